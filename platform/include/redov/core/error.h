@@ -1,0 +1,74 @@
+// Error objects: a class, a source location and a message.
+#pragma once
+
+#include <memory>
+#include <source_location>
+#include <string>
+
+#include "redov/core/types.h"
+
+namespace redov
+{
+
+using String = std::string;
+
+enum class ERROR_TYPE : Int32
+{
+  ILLEGAL_ARGUMENT,
+  ILLEGAL_STATE,
+  NULLPTR,
+  OUT_OF_MEMORY,
+  THREAD_CANCELLED,
+  FUNCTION_NOT_IMPLEMENTED,
+  UNKNOWN,
+};
+
+// Name of an error class, for messages and test output.
+const char* ErrorTypeName(ERROR_TYPE type);
+
+class Error
+{
+public:
+  // A null error: only results use it, to mean "no error".
+  Error() = default;
+
+  // Error of a class with a message, made at a source location.
+  Error(ERROR_TYPE type, String message, const char* file, Int32 line);
+
+  ERROR_TYPE GetType() const;
+  const String& GetMessage() const;
+  const char* GetFile() const;
+  Int32 GetLine() const;
+
+  // True for an actual error (not the null error).
+  explicit operator bool() const { return _data != nullptr; }
+  Bool Is(ERROR_TYPE type) const { return _data != nullptr && GetType() == type; }
+
+  // "file:line: class: message", for diagnostics.
+  String ToString() const;
+
+private:
+  struct Data
+  {
+    ERROR_TYPE type;
+    String message;
+    const char* file;
+    Int32 line;
+  };
+  std::shared_ptr<const Data> _data;
+};
+
+using Loc = std::source_location;
+
+Error IllegalArgumentError(String message, Loc loc = Loc::current());
+Error IllegalStateError(String message, Loc loc = Loc::current());
+Error NullptrError(String message, Loc loc = Loc::current());
+Error ThreadCancelledError(String message, Loc loc = Loc::current());
+Error FunctionNotImplementedError(String message, Loc loc = Loc::current());
+Error UnknownError(String message, Loc loc = Loc::current());
+// The plain out-of-memory error: no message.
+Error OutOfMemoryError(Loc loc = Loc::current());
+// Out-of-memory error with a message.
+Error OutOfMemoryError(String message, Loc loc = Loc::current());
+
+} // namespace redov

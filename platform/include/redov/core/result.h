@@ -1,0 +1,118 @@
+// Result<T>: a value or an error, never both; plus propagation macros.
+#pragma once
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "redov/core/assert.h"
+#include "redov/core/error.h"
+
+namespace redov
+{
+
+// Tag for a successful Result<void>.
+struct OkType
+{
+};
+inline constexpr OkType OK{};
+
+template <typename T>
+class [[nodiscard]] Result
+{
+public:
+  Result(const T& value) : _state(value) {}
+  Result(T&& value) : _state(std::move(value)) {}
+  template <typename U, typename = std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Error> &&
+                                                    !std::is_same_v<std::decay_t<U>, Result>>>
+  Result(U&& value) : _state(std::in_place_index<0>, std::forward<U>(value))
+  {
+  }
+  Result(Error error) : _state(std::move(error)) { DebugAssert(std::get<1>(_state)); }
+
+  Bool IsOk() const { return _state.index() == 0; }
+  Bool IsError() const { return _state.index() == 1; }
+  const Error& GetError() const
+  {
+    static const Error none;
+    return IsError() ? std::get<1>(_state) : none;
+  }
+
+  // The value; only valid when IsOk().
+  T& GetValue() & { return std::get<0>(_state); }
+  const T& GetValue() const& { return std::get<0>(_state); }
+  T&& GetValue() && { return std::get<0>(std::move(_state)); }
+  T& operator*() & { return GetValue(); }
+  const T& operator*() const& { return GetValue(); }
+  T&& operator*() && { return std::move(*this).GetValue(); }
+  T* operator->() { return &GetValue(); }
+  const T* operator->() const { return &GetValue(); }
+
+  // The value, or fallback when this holds an error.
+  T GetValueOr(T fallback) const& { return IsOk() ? GetValue() : fallback; }
+
+private:
+  std::variant<T, Error> _state;
+};
+
+// Result of a reference: holds a pointer underneath.
+template <typename T>
+class [[nodiscard]] Result<T&>
+{
+public:
+  Result(T& value) : _ptr(&value) {}
+  Result(Error error) : _error(std::move(error)) { DebugAssert(_error); }
+
+  Bool IsOk() const { return _ptr != nullptr; }
+  Bool IsError() const { return _ptr == nullptr; }
+  const Error& GetError() const { return _error; }
+  T& GetValue() const { return *_ptr; }
+  T& operator*() const { return *_ptr; }
+  T* operator->() const { return _ptr; }
+
+private:
+  T* _ptr = nullptr;
+  Error _error;
+};
+
+template <>
+class [[nodiscard]] Result<void>
+{
+public:
+  Result() = default;
+  Result(OkType) {}
+  Result(Error error) : _error(std::move(error)) { DebugAssert(_error); }
+  template <typename U>
+  Result(const Result<U>& other) : _error(other.GetError())
+  {
+  }
+
+  Bool IsOk() const { return !_error; }
+  Bool IsError() const { return static_cast<Bool>(_error); }
+  const Error& GetError() const { return _error; }
+
+private:
+  Error _error;
+};
+
+} // namespace redov
+
+#define REDOV_CONCAT_IMPL(a, b) a##b
+#define REDOV_CONCAT(a, b) REDOV_CONCAT_IMPL(a, b)
+
+// Returns the error of expr from the enclosing function, unchanged.
+#define RETURN_IF_ERROR(expr)                             \
+  do                                                      \
+  {                                                       \
+    auto&& redov_result_ = (expr);                        \
+    if (redov_result_.IsError())                          \
+      return redov_result_.GetError();                    \
+  } while (false)
+
+// Evaluates expr; on error returns it, otherwise assigns (or declares) lhs with its value.
+#define ASSIGN_OR_RETURN(lhs, expr) ASSIGN_OR_RETURN_IMPL(REDOV_CONCAT(redov_result_, __LINE__), lhs, expr)
+#define ASSIGN_OR_RETURN_IMPL(tmp, lhs, expr) \
+  auto&& tmp = (expr);                        \
+  if (tmp.IsError())                          \
+    return tmp.GetError();                    \
+  lhs = std::move(tmp).GetValue()

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "redov/core/basearray.h"
+#include "redov/core/id.h"
+#include "redov/core/result.h"
+#include "redov/core/string.h"
+#include "support/diagnostics.h"
+
+using namespace redov;
+
+namespace
+{
+Result<Int> Half(Int v)
+{
+  if (v % 2)
+    return IllegalArgumentError(FormatString("@: odd value @", "Half", v));
+  return v / 2;
+}
+
+Result<Int> Quarter(Int v)
+{
+  ASSIGN_OR_RETURN(Int half, Half(v));
+  ASSIGN_OR_RETURN(Int quarter, Half(half));
+  return quarter;
+}
+
+Result<void> CheckQuarter(Int v)
+{
+  RETURN_IF_ERROR(Quarter(v));
+  return OK;
+}
+} // namespace
+
+TEST(Result, PropagatesTheFirstErrorUnchanged)
+{
+  EXPECT_EQ(*Quarter(8), 2);
+  const Result<Int> bad = Quarter(6);
+  ASSERT_TRUE(bad.IsError());
+  EXPECT_EQ(bad.GetError().GetType(), ERROR_TYPE::ILLEGAL_ARGUMENT);
+  EXPECT_EQ(bad.GetError().GetMessage(), "Half: odd value 3");
+  EXPECT_TRUE(CheckQuarter(4).IsOk());
+  const Result<void> v = CheckQuarter(2);
+  ASSERT_TRUE(v.IsError());
+  EXPECT_EQ(v.GetError().GetMessage(), "Half: odd value 1");
+  EXPECT_GT(v.GetError().GetLine(), 0);
+}
+
+TEST(Result, ErrorClassesCarryTheirTypeAndMessage)
+{
+  struct Case
+  {
+    Error error;
+    ERROR_TYPE type;
+  };
+  const Case cases[] = {
+    {IllegalArgumentError("a"), ERROR_TYPE::ILLEGAL_ARGUMENT},
+    {IllegalStateError("a"), ERROR_TYPE::ILLEGAL_STATE},
+    {NullptrError("a"), ERROR_TYPE::NULLPTR},
+    {ThreadCancelledError("a"), ERROR_TYPE::THREAD_CANCELLED},
+    {FunctionNotImplementedError("a"), ERROR_TYPE::FUNCTION_NOT_IMPLEMENTED},
+    {UnknownError("a"), ERROR_TYPE::UNKNOWN},
+    {OutOfMemoryError("a"), ERROR_TYPE::OUT_OF_MEMORY},
+  };
+  for (const Case& c : cases)
+  {
+    EXPECT_EQ(c.error.GetType(), c.type);
+    EXPECT_EQ(c.error.GetMessage(), "a");
+    EXPECT_NE(String(c.error.GetFile()).find("core_result_test"), String::npos);
+  }
+  EXPECT_TRUE(OutOfMemoryError().GetMessage().empty());
+  EXPECT_TRUE(OutOfMemoryError().Is(ERROR_TYPE::OUT_OF_MEMORY));
+}
+
+TEST(FormatString, ReplacesEachAtInTurn)
+{
+  EXPECT_EQ(FormatString("@: invalid PolygonObject", "GetPolyMeshState"), "GetPolyMeshState: invalid PolygonObject");
+  EXPECT_EQ(FormatString("@ @ @ @", 7, -2.5, Id("net.a"), String("s")), "7 -2.5 net.a s");
+  EXPECT_EQ(FormatString("@ and @", 1), "1 and @");
+  EXPECT_EQ(FormatString("no args @"), "no args @");
+}
+
+TEST(Id, HashWords)
+{
+  const std::pair<const char*, UInt64> known[] = {
+    {"net.zidavirav.zoradero", 0x16628db24ff99},
+    {"net.redov.re3.veriri.framework", 0x1e2fc28e9dfe2},
+    {"net.redov.re3.veriri_redov.framework", 0x2468dcf84305b},
+    {"net.redov.core.framework", 0x18088e693bc96},
+    {"net.redov.geom.framework", 0x18227acfd47f3},
+    {"net.redov.mesh.framework", 0x184582e7f1964},
+  };
+  for (const auto& [text, word] : known)
+    EXPECT_EQ(Id(text).GetHashCode(), word) << text;
+  EXPECT_EQ(Id("net.a"), Id(String("net.a")));
+  EXPECT_FALSE(Id("net.a") == Id("net.b"));
+}
+
+TEST(BaseArray, GrowthFailsWithOutOfMemoryAndKeepsContent)
+{
+  BaseArray<Int> values;
+  ASSERT_TRUE(values.Resize(8).IsOk());
+  values[3] = 42;
+  {
+    AllocFailureScope fail(1);
+    const Result<void> grown = values.Resize(100);
+    ASSERT_TRUE(grown.IsError());
+    EXPECT_TRUE(grown.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY));
+  }
+  EXPECT_EQ(values.GetCount(), 8);
+  EXPECT_EQ(values[3], 42);
+  ASSERT_TRUE(values.Insert(0, 5).IsOk());
+  ASSERT_TRUE(values.Erase(1, 2).IsOk());
+  EXPECT_EQ(values.GetCount(), 7);
+  EXPECT_EQ(values[0], 5);
+  EXPECT_EQ(values[2], 42);
+}
+
+TEST(Assert, ReportsAndContinues)
+{
+  testsupport::CaptureDiagnostics capture;
+  const Int index = 5;
+  const Int count = 3;
+  DebugAssert(index < count);
+  EXPECT_TRUE(capture.Contains("Assertion failed: index < count"));
+}
