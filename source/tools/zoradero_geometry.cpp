@@ -1,0 +1,51 @@
+// Tolerance tests on vectors and the three-plane intersection of the engine.
+#include "tools/zoradero_geometry.h"
+
+#include <cmath>
+
+using namespace redov;
+
+namespace ZoraderoUtils
+{
+
+Bool AreParallel(const Vector& a, const Vector& b)
+{
+  const Vector c = Cross(a, b);
+  return std::abs(c.x) <= kTolerance && std::abs(c.y) <= kTolerance && std::abs(c.z) <= kTolerance;
+}
+
+Bool AreCoplanar(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3)
+{
+  const Float64 volume = Dot(p1 - p0, Cross(p2 - p0, p3 - p0));
+  return std::abs(volume) < kTolerance;
+}
+
+Bool IsDistinctDirection(const Vector& a, const Vector& b)
+{
+  const Float64 lengthA = a.GetLength();
+  const Float64 lengthB = b.GetLength();
+  const Vector unitA = a * (lengthA > 0.0 ? 1.0 / lengthA : 0.0);
+  const Vector unitB = b * (lengthB > 0.0 ? 1.0 / lengthB : 0.0);
+  return std::abs(Dot(unitA, unitB)) < 0.9999;
+}
+
+Bool IsNearlyZero(const Vector& v)
+{
+  return std::abs(v.x) <= kTolerance && std::abs(v.y) <= kTolerance && std::abs(v.z) <= kTolerance;
+}
+
+Result<void> IntersectThreePlanes(const Vector& pa, const Vector& na, const Vector& pb, const Vector& nb, const Vector& pc,
+                                  const Vector& nc, Vector& result)
+{
+  const Float64 det = Dot(na, Cross(nb, nc));
+  if (det == 0.0)
+  {
+    result = Vector();
+    return OK;
+  }
+  const Vector sum = Cross(nb, nc) * Dot(na, pa) + Cross(nc, na) * Dot(nb, pb) + Cross(na, nb) * Dot(nc, pc);
+  result = sum * (1.0 / det);
+  return OK;
+}
+
+} // namespace ZoraderoUtils

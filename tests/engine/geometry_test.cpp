@@ -1,0 +1,48 @@
+// The engine's vector tolerance tests and three-plane intersection.
+#include <gtest/gtest.h>
+
+#include "tools/zoradero_geometry.h"
+
+using namespace redov;
+
+TEST(ZoraderoGeometry, ParallelTestUsesTheAbsoluteCrossProduct)
+{
+  struct Case
+  {
+    Vector a, b;
+    Bool parallel;
+  };
+  const Case cases[] = {
+    {{1, 0, 0}, {2, 0, 0}, true},
+    {{1, 0, 0}, {-3, 0, 0}, true},
+    {{1, 0, 0}, {0, 0.00005, 0}, true},       // perpendicular but tiny
+    {{1000, 0, 0}, {1000, 0.001, 0}, false},  // nearly the same direction but long
+    {{0, 0, 0}, {1, 2, 3}, true},
+    {{1, 0, 0}, {0, 1, 0}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ZoraderoUtils::AreParallel(c.a, c.b), c.parallel) << c.a.x << "," << c.b.y;
+}
+
+TEST(ZoraderoGeometry, CoplanarAndDistinctDirection)
+{
+  EXPECT_TRUE(ZoraderoUtils::AreCoplanar({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}));
+  EXPECT_FALSE(ZoraderoUtils::AreCoplanar({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0.001}));
+  EXPECT_FALSE(ZoraderoUtils::IsDistinctDirection({1, 0, 0}, {-1, 0, 0}));
+  EXPECT_FALSE(ZoraderoUtils::IsDistinctDirection({1, 0, 0}, {5, 0, 0}));
+  EXPECT_TRUE(ZoraderoUtils::IsDistinctDirection({1, 0, 0}, {1, 0.1, 0}));
+  EXPECT_TRUE(ZoraderoUtils::IsDistinctDirection({0, 0, 0}, {1, 0, 0}));
+  EXPECT_TRUE(ZoraderoUtils::IsNearlyZero({0.0001, -0.0001, 0}));
+  EXPECT_FALSE(ZoraderoUtils::IsNearlyZero({0.0002, 0, 0}));
+}
+
+TEST(ZoraderoGeometry, ThreePlanesMeetAtTheCornerOrGiveZero)
+{
+  Vector corner(7, 7, 7);
+  ASSERT_TRUE(ZoraderoUtils::IntersectThreePlanes({1, 2, 3}, {1, 0, 0}, {4, 5, 6}, {0, 1, 0}, {0, 0, 7}, {0, 0, 2}, corner).IsOk());
+  EXPECT_EQ(corner, Vector(1, 5, 7));
+
+  const Vector n = Vector(1, 1, 0).GetNormalized();
+  ASSERT_TRUE(ZoraderoUtils::IntersectThreePlanes({1, 0, 0}, n, {0, 1, 0}, {0, 0, 1}, {2, 0, 0}, n, corner).IsOk());
+  EXPECT_EQ(corner, Vector());
+}
