@@ -1,0 +1,115 @@
+// IndexSet: an ordered set of UInt32 indices kept as a bit field.
+#pragma once
+
+#include "redov/core/basearray.h"
+
+namespace redov
+{
+
+// Ordered set of UInt32 (polygon, vertex or edge indices). Membership tests, insertion and
+// erasure are constant time; iteration runs in ascending order. The memory grows with the
+// largest index ever inserted (one bit per index), so it suits dense mesh indices.
+class IndexSet
+{
+public:
+  class Iterator;
+  class ReverseRange;
+
+  IndexSet() = default;
+  IndexSet(IndexSet&&) noexcept = default;
+  IndexSet& operator=(IndexSet&&) noexcept = default;
+
+  // Adds index; fails with out of memory when the bit field cannot grow (the set is unchanged).
+  Result<void> Insert(UInt32 index);
+
+  // Adds every index from first to last inclusive; out of memory leaves the set unchanged.
+  Result<void> InsertRange(UInt32 first, UInt32 last);
+
+  // Removes index; true when it was in the set.
+  Bool Erase(UInt32 index);
+
+  // True when index is in the set.
+  Bool Contains(UInt32 index) const;
+
+  // Number of indices in the set.
+  Int GetCount() const { return _count; }
+
+  // True when the set holds no index.
+  Bool IsEmpty() const { return _count == 0; }
+
+  // Smallest index, or InvalidIndex for an empty set.
+  Int GetFirst() const;
+
+  // Largest index, or InvalidIndex for an empty set.
+  Int GetLast() const;
+
+  // Smallest index greater than index, or InvalidIndex when there is none.
+  Int GetNext(UInt32 index) const;
+
+  // Largest index smaller than index, or InvalidIndex when there is none.
+  Int GetPrevious(UInt32 index) const;
+
+  // Removes every index and keeps the memory.
+  void Reset();
+
+  // Removes every index and releases the memory.
+  void Free();
+
+  // Replaces the content by a copy of other's; out of memory leaves this set unchanged.
+  Result<void> CopyFrom(const IndexSet& other);
+
+  // True when both sets hold the same indices.
+  Bool IsEqual(const IndexSet& other) const;
+
+  // Ascending iteration: for (UInt32 index : set).
+  Iterator begin() const;
+  Iterator end() const;
+
+  // Descending iteration from the last index: for (UInt32 index : set.Backwards()).
+  ReverseRange Backwards() const;
+
+private:
+  Result<void> EnsureWords(Int wordCount);
+
+  BaseArray<UInt64> _words;
+  Int _count = 0;
+};
+
+// Walks the indices of a set forwards or backwards; a position of InvalidIndex is the end.
+class IndexSet::Iterator
+{
+public:
+  Iterator(const IndexSet* set, Int position, Bool backwards) : _set(set), _position(position), _backwards(backwards) {}
+  UInt32 operator*() const { return static_cast<UInt32>(_position); }
+  Iterator& operator++()
+  {
+    const UInt32 current = static_cast<UInt32>(_position);
+    _position = _backwards ? _set->GetPrevious(current) : _set->GetNext(current);
+    return *this;
+  }
+  Bool operator==(const Iterator& other) const { return _position == other._position; }
+  Bool operator!=(const Iterator& other) const { return _position != other._position; }
+
+private:
+  const IndexSet* _set;
+  Int _position;
+  Bool _backwards;
+};
+
+// Range over the indices of a set from the largest to the smallest.
+class IndexSet::ReverseRange
+{
+public:
+  explicit ReverseRange(const IndexSet* set) : _set(set) {}
+  Iterator begin() const { return Iterator(_set, _set->GetLast(), true); }
+  Iterator end() const { return Iterator(_set, InvalidIndex, true); }
+
+private:
+  const IndexSet* _set;
+};
+
+inline IndexSet::Iterator IndexSet::begin() const { return Iterator(this, GetFirst(), false); }
+inline IndexSet::Iterator IndexSet::end() const { return Iterator(this, InvalidIndex, false); }
+inline IndexSet::ReverseRange IndexSet::Backwards() const { return ReverseRange(this); }
+
+} // namespace redov

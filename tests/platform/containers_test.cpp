@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "redov/core/blockarray.h"
+#include "redov/core/hashmap.h"
+#include "redov/core/indexset.h"
+
+using namespace redov;
+
+namespace
+{
+// Collects an IndexSet's indices in ascending or descending order.
+std::vector<UInt32> Ascending(const IndexSet& set)
+{
+  std::vector<UInt32> out;
+  for (UInt32 index : set)
+    out.push_back(index);
+  return out;
+}
+std::vector<UInt32> Descending(const IndexSet& set)
+{
+  std::vector<UInt32> out;
+  for (UInt32 index : set.Backwards())
+    out.push_back(index);
+  return out;
+}
+
+// A value that can be neither copied nor moved, and counts its live instances.
+struct Pinned
+{
+  explicit Pinned(Int v, Int* liveCount) : value(v), live(liveCount) { ++*live; }
+  ~Pinned() { --*live; }
+  Pinned(const Pinned&) = delete;
+  Pinned& operator=(const Pinned&) = delete;
+  Int value;
+  Int* live;
+};
+} // namespace
+
+TEST(IndexSet, IteratesInOrderBothWays)
+{
+  IndexSet set;
+  for (UInt32 index : {70u, 3u, 64u, 0u, 63u, 200u, 3u})
+    ASSERT_TRUE(set.Insert(index).IsOk());
+  EXPECT_EQ(set.GetCount(), 6);
+  EXPECT_EQ(Ascending(set), (std::vector<UInt32>{0, 3, 63, 64, 70, 200}));
+  EXPECT_EQ(Descending(set), (std::vector<UInt32>{200, 70, 64, 63, 3, 0}));
+  EXPECT_EQ(set.GetFirst(), 0);
+  EXPECT_EQ(set.GetLast(), 200);
+  EXPECT_EQ(set.GetNext(64), 70);
+  EXPECT_EQ(set.GetPrevious(64), 63);
+  EXPECT_EQ(set.GetNext(200), InvalidIndex);
+  EXPECT_EQ(set.GetPrevious(0), InvalidIndex);
+  EXPECT_EQ(set.GetPrevious(100000), 200);
+
+  EXPECT_TRUE(set.Erase(63));
+  EXPECT_FALSE(set.Erase(63));
+  EXPECT_FALSE(set.Contains(63));
+  EXPECT_TRUE(set.Contains(64));
+  EXPECT_FALSE(set.Contains(1000000));
+  EXPECT_EQ(set.GetCount(), 5);
+
+  ASSERT_TRUE(set.InsertRange(126, 130).IsOk());
+  EXPECT_EQ(Ascending(set), (std::vector<UInt32>{0, 3, 64, 70, 126, 127, 128, 129, 130, 200}));
+
+  IndexSet copy;
+  ASSERT_TRUE(copy.CopyFrom(set).IsOk());
+  EXPECT_TRUE(copy.IsEqual(set));
+  set.Reset();
+  EXPECT_TRUE(set.IsEmpty());
+  EXPECT_EQ(set.GetFirst(), InvalidIndex);
+  EXPECT_EQ(set.GetLast(), InvalidIndex);
+  EXPECT_TRUE(Ascending(set).empty());
+  EXPECT_FALSE(copy.IsEqual(set));
+}
+
+TEST(HashMap, KeepsEntriesInPlaceAndInInsertionOrder)
+{
+  Int live = 0;
+  {
+    HashMap<UInt64, Pinned> map;
+    std::vector<const Pinned*> addresses;
+    for (Int i = 0; i < 100; ++i)
+    {
+      Result<Pinned&> value = map.FindOrInsert(UInt64(i * 16), i, &live);
+      ASSERT_TRUE(value.IsOk());
+      addresses.push_back(&*value);
+    }
+    EXPECT_EQ(map.GetCount(), 100);
+    EXPECT_EQ(live, 100);
+    for (Int i = 0; i < 100; ++i)
+      EXPECT_EQ(map.Find(UInt64(i * 16)), addresses[i]) << "entries stay put while the table grows";
+
+    Bool created = true;
+    auto again = map.FindOrCreateEntry(UInt64(32), created, 999, &live);
+    ASSERT_TRUE(again.IsOk());
+    EXPECT_FALSE(created);
+    EXPECT_EQ(again->GetValue().value, 2);
+
+    EXPECT_TRUE(map.Erase(UInt64(0)));
+    EXPECT_FALSE(map.Erase(UInt64(0)));
+    EXPECT_EQ(map.Find(UInt64(0)), nullptr);
+    EXPECT_EQ(live, 99);
+    Int expected = 1;
+    for (const auto& entry : map)
+      EXPECT_EQ(entry.GetValue().value, expected++);
+
+    map.Reset();
+    EXPECT_TRUE(map.IsEmpty());
+    EXPECT_EQ(live, 0);
+    ASSERT_TRUE(map.FindOrInsert(UInt64(5), 5, &live).IsOk());
+    EXPECT_EQ(map.Find(UInt64(5))->value, 5);
+  }
+  EXPECT_EQ(live, 0) << "the destructor destroys the remaining entries";
+}
+
+TEST(HashMap, SetAssignsOrAdds)
+{
+  HashMap<Int, std::unique_ptr<Int>> map;
+  ASSERT_TRUE(map.Set(1, std::make_unique<Int>(10)).IsOk());
+  ASSERT_TRUE(map.Set(1, std::make_unique<Int>(11)).IsOk());
+  EXPECT_EQ(map.GetCount(), 1);
+  EXPECT_EQ(**map.Find(1), 11);
+}
+
+TEST(HashSet, InsertReportsNewKeys)
+{
+  HashSet<Int> set;
+  EXPECT_TRUE(*set.Insert(7));
+  EXPECT_FALSE(*set.Insert(7));
+  EXPECT_TRUE(*set.Insert(-3));
+  EXPECT_TRUE(set.Contains(-3));
+  std::vector<Int> keys;
+  for (Int key : set)
+    keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<Int>{7, -3}));
+  EXPECT_TRUE(set.Erase(7));
+  EXPECT_EQ(set.GetCount(), 1);
+}
+
+TEST(BlockArray, AppendKeepsAddresses)
+{
+  BlockArray<Int, 4> values;
+  std::vector<const Int*> addresses;
+  for (Int i = 0; i < 10; ++i)
+  {
+    Result<Int&> value = values.Append(i * i);
+    ASSERT_TRUE(value.IsOk());
+    addresses.push_back(&*value);
+  }
+  for (Int i = 0; i < 10; ++i)
+  {
+    EXPECT_EQ(&values[i], addresses[i]);
+    EXPECT_EQ(values[i], i * i);
+  }
+  values.Pop();
+  EXPECT_EQ(values.GetCount(), 9);
+  values.Reset();
+  ASSERT_TRUE(values.Append(5).IsOk());
+  EXPECT_EQ(&values[0], addresses[0]) << "reset keeps the blocks for reuse";
+}
+
+// Every container's growth meets an injected allocation failure with out of memory and stays intact.
+TEST(Containers, FailedGrowthIsOutOfMemoryAndKeepsContent)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<Result<void>()> grow;
+    std::function<Bool()> intact;
+  };
+  BaseArray<Int> array;
+  IndexSet indices;
+  HashMap<Int, Int> map;
+  HashSet<Int> set;
+  BlockArray<Int, 2> blocks;
+  ASSERT_TRUE(array.Append(1).IsOk());
+  ASSERT_TRUE(indices.Insert(1).IsOk());
+  ASSERT_TRUE(map.Set(1, 1).IsOk());
+  ASSERT_TRUE(set.Insert(1).IsOk());
+  ASSERT_TRUE(blocks.Append(1).IsOk());
+  ASSERT_TRUE(blocks.Append(2).IsOk());
+  const Case cases[] = {
+    {"BaseArray", [&] { return Result<void>(array.Resize(1000)); }, [&] { return array.GetCount() == 1 && array[0] == 1; }},
+    {"IndexSet", [&] { return indices.Insert(100000); }, [&] { return indices.GetCount() == 1 && indices.Contains(1); }},
+    {"HashMap", [&] { return Result<void>(map.Set(2, 2)); }, [&] { return map.GetCount() == 1 && *map.Find(1) == 1; }},
+    {"HashSet", [&] { return Result<void>(set.Insert(2)); }, [&] { return set.GetCount() == 1 && set.Contains(1); }},
+    {"BlockArray", [&] { return Result<void>(blocks.Append(3)); }, [&] { return blocks.GetCount() == 2 && blocks[1] == 2; }},
+  };
+  for (const Case& c : cases)
+  {
+    {
+      AllocFailureScope fail(1);
+      const Result<void> grown = c.grow();
+      ASSERT_TRUE(grown.IsError()) << c.name;
+      EXPECT_TRUE(grown.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY)) << c.name;
+    }
+    EXPECT_TRUE(c.intact()) << c.name;
+    EXPECT_TRUE(c.grow().IsOk()) << c.name << " grows once memory is back";
+  }
+}
