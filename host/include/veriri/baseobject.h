@@ -1,0 +1,92 @@
+// Scene object: hierarchy, matrix and tag list.
+#pragma once
+
+#include "veriri/basetag.h"
+
+class BaseDocument;
+
+class BaseObject : public BaseList2D
+{
+public:
+  // Allocates an object of a plain type (Onull; Opolygon and Opoint give empty point or
+  // polygon objects); null when memory runs out or the type is unknown.
+  static BaseObject* Alloc(Int32 type);
+  // Removes the object from its document or parent, frees it with its children and tags,
+  // and clears the caller's pointer; null is fine.
+  static void Free(BaseObject*& object);
+
+  ~BaseObject() override;
+
+  // Parent object, or null.
+  BaseObject* GetUp() const { return _up; }
+  // First child, or null.
+  BaseObject* GetDown() const { return _down; }
+  // Next sibling, or null.
+  BaseObject* GetNext() const { return _next; }
+  // Previous sibling, or null.
+  BaseObject* GetPred() const { return _pred; }
+  // Last child, or null.
+  BaseObject* GetDownLast() const;
+  // The document holding the object's tree, or null.
+  BaseDocument* GetDocument() const;
+  // Inserts the (detached) object as last child of parent.
+  void InsertUnderLast(BaseObject* parent);
+  // Inserts the (detached) object right after pred, as its sibling.
+  void InsertAfter(BaseObject* pred);
+  // Detaches the object (with its children) from its parent or document.
+  void Remove();
+
+  // The object's matrix (offset and three axes).
+  const Matrix& GetMatrix() const { return _matrix; }
+  // Sets the object's matrix.
+  void SetMatrix(const Matrix& matrix) { _matrix = matrix; }
+
+  // First tag of the walked tag list, or null.
+  BaseTag* GetFirstTag() const { return _firstTag; }
+  // Last tag of the walked tag list, or null.
+  BaseTag* GetLastTag() const;
+  // Number nr (from 0) of the tags of a type, or null.
+  virtual BaseTag* GetTag(Int32 type, Int32 nr = 0) const;
+  // Number of tags in the walked tag list.
+  Int32 GetTagCount() const;
+  // Inserts a detached tag after pred (first when pred is null).
+  void InsertTag(BaseTag* tag, BaseTag* pred = nullptr);
+  // Appends a detached tag at the end of the tag list.
+  void InsertTagLast(BaseTag* tag);
+  // Makes a tag of the type with count elements and inserts it after pred (first when pred
+  // is null); null when memory runs out.
+  BaseTag* CreateDataTag(Int32 type, Int32 count, BaseTag* pred = nullptr);
+  // Frees every tag of a type; the object's own point and polygon data stay.
+  void KillTag(Int32 type, Int32 nr = 0);
+
+  // Whether the object is active (selected) in its document.
+  Bool GetActive() const { return _active; }
+  // Sets whether the object is active.
+  void SetActive(Bool active) { _active = active; }
+
+  BaseList2D* GetClone(COPYFLAGS flags) const override;
+  // Copies data and tags (clones, in order) onto dest; dest keeps marker, place, children.
+  Bool CopyTo(BaseList2D* dest, COPYFLAGS flags) const override;
+
+protected:
+  explicit BaseObject(Int32 type) : BaseList2D(type) {}
+  // A new object of the same concrete kind without data; null when memory runs out.
+  virtual BaseObject* AllocSameKind() const;
+  // Copies the kind-specific data (points, polygons, selections) onto dest.
+  virtual Bool CopyDataTo(BaseObject* dest) const;
+  // Frees every tag of the walked list.
+  void FreeTags();
+  // Copies the walked tags of this object (clones, in order) to the end of dest's list.
+  Bool CopyTagsTo(BaseObject* dest) const;
+
+private:
+  friend class BaseDocument;
+  BaseObject* _up = nullptr;
+  BaseObject* _down = nullptr;
+  BaseObject* _next = nullptr;
+  BaseObject* _pred = nullptr;
+  BaseDocument* _document = nullptr;
+  BaseTag* _firstTag = nullptr;
+  Matrix _matrix;
+  Bool _active = false;
+};

@@ -1,0 +1,68 @@
+// Base of every tag: its type, its place in the object's tag list, its object.
+#pragma once
+
+#include "veriri/baselist2d.h"
+#include "veriri/tagdata.h"
+
+class BaseObject;
+
+class BaseTag : public BaseList2D
+{
+public:
+  // Allocates a tag of the type; variable kinds get count elements (0 allowed); null when
+  // memory runs out or count is negative.
+  static BaseTag* Alloc(Int32 type, Int32 count = 0);
+  // Removes the tag from its object (if any), frees it and clears the caller's pointer.
+  static void Free(BaseTag*& tag);
+
+  ~BaseTag() override;
+
+  // The next tag of the object, or null.
+  BaseTag* GetNext() const { return _next; }
+  // The previous tag of the object, or null.
+  BaseTag* GetPrev() const { return _prev; }
+  // The object the tag is attached to, or null.
+  BaseObject* GetObject() const { return _object; }
+  // Detaches the tag from its object; the caller owns it afterwards.
+  void Remove();
+
+  // Number of elements of a variable tag (0 for other tags).
+  virtual Int32 GetElementCount() const { return 0; }
+  // Address of a variable tag's data for writing, or null (no data, not a variable tag).
+  virtual void* GetLowlevelDataAddressW() { return nullptr; }
+  // Address of a variable tag's data for reading, or null.
+  virtual const void* GetLowlevelDataAddressR() const { return nullptr; }
+
+  // Typed writable data of a variable tag of type TYPE; null for another type or no data.
+  template <Int32 TYPE>
+  typename TagElement<TYPE>::Type* WritableData()
+  {
+    if (GetType() != TYPE)
+      return nullptr;
+    return static_cast<typename TagElement<TYPE>::Type*>(GetLowlevelDataAddressW());
+  }
+  // Typed readable data of a variable tag of type TYPE; null for another type or no data.
+  template <Int32 TYPE>
+  const typename TagElement<TYPE>::Type* ReadableData() const
+  {
+    if (GetType() != TYPE)
+      return nullptr;
+    return static_cast<const typename TagElement<TYPE>::Type*>(GetLowlevelDataAddressR());
+  }
+
+  // A deep copy of the tag, not attached; null when memory runs out.
+  BaseList2D* GetClone(COPYFLAGS flags) const override;
+  // Copies this tag's data onto dest of the same type, keeping dest's marker and place.
+  Bool CopyTo(BaseList2D* dest, COPYFLAGS flags) const override;
+
+protected:
+  explicit BaseTag(Int32 type) : BaseList2D(type) {}
+  // Copies the kind-specific data onto dest (same concrete class); false on failure.
+  virtual Bool CopyDataTo(BaseTag* dest) const;
+
+private:
+  friend class BaseObject;
+  BaseObject* _object = nullptr;
+  BaseTag* _prev = nullptr;
+  BaseTag* _next = nullptr;
+};

@@ -1,0 +1,16 @@
+// Turns a polygon outline with holes into member triangles and quads plus one n-gon
+// record, so fixtures (and mesh-file import) can be written as outlines.
+#pragma once
+
+#include "redov/core/basearray.h"
+#include "redov/core/result.h"
+#include "veriri/types.h"
+
+class PolygonObject;
+
+// Appends to object the member polygons of the n-gon whose hull (first outline) and
+// holes (further outlines) are point-index lists in order around the outline, and one
+// n-gon record naming its outline edges. Outlines are projected onto the plane of the
+// hull's normal. A single outline of 3 or 4 points becomes a plain polygon and no record.
+// Returns the index of the first appended polygon.
+redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object, const redov::BaseArray<redov::BaseArray<Int32>>& outlines);

@@ -1,0 +1,59 @@
+// Object holding points (a Tpoint variable tag kept outside the walked tag list) and the
+// point selection and hidden sets.
+#pragma once
+
+#include "veriri/baseobject.h"
+#include "veriri/baseselect.h"
+#include "veriri/variabletag.h"
+
+// The selection sets a polygon object owns.
+enum class SELECTIONSET : Int32
+{
+  POINT_SELECTED = 0,
+  POINT_HIDDEN,
+  EDGE_SELECTED,
+  EDGE_HIDDEN,
+  POLYGON_SELECTED,
+  POLYGON_HIDDEN,
+  EDGE_PHONGBREAK,
+  COUNT,
+};
+
+class PointObject : public BaseObject
+{
+public:
+  ~PointObject() override;
+  Bool IsInstanceOf(Int32 type) const override { return type == Opoint || BaseObject::IsInstanceOf(type); }
+
+  // Number of points (the element count of the point tag).
+  Int32 GetPointCount() const;
+  // Points for reading, null when there are none.
+  const Vector* GetPointR() const;
+  // Points for writing, null when there are none.
+  Vector* GetPointW();
+  // The point tag (5600) for the types 5600 and 5604, else the walked list's tag.
+  BaseTag* GetTag(Int32 type, Int32 nr = 0) const override;
+
+  // Selected points, or null while the test switch hides it.
+  BaseSelect* GetPointS() const { return GetSelection(SELECTIONSET::POINT_SELECTED); }
+  // Hidden points, or null while the test switch hides it.
+  BaseSelect* GetPointH() const { return GetSelection(SELECTIONSET::POINT_HIDDEN); }
+  // One of the object's selection sets (edge and polygon sets exist on polygon objects only).
+  BaseSelect* GetSelection(SELECTIONSET which) const;
+  // Test switch: makes one selection getter answer null.
+  void SetSelectionMissing(SELECTIONSET which, Bool missing);
+
+protected:
+  friend class BaseObject;
+  explicit PointObject(Int32 type) : BaseObject(type) {}
+  // Allocates the point tag and the selection sets; false when memory runs out.
+  Bool InitPointObject();
+  BaseObject* AllocSameKind() const override;
+  Bool CopyDataTo(BaseObject* dest) const override;
+  // Resizes the points keeping the first ones, sending MSG_POINTS_CHANGED to every tag.
+  Bool ResizePoints(Int32 pointCount, const Int32* map);
+
+  VariableTag* _pointTag = nullptr;
+  BaseSelect* _selections[static_cast<Int32>(SELECTIONSET::COUNT)] = {};
+  Bool _selectionMissing[static_cast<Int32>(SELECTIONSET::COUNT)] = {};
+};

@@ -1,0 +1,34 @@
+// Subdivision weights tag: a Float32 weight per point and four edge weights per polygon.
+#pragma once
+
+#include "veriri/basetag.h"
+
+class SubdivisionWeightTag : public BaseTag
+{
+public:
+  ~SubdivisionWeightTag() override;
+
+  // Answers MSG_GETSUBDIVISIONWEIGHTS with a SubdivisionWeightsRecord and follows count changes.
+  Bool Message(Int32 id, void* data = nullptr) override;
+  // Number of points the weights cover.
+  Int32 GetElementCount() const override { return _pointCount; }
+  // Point weights (Float32 per point), null when there are no points.
+  Float32* GetPointWeights() { return _pointWeights; }
+  // Edge weights (four Float32 per polygon), null when there are no polygons.
+  Float32* GetEdgeWeights() { return _edgeWeights; }
+  // Number of polygons the edge weights cover.
+  Int32 GetPolygonCount() const { return _polygonCount; }
+  // Sizes both arrays (kept values, zero-filled new ones); false when memory runs out.
+  Bool Resize(Int32 pointCount, Int32 polygonCount);
+
+protected:
+  friend class BaseTag;
+  SubdivisionWeightTag() : BaseTag(Tsds) {}
+  Bool CopyDataTo(BaseTag* dest) const override;
+
+private:
+  Int32 _pointCount = 0;
+  Int32 _polygonCount = 0;
+  Float32* _pointWeights = nullptr;
+  Float32* _edgeWeights = nullptr;
+};

@@ -1,0 +1,59 @@
+// Tag holding one fixed-size record per point or per polygon, following the object's
+// counts through the count-change messages.
+#pragma once
+
+#include "veriri/basetag.h"
+
+class VariableTag : public BaseTag
+{
+public:
+  // True when tags of this type are variable tags.
+  static Bool IsVariableType(Int32 type);
+
+  ~VariableTag() override;
+
+  Int32 GetElementCount() const override { return _count; }
+  void* GetLowlevelDataAddressW() override { return _data; }
+  const void* GetLowlevelDataAddressR() const override { return _data; }
+  // Follows MSG_POINTS_CHANGED / MSG_POLYGONS_CHANGED for its element kind.
+  Bool Message(Int32 id, void* data = nullptr) override;
+
+  // True when the tag's elements are points (false: polygons).
+  Bool IsPerPoint() const;
+  // Bytes per element.
+  Int32 GetElementSize() const;
+  // Resizes to count elements keeping the first ones and zero-filling new ones; false when
+  // memory runs out or count is negative.
+  Bool Resize(Int32 count);
+  // Drops the data (a soft selection tag without data); the count stays.
+  void DropData();
+
+  // Vertex colour tags: true when one colour per point is stored.
+  Bool IsVertexColorPerPoint() const { return _perPoint; }
+  // Vertex colour tags: switches between per-point and per-corner storage, converting the
+  // values (per corner -> per point takes the last corner written for each point);
+  // polygons and point count come from the tag's object. False on failure (see tests'
+  // switch) with the tag unchanged.
+  Bool SetPerPointMode(Bool perPoint);
+  // Vertex colour tags: the colour of point index (per-point storage only).
+  Bool SetPointColor(Int32 point, const ColorA32& color);
+  // Vertex colour tags: the four corner colours of a polygon (per-corner storage).
+  Bool GetPolygonColors(Int32 polygon, VertexColorStruct& colors) const;
+  // Vertex colour tags: sets the four corner colours of a polygon (per-corner storage).
+  Bool SetPolygonColors(Int32 polygon, const VertexColorStruct& colors);
+  // Makes the next SetPerPointMode calls fail (tests).
+  static void SetModeSwitchFails(Bool fails);
+
+protected:
+  friend class BaseTag;
+  VariableTag(Int32 type, Int32 count) : BaseTag(type), _count(count) {}
+  Bool CopyDataTo(BaseTag* dest) const override;
+  // Remaps the data through a count-change record.
+  Bool ApplyChange(const VariableChanged& change);
+
+private:
+  Int32 _count = 0;
+  void* _data = nullptr;
+  Bool _perPoint = true;
+  Bool _dataDropped = false;
+};

@@ -1,0 +1,2 @@
+// Compiles every public header once on its own terms.
+#include "veriri.h"
