@@ -1,0 +1,47 @@
+#include "redov/geom/geometryutils.h"
+
+namespace redov
+{
+
+Bool IntersectLines(const Vector& point1, const Vector& direction1, const Vector& point2, const Vector& direction2,
+                    Float64 tolerance, Vector& result)
+{
+  if (direction1.IsZero() || direction2.IsZero())
+    return false;
+  const Vector u = direction1.GetNormalized();
+  const Vector v = direction2.GetNormalized();
+  const Float64 sine = Cross(u, v).GetLength();
+  // 1 - (u . v)^2 is the squared sine; it must stay positive for the solve below.
+  const Float64 uv = Dot(u, v);
+  const Float64 denominator = 1.0 - uv * uv;
+  if (sine <= tolerance || denominator <= 0.0)
+    return false;
+  // Closest approach: minimise |point1 + s u - (point2 + t v)| over s and t.
+  const Vector w = point1 - point2;
+  const Float64 uw = Dot(u, w);
+  const Float64 vw = Dot(v, w);
+  const Float64 s = (uv * vw - uw) / denominator;
+  const Float64 t = (vw - uv * uw) / denominator;
+  const Vector closest1 = point1 + u * s;
+  const Vector closest2 = point2 + v * t;
+  if ((closest1 - closest2).GetLength() > tolerance)
+    return false;
+  result = closest1;
+  return true;
+}
+
+Bool IntersectLinePlane(const Vector& linePoint, const Vector& lineDirection, const Vector& planePoint,
+                        const Vector& planeNormal, Float64 tolerance, Vector& result)
+{
+  if (lineDirection.IsZero() || planeNormal.IsZero())
+    return false;
+  const Float64 cosine = Dot(lineDirection.GetNormalized(), planeNormal.GetNormalized());
+  const Float64 un = Dot(lineDirection, planeNormal);
+  if (std::abs(cosine) <= tolerance || un == 0.0)
+    return false;
+  const Float64 t = Dot(planePoint - linePoint, planeNormal) / un;
+  result = linePoint + lineDirection * t;
+  return true;
+}
+
+} // namespace redov
