@@ -1,0 +1,83 @@
+// MeshEdgeSelection: selected polygon segments (MeshEdge), iterated by polygon, outline, segment.
+#pragma once
+
+#include "redov/core/basearray.h"
+#include "redov/mesh/meshedge.h"
+
+namespace redov
+{
+
+class MeshEdgeSelectionIterator;
+class MeshObjectInterface;
+
+// Hull segments 0 to 7 of a polygon are bits of one byte per polygon; every other selected edge
+// (n-gon hull segments from 8 on, hole segments) sits in a sorted side list.
+class MeshEdgeSelection
+{
+public:
+  MeshEdgeSelection() = default;
+  MeshEdgeSelection(MeshEdgeSelection&&) noexcept = default;
+  MeshEdgeSelection& operator=(MeshEdgeSelection&&) noexcept = default;
+
+  // Deselects everything (memory kept).
+  void Reset();
+  // Makes room for polygons below polygonCount without selecting anything.
+  Result<void> Reserve(Int polygonCount);
+  // Selects edge (grows as needed); idempotent.
+  Result<void> Select(const MeshEdge& edge);
+  // Deselects edge; idempotent.
+  void Deselect(const MeshEdge& edge);
+  // True when edge is selected.
+  Bool IsSelected(const MeshEdge& edge) const;
+  // Number of selected edges.
+  Int GetCount() const;
+  // True when nothing is selected.
+  Bool IsEmpty() const { return GetCount() == 0; }
+
+  // Smallest selected edge after edge (or the first one when edge is null); false when none.
+  Bool FindNext(const MeshEdge* edge, MeshEdge& next) const;
+  // Smallest polygon at or after from that has a selected edge; -1 when none.
+  Int FindNextPolygon(Int from) const;
+  // Appends the selected edges of polygon to edges, ascending.
+  Result<void> GetPolygonEdges(MeshValue polygon, BaseArray<MeshEdge>& edges) const;
+  // Appends the selected edges of polygon to pairs as vertex pairs (smaller index first); an error
+  // for an edge that the mesh's polygon does not have.
+  Result<void> GetPolygonEdgeVertexPairs(const MeshObjectInterface& mesh, MeshValue polygon, BaseArray<MeshVertexPair>& pairs) const;
+
+  // Copy of another selection.
+  Result<void> CopyFrom(const MeshEdgeSelection& other);
+  // Renumbers polygons: newPolygon[p] is p's new index or INVALID to drop its edges.
+  Result<void> Renumber(const MeshValue* newPolygon, Int oldPolygonCount);
+
+  MeshEdgeSelectionIterator begin() const;
+  MeshEdgeSelectionIterator end() const;
+
+private:
+  static constexpr Int32 MASKED_SEGMENTS = 8;
+  static Bool IsMasked(const MeshEdge& edge) { return edge._outline == 0 && edge._segment < MASKED_SEGMENTS; }
+  // Position of the first side-list edge not less than edge.
+  Int LowerBound(const MeshEdge& edge) const;
+
+  BaseArray<UChar> _hullMask;
+  BaseArray<MeshEdge> _sideList;
+  Int _maskedCount = 0;
+};
+
+// Ascending iteration over the selected edges of a MeshEdgeSelection.
+class MeshEdgeSelectionIterator
+{
+public:
+  MeshEdgeSelectionIterator() = default;
+  MeshEdgeSelectionIterator(const MeshEdgeSelection* selection, Bool atEnd);
+  const MeshEdge& operator*() const { return _edge; }
+  const MeshEdge* operator->() const { return &_edge; }
+  MeshEdgeSelectionIterator& operator++();
+  Bool operator==(const MeshEdgeSelectionIterator& other) const { return _atEnd == other._atEnd && (_atEnd || _edge == other._edge); }
+
+private:
+  const MeshEdgeSelection* _selection = nullptr;
+  MeshEdge _edge;
+  Bool _atEnd = true;
+};
+
+} // namespace redov

@@ -1,0 +1,124 @@
+// MeshMap: one value slot per vertex (or per vertex that an optional sparse index holds).
+#pragma once
+
+#include "redov/core/basearray.h"
+#include "redov/core/string.h"
+#include "redov/mesh/genericvertex.h"
+#include "redov/mesh/meshmapclass.h"
+#include "redov/mesh/meshtypes.h"
+
+namespace redov
+{
+
+// A map of per-vertex values of one mesh-map class. Without a sparse index vertex v owns slot v; with
+// one, vertex v owns slot _sparseIndex[v] or none (INVALID). Slots are one flat array of fixed stride
+// plus one mark byte per slot (joined 0, disjoint 1); a disjoint slot holds the pointer to its block.
+class MeshMap
+{
+public:
+  MeshMap() = default;
+  ~MeshMap() { Free(); }
+  MeshMap(MeshMap&& other) noexcept;
+  MeshMap& operator=(MeshMap&& other) noexcept;
+  MeshMap(const MeshMap&) = delete;
+  MeshMap& operator=(const MeshMap&) = delete;
+
+  // Sets the class and type and makes vertexCount slots holding the class default.
+  Result<void> Init(const MeshMapClassInterface& meshMapClass, MESHMAPTYPE type, Int vertexCount);
+  // Frees every slot and forgets the class.
+  void Free();
+
+  // The class (null for a map never initialised).
+  const MeshMapClassInterface* GetClass() const { return _class; }
+  // The value type (null for a map never initialised).
+  const DataType* GetDataType() const { return _layout._dataType; }
+  MESHMAPTYPE GetType() const { return _type; }
+  // True when vertices may hold disjoint blocks.
+  Bool DisjointAllowed() const { return _layout._allowDisjoint; }
+  // True when some slot holds a disjoint block.
+  Bool HasDisjointVertices() const;
+
+  // Number of vertices the map covers.
+  Int GetVertexCount() const { return _vertexCount; }
+  // Number of value slots.
+  Int GetSlotCount() const { return _marks.GetCount(); }
+  // Sets the number of vertices; new vertices get a slot with the class default. Flags are accepted
+  // for callers that pass them and change nothing.
+  Result<void> Resize(Int vertexCount, Int32 flags = 0);
+  // Deep copy: class, type, slots, blocks and sparse index.
+  Result<void> CopyFrom(const MeshMap& source);
+
+  // Sparse index: true when the map has one.
+  Bool HasSparseIndex() const { return _hasSparseIndex; }
+  // Adds an identity sparse index (every vertex keeps its slot).
+  Result<void> MakeSparse();
+  // Slot of vertex v; INVALID when v has none or is out of range.
+  MeshValue GetSlotIndex(Int v) const;
+  // Leaves vertex v without a slot (sparse maps only; its old slot is reset and stays unused).
+  Result<void> RemoveVertexSlot(Int v);
+  // Gives vertex v a new slot with the class default (sparse maps only; nothing when it has one).
+  Result<void> AddVertexSlot(Int v);
+  // The sparse index entries (vertex -> slot), empty without a sparse index.
+  const BaseArray<MeshValue>& GetSparseIndex() const { return _sparseIndex; }
+
+  // Read view of vertex v's slot; an error for v out of range or without a slot.
+  Result<ConstGenericVertex> GetVertex(Int v) const;
+  // Writable view of vertex v's slot; an error for v out of range or without a slot.
+  Result<GenericVertex> GetWritableVertex(Int v);
+  // Read view of slot s; an error when out of range.
+  Result<ConstGenericVertex> GetSlot(Int s) const;
+  Result<GenericVertex> GetWritableSlot(Int s);
+
+  // The value of vertex v at polygon: its joined value, or the value of the group holding polygon's
+  // entry; null when v has no slot, is out of range or has no entry for polygon.
+  const void* GetValueAtPolygon(Int v, MeshValue polygon) const;
+  // Stores value as vertex v's joined value.
+  Result<void> SetJoinedValue(Int v, const void* value);
+  // Typed joined value of vertex v; null when v has none or T does not fit the data type.
+  template <typename T>
+  const T* GetJoinedValueAs(Int v) const
+  {
+    Result<ConstGenericVertex> slot = GetVertex(v);
+    return slot.IsOk() ? slot.GetValue().GetJoinedValueAs<T>() : nullptr;
+  }
+  // Typed SetJoinedValue; an error when T does not fit the data type.
+  template <typename T>
+  Result<void> SetJoinedValueAs(Int v, const T& value)
+  {
+    ASSIGN_OR_RETURN(GenericVertex slot, GetWritableVertex(v));
+    return slot.SetJoinedValueAs<T>(value);
+  }
+
+  // The slot array as plain values (slot s at s * stride) when every slot is joined and the stride is
+  // the value size (true for maps that forbid blocks, like positions); null otherwise.
+  void* GetWritableValueStorage();
+  const void* GetValueStorage() const;
+
+  // Text dump: class, type, then one line per vertex.
+  String ToString() const;
+
+  // Renumbers vertices: newVertex[v] is v's new index or INVALID to drop it; newCount vertices remain.
+  // Drops block entries whose newPolygon is INVALID, renames the rest and repairs joined chains.
+  Result<void> Compact(const MeshValue* newVertex, Int oldVertexCount, Int newCount, const MeshValue* newPolygon, Int oldPolygonCount);
+  // Bytes held (for memory reports).
+  Int GetMemoryUsage() const;
+
+  // Slot layout shared by the views.
+  const MeshSlotLayout& GetLayout() const { return _layout; }
+
+private:
+  Result<void> AppendSlots(Int count);
+  void DestroySlot(Int s);
+
+  const MeshMapClassInterface* _class = nullptr;
+  MESHMAPTYPE _type = MESHMAPTYPE::VERTEX;
+  MeshSlotLayout _layout;
+  BaseArray<Byte> _default;
+  BaseArray<Byte> _slots;
+  BaseArray<UChar> _marks;
+  Bool _hasSparseIndex = false;
+  BaseArray<MeshValue> _sparseIndex;
+  Int _vertexCount = 0;
+};
+
+} // namespace redov
