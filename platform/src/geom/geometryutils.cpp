@@ -1,5 +1,8 @@
 #include "redov/geom/geometryutils.h"
 
+#include "redov/core/moduleinit.h"
+#include "redov/core/registry.h"
+
 namespace redov
 {
 
@@ -43,5 +46,48 @@ Bool IntersectLinePlane(const Vector& linePoint, const Vector& lineDirection, co
   result = linePoint + lineDirection * t;
   return true;
 }
+
+Bool GeometryUtilsInterface::IntersectLines(const Vector& point1, const Vector& direction1, const Vector& point2,
+                                            const Vector& direction2, Float64 tolerance, Vector& result) const
+{
+  return redov::IntersectLines(point1, direction1, point2, direction2, tolerance, result);
+}
+
+Bool GeometryUtilsInterface::IntersectLinePlane(const Vector& linePoint, const Vector& lineDirection,
+                                                const Vector& planePoint, const Vector& planeNormal, Float64 tolerance,
+                                                Vector& result) const
+{
+  return redov::IntersectLinePlane(linePoint, lineDirection, planePoint, planeNormal, tolerance, result);
+}
+
+Result<const GeometryUtilsInterface*> GetGeometryUtils()
+{
+  const GeometryUtilsInterface* utils =
+    FindRegistryEntry<GeometryUtilsInterface>(Id(INTERFACE_REGISTRY_ID), Id(GEOMETRYUTILS_ID));
+  if (!utils)
+    return IllegalStateError(FormatString("@: @ is not registered", "GetGeometryUtils", GEOMETRYUTILS_ID));
+  return utils;
+}
+
+namespace
+{
+// Enters the geometry utilities in the interface registry.
+Result<void> RegisterGeometryUtils()
+{
+  ASSIGN_OR_RETURN(Registry & interfaces, GetRegistry(Id(INTERFACE_REGISTRY_ID)));
+  ASSIGN_OR_RETURN(StrongRef<GeometryUtilsInterface> utils, NewObject<GeometryUtilsInterface>());
+  return interfaces.InsertEntry(Id(GEOMETRYUTILS_ID), std::move(utils));
+}
+
+// Removes the geometry utilities from the interface registry.
+void UnregisterGeometryUtils()
+{
+  if (Registry* interfaces = FindRegistry(Id(INTERFACE_REGISTRY_ID)))
+    interfaces->EraseEntry(Id(GEOMETRYUTILS_ID));
+}
+
+ModuleInitRecord g_geometryUtilsRecord(GEOM_FRAMEWORK_ID, "platform/src/geom/geometryutils", &RegisterGeometryUtils,
+                                       &UnregisterGeometryUtils);
+} // namespace
 
 } // namespace redov

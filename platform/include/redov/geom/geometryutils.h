@@ -1,7 +1,7 @@
 // Line-line and line-plane intersections with an absolute tolerance.
 #pragma once
 
-#include "redov/core/id.h"
+#include "redov/core/strongref.h"
 #include "redov/core/vector.h"
 
 namespace redov
@@ -21,5 +21,24 @@ Bool IntersectLines(const Vector& point1, const Vector& direction1, const Vector
 // the unit direction and unit normal are perpendicular within tolerance (|u . n| <= tolerance).
 Bool IntersectLinePlane(const Vector& linePoint, const Vector& lineDirection, const Vector& planePoint,
                         const Vector& planeNormal, Float64 tolerance, Vector& result);
+
+// The geometry utilities as a registered interface. The geometry framework's init (module
+// "net.redov.geom.framework") enters one instance under GEOMETRYUTILS_ID in the interface registry.
+class GeometryUtilsInterface : public RefCounted
+{
+public:
+  // IntersectLines above.
+  virtual Bool IntersectLines(const Vector& point1, const Vector& direction1, const Vector& point2,
+                              const Vector& direction2, Float64 tolerance, Vector& result) const;
+  // IntersectLinePlane above.
+  virtual Bool IntersectLinePlane(const Vector& linePoint, const Vector& lineDirection, const Vector& planePoint,
+                                  const Vector& planeNormal, Float64 tolerance, Vector& result) const;
+};
+
+// Name of the geometry framework in the module init list.
+inline const char* const GEOM_FRAMEWORK_ID = "net.redov.geom.framework";
+
+// The registered geometry utilities; an illegal-state error when the geometry framework is not initialised.
+Result<const GeometryUtilsInterface*> GetGeometryUtils();
 
 } // namespace redov

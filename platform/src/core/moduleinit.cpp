@@ -1,0 +1,62 @@
+#include "redov/core/moduleinit.h"
+
+namespace redov
+{
+
+namespace
+{
+constinit StaticList<ModuleInitRecord> g_records;
+
+// True when record belongs to module.
+Bool BelongsTo(const ModuleInitRecord& record, std::string_view module) { return module == record.GetModule(); }
+} // namespace
+
+ModuleInitRecord::ModuleInitRecord(const char* module, const char* unit, ModuleInitCallback init, ModuleFreeCallback free)
+  : _module(module), _unit(unit), _init(init), _free(free)
+{
+  g_records.Link(this);
+}
+
+ModuleInitRecord::~ModuleInitRecord() { g_records.Unlink(this); }
+
+Result<void> InitModule(std::string_view module)
+{
+  std::lock_guard lock(g_records.GetMutex());
+  for (const ModuleInitRecord* record = g_records.GetFirst(); record; record = record->GetNext())
+  {
+    if (!BelongsTo(*record, module) || !record->GetInit())
+      continue;
+    const Result<void> result = record->GetInit()();
+    if (result.IsError())
+    {
+      for (const ModuleInitRecord* done = record->GetPrevious(); done; done = done->GetPrevious())
+      {
+        if (BelongsTo(*done, module) && done->GetFree())
+          done->GetFree()();
+      }
+      return result;
+    }
+  }
+  return OK;
+}
+
+void FreeModule(std::string_view module)
+{
+  std::lock_guard lock(g_records.GetMutex());
+  for (const ModuleInitRecord* record = g_records.GetLast(); record; record = record->GetPrevious())
+  {
+    if (BelongsTo(*record, module) && record->GetFree())
+      record->GetFree()();
+  }
+}
+
+Int GetModuleInitRecordCount(std::string_view module)
+{
+  std::lock_guard lock(g_records.GetMutex());
+  Int count = 0;
+  for (const ModuleInitRecord* record = g_records.GetFirst(); record; record = record->GetNext())
+    count += BelongsTo(*record, module) ? 1 : 0;
+  return count;
+}
+
+} // namespace redov
