@@ -11,6 +11,9 @@ class AnimationCurve;
 // One key of a curve; its parameters live in its container.
 class AnimationKey : public BaseList2D
 {
+  // Host objects are made only through the fallible allocator.
+  template <typename T, typename... ARGS>
+  friend T* HostNew(ARGS&&... args);
 public:
   // Allocates a key; null when memory runs out.
   static AnimationKey* Alloc();
@@ -56,6 +59,9 @@ private:
 // An animation track of a node parameter.
 class AnimationTrack : public BaseList2D
 {
+  // Host objects are made only through the fallible allocator.
+  template <typename T, typename... ARGS>
+  friend T* HostNew(ARGS&&... args);
 public:
   // Allocates a track for parameter id with an empty curve; null when memory runs out.
   static AnimationTrack* Alloc(const ParamId& id);
@@ -89,6 +95,9 @@ private:
 // (two Vectors per point, stored as a point tag of twice the count).
 class PointAnimationData : public CustomValueData
 {
+  // Host objects are made only through the fallible allocator.
+  template <typename T, typename... ARGS>
+  friend T* HostNew(ARGS&&... args);
 public:
   // Allocates data for pointCount points (zero-filled); null when memory runs out.
   static PointAnimationData* Alloc(Int32 pointCount);

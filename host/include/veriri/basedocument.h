@@ -8,6 +8,9 @@
 
 class BaseDocument : public BaseList2D
 {
+  // Host objects are made only through the fallible allocator.
+  template <typename T, typename... ARGS>
+  friend T* HostNew(ARGS&&... args);
 public:
   // Type id of documents.
   static constexpr Int32 ID_DOCUMENT = 110059;
@@ -64,6 +67,7 @@ private:
     BaseList2D* snapshot = nullptr;
   };
 
+  friend class BaseObject;
   BaseDocument() : BaseList2D(ID_DOCUMENT) {}
   void FreeUndo();
 

@@ -4,6 +4,7 @@
 
 #include "redov/core/basearray.h"
 #include "veriri/basecontainer.h"
+#include "veriri/hostalloc.h"
 #include "veriri/nodemarker.h"
 
 class AnimationTrack;

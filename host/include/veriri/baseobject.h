@@ -7,9 +7,12 @@ class BaseDocument;
 
 class BaseObject : public BaseList2D
 {
+  // Host objects are made only through the fallible allocator.
+  template <typename T, typename... ARGS>
+  friend T* HostNew(ARGS&&... args);
 public:
-  // Allocates an object of a plain type (Onull; Opolygon and Opoint give empty point or
-  // polygon objects); null when memory runs out or the type is unknown.
+  // Allocates an object of a type: Opolygon and Opoint give empty polygon or point
+  // objects, every other type a plain object (Onull and the like); null when memory runs out.
   static BaseObject* Alloc(Int32 type);
   // Removes the object from its document or parent, frees it with its children and tags,
   // and clears the caller's pointer; null is fine.
@@ -56,7 +59,8 @@ public:
   // Makes a tag of the type with count elements and inserts it after pred (first when pred
   // is null); null when memory runs out.
   BaseTag* CreateDataTag(Int32 type, Int32 count, BaseTag* pred = nullptr);
-  // Frees every tag of a type; the object's own point and polygon data stay.
+  // Frees tag number nr (from 0) of a type in the walked list; the object's own point and
+  // polygon data stay.
   void KillTag(Int32 type, Int32 nr = 0);
 
   // Whether the object is active (selected) in its document.
@@ -81,6 +85,7 @@ protected:
 
 private:
   friend class BaseDocument;
+  friend class BaseTag;
   BaseObject* _up = nullptr;
   BaseObject* _down = nullptr;
   BaseObject* _next = nullptr;

@@ -19,6 +19,9 @@ inline constexpr Int32 MORPHNODE_UVS = 0x200;
 // Joint weights tag (1019365): per joint a Float32 weight per point.
 class WeightTag : public BaseTag
 {
+  // Host objects are made only through the fallible allocator.
+  template <typename T, typename... ARGS>
+  friend T* HostNew(ARGS&&... args);
 public:
   // Number of joints.
   Int32 GetJointCount();
@@ -49,6 +52,9 @@ private:
 // Pose morph tag (1024237): morphs, each with nodes that deform target objects.
 class PoseMorphTag : public BaseTag
 {
+  // Host objects are made only through the fallible allocator.
+  template <typename T, typename... ARGS>
+  friend T* HostNew(ARGS&&... args);
 public:
   // Number of morphs.
   Int32 GetMorphCount();

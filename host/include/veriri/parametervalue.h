@@ -1,6 +1,7 @@
 // A typed value of a parameter or container entry.
 #pragma once
 
+#include "veriri/hostalloc.h"
 #include "veriri/types.h"
 
 class BaseContainer;

@@ -7,6 +7,9 @@
 
 class PolygonObject : public PointObject
 {
+  // Host objects are made only through the fallible allocator.
+  template <typename T, typename... ARGS>
+  friend T* HostNew(ARGS&&... args);
 public:
   // Allocates a polygon object (type 5100, or a type derived from it) with zero-filled
   // points and polygons; null when memory runs out or a count is negative.
@@ -60,6 +63,8 @@ protected:
   Bool InitPolygonObject(Int32 pointCount, Int32 polygonCount);
   BaseObject* AllocSameKind() const override;
   Bool CopyDataTo(BaseObject* dest) const override;
+  // Resizes or remaps the polygons, their sets and records, sending MSG_POLYGONS_CHANGED.
+  Bool ResizePolygons(Int32 polygonCount, const Int32* map);
 
 private:
   VariableTag* _polygonTag = nullptr;

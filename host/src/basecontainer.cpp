@@ -1,0 +1,171 @@
+// Containers as an array of id/value entries in insertion order.
+#include "veriri/basecontainer.h"
+
+Int BaseContainer::FindIndex(Int32 id) const
+{
+  for (Int i = 0; i < _entries.GetCount(); ++i)
+  {
+    if (_entries[i].id == id)
+      return i;
+  }
+  return -1;
+}
+
+redov::Result<ParameterValue&> BaseContainer::FindOrAppend(Int32 id)
+{
+  const Int index = FindIndex(id);
+  if (index >= 0)
+    return _entries[index].value;
+  RETURN_IF_ERROR(_entries.Append());
+  Entry& entry = *_entries.GetLast();
+  entry.id = id;
+  return entry.value;
+}
+
+Int32 BaseContainer::GetIndexId(Int32 index) const
+{
+  if (index < 0 || index >= _entries.GetCount())
+    return NOTOK;
+  return _entries[index].id;
+}
+
+const ParameterValue* BaseContainer::GetData(Int32 id) const
+{
+  const Int index = FindIndex(id);
+  return index >= 0 ? &_entries[index].value : nullptr;
+}
+
+VALUETYPE BaseContainer::GetType(Int32 id) const
+{
+  const ParameterValue* value = GetData(id);
+  return value ? value->GetType() : VALUETYPE::NONE;
+}
+
+Bool BaseContainer::RemoveData(Int32 id)
+{
+  const Int index = FindIndex(id);
+  if (index < 0)
+    return false;
+  return _entries.Erase(index).IsOk();
+}
+
+void BaseContainer::FlushAll()
+{
+  _entries.Reset();
+}
+
+redov::Result<void> BaseContainer::CopyFrom(const BaseContainer& source)
+{
+  if (this == &source)
+    return redov::OK;
+  FlushAll();
+  _id = source._id;
+  RETURN_IF_ERROR(_entries.EnsureCapacity(source._entries.GetCount()));
+  for (const Entry& entry : source._entries)
+    RETURN_IF_ERROR(SetData(entry.id, entry.value));
+  return redov::OK;
+}
+
+Bool BaseContainer::GetBool(Int32 id, Bool def) const
+{
+  const ParameterValue* value = GetData(id);
+  return value ? value->GetBool(def) : def;
+}
+
+Int32 BaseContainer::GetInt32(Int32 id, Int32 def) const
+{
+  const ParameterValue* value = GetData(id);
+  return value ? value->GetInt32(def) : def;
+}
+
+Float BaseContainer::GetFloat(Int32 id, Float def) const
+{
+  const ParameterValue* value = GetData(id);
+  return value ? value->GetFloat(def) : def;
+}
+
+Vector BaseContainer::GetVector(Int32 id, const Vector& def) const
+{
+  const ParameterValue* value = GetData(id);
+  return value ? value->GetVector(def) : def;
+}
+
+String BaseContainer::GetString(Int32 id, const String& def) const
+{
+  const ParameterValue* value = GetData(id);
+  return value ? value->GetString(def) : def;
+}
+
+BaseList2D* BaseContainer::GetLink(Int32 id) const
+{
+  const ParameterValue* value = GetData(id);
+  return value ? value->GetLink() : nullptr;
+}
+
+BaseContainer* BaseContainer::GetContainerInstance(Int32 id) const
+{
+  const ParameterValue* value = GetData(id);
+  return value ? value->GetContainer() : nullptr;
+}
+
+redov::Result<void> BaseContainer::SetBool(Int32 id, Bool value)
+{
+  ASSIGN_OR_RETURN(ParameterValue & entry, FindOrAppend(id));
+  entry.SetBool(value);
+  return redov::OK;
+}
+
+redov::Result<void> BaseContainer::SetInt32(Int32 id, Int32 value)
+{
+  ASSIGN_OR_RETURN(ParameterValue & entry, FindOrAppend(id));
+  entry.SetInt32(value);
+  return redov::OK;
+}
+
+redov::Result<void> BaseContainer::SetFloat(Int32 id, Float value)
+{
+  ASSIGN_OR_RETURN(ParameterValue & entry, FindOrAppend(id));
+  entry.SetFloat(value);
+  return redov::OK;
+}
+
+redov::Result<void> BaseContainer::SetVector(Int32 id, const Vector& value)
+{
+  ASSIGN_OR_RETURN(ParameterValue & entry, FindOrAppend(id));
+  entry.SetVector(value);
+  return redov::OK;
+}
+
+redov::Result<void> BaseContainer::SetString(Int32 id, const String& value)
+{
+  ASSIGN_OR_RETURN(ParameterValue & entry, FindOrAppend(id));
+  if (!entry.SetString(value))
+    return redov::OutOfMemoryError();
+  return redov::OK;
+}
+
+redov::Result<void> BaseContainer::SetLink(Int32 id, BaseList2D* node)
+{
+  ASSIGN_OR_RETURN(ParameterValue & entry, FindOrAppend(id));
+  if (!entry.SetLink(node))
+    return redov::OutOfMemoryError();
+  return redov::OK;
+}
+
+redov::Result<void> BaseContainer::SetContainer(Int32 id, const BaseContainer& value)
+{
+  ASSIGN_OR_RETURN(ParameterValue & entry, FindOrAppend(id));
+  if (!entry.SetContainer(value))
+    return redov::OutOfMemoryError();
+  return redov::OK;
+}
+
+redov::Result<void> BaseContainer::SetData(Int32 id, const ParameterValue& value)
+{
+  if (&value == GetData(id))
+    return redov::OK;
+  ASSIGN_OR_RETURN(ParameterValue & entry, FindOrAppend(id));
+  if (!entry.CopyFrom(value))
+    return redov::OutOfMemoryError();
+  return redov::OK;
+}

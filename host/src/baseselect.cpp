@@ -1,0 +1,204 @@
+// Selections as sorted, disjoint, non-adjacent inclusive ranges.
+#include "veriri/baseselect.h"
+
+#include <algorithm>
+
+#include "veriri/hostalloc.h"
+
+BaseSelect* BaseSelect::Alloc()
+{
+  return HostNew<BaseSelect>();
+}
+
+void BaseSelect::Free(BaseSelect*& select)
+{
+  HostDelete(select);
+  select = nullptr;
+}
+
+Int32 BaseSelect::GetCount() const
+{
+  Int64 count = 0;
+  for (const Range& range : _ranges)
+    count += static_cast<Int64>(range.last) - range.first + 1;
+  return static_cast<Int32>(count);
+}
+
+Bool BaseSelect::GetRange(Int32 seg, Int32 maxElements, Int32* first, Int32* last) const
+{
+  if (!first || !last || seg < 0 || maxElements <= 0)
+    return false;
+  Int32 visible = 0;
+  for (const Range& range : _ranges)
+  {
+    if (range.first > maxElements - 1)
+      break;
+    if (visible == seg)
+    {
+      *first = range.first;
+      *last = std::min(range.last, maxElements - 1);
+      return true;
+    }
+    ++visible;
+  }
+  return false;
+}
+
+Bool BaseSelect::IsSelected(Int32 index) const
+{
+  for (const Range& range : _ranges)
+  {
+    if (index < range.first)
+      return false;
+    if (index <= range.last)
+      return true;
+  }
+  return false;
+}
+
+Bool BaseSelect::Select(Int32 index)
+{
+  if (index < 0)
+    return true;
+  return SelectAll(index, index, true);
+}
+
+Bool BaseSelect::Deselect(Int32 index)
+{
+  if (index < 0)
+    return true;
+  return SelectAll(index, index, false);
+}
+
+Bool BaseSelect::SelectAll(Int32 first, Int32 last, Bool select)
+{
+  if (first < 0 || last < first)
+    return false;
+  // Rebuild into a fresh array: ranges before, the merged or cut middle, ranges after.
+  redov::BaseArray<Range> result;
+  if (!result.EnsureCapacity(_ranges.GetCount() + 2).IsOk())
+    return false;
+  Int64 mergedFirst = first;
+  Int64 mergedLast = last;
+  Bool inserted = false;
+  for (const Range& range : _ranges)
+  {
+    if (select)
+    {
+      // Ranges touching or overlapping [first, last] merge into it.
+      if (static_cast<Int64>(range.last) + 1 < mergedFirst)
+      {
+        (void)result.Append(range);
+        continue;
+      }
+      if (range.first > mergedLast + 1)
+      {
+        if (!inserted)
+        {
+          (void)result.Append(Range{static_cast<Int32>(mergedFirst), static_cast<Int32>(mergedLast)});
+          inserted = true;
+        }
+        (void)result.Append(range);
+        continue;
+      }
+      mergedFirst = std::min<Int64>(mergedFirst, range.first);
+      mergedLast = std::max<Int64>(mergedLast, range.last);
+    }
+    else
+    {
+      if (range.last < first || range.first > last)
+      {
+        (void)result.Append(range);
+        continue;
+      }
+      if (range.first < first)
+        (void)result.Append(Range{range.first, first - 1});
+      if (range.last > last)
+        (void)result.Append(Range{last + 1, range.last});
+    }
+  }
+  if (select && !inserted)
+    (void)result.Append(Range{static_cast<Int32>(mergedFirst), static_cast<Int32>(mergedLast)});
+  _ranges.Swap(result);
+  return true;
+}
+
+Bool BaseSelect::FromArray(const UChar* selection, Int32 count)
+{
+  if (count < 0 || (count > 0 && !selection))
+    return false;
+  redov::BaseArray<Range> result;
+  for (Int32 i = 0; i < count; ++i)
+  {
+    if (!selection[i])
+      continue;
+    Range* last = result.GetLast();
+    if (last && last->last == i - 1)
+    {
+      last->last = i;
+      continue;
+    }
+    if (!result.Append(Range{i, i}).IsOk())
+      return false;
+  }
+  _ranges.Swap(result);
+  return true;
+}
+
+Bool BaseSelect::CopyFrom(const BaseSelect& source)
+{
+  return _ranges.CopyFrom(source._ranges).IsOk();
+}
+
+Bool BaseSelect::Remap(const Int32* map, Int32 oldGroupCount, Int32 groupSize)
+{
+  if (groupSize <= 0)
+    return false;
+  // Collect the mapped indices, sort them, and rebuild the ranges in one pass.
+  redov::BaseArray<Int32> targets;
+  for (const Range& range : _ranges)
+  {
+    for (Int64 index = range.first; index <= range.last; ++index)
+    {
+      const Int64 group = index / groupSize;
+      if (group >= oldGroupCount)
+        break;
+      const Int32 target = map ? map[group] : static_cast<Int32>(group);
+      if (target < 0)
+        continue;
+      if (!targets.Append(static_cast<Int32>(static_cast<Int64>(target) * groupSize + index % groupSize)).IsOk())
+        return false;
+    }
+  }
+  std::sort(targets.begin(), targets.end());
+  redov::BaseArray<Range> result;
+  for (Int32 index : targets)
+  {
+    Range* last = result.GetLast();
+    if (last && index <= last->last + 1)
+    {
+      last->last = std::max(last->last, index);
+      continue;
+    }
+    if (!result.Append(Range{index, index}).IsOk())
+      return false;
+  }
+  _ranges.Swap(result);
+  return true;
+}
+
+void BaseSelect::Clip(Int32 count)
+{
+  while (!_ranges.IsEmpty())
+  {
+    Range* last = _ranges.GetLast();
+    if (last->first >= count)
+    {
+      _ranges.Pop();
+      continue;
+    }
+    if (last->last >= count)
+      last->last = count - 1;
+    break;
+  }
+}

@@ -1,2 +1,0 @@
-// Compiles every public header once on its own terms.
-#include "veriri.h"

@@ -1,0 +1,306 @@
+// Outline-to-n-gon helper: bridges the holes into the hull, cuts the result into
+// triangles by ear clipping in the hull's plane, and writes one n-gon record.
+#include "veriri/ngonbuilder.h"
+
+#include <cmath>
+
+#include "veriri/polygonobject.h"
+
+namespace
+{
+struct Point2
+{
+  Float x = 0.0;
+  Float y = 0.0;
+};
+
+// Twice the signed area of triangle a, b, c (positive when counter-clockwise).
+Float Cross(const Point2& a, const Point2& b, const Point2& c)
+{
+  return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// True when p lies inside or on triangle a, b, c (counter-clockwise).
+Bool InTriangle(const Point2& p, const Point2& a, const Point2& b, const Point2& c)
+{
+  return Cross(a, b, p) >= 0.0 && Cross(b, c, p) >= 0.0 && Cross(c, a, p) >= 0.0;
+}
+
+// True when segments p1-p2 and q1-q2 cross at a point inside both.
+Bool SegmentsCross(const Point2& p1, const Point2& p2, const Point2& q1, const Point2& q2)
+{
+  const Float d1 = Cross(q1, q2, p1);
+  const Float d2 = Cross(q1, q2, p2);
+  const Float d3 = Cross(p1, p2, q1);
+  const Float d4 = Cross(p1, p2, q2);
+  return ((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0));
+}
+
+// Signed area (twice) of an outline in the projection.
+Float OutlineArea(const redov::BaseArray<Int32>& outline, const redov::BaseArray<Point2>& projected)
+{
+  Float area = 0.0;
+  for (Int i = 0; i < outline.GetCount(); ++i)
+  {
+    const Point2& a = projected[outline[i]];
+    const Point2& b = projected[outline[(i + 1) % outline.GetCount()]];
+    area += a.x * b.y - b.x * a.y;
+  }
+  return area;
+}
+
+// Copies outline into ring, reversed when its orientation is not the wanted one.
+redov::Result<void> OrientedCopy(const redov::BaseArray<Int32>& outline, const redov::BaseArray<Point2>& projected, Bool counterClockwise, redov::BaseArray<Int32>& ring)
+{
+  ring.Reset();
+  const Bool isCounterClockwise = OutlineArea(outline, projected) > 0.0;
+  for (Int i = 0; i < outline.GetCount(); ++i)
+  {
+    const Int source = isCounterClockwise == counterClockwise ? i : outline.GetCount() - 1 - i;
+    RETURN_IF_ERROR(ring.Append(outline[source]));
+  }
+  return redov::OK;
+}
+
+// True when the segment a-b crosses no edge of ring or of any hole still to be merged.
+Bool BridgeIsFree(Int32 a, Int32 b, const redov::BaseArray<Int32>& ring, const redov::BaseArray<redov::BaseArray<Int32>>& holes, const redov::BaseArray<Point2>& projected)
+{
+  auto crossesLoop = [&](const redov::BaseArray<Int32>& loop) {
+    for (Int i = 0; i < loop.GetCount(); ++i)
+    {
+      const Int32 p = loop[i];
+      const Int32 q = loop[(i + 1) % loop.GetCount()];
+      if (p == a || p == b || q == a || q == b)
+        continue;
+      if (SegmentsCross(projected[a], projected[b], projected[p], projected[q]))
+        return true;
+    }
+    return false;
+  };
+  if (crossesLoop(ring))
+    return false;
+  for (const redov::BaseArray<Int32>& hole : holes)
+  {
+    if (hole.GetCount() > 0 && crossesLoop(hole))
+      return false;
+  }
+  return true;
+}
+
+// Merges every hole (clockwise) into the ring (counter-clockwise) through bridge edges.
+redov::Result<void> BridgeHoles(redov::BaseArray<Int32>& ring, redov::BaseArray<redov::BaseArray<Int32>>& holes, const redov::BaseArray<Point2>& projected)
+{
+  for (Int h = 0; h < holes.GetCount(); ++h)
+  {
+    redov::BaseArray<Int32>& hole = holes[h];
+    // Pick the closest free pair (ring vertex, hole vertex).
+    Int bestRing = -1;
+    Int bestHole = -1;
+    Float bestDistance = 0.0;
+    for (Int i = 0; i < ring.GetCount(); ++i)
+    {
+      for (Int j = 0; j < hole.GetCount(); ++j)
+      {
+        const Point2& p = projected[ring[i]];
+        const Point2& q = projected[hole[j]];
+        const Float distance = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y);
+        if (bestRing >= 0 && distance >= bestDistance)
+          continue;
+        if (!BridgeIsFree(ring[i], hole[j], ring, holes, projected))
+          continue;
+        bestRing = i;
+        bestHole = j;
+        bestDistance = distance;
+      }
+    }
+    if (bestRing < 0)
+      return redov::IllegalArgumentError("AddNgonFromOutlines: a hole cannot be bridged to the hull");
+    redov::BaseArray<Int32> merged;
+    RETURN_IF_ERROR(merged.EnsureCapacity(ring.GetCount() + hole.GetCount() + 2));
+    for (Int i = 0; i <= bestRing; ++i)
+      RETURN_IF_ERROR(merged.Append(ring[i]));
+    for (Int j = 0; j <= hole.GetCount(); ++j)
+      RETURN_IF_ERROR(merged.Append(hole[(bestHole + j) % hole.GetCount()]));
+    for (Int i = bestRing; i < ring.GetCount(); ++i)
+      RETURN_IF_ERROR(merged.Append(ring[i]));
+    ring.Swap(merged);
+    hole.Reset();
+  }
+  return redov::OK;
+}
+
+// Cuts a counter-clockwise ring into triangles (three point indices each).
+redov::Result<void> ClipEars(redov::BaseArray<Int32>& ring, const redov::BaseArray<Point2>& projected, redov::BaseArray<Int32>& triangles)
+{
+  while (ring.GetCount() > 3)
+  {
+    const Int count = ring.GetCount();
+    Int ear = -1;
+    for (Int i = 0; i < count && ear < 0; ++i)
+    {
+      const Int32 a = ring[(i + count - 1) % count];
+      const Int32 b = ring[i];
+      const Int32 c = ring[(i + 1) % count];
+      if (Cross(projected[a], projected[b], projected[c]) <= 1e-12)
+        continue;
+      Bool empty = true;
+      for (Int k = 0; k < count && empty; ++k)
+      {
+        const Int32 p = ring[k];
+        if (p == a || p == b || p == c)
+          continue;
+        empty = !InTriangle(projected[p], projected[a], projected[b], projected[c]);
+      }
+      if (empty)
+        ear = i;
+    }
+    if (ear < 0)
+      return redov::IllegalArgumentError("AddNgonFromOutlines: the outlines cannot be cut into triangles");
+    RETURN_IF_ERROR(triangles.Append(ring[(ear + count - 1) % count]));
+    RETURN_IF_ERROR(triangles.Append(ring[ear]));
+    RETURN_IF_ERROR(triangles.Append(ring[(ear + 1) % count]));
+    RETURN_IF_ERROR(ring.Erase(ear));
+  }
+  if (ring.GetCount() == 3)
+  {
+    for (Int32 point : ring)
+      RETURN_IF_ERROR(triangles.Append(point));
+  }
+  return redov::OK;
+}
+
+// Points of every outline projected onto the plane of the hull's (Newell) normal.
+redov::Result<void> ProjectPoints(const PolygonObject* object, const redov::BaseArray<Int32>& hull, redov::BaseArray<Point2>& projected)
+{
+  const Vector* points = object->GetPointR();
+  Vector normal;
+  for (Int i = 0; i < hull.GetCount(); ++i)
+  {
+    const Vector& a = points[hull[i]];
+    const Vector& b = points[hull[(i + 1) % hull.GetCount()]];
+    normal += Vector((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
+  }
+  if (normal.IsZero())
+    return redov::IllegalArgumentError("AddNgonFromOutlines: the hull has no area");
+  normal.Normalize();
+  const Vector helper = std::fabs(normal.x) < 0.9 ? Vector(1.0, 0.0, 0.0) : Vector(0.0, 1.0, 0.0);
+  const Vector axisU = redov::Cross(helper, normal).GetNormalized();
+  const Vector axisV = redov::Cross(normal, axisU);
+  RETURN_IF_ERROR(projected.Resize(object->GetPointCount()));
+  for (Int32 i = 0; i < object->GetPointCount(); ++i)
+    projected[i] = Point2{redov::Dot(points[i], axisU), redov::Dot(points[i], axisV)};
+  return redov::OK;
+}
+
+// The edge code of the directed edge from -> to among the member polygons, or 0 with
+// found false.
+UInt32 FindEdgeCode(const CPolygon* polygons, Int32 firstPolygon, Int32 memberCount, Int32 from, Int32 to, Bool& found)
+{
+  found = false;
+  for (Int32 m = 0; m < memberCount; ++m)
+  {
+    const CPolygon& polygon = polygons[firstPolygon + m];
+    const Int32 corners[4] = {polygon.a, polygon.b, polygon.c, polygon.d};
+    for (Int32 side = 0; side < 4; ++side)
+    {
+      if (side == 2 && polygon.IsTriangle())
+        continue;
+      if (corners[side] == from && corners[(side + 1) % 4] == to)
+      {
+        found = true;
+        return (static_cast<UInt32>(firstPolygon + m) << 2) | static_cast<UInt32>(side);
+      }
+    }
+  }
+  return 0;
+}
+} // namespace
+
+redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object, const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
+{
+  if (!object)
+    return redov::IllegalArgumentError("AddNgonFromOutlines: invalid PolygonObject");
+  if (outlines.IsEmpty())
+    return redov::IllegalArgumentError("AddNgonFromOutlines: no outline");
+  const Int32 pointCount = object->GetPointCount();
+  for (const redov::BaseArray<Int32>& outline : outlines)
+  {
+    if (outline.GetCount() < 3)
+      return redov::IllegalArgumentError("AddNgonFromOutlines: an outline has fewer than 3 points");
+    for (Int32 point : outline)
+    {
+      if (point < 0 || point >= pointCount)
+        return redov::IllegalArgumentError(redov::FormatString("AddNgonFromOutlines: point @ does not exist", point));
+    }
+  }
+  const Int32 firstPolygon = object->GetPolygonCount();
+  const redov::BaseArray<Int32>& hull = outlines[0];
+  if (outlines.GetCount() == 1 && hull.GetCount() <= 4)
+  {
+    if (!object->ResizeObject(pointCount, firstPolygon + 1))
+      return redov::OutOfMemoryError();
+    object->GetPolygonW()[firstPolygon] = CPolygon{hull[0], hull[1], hull[2], hull.GetCount() == 4 ? hull[3] : hull[2]};
+    return firstPolygon;
+  }
+
+  redov::BaseArray<Point2> projected;
+  RETURN_IF_ERROR(ProjectPoints(object, hull, projected));
+  // The ring runs counter-clockwise in the projection, holes clockwise; every outline
+  // keeps its orientation in the record so that codes follow the members' winding.
+  redov::BaseArray<redov::BaseArray<Int32>> oriented;
+  RETURN_IF_ERROR(oriented.Resize(outlines.GetCount()));
+  for (Int i = 0; i < outlines.GetCount(); ++i)
+    RETURN_IF_ERROR(OrientedCopy(outlines[i], projected, i == 0, oriented[i]));
+  redov::BaseArray<Int32> ring;
+  RETURN_IF_ERROR(ring.CopyFrom(oriented[0]));
+  redov::BaseArray<redov::BaseArray<Int32>> holes;
+  RETURN_IF_ERROR(holes.Resize(outlines.GetCount() - 1));
+  for (Int i = 1; i < outlines.GetCount(); ++i)
+    RETURN_IF_ERROR(holes[i - 1].CopyFrom(oriented[i]));
+  RETURN_IF_ERROR(BridgeHoles(ring, holes, projected));
+  redov::BaseArray<Int32> triangles;
+  RETURN_IF_ERROR(ClipEars(ring, projected, triangles));
+
+  const Int32 memberCount = static_cast<Int32>(triangles.GetCount() / 3);
+  if (!object->ResizeObject(pointCount, firstPolygon + memberCount))
+    return redov::OutOfMemoryError();
+  CPolygon* polygons = object->GetPolygonW();
+  for (Int32 m = 0; m < memberCount; ++m)
+    polygons[firstPolygon + m] = CPolygon{triangles[3 * m], triangles[3 * m + 1], triangles[3 * m + 2], triangles[3 * m + 2]};
+
+  // Codes: every outline edge in outline order, then members without an outline edge.
+  redov::BaseArray<UInt32> codes;
+  redov::BaseArray<UChar> named;
+  RETURN_IF_ERROR(named.Resize(memberCount));
+  for (const redov::BaseArray<Int32>& outline : oriented)
+  {
+    for (Int i = 0; i < outline.GetCount(); ++i)
+    {
+      Bool found = false;
+      UInt32 code = FindEdgeCode(polygons, firstPolygon, memberCount, outline[i], outline[(i + 1) % outline.GetCount()], found);
+      if (!found)
+        return redov::IllegalStateError("AddNgonFromOutlines: an outline edge has no member polygon");
+      const Int32 member = NgonCodePolygon(code) - firstPolygon;
+      if (named[member])
+        code |= NGONCODE_REPEATED;
+      named[member] = 1;
+      if (i == outline.GetCount() - 1)
+        code |= NGONCODE_OUTLINEEND;
+      RETURN_IF_ERROR(codes.Append(code));
+    }
+  }
+  for (Int32 m = 0; m < memberCount; ++m)
+  {
+    if (!named[m])
+      RETURN_IF_ERROR(codes.Append((static_cast<UInt32>(firstPolygon + m) << 2) | NGONCODE_NOEDGE));
+  }
+  if (!object->GetAndBuildNgon())
+    return redov::OutOfMemoryError("AddNgonFromOutlines: call to GetAndBuildNgon failed");
+  NgonBase* ngons = object->GetNgonBase();
+  if (!ngons->Create(codes.GetFirst(), static_cast<Int32>(codes.GetCount())))
+    return redov::OutOfMemoryError("AddNgonFromOutlines: call to NgonBase Create failed");
+  ngons->InitMap();
+  if (!ngons->ResetPoints(object))
+    return redov::IllegalStateError("AddNgonFromOutlines: call to NgonBase ResetPoints failed");
+  return firstPolygon;
+}

@@ -1,0 +1,77 @@
+// Subdivision weights: point weights and four edge weights per polygon.
+#include "veriri/sdstag.h"
+
+#include <cstring>
+
+#include "elementremap.h"
+
+SubdivisionWeightTag::~SubdivisionWeightTag()
+{
+  redov::FreeMemory(_pointWeights);
+  redov::FreeMemory(_edgeWeights);
+}
+
+Bool SubdivisionWeightTag::Resize(Int32 pointCount, Int32 polygonCount)
+{
+  if (pointCount < 0 || polygonCount < 0)
+    return false;
+  Bool ok = true;
+  void* points = RemapElementBlock(_pointWeights, _pointCount, sizeof(Float32), VariableChanged{_pointCount, pointCount, nullptr}, ok);
+  if (!ok)
+    return false;
+  void* edges = RemapElementBlock(_edgeWeights, _polygonCount, 4 * sizeof(Float32), VariableChanged{_polygonCount, polygonCount, nullptr}, ok);
+  if (!ok)
+  {
+    redov::FreeMemory(points);
+    return false;
+  }
+  redov::FreeMemory(_pointWeights);
+  redov::FreeMemory(_edgeWeights);
+  _pointWeights = static_cast<Float32*>(points);
+  _edgeWeights = static_cast<Float32*>(edges);
+  _pointCount = pointCount;
+  _polygonCount = polygonCount;
+  return true;
+}
+
+Bool SubdivisionWeightTag::Message(Int32 id, void* data)
+{
+  BaseTag::Message(id, data);
+  if (!data)
+    return false;
+  if (id == MSG_GETSUBDIVISIONWEIGHTS)
+  {
+    SubdivisionWeightsRecord* record = static_cast<SubdivisionWeightsRecord*>(data);
+    record->pointCount = &_pointCount;
+    record->polygonCount = &_polygonCount;
+    record->pointWeights = &_pointWeights;
+    record->edgeWeights = &_edgeWeights;
+    return true;
+  }
+  if (id != MSG_POINTS_CHANGED && id != MSG_POLYGONS_CHANGED)
+    return false;
+  const VariableChanged& change = *static_cast<const VariableChanged*>(data);
+  const Bool points = id == MSG_POINTS_CHANGED;
+  Float32*& values = points ? _pointWeights : _edgeWeights;
+  Int32& count = points ? _pointCount : _polygonCount;
+  Bool ok = true;
+  void* block = RemapElementBlock(values, count, (points ? 1 : 4) * static_cast<Int32>(sizeof(Float32)), change, ok);
+  if (!ok)
+    return false;
+  redov::FreeMemory(values);
+  values = static_cast<Float32*>(block);
+  count = change.newCount;
+  return true;
+}
+
+Bool SubdivisionWeightTag::CopyDataTo(BaseTag* dest) const
+{
+  SubdivisionWeightTag* target = static_cast<SubdivisionWeightTag*>(dest);
+  if (!target->Resize(_pointCount, _polygonCount))
+    return false;
+  if (_pointCount > 0)
+    std::memcpy(target->_pointWeights, _pointWeights, sizeof(Float32) * static_cast<std::size_t>(_pointCount));
+  if (_polygonCount > 0)
+    std::memcpy(target->_edgeWeights, _edgeWeights, 4 * sizeof(Float32) * static_cast<std::size_t>(_polygonCount));
+  return true;
+}

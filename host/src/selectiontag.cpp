@@ -1,0 +1,33 @@
+// Selection tags follow the element counts of their object.
+#include "veriri/selectiontag.h"
+
+Bool SelectionTag::IsSelectionType(Int32 type)
+{
+  return type == Tpointselection || type == Tpolygonselection || type == Tedgeselection;
+}
+
+SelectionTag::~SelectionTag()
+{
+  BaseSelect::Free(_select);
+}
+
+Bool SelectionTag::Message(Int32 id, void* data)
+{
+  BaseTag::Message(id, data);
+  const Int32 type = GetType();
+  const Bool follows = (id == MSG_POINTS_CHANGED && type == Tpointselection) || (id == MSG_POLYGONS_CHANGED && type != Tpointselection);
+  if (!follows || !data || !_select)
+    return false;
+  const VariableChanged& change = *static_cast<const VariableChanged*>(data);
+  const Int32 groupSize = type == Tedgeselection ? 4 : 1;
+  if (change.map)
+    return _select->Remap(change.map, change.oldCount, groupSize);
+  _select->Clip(change.newCount * groupSize);
+  return true;
+}
+
+Bool SelectionTag::CopyDataTo(BaseTag* dest) const
+{
+  SelectionTag* target = static_cast<SelectionTag*>(dest);
+  return target->_select && _select && target->_select->CopyFrom(*_select);
+}

@@ -1,0 +1,212 @@
+// Variable tags: one block of fixed-size records per point or polygon.
+#include "veriri/variabletag.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "elementremap.h"
+#include "veriri/polygonobject.h"
+
+namespace
+{
+std::atomic<Bool> g_modeSwitchFails{false};
+} // namespace
+
+Bool VariableTag::IsVariableType(Int32 type)
+{
+  switch (type)
+  {
+    case Tpoint:
+    case Tpolygon:
+    case Tuvw:
+    case Tnormal:
+    case Tvertexmap:
+    case Tsoftselection:
+    case Tsticktexture:
+    case Tvertexcolor:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void VariableTag::SetModeSwitchFails(Bool fails)
+{
+  g_modeSwitchFails = fails;
+}
+
+VariableTag::~VariableTag()
+{
+  redov::FreeMemory(_data);
+}
+
+Bool VariableTag::IsPerPoint() const
+{
+  switch (GetType())
+  {
+    case Tpolygon:
+    case Tuvw:
+    case Tnormal:
+      return false;
+    case Tvertexcolor:
+      return _perPoint;
+    default:
+      return true;
+  }
+}
+
+Int32 VariableTag::GetElementSize() const
+{
+  switch (GetType())
+  {
+    case Tpoint:
+    case Tsticktexture:
+      return sizeof(Vector);
+    case Tpolygon:
+      return sizeof(CPolygon);
+    case Tuvw:
+      return sizeof(UVWStruct);
+    case Tnormal:
+      return sizeof(NormalStruct);
+    case Tvertexcolor:
+      return _perPoint ? sizeof(ColorA32) : sizeof(VertexColorStruct);
+    default:
+      return sizeof(Float32);
+  }
+}
+
+Bool VariableTag::Resize(Int32 count)
+{
+  if (count < 0)
+    return false;
+  return ApplyChange(VariableChanged{_count, count, nullptr});
+}
+
+Bool VariableTag::ApplyChange(const VariableChanged& change)
+{
+  if (change.newCount < 0)
+    return false;
+  if (_dataDropped)
+  {
+    _count = change.newCount;
+    return true;
+  }
+  Bool ok = true;
+  void* block = RemapElementBlock(_data, _count, GetElementSize(), change, ok);
+  if (!ok)
+    return false;
+  redov::FreeMemory(_data);
+  _data = block;
+  _count = change.newCount;
+  return true;
+}
+
+void VariableTag::DropData()
+{
+  redov::FreeMemory(_data);
+  _data = nullptr;
+  _dataDropped = true;
+}
+
+Bool VariableTag::Message(Int32 id, void* data)
+{
+  BaseTag::Message(id, data);
+  const Bool follows = (id == MSG_POINTS_CHANGED && IsPerPoint()) || (id == MSG_POLYGONS_CHANGED && !IsPerPoint());
+  if (!follows || !data)
+    return false;
+  return ApplyChange(*static_cast<const VariableChanged*>(data));
+}
+
+Bool VariableTag::SetPerPointMode(Bool perPoint)
+{
+  if (GetType() != Tvertexcolor)
+    return false;
+  if (perPoint == _perPoint)
+    return true;
+  if (g_modeSwitchFails)
+    return false;
+  BaseObject* owner = GetObject();
+  if (!owner || !owner->IsInstanceOf(Opolygon))
+    return false;
+  const PolygonObject* object = static_cast<const PolygonObject*>(owner);
+  const Int32 pointCount = object->GetPointCount();
+  const Int32 polygonCount = object->GetPolygonCount();
+  const CPolygon* polygons = object->GetPolygonR();
+  const Int32 newCount = perPoint ? pointCount : polygonCount;
+  const std::size_t elementSize = perPoint ? sizeof(ColorA32) : sizeof(VertexColorStruct);
+  void* block = nullptr;
+  if (newCount > 0)
+  {
+    block = redov::AllocMemory(elementSize * static_cast<std::size_t>(newCount));
+    if (!block)
+      return false;
+    std::memset(block, 0, elementSize * static_cast<std::size_t>(newCount));
+  }
+  ColorA32* pointColors = static_cast<ColorA32*>(perPoint ? block : _data);
+  VertexColorStruct* cornerColors = static_cast<VertexColorStruct*>(perPoint ? _data : block);
+  const Int32 pointLimit = perPoint ? pointCount : _count;
+  const Int32 polygonLimit = perPoint ? _count : polygonCount;
+  for (Int32 p = 0; p < polygonCount && p < polygonLimit && polygons && pointColors && cornerColors; ++p)
+  {
+    const Int32 corners[4] = {polygons[p].a, polygons[p].b, polygons[p].c, polygons[p].d};
+    ColorA32* cornerValues[4] = {&cornerColors[p].a, &cornerColors[p].b, &cornerColors[p].c, &cornerColors[p].d};
+    for (Int32 k = 0; k < 4; ++k)
+    {
+      if (corners[k] < 0 || corners[k] >= pointLimit)
+        continue;
+      if (perPoint)
+        pointColors[corners[k]] = *cornerValues[k];
+      else
+        *cornerValues[k] = pointColors[corners[k]];
+    }
+  }
+  redov::FreeMemory(_data);
+  _data = block;
+  _count = newCount;
+  _perPoint = perPoint;
+  return true;
+}
+
+Bool VariableTag::SetPointColor(Int32 point, const ColorA32& color)
+{
+  if (GetType() != Tvertexcolor || !_perPoint || !_data || point < 0 || point >= _count)
+    return false;
+  static_cast<ColorA32*>(_data)[point] = color;
+  return true;
+}
+
+Bool VariableTag::GetPolygonColors(Int32 polygon, VertexColorStruct& colors) const
+{
+  if (GetType() != Tvertexcolor || _perPoint || !_data || polygon < 0 || polygon >= _count)
+    return false;
+  colors = static_cast<const VertexColorStruct*>(_data)[polygon];
+  return true;
+}
+
+Bool VariableTag::SetPolygonColors(Int32 polygon, const VertexColorStruct& colors)
+{
+  if (GetType() != Tvertexcolor || _perPoint || !_data || polygon < 0 || polygon >= _count)
+    return false;
+  static_cast<VertexColorStruct*>(_data)[polygon] = colors;
+  return true;
+}
+
+Bool VariableTag::CopyDataTo(BaseTag* dest) const
+{
+  VariableTag* target = static_cast<VariableTag*>(dest);
+  void* block = nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(GetElementSize()) * static_cast<std::size_t>(_count);
+  if (_data && bytes > 0)
+  {
+    block = redov::AllocMemory(bytes);
+    if (!block)
+      return false;
+    std::memcpy(block, _data, bytes);
+  }
+  redov::FreeMemory(target->_data);
+  target->_data = block;
+  target->_count = _count;
+  target->_perPoint = _perPoint;
+  target->_dataDropped = _dataDropped;
+  return true;
+}
