@@ -73,7 +73,7 @@ TEST(Profiling, PointsAreListedAtLoadAndPassedOnlyWithARecorder)
 TEST(EnumDataType, DescribesValuesAndNames)
 {
   const Int64 values[] = {0, 1, 2};
-  Result<StrongRef<const EnumDataType>> made =
+  Result<StrongRef<EnumDataType>> made =
     CreateEnumDataType("SELECTIONMODES", 4, false, values, 3, "SOURCE_ONLY\0OFFSET_ONLY\0BOTH_SURFACES\0");
   ASSERT_TRUE(made.IsOk());
   const EnumDataType& type = **made;
@@ -112,7 +112,7 @@ TEST(EnumDataType, RejectsInconsistentDescriptions)
   };
   for (const Case& c : cases)
   {
-    const Result<StrongRef<const EnumDataType>> made = CreateEnumDataType("E", c.width, false, values, c.count, c.names);
+    const Result<StrongRef<EnumDataType>> made = CreateEnumDataType("E", c.width, false, values, c.count, c.names);
     ASSERT_TRUE(made.IsError()) << c.name;
     EXPECT_TRUE(made.GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT)) << c.name;
   }

@@ -123,6 +123,9 @@ TEST(Registry, InsertsFindsByTypeAndKeepsOrder)
 TEST(ModuleInitList, RunsInitInOrderAndFreeInReverse)
 {
   EXPECT_EQ(GetModuleInitRecordCount("net.test.initlist"), 3);
+  ASSERT_NE(FindModuleInitRecord("net.test.initlist", "third"), nullptr);
+  EXPECT_EQ(FindModuleInitRecord("net.test.initlist", "third")->GetFree(), &FreeThird);
+  EXPECT_EQ(FindModuleInitRecord("net.test.initlist", "fourth"), nullptr);
   g_calls.clear();
   g_failSecondInit = false;
   ASSERT_TRUE(InitModule("net.test.initlist").IsOk());

@@ -50,7 +50,7 @@ Int EnumDataType::FindValue(Int64 value) const
   return InvalidIndex;
 }
 
-Result<StrongRef<const EnumDataType>> CreateEnumDataType(std::string_view name, Int32 width, Bool isFlagSet,
+Result<StrongRef<EnumDataType>> CreateEnumDataType(std::string_view name, Int32 width, Bool isFlagSet,
                                                          const Int64* values, Int valueCount, const char* names)
 {
   if (name.empty() || !names || (valueCount > 0 && !values) || valueCount < 0)
@@ -73,7 +73,7 @@ Result<StrongRef<const EnumDataType>> CreateEnumDataType(std::string_view name, 
                                                type->_names[i], name, width));
   }
   RETURN_IF_ERROR(type->_values.AppendBlock(values, valueCount));
-  return StrongRef<const EnumDataType>(std::move(type));
+  return type;
 }
 
 } // namespace redov

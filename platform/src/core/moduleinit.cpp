@@ -59,4 +59,15 @@ Int GetModuleInitRecordCount(std::string_view module)
   return count;
 }
 
+const ModuleInitRecord* FindModuleInitRecord(std::string_view module, std::string_view unit)
+{
+  std::lock_guard lock(g_records.GetMutex());
+  for (const ModuleInitRecord* record = g_records.GetFirst(); record; record = record->GetNext())
+  {
+    if (BelongsTo(*record, module) && unit == record->GetUnit())
+      return record;
+  }
+  return nullptr;
+}
+
 } // namespace redov

@@ -34,7 +34,7 @@ public:
   Int FindValue(Int64 value) const;
 
 private:
-  friend Result<StrongRef<const EnumDataType>> CreateEnumDataType(std::string_view, Int32, Bool, const Int64*, Int,
+  friend Result<StrongRef<EnumDataType>> CreateEnumDataType(std::string_view, Int32, Bool, const Int64*, Int,
                                                                   const char*);
 
   DataType _type;
@@ -48,7 +48,7 @@ private:
 // valueCount values in declaration order, and names as one text in which every name ends with a
 // NUL character and an empty name ends the list. Names pair with values by position; a count
 // that differs, a bad width or a value that does not fit the width is an illegal-argument error.
-Result<StrongRef<const EnumDataType>> CreateEnumDataType(std::string_view name, Int32 width, Bool isFlagSet,
+Result<StrongRef<EnumDataType>> CreateEnumDataType(std::string_view name, Int32 width, Bool isFlagSet,
                                                          const Int64* values, Int valueCount, const char* names);
 
 } // namespace redov

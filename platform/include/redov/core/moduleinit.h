@@ -50,4 +50,7 @@ void FreeModule(std::string_view module);
 // Number of records of module in the list.
 Int GetModuleInitRecordCount(std::string_view module);
 
+// The first record of module for unit, or null.
+const ModuleInitRecord* FindModuleInitRecord(std::string_view module, std::string_view unit);
+
 } // namespace redov
