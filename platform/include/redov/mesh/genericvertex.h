@@ -62,9 +62,12 @@ public:
   // Text form of the slot for dumps.
   String ToString() const;
 
-protected:
-  Bool SizeMatches(std::size_t size) const;
+  // Storage of a disjoint block (defined by the kernel).
   struct Block;
+
+protected:
+  friend class GenericVertex;
+  Bool SizeMatches(std::size_t size) const;
   Block* GetBlock() const;
 
   const MeshSlotLayout* _layout = nullptr;

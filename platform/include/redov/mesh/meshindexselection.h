@@ -2,6 +2,7 @@
 #pragma once
 
 #include "redov/core/indexset.h"
+#include "redov/core/string.h"
 #include "redov/mesh/meshtypes.h"
 
 namespace redov

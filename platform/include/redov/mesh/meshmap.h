@@ -45,6 +45,8 @@ public:
   // Sets the number of vertices; new vertices get a slot with the class default. Flags are accepted
   // for callers that pass them and change nothing.
   Result<void> Resize(Int vertexCount, Int32 flags = 0);
+  // Makes room for vertexCount vertices, so that Resize up to it cannot fail.
+  Result<void> Reserve(Int vertexCount);
   // Deep copy: class, type, slots, blocks and sparse index.
   Result<void> CopyFrom(const MeshMap& source);
 
@@ -89,8 +91,9 @@ public:
     return slot.SetJoinedValueAs<T>(value);
   }
 
-  // The slot array as plain values (slot s at s * stride) when every slot is joined and the stride is
-  // the value size (true for maps that forbid blocks, like positions); null otherwise.
+  // The values as a plain array by vertex index, when the map has no sparse index, its stride is the
+  // value size and no slot is disjoint (always so for maps that forbid blocks, like positions; checked
+  // in constant time for those); null otherwise.
   void* GetWritableValueStorage();
   const void* GetValueStorage() const;
 
@@ -107,6 +110,9 @@ public:
   const MeshSlotLayout& GetLayout() const { return _layout; }
 
 private:
+  // Grows the slot storage to hold slotCount slots (values that are not plain bytes are moved by copy
+  // and destroy, never by realloc).
+  Result<void> ReserveSlots(Int slotCount);
   Result<void> AppendSlots(Int count);
   void DestroySlot(Int s);
 

@@ -156,6 +156,10 @@ public:
 
 private:
   friend class MeshObjectRef;
+  // Exchanges everything but the reference count with other.
+  void SwapContent(MeshObjectInterface& other);
+  // Map 0's positions as a plain array when map 0 holds Vector values without blocks; null otherwise.
+  const Vector* GetPositionStorage() const;
   std::atomic<Int> _referenceCount{0};
   MESHCHANGEFLAGS _changeFlags = MESHCHANGEFLAGS::NONE;
 };

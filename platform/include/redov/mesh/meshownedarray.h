@@ -37,6 +37,23 @@ public:
     static_cast<void>(_items.Append(item)); // cannot fail: the capacity is there
     return item;
   }
+  // Appends an element moved from value and returns it.
+  Result<T*> Append(T&& value)
+  {
+    ASSIGN_OR_RETURN(T * item, Append());
+    *item = std::move(value);
+    return item;
+  }
+  // Removes and destroys the last element.
+  void Pop()
+  {
+    if (_items.IsEmpty())
+      return;
+    T* item = *_items.GetLast();
+    item->~T();
+    FreeMemory(item);
+    _items.Pop();
+  }
   // Removes and destroys every element.
   void Reset()
   {
@@ -47,6 +64,8 @@ public:
     }
     _items.Reset();
   }
+
+  void Swap(MeshOwnedArray& other) noexcept { _items.Swap(other._items); }
 
 private:
   BaseArray<T*> _items;

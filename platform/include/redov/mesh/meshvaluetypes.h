@@ -74,4 +74,8 @@ const DataType& GetDataType<VertexRGBA>();
 template <>
 const DataType& GetDataType<VertexWeight>();
 
+// True for data types whose values are plain bytes (the types above, Vector and the core scalars):
+// they are copied with memcpy and need no construction or destruction.
+Bool IsPlainDataType(const DataType* dataType);
+
 } // namespace redov

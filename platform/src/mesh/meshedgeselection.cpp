@@ -1,0 +1,226 @@
+#include "redov/mesh/meshedgeselection.h"
+
+#include <bit>
+
+#include "redov/mesh/meshobject.h"
+
+namespace redov
+{
+
+void MeshEdgeSelection::Reset()
+{
+  for (UChar& mask : _hullMask)
+    mask = 0;
+  _sideList.Reset();
+  _maskedCount = 0;
+}
+
+Result<void> MeshEdgeSelection::Reserve(Int polygonCount)
+{
+  if (polygonCount > _hullMask.GetCount())
+    return _hullMask.Resize(polygonCount);
+  return OK;
+}
+
+Int MeshEdgeSelection::LowerBound(const MeshEdge& edge) const
+{
+  Int low = 0;
+  Int high = _sideList.GetCount();
+  while (low < high)
+  {
+    const Int mid = (low + high) / 2;
+    if (_sideList[mid] < edge)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return low;
+}
+
+Result<void> MeshEdgeSelection::Select(const MeshEdge& edge)
+{
+  if (edge._polygon == MeshConstant::INVALID || edge._segment == MeshConstant::INVALID || edge._outline < 0)
+    return IllegalArgumentError("MeshEdgeSelection::Select: invalid edge");
+  if (IsMasked(edge))
+  {
+    if (static_cast<Int>(edge._polygon) >= _hullMask.GetCount())
+      RETURN_IF_ERROR(_hullMask.Resize(static_cast<Int>(edge._polygon) + 1));
+    UChar& mask = _hullMask[edge._polygon];
+    const UChar bit = static_cast<UChar>(1u << edge._segment);
+    if (!(mask & bit))
+    {
+      mask = static_cast<UChar>(mask | bit);
+      ++_maskedCount;
+    }
+    return OK;
+  }
+  const Int at = LowerBound(edge);
+  if (at < _sideList.GetCount() && _sideList[at] == edge)
+    return OK;
+  RETURN_IF_ERROR(_sideList.Insert(at, edge));
+  return OK;
+}
+
+void MeshEdgeSelection::Deselect(const MeshEdge& edge)
+{
+  if (IsMasked(edge))
+  {
+    if (static_cast<Int>(edge._polygon) >= _hullMask.GetCount())
+      return;
+    UChar& mask = _hullMask[edge._polygon];
+    const UChar bit = static_cast<UChar>(1u << edge._segment);
+    if (mask & bit)
+    {
+      mask = static_cast<UChar>(mask & ~bit);
+      --_maskedCount;
+    }
+    return;
+  }
+  const Int at = LowerBound(edge);
+  if (at < _sideList.GetCount() && _sideList[at] == edge)
+    static_cast<void>(_sideList.Erase(at));
+}
+
+Bool MeshEdgeSelection::IsSelected(const MeshEdge& edge) const
+{
+  if (IsMasked(edge))
+    return static_cast<Int>(edge._polygon) < _hullMask.GetCount() && (_hullMask[edge._polygon] >> edge._segment) & 1u;
+  const Int at = LowerBound(edge);
+  return at < _sideList.GetCount() && _sideList[at] == edge;
+}
+
+Int MeshEdgeSelection::GetCount() const { return _maskedCount + _sideList.GetCount(); }
+
+Bool MeshEdgeSelection::FindNext(const MeshEdge* edge, MeshEdge& next) const
+{
+  // Candidate from the masks: the next bit of the same polygon, else the first bit of a later polygon.
+  MeshEdge fromMask;
+  Bool haveMask = false;
+  Int polygon = edge ? static_cast<Int>(edge->_polygon) : 0;
+  Int firstBit = 0;
+  if (edge)
+  {
+    if (edge->_outline == 0 && edge->_segment + 1 < MASKED_SEGMENTS)
+      firstBit = static_cast<Int>(edge->_segment) + 1;
+    else
+    {
+      ++polygon;
+      firstBit = 0;
+    }
+  }
+  for (; polygon < _hullMask.GetCount(); ++polygon, firstBit = 0)
+  {
+    const UInt32 bits = static_cast<UInt32>(_hullMask[polygon]) >> firstBit;
+    if (bits)
+    {
+      fromMask = MeshEdge{static_cast<MeshValue>(polygon), 0, static_cast<MeshValue>(firstBit + std::countr_zero(bits))};
+      haveMask = true;
+      break;
+    }
+  }
+  // Candidate from the side list: the first entry after edge.
+  Int at = 0;
+  if (edge)
+  {
+    at = LowerBound(*edge);
+    if (at < _sideList.GetCount() && _sideList[at] == *edge)
+      ++at;
+  }
+  const Bool haveSide = at < _sideList.GetCount();
+  if (!haveMask && !haveSide)
+    return false;
+  next = haveMask && (!haveSide || fromMask < _sideList[at]) ? fromMask : _sideList[at];
+  return true;
+}
+
+Int MeshEdgeSelection::FindNextPolygon(Int from) const
+{
+  MeshEdge start{static_cast<MeshValue>(from), 0, 0};
+  if (from < 0)
+    return -1;
+  if (IsSelected(start))
+    return from;
+  MeshEdge next;
+  return FindNext(&start, next) ? static_cast<Int>(next._polygon) : -1;
+}
+
+Result<void> MeshEdgeSelection::GetPolygonEdges(MeshValue polygon, BaseArray<MeshEdge>& edges) const
+{
+  if (static_cast<Int>(polygon) < _hullMask.GetCount())
+  {
+    for (UInt32 bits = _hullMask[polygon]; bits; bits &= bits - 1)
+      RETURN_IF_ERROR(edges.Append(MeshEdge{polygon, 0, static_cast<MeshValue>(std::countr_zero(bits))}));
+  }
+  for (Int at = LowerBound(MeshEdge{polygon, 0, 0}); at < _sideList.GetCount() && _sideList[at]._polygon == polygon; ++at)
+    RETURN_IF_ERROR(edges.Append(_sideList[at]));
+  return OK;
+}
+
+Result<void> MeshEdgeSelection::GetPolygonEdgeVertexPairs(const MeshObjectInterface& mesh, MeshValue polygon, BaseArray<MeshVertexPair>& pairs) const
+{
+  BaseArray<MeshEdge> edges;
+  RETURN_IF_ERROR(GetPolygonEdges(polygon, edges));
+  for (const MeshEdge& edge : edges)
+  {
+    ASSIGN_OR_RETURN(const MeshVertexPair ends, edge.GetVertices(mesh));
+    RETURN_IF_ERROR(pairs.Append(ends.Ordered()));
+  }
+  return OK;
+}
+
+Result<void> MeshEdgeSelection::CopyFrom(const MeshEdgeSelection& other)
+{
+  RETURN_IF_ERROR(_hullMask.CopyFrom(other._hullMask));
+  RETURN_IF_ERROR(_sideList.CopyFrom(other._sideList));
+  _maskedCount = other._maskedCount;
+  return OK;
+}
+
+Result<void> MeshEdgeSelection::Renumber(const MeshValue* newPolygon, Int oldPolygonCount)
+{
+  // New polygon indices keep the old order and never exceed the old ones: both lists shrink in place.
+  Int maskEnd = 0;
+  _maskedCount = 0;
+  for (Int p = 0; p < _hullMask.GetCount(); ++p)
+  {
+    const UChar mask = _hullMask[p];
+    _hullMask[p] = 0;
+    if (!mask || p >= oldPolygonCount || newPolygon[p] == MeshConstant::INVALID)
+      continue;
+    _hullMask[newPolygon[p]] = mask;
+    _maskedCount += std::popcount(static_cast<UInt32>(mask));
+    maskEnd = static_cast<Int>(newPolygon[p]) + 1;
+  }
+  static_cast<void>(_hullMask.Resize(maskEnd));
+  Int kept = 0;
+  for (Int i = 0; i < _sideList.GetCount(); ++i)
+  {
+    const MeshEdge edge = _sideList[i];
+    if (static_cast<Int>(edge._polygon) >= oldPolygonCount || newPolygon[edge._polygon] == MeshConstant::INVALID)
+      continue;
+    _sideList[kept++] = MeshEdge{newPolygon[edge._polygon], edge._outline, edge._segment};
+  }
+  static_cast<void>(_sideList.Resize(kept));
+  return OK;
+}
+
+MeshEdgeSelectionIterator MeshEdgeSelection::begin() const { return MeshEdgeSelectionIterator(this, false); }
+MeshEdgeSelectionIterator MeshEdgeSelection::end() const { return MeshEdgeSelectionIterator(this, true); }
+
+MeshEdgeSelectionIterator::MeshEdgeSelectionIterator(const MeshEdgeSelection* selection, Bool atEnd) : _selection(selection), _atEnd(atEnd)
+{
+  if (!_atEnd)
+    _atEnd = !_selection->FindNext(nullptr, _edge);
+}
+
+MeshEdgeSelectionIterator& MeshEdgeSelectionIterator::operator++()
+{
+  if (!_atEnd)
+  {
+    const MeshEdge current = _edge;
+    _atEnd = !_selection->FindNext(&current, _edge);
+  }
+  return *this;
+}
+
+} // namespace redov
