@@ -68,6 +68,9 @@ public:
   PoseMorph* AddMorph();
   // Calls made on the tag, for tests: "leave", "refresh", in order.
   const redov::BaseArray<String>& GetCallLog() const { return _calls; }
+  // Nodes deforming the tag's own object follow its count changes (points, vertex and
+  // weight maps by MSG_POINTS_CHANGED, UV sets by MSG_POLYGONS_CHANGED).
+  Bool Message(Int32 id, void* data = nullptr) override;
 
   ~PoseMorphTag() override;
 
@@ -106,6 +109,7 @@ public:
 
 private:
   friend struct CharacterLibraryImpl;
+  friend class PoseMorphTag;
   redov::BaseArray<MorphNode*> _nodes;
   redov::BaseArray<Int32> _stores;
 };
@@ -165,6 +169,8 @@ public:
 
 private:
   friend struct CharacterLibraryImpl;
+  friend class PoseMorphTag;
+  friend class PoseMorph;
   NodeLink* _target = nullptr;
   Int32 _kinds = 0;
   redov::BaseArray<Vector> _points;

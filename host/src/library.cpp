@@ -1,0 +1,105 @@
+// Library registry: a small fixed table of installed function tables.
+#include "veriri/library.h"
+
+#include <mutex>
+
+#include "hostlibraries.h"
+
+namespace
+{
+struct InstalledLibrary
+{
+  Int32 id = 0;
+  Int32 registration = 0;
+  LibraryHeader* table = nullptr;
+};
+
+constexpr Int32 MAX_LIBRARIES = 64;
+InstalledLibrary g_libraries[MAX_LIBRARIES];
+std::mutex g_libraryMutex;
+std::once_flag g_defaultsInstalled;
+
+void EnsureDefaults()
+{
+  std::call_once(g_defaultsInstalled, [] { InstallHostLibraries(); });
+}
+
+Bool InstallLocked(Int32 id, Int32 registration, LibraryHeader* table)
+{
+  if (!table || table->size < 8)
+    return false;
+  InstalledLibrary* freeSlot = nullptr;
+  for (InstalledLibrary& library : g_libraries)
+  {
+    if (library.table && library.id == id)
+    {
+      library.registration = registration;
+      library.table = table;
+      return true;
+    }
+    if (!library.table && !freeSlot)
+      freeSlot = &library;
+  }
+  if (!freeSlot)
+    return false;
+  *freeSlot = InstalledLibrary{id, registration, table};
+  return true;
+}
+} // namespace
+
+void InstallHostLibraries()
+{
+  std::lock_guard<std::mutex> lock(g_libraryMutex);
+  (void)InstallLocked(LIBRARY_CHARACTER, 1, GetCharacterLibraryTable());
+  (void)InstallLocked(LIBRARY_POINTANIMATION, 1, GetPointAnimationLibraryTable());
+}
+
+Bool InstallLibrary(Int32 id, Int32 registration, LibraryHeader* table)
+{
+  EnsureDefaults();
+  std::lock_guard<std::mutex> lock(g_libraryMutex);
+  return InstallLocked(id, registration, table);
+}
+
+Bool RemoveLibrary(Int32 id)
+{
+  EnsureDefaults();
+  std::lock_guard<std::mutex> lock(g_libraryMutex);
+  for (InstalledLibrary& library : g_libraries)
+  {
+    if (library.table && library.id == id)
+    {
+      library = InstalledLibrary{};
+      return true;
+    }
+  }
+  return false;
+}
+
+LibraryHeader* CheckLibrary(Int32 id, Int32 functionNumber)
+{
+  EnsureDefaults();
+  std::lock_guard<std::mutex> lock(g_libraryMutex);
+  for (const InstalledLibrary& library : g_libraries)
+  {
+    if (library.table && library.id == id)
+    {
+      if (functionNumber < 0 || library.table->size < 8 * functionNumber + 8)
+        return nullptr;
+      return library.table;
+    }
+  }
+  return nullptr;
+}
+
+Int32 GetLibraryRegistration(Int32 id)
+{
+  EnsureDefaults();
+  std::lock_guard<std::mutex> lock(g_libraryMutex);
+  for (const InstalledLibrary& library : g_libraries)
+  {
+    if (library.table && library.id == id)
+      return library.registration;
+  }
+  return NOTOK;
+}
