@@ -1,0 +1,185 @@
+// ZoraderoMesh: the thickening engine. It works on one mesh object for one operation: marks the
+// processed polygons, appends the offset vertices and polygons, records the open borders, builds the
+// caps, turns surfaces over, updates the output selections and removes the source when asked.
+#pragma once
+
+#include "redov/core/basearray.h"
+#include "redov/core/indexset.h"
+#include "redov/mesh/meshobject.h"
+#include "tools/zoradero_borderdata.h"
+#include "tools/zoradero_polygondata.h"
+#include "tools/zoradero_settings.h"
+#include "tools/zoradero_vertexdata.h"
+#include "tools/zoradero_vertexfan.h"
+
+struct ZoraderoBorderCorner;
+
+class ZoraderoMesh
+{
+public:
+  ZoraderoMesh() = default;
+  ZoraderoMesh(const ZoraderoMesh&) = delete;
+  ZoraderoMesh& operator=(const ZoraderoMesh&) = delete;
+
+  // --- set-up and lookups ---
+
+  // Takes the mesh, copies offset and direction, makes one record per vertex and polygon and marks
+  // those of the listed polygon selections (all when the list is empty; -1 ends it) as processed.
+  redov::Result<void> Initialize(redov::MeshObjectRef mesh, const ZoraderoSettings& settings, const SelectionIndexList& selections);
+
+  // Entry k of the vertex's copy list; -1 for a vertex without a record or a missing entry.
+  redov::Int32 GetVertexCopy(redov::UInt32 vertex, redov::UInt32 k) const;
+  // The offset polygon of polygon; -1 for a polygon without a record or without an offset polygon.
+  redov::Int32 GetOffsetPolygon(redov::UInt32 polygon) const;
+  // The processed source polygons.
+  redov::Result<redov::IndexSet> GetSelectedPolygons() const;
+
+  // --- offset surface ---
+
+  // Appends an offset vertex per processed vertex (all its map values, moved position), records the
+  // open borders, straightens them when asked, and appends an offset polygon per processed polygon.
+  redov::Result<void> GenerateOffset(redov::Bool createOffsetPolygons, redov::Bool forceParallelBorders, redov::Bool parallelExtrude);
+
+  // --- vertex normals and offset positions ---
+
+  // Appends to positions one offset position per vertex record, along the vertex normals (direction
+  // nearly zero) or along offset times direction.
+  redov::Result<void> ComputeOffsetVertices(redov::Float64 offset, const redov::Vector& direction, redov::BaseArray<redov::Vector>& positions);
+  // Sets the unit normal of every vertex record.
+  redov::Result<void> ComputeVertexNormals();
+  // Unweighted sum of the distinct face normals of the vertex's last fan; zero where none can be had.
+  // Fails only for lack of memory.
+  redov::Result<redov::Vector> ComputeRawVertexNormal(redov::Int32 vertex);
+  // Unit hull normal of polygon (from the cache while the offset positions are computed).
+  redov::Vector GetPolygonNormal(redov::MeshValue polygon) const;
+
+  // --- border records ---
+
+  // Records every edge of a processed polygon that no other processed polygon shares.
+  redov::Result<void> InitBorderData();
+  // Normal of the record's polygon at its border edge, refined for non-planar polygons; zero for a
+  // bad record. Stored in the record once computed.
+  redov::Vector GetBorderNormal(redov::UInt32 record);
+  // Last record other than skip whose base vertex 0 or 3 is vertex; -1 (all bits) when none.
+  redov::UInt32 FindBorderByVertex(redov::UInt32 skip, redov::Int32 vertex) const;
+  // Last record other than skip whose sorted base pair (0, 1) or (2, 3) equals edge; -1 when none.
+  redov::UInt32 FindBorderByEdge(redov::UInt32 skip, ZoraderoEdgePair edge) const;
+
+  // --- caps ---
+
+  // Makes (or, on a second call, rebuilds) one cap polygon per border record from its cap outline.
+  redov::Result<void> GenerateCaps();
+
+  // --- editing primitives ---
+
+  // Appends a vertex and records it as a copy of vertex (entry 0 when still free).
+  redov::Result<void> AppendOffsetVertex(redov::UInt32 vertex);
+  // Appends an empty polygon and records it as the offset polygon of polygon.
+  redov::Result<void> AppendOffsetPolygon(redov::UInt32 polygon);
+  // Copies every map's value slot of source onto target (vertex-index maps excepted).
+  redov::Result<void> DuplicateVertex(redov::Int32 source, redov::Int32 target);
+  // The same for maps 1 onward; the position stays.
+  redov::Result<void> DuplicateVertexAttributes(redov::Int32 source, redov::Int32 target);
+  // Sets the position (map 0) of vertex.
+  redov::Result<void> MoveVertex(redov::Int32 vertex, const redov::Vector& position);
+  // Replaces oldVertex by newVertex everywhere in polygon and re-tessellates an n-gon.
+  redov::Result<void> ReplacePolygonVertex(redov::UInt32 polygon, redov::Int32 oldVertex, redov::Int32 newVertex);
+  // Inserts vertex into polygon on the segment joining the edge's two vertices.
+  redov::Result<void> AppendPolygonVertex(redov::UInt32 polygon, redov::Int32 vertex, ZoraderoEdgePair edge);
+
+  // --- finishing steps ---
+
+  redov::Result<void> ReverseSourceNormals();
+  redov::Result<void> ReverseOffsetNormals();
+  redov::Result<void> ReverseCapNormals();
+  // Mirrors the current selections onto the offset surface and the caps and fills the cap slot.
+  redov::Result<void> UpdateMeshSelection(redov::Bool sourceSelection, redov::Bool offsetSelection, redov::Bool capSelection);
+  // Removes the processed source polygons and the vertices only they used.
+  redov::Result<void> DeleteSource();
+  // Appends a polygon selection holding every cap polygon.
+  redov::Result<void> AddCapSelection();
+  // The first edge of polygon joining a and b; an illegal-state error when there is none.
+  redov::Result<void> FindPolygonEdge(redov::MeshValue a, redov::MeshValue b, redov::MeshValue polygon, redov::MeshEdge& edge) const;
+  // The edge of the offset polygon joining the offset vertices of the source edge's ends.
+  redov::Bool GetOffsetEdge(const redov::MeshEdge& sourceEdge, redov::MeshEdge& offsetEdge) const;
+
+  // --- read access for callers and tests ---
+
+  const redov::MeshObjectRef& GetMesh() const { return _mesh; }
+  redov::Float64 GetOffset() const { return _offset; }
+  const redov::Vector& GetDirection() const { return _direction; }
+  redov::Int32 GetVertexCount() const { return _vertexCount; }
+  redov::Int32 GetPolygonCount() const { return _polygonCount; }
+  redov::Int32 GetCapCount() const { return _capCount; }
+  const redov::BaseArray<ZoraderoVertexData>& GetVertexData() const { return _vertexData; }
+  const redov::BaseArray<ZoraderoPolygonData>& GetPolygonData() const { return _polygonData; }
+  const redov::BaseArray<ZoraderoBorderData>& GetBorderData() const { return _borderData; }
+  redov::BaseArray<ZoraderoBorderData>& GetBorderData() { return _borderData; }
+
+private:
+  // Fails with "ZoraderoMesh <step>: undefined source object" when there is no mesh.
+  redov::Result<void> CheckMesh(const char* step) const;
+  // CheckMesh, then "ZoraderoMesh <step>: no MeshMaps found" when the mesh has no map.
+  redov::Result<void> CheckMeshMaps(const char* step) const;
+  // The offset vertex of vertex (entry 0 of its copies), -1 when none.
+  redov::Int32 GetOffsetVertex(redov::Int32 vertex) const { return vertex < 0 ? -1 : GetVertexCopy(redov::UInt32(vertex), 0); }
+  // Position of vertex in map 0.
+  redov::Vector GetPosition(redov::Int32 vertex) const { return _mesh->GetVertexPosition(vertex); }
+  // True when polygon is a processed source polygon.
+  redov::Bool IsProcessedPolygon(redov::Int polygon) const
+  {
+    return polygon >= 0 && polygon < _polygonData.GetCount() && _polygonData[polygon]._selected;
+  }
+  // Copies one map's slot of source onto target (a source without a slot leaves the target alone).
+  redov::Result<void> CopyMapSlot(redov::MeshMap& map, redov::Int32 source, redov::Int32 target);
+  // CopyMapSlot for every map from firstMap on, vertex-index maps excepted.
+  redov::Result<void> CopyMapSlots(redov::Int32 source, redov::Int32 target, redov::Int firstMap);
+  // True when another processed polygon than polygon has an edge joining a and b.
+  redov::Bool HasProcessedNeighbour(redov::MeshValue polygon, redov::MeshValue a, redov::MeshValue b) const;
+  // Builds the record indexes by source vertex and by source polygon.
+  redov::Result<void> IndexBorderRecords();
+  // Fills the polygon normal cache for every polygon of the mesh.
+  redov::Result<void> CachePolygonNormals();
+  // Offset position of one vertex along its normal.
+  redov::Result<redov::Vector> ComputeNormalOffsetPosition(redov::Int32 vertex, redov::Float64 offset, redov::BaseArray<redov::Int32>& distinct);
+  // Offset polygons of every processed polygon, with the records' corner replacements.
+  redov::Result<void> GenerateOffsetPolygons(redov::ModelingContext& context);
+  // Renames the per-polygon map entries of every engine-made vertex from source to offset polygons.
+  redov::Result<void> RenameOffsetPolygonEntries();
+  // Sets up cap polygon capPolygon from record's cap outline and insertions.
+  redov::Result<void> BuildCapPolygon(redov::ModelingContext& context, const ZoraderoBorderData& record, redov::MeshValue capPolygon);
+  // The parallel-border correction over every border record.
+  redov::Result<void> CorrectParallelBorders();
+  // Moves (or splits) one corner of one border record.
+  redov::Result<void> CorrectBorderCorner(const ZoraderoBorderCorner& corner, redov::IndexSet& splitVertices);
+  // Appends a vertex that takes every map value of like and sits at position.
+  redov::Result<redov::Int32> AppendSplitVertex(redov::Int32 like, const redov::Vector& position);
+  // Reverses the outlines of the polygons of the set (nothing for an empty set).
+  redov::Result<void> ReversePolygons(const redov::IndexSet& polygons);
+  // The border records of source polygon: [first, end) in record order.
+  void GetPolygonRecords(redov::Int polygon, redov::Int& first, redov::Int& end) const;
+
+  redov::MeshObjectRef _mesh;
+  redov::Float64 _offset = 0.0;
+  redov::Vector _direction;
+  redov::Int32 _vertexCount = 0;
+  redov::Int32 _polygonCount = 0;
+  redov::Int32 _capCount = 0;
+  redov::BaseArray<ZoraderoVertexData> _vertexData;
+  redov::BaseArray<ZoraderoPolygonData> _polygonData;
+  redov::BaseArray<ZoraderoBorderData> _borderData;
+
+  // Border records by source vertex at base entry 0 or 3: vertex v owns the record indices from
+  // _borderByVertexStart[v] to _borderByVertexStart[v + 1], ascending.
+  redov::BaseArray<redov::UInt32> _borderByVertexStart;
+  redov::BaseArray<redov::UInt32> _borderByVertex;
+  // Border records by source polygon: records are made in polygon order, so polygon p owns the
+  // records from _borderByPolygonStart[p] to _borderByPolygonStart[p + 1].
+  redov::BaseArray<redov::UInt32> _borderByPolygonStart;
+  // Unit hull normals of every polygon while the offset positions are computed; empty otherwise.
+  redov::BaseArray<redov::Vector> _polygonNormals;
+  // Scratch fan and polygon sets reused from vertex to vertex.
+  ZoraderoVertexFan _fan;
+  ZoraderoPolygonSet _fanPolygons;
+  ZoraderoPolygonSet _fanReached;
+};

@@ -1,0 +1,184 @@
+// ZoraderoMesh vertex normals and offset positions.
+#include <cmath>
+
+#include "redov/core/string.h"
+#include "redov/geom/geometryutils.h"
+#include "tools/zoradero_mesh.h"
+#include "tools/zoradero_utils.h"
+
+using namespace redov;
+
+namespace
+{
+// Below this absolute determinant three unit face normals are taken as lying in one plane: their
+// offset planes meet far away or not at all, so the corner rule does not apply.
+constexpr Float64 kCoplanarNormalsDeterminant = 1e-4;
+
+// Frees the polygon normal cache when the step ends, however it ends.
+struct PolygonNormalCacheScope
+{
+  BaseArray<Vector>& cache;
+  ~PolygonNormalCacheScope() { cache.Free(); }
+};
+} // namespace
+
+Vector ZoraderoMesh::GetPolygonNormal(MeshValue polygon) const
+{
+  if (Int(polygon) < _polygonNormals.GetCount())
+    return _polygonNormals[Int(polygon)];
+  return _mesh ? _mesh->CalculatePolygonNormal(Int(polygon), true, 0) : Vector();
+}
+
+Result<void> ZoraderoMesh::CachePolygonNormals()
+{
+  const Int polygonCount = _mesh->GetPolygonCount();
+  _polygonNormals.Reset();
+  RETURN_IF_ERROR(_polygonNormals.Resize(polygonCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  for (Int p = 0; p < polygonCount; ++p)
+    _polygonNormals[p] = _mesh->CalculatePolygonNormal(p, true, 0);
+  return OK;
+}
+
+Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& direction, BaseArray<Vector>& positions)
+{
+  RETURN_IF_ERROR(CheckMeshMaps("ComputeOffsetVertices"));
+  RETURN_IF_ERROR(positions.EnsureCapacity(positions.GetCount() + _vertexData.GetCount()));
+
+  if (!ZoraderoUtils::IsNearlyZero(direction))
+  {
+    for (const ZoraderoVertexData& record : _vertexData)
+      RETURN_IF_ERROR(positions.Append(GetPosition(record._vertex) + direction * offset));
+    return OK;
+  }
+
+  // Nothing to compute for a mesh without vertices.
+  if (_vertexData.IsEmpty())
+    return OK;
+  PolygonNormalCacheScope cacheScope{_polygonNormals};
+  RETURN_IF_ERROR(CachePolygonNormals());
+  RETURN_IF_ERROR(ComputeVertexNormals());
+  BaseArray<Int32> distinct;
+  for (const ZoraderoVertexData& record : _vertexData)
+  {
+    ASSIGN_OR_RETURN(const Vector position, ComputeNormalOffsetPosition(record._vertex, offset, distinct));
+    RETURN_IF_ERROR(positions.Append(position));
+  }
+  return OK;
+}
+
+Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 offset, BaseArray<Int32>& distinct)
+{
+  const Vector p = GetPosition(vertex);
+  const Vector k = _vertexData[vertex]._normal;
+  const MeshPolygonList around = _mesh->GetVertexPolygons(vertex);
+  distinct.Reset();
+  RETURN_IF_ERROR(ZoraderoUtils::GetDistinctNormalPolygons(*this, around, distinct));
+  const Int count = distinct.GetCount();
+
+  if (count <= 1)
+    return p + k * offset;
+
+  if (count == 2)
+  {
+    // On the offset plane of the first polygon around the vertex.
+    const Vector h = GetPolygonNormal(around[0]);
+    Vector onPlane;
+    if (IntersectLinePlane(p, k, p + h * offset, h, ZoraderoUtils::kTolerance, onPlane))
+      return onPlane;
+    // The normal runs along the plane (back-to-back faces) or is zero: step off the first face.
+    return h.IsZero() ? p + k * offset : p + h * offset;
+  }
+
+  Vector normals[3];
+  for (Int i = 0; i < count && i < 3; ++i)
+    normals[i] = GetPolygonNormal(MeshValue(distinct[i]));
+  if (count == 3 && std::abs(Dot(normals[0], Cross(normals[1], normals[2]))) >= kCoplanarNormalsDeterminant)
+  {
+    // The corner of the three offset planes.
+    Vector corner;
+    RETURN_IF_ERROR(ZoraderoUtils::IntersectThreePlanes(p + normals[0] * offset, normals[0], p + normals[1] * offset, normals[1],
+                                                        p + normals[2] * offset, normals[2], corner));
+    if (!corner.IsZero())
+      return corner;
+  }
+
+  // Along the normal, by the offset over the cosine of the smallest angle to a face normal.
+  Float64 smallestAngle = 0.0;
+  for (Int i = 0; i < count; ++i)
+  {
+    const Float64 angle = GetAngle(k, GetPolygonNormal(MeshValue(distinct[i])));
+    if (i == 0 || angle < smallestAngle)
+      smallestAngle = angle;
+  }
+  const Float64 cosine = std::cos(smallestAngle);
+  if (cosine == 0.0)
+    return p;
+  return p + k * (offset / cosine);
+}
+
+Result<void> ZoraderoMesh::ComputeVertexNormals()
+{
+  const char* step = "ZoraderoMesh::ComputeVertexNormals";
+  RETURN_IF_ERROR(CheckMesh(step));
+  if (_mesh->GetVertexCount() == 0)
+    return UnknownError(FormatString("ZoraderoMesh @: invalid vertex count in ComputeVertexNormals", step));
+  for (ZoraderoVertexData& record : _vertexData)
+  {
+    ASSIGN_OR_RETURN(const Vector raw, ComputeRawVertexNormal(record._vertex));
+    const Float64 length = raw.GetLength();
+    record._normal = length > 0.0 ? raw * (1.0 / length) : Vector();
+  }
+  return OK;
+}
+
+Result<Vector> ZoraderoMesh::ComputeRawVertexNormal(Int32 vertex)
+{
+  if (!_mesh || _mesh->GetMeshMapCount() == 0)
+    return Vector();
+  RETURN_IF_ERROR(_fan.Build(*_mesh, MeshValue(vertex)));
+
+  Vector sum;
+  for (Int32 fan = 0; fan < _fan.GetFanCount(); ++fan)
+  {
+    RETURN_IF_ERROR(_fan.GetFanPolygons(fan, _fanPolygons));
+    if (_fanPolygons.GetCount() < 2)
+    {
+      // A lone polygon ends the walk over the fans.
+      sum += GetPolygonNormal(_fanPolygons[0]);
+      break;
+    }
+    const Bool wide = ZoraderoUtils::IsFanOfThreeOrMore(_fan, _fanPolygons);
+    const Result<void> walked = ZoraderoUtils::CollectFanPolygons(_fan, _fanPolygons, _fanReached);
+    if (walked.IsError())
+    {
+      if (walked.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY))
+        return walked.GetError();
+      return Vector();
+    }
+
+    // Sum the normals in ascending polygon order, skipping one equal to the one before it.
+    const Vector firstNormal = GetPolygonNormal(_fanReached[0]);
+    sum = firstNormal;
+    Vector previousNormal = firstNormal;
+    Bool added = false;
+    for (Int i = 1; i < _fanReached.GetCount(); ++i)
+    {
+      const Vector normal = GetPolygonNormal(_fanReached[i]);
+      if (!ZoraderoUtils::IsNearlyZero(normal - previousNormal))
+      {
+        sum += normal;
+        added = true;
+      }
+      previousNormal = normal;
+    }
+    // A closed fan whose last polygon faces like its first counted that direction twice.
+    if (added && wide)
+    {
+      const Vector lastNormal = GetPolygonNormal(*_fanReached.GetLast());
+      const Vector difference = firstNormal - lastNormal;
+      if (std::abs(difference.x) <= 0.001 && std::abs(difference.y) <= 0.001 && std::abs(difference.z) <= 0.001)
+        sum -= lastNormal;
+    }
+  }
+  return sum;
+}

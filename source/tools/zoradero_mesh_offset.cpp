@@ -1,0 +1,123 @@
+// ZoraderoMesh::GenerateOffset: offset vertices, border records, parallel borders, offset polygons.
+#include "redov/core/string.h"
+#include "tools/zoradero_mesh.h"
+#include "tools/zoradero_utils.h"
+
+using namespace redov;
+
+Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceParallelBorders, Bool parallelExtrude)
+{
+  RETURN_IF_ERROR(CheckMeshMaps("GenerateOffset"));
+  ModelingContext context;
+
+  // One common direction: the mean of the unit normals of all polygons, not normalised again.
+  const Int polygonCount = _mesh->GetPolygonCount();
+  if (parallelExtrude && polygonCount > 0)
+  {
+    Vector sum;
+    for (Int p = 0; p < polygonCount; ++p)
+      sum += _mesh->CalculatePolygonNormal(p, true, 0);
+    _direction = sum * (1.0 / Float64(polygonCount));
+  }
+
+  Bool anyProcessed = false;
+  for (const ZoraderoVertexData& record : _vertexData)
+    anyProcessed = anyProcessed || record._selected;
+
+  // Without a processed vertex there is nothing to offset: the mesh is only re-initialised.
+  if (anyProcessed)
+  {
+    BaseArray<Vector> positions;
+    RETURN_IF_ERROR(ComputeOffsetVertices(_offset, _direction, positions));
+
+    for (const ZoraderoVertexData& record : _vertexData)
+    {
+      if (!record._selected)
+        continue;
+      const Int32 vertex = record._vertex;
+      RETURN_IF_ERROR(AppendOffsetVertex(UInt32(vertex)));
+      const Int32 offsetVertex = _vertexData[vertex]._copies[0];
+      RETURN_IF_ERROR(DuplicateVertex(vertex, offsetVertex));
+      RETURN_IF_ERROR(MoveVertex(offsetVertex, positions[vertex]));
+    }
+    positions.Free();
+
+    RETURN_IF_ERROR(InitBorderData());
+    if (forceParallelBorders && !_borderData.IsEmpty())
+      RETURN_IF_ERROR(CorrectParallelBorders());
+    if (createOffsetPolygons)
+    {
+      RETURN_IF_ERROR(GenerateOffsetPolygons(context));
+      RETURN_IF_ERROR(RenameOffsetPolygonEntries());
+    }
+  }
+  return _mesh->Initialize();
+}
+
+Result<void> ZoraderoMesh::GenerateOffsetPolygons(ModelingContext& context)
+{
+  const Int32 vertexRecordCount = Int32(_vertexData.GetCount());
+  for (const ZoraderoPolygonData& record : _polygonData)
+  {
+    if (!record._selected)
+      continue;
+    const UInt32 source = UInt32(record._polygon);
+    RETURN_IF_ERROR(AppendOffsetPolygon(source));
+    const Int offsetIndex = _polygonData[Int(source)]._copies[0];
+    // The polygon array may have moved: take both polygons after the append.
+    MeshPolygon& offsetPolygon = *_mesh->GetPolygon(offsetIndex);
+    const MeshPolygon& sourcePolygon = *_mesh->GetPolygon(Int(source));
+    RETURN_IF_ERROR(offsetPolygon.CopyFrom(sourcePolygon));
+    MeshValue* vertices = offsetPolygon.GetAllVertexPtr();
+    if (!vertices)
+      return NullptrError(FormatString("ZoraderoMesh @: GetAllVertexPtr failed for polygon @", "GenerateOffset", source));
+    const Int32 count = sourcePolygon.GetAllVertexCount();
+    for (Int32 i = 0; i < count; ++i)
+    {
+      const Int32 vertex = Int32(vertices[i]);
+      vertices[i] = MeshValue(vertex >= 0 && vertex < vertexRecordCount ? _vertexData[vertex]._copies[0] : -1);
+    }
+    if (sourcePolygon.IsNgon())
+      RETURN_IF_ERROR(_mesh->TessellatePolygon(context, offsetIndex, 0));
+  }
+
+  // Corners split by the parallel-border correction put their new vertex into the offset polygon.
+  for (const ZoraderoBorderData& border : _borderData)
+  {
+    const Int32 offsetPolygon = GetOffsetPolygon(UInt32(border._polygon));
+    if (offsetPolygon < 0)
+      continue;
+    for (Int k = 0; k < border._baseVertices.GetCount(); ++k)
+    {
+      if (border._baseVertices[k] != Int32(border._vertices[k]))
+        RETURN_IF_ERROR(ReplacePolygonVertex(UInt32(offsetPolygon), border._baseVertices[k], Int32(border._vertices[k])));
+    }
+  }
+  return OK;
+}
+
+Result<void> ZoraderoMesh::RenameOffsetPolygonEntries()
+{
+  // Every vertex from _vertexCount on was made by the engine from a source vertex, whose per-polygon
+  // entries name source polygons; the offset polygons take their place.
+  const Int vertexCount = _mesh->GetVertexCount();
+  for (Int m = 0; m < _mesh->GetMeshMapCount(); ++m)
+  {
+    MeshMap& map = *_mesh->GetMeshMap(m);
+    if (!map.DisjointAllowed())
+      continue;
+    for (Int vertex = _vertexCount; vertex < vertexCount; ++vertex)
+    {
+      if (map.GetSlotIndex(vertex) == MeshConstant::INVALID)
+        continue;
+      ASSIGN_OR_RETURN(GenericVertex slot, map.GetWritableVertex(vertex));
+      for (Int entry = 0; entry < slot.GetEntryCount(); ++entry)
+      {
+        const Int32 offsetPolygon = GetOffsetPolygon(slot.GetPolygonIndexAtIndex(entry));
+        if (offsetPolygon >= 0)
+          RETURN_IF_ERROR(slot.SetPolygonIndexAtIndex(entry, MeshValue(offsetPolygon)));
+      }
+    }
+  }
+  return OK;
+}

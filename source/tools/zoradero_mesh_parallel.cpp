@@ -1,0 +1,315 @@
+// ZoraderoMesh parallel-border correction: moves the offset vertices along the open borders so that
+// each offset border edge runs parallel to its source edge, mitring the corners where two border
+// edges meet, and splits a corner where one edge's offset line runs along the neighbour's offset plane.
+#include <algorithm>
+#include <cmath>
+
+#include "redov/geom/geometryutils.h"
+#include "tools/zoradero_mesh.h"
+#include "tools/zoradero_utils.h"
+
+using namespace redov;
+using ZoraderoUtils::AreCoplanar;
+using ZoraderoUtils::AreParallel;
+using ZoraderoUtils::kTolerance;
+
+// One corner of a border record B (the edge from a to b) and the neighbouring record X that meets B
+// there: j at a, l at b. Everything is read from the mesh when the corner's turn comes, since
+// earlier corrections move offset vertices.
+struct ZoraderoBorderCorner
+{
+  Int record = 0;            // index of B
+  UInt32 neighbour = 0;      // index of X
+  Bool atStart = true;       // the corner is a (else b)
+  Int vertexEntry = 1;       // entry of B's vertex list that a split puts the new vertex into
+  Int32 vertex = -1;         // the source vertex at the corner
+  Int32 offsetVertex = -1;   // its offset vertex
+  Vector corner;             // its position (P0 at a, P1 at b)
+  Vector direction;          // E = P1 - P0, B's source direction
+  Vector normal;             // N, B's border normal
+  Vector ownLinePoint;       // corner + d N, on B's offset line and plane
+  Vector farOffset;          // offset position at B's other end (Q1 at a, Q0 at b)
+  Vector neighbourNormal;    // M, unit normal of X's polygon
+  Vector neighbourPoint;     // corner-side end of X's offset line (C0 of j, C3 of l)
+  Vector neighbourDirection; // G, X's source direction
+  Vector neighbourEnd;       // source position of X's far end
+  Vector neighbourOffsetEnd; // offset position of X's far end
+  Bool coplanarTest = false; // the four points of the coplanarity test exist
+  Vector coplanar[4];
+  Bool lengthTest = false;   // the lengths of the long-edge test exist
+  Float64 lengthLimit[2] = {0.0, 0.0};
+  Bool farEdgeParallel = false; // the record meeting B's other end has its offset edge parallel
+};
+
+namespace
+{
+constexpr UInt32 kNoRecord = UInt32(-1);
+// Face normals closer than this are treated as one surface bending slightly.
+constexpr Float64 kNearlyFlatDegrees = 25.0;
+constexpr Float64 kDegreesPerRadian = 57.29577951308232;
+// Candidate corners must differ by more than this in summed angles to be preferred; unit directions
+// within this distance count as equal.
+constexpr Float64 kCandidateMargin = 0.01;
+
+// Line through linePoint along lineDirection met with a plane; zero (and met false) when they do not meet.
+Vector LinePlanePoint(const Vector& linePoint, const Vector& lineDirection, const Vector& planePoint, const Vector& planeNormal, Bool& met)
+{
+  Vector point;
+  met = IntersectLinePlane(linePoint, lineDirection, planePoint, planeNormal, kTolerance, point);
+  return point;
+}
+
+// The point of three planes, zero when they share no single point.
+Vector ThreePlanePoint(const Vector& pa, const Vector& na, const Vector& pb, const Vector& nb, const Vector& pc, const Vector& nc)
+{
+  Vector point;
+  static_cast<void>(ZoraderoUtils::IntersectThreePlanes(pa, na, pb, nb, pc, nc, point));
+  return point;
+}
+
+// Sum of the angles by which a corner candidate bends the two offset edges meeting at it, taken in
+// border order: the edge arriving from before (its far end and direction), then the edge leaving.
+Float64 CornerDeviation(const Vector& candidate, const Vector& beforeEnd, const Vector& beforeDirection, const Vector& afterEnd,
+                        const Vector& afterDirection)
+{
+  return std::abs(GetAngle(candidate - beforeEnd, beforeDirection)) + std::abs(GetAngle(afterEnd - candidate, afterDirection));
+}
+
+// Reads the neighbouring record's polygon normal, source ends and offset line ends.
+struct NeighbourBorder
+{
+  Bool exists = false;
+  Vector m, r0, r3, c0, c3, g;
+};
+} // namespace
+
+Result<Int32> ZoraderoMesh::AppendSplitVertex(Int32 like, const Vector& position)
+{
+  // The new vertex stands in for the offset vertex like in one offset polygon, so it takes every
+  // map value of like and then its own position.
+  RETURN_IF_ERROR(_mesh->AppendVertex());
+  const Int32 vertex = Int32(_mesh->GetVertexCount() - 1);
+  RETURN_IF_ERROR(DuplicateVertex(like, vertex));
+  RETURN_IF_ERROR(MoveVertex(vertex, position));
+  return vertex;
+}
+
+Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, IndexSet& splitVertices)
+{
+  const Float64 d = _offset;
+  const Vector& e = c.direction;
+  const Vector& n = c.normal;
+  const Vector& m = c.neighbourNormal;
+  const Vector& g = c.neighbourDirection;
+  Vector v;
+  Vector x;
+  Bool met = false;
+
+  if (IntersectLines(c.ownLinePoint, e, c.neighbourPoint, g, kTolerance, x))
+  {
+    // The two offset lines meet: take the corner of the three planes when it lies the same way from
+    // the source corner as the lines' meeting point.
+    const Vector t = ThreePlanePoint(c.ownLinePoint, n, c.neighbourPoint, m, c.corner, Cross(e, g));
+    v = !t.IsZero() && !ZoraderoUtils::IsDistinctDirection(x - c.corner, t - c.corner) ? t : x;
+    if (!(AreParallel(v - c.farOffset, e) && AreParallel(v - c.neighbourOffsetEnd, c.corner - c.neighbourEnd)))
+    {
+      // Either B's offset edge line meets X's offset plane, or X's offset edge line meets B's plane.
+      Bool ownMet = false;
+      Bool neighbourMet = false;
+      const Vector ownCandidate = LinePlanePoint(c.farOffset, e, c.neighbourPoint, m, ownMet);
+      const Vector neighbourCandidate = LinePlanePoint(c.neighbourOffsetEnd, c.neighbourEnd - c.corner, c.ownLinePoint, n, neighbourMet);
+      auto deviation = [&](const Vector& w) {
+        return c.atStart ? CornerDeviation(w, c.neighbourOffsetEnd, g, c.farOffset, e) : CornerDeviation(w, c.farOffset, e, c.neighbourOffsetEnd, g);
+      };
+      // At a the own candidate is tried first, at b the neighbour's.
+      const Vector& first = c.atStart ? ownCandidate : neighbourCandidate;
+      const Vector& second = c.atStart ? neighbourCandidate : ownCandidate;
+      const Bool firstMet = c.atStart ? ownMet : neighbourMet;
+      const Bool secondMet = c.atStart ? neighbourMet : ownMet;
+      if (firstMet && deviation(first) < deviation(second) - kCandidateMargin)
+        v = first;
+      else if (secondMet)
+        v = second;
+    }
+    return MoveVertex(c.offsetVertex, v);
+  }
+
+  if (GetAngle(n, m) * kDegreesPerRadian < kNearlyFlatDegrees)
+  {
+    // Nearly one surface: move along the sum of the two normals onto B's offset plane.
+    v = LinePlanePoint(c.corner, n * d + m * d, c.ownLinePoint, n, met);
+    return met ? MoveVertex(c.offsetVertex, v) : Result<void>(OK);
+  }
+
+  x = LinePlanePoint(c.ownLinePoint, e, c.neighbourPoint, m, met);
+  if (met)
+  {
+    // B's offset line meets X's offset plane at x; X's offset line meets B's plane at y.
+    Bool yMet = false;
+    const Vector y = LinePlanePoint(c.neighbourPoint, g, c.ownLinePoint, n, yMet);
+    if (!yMet)
+      v = x;
+    else if (!c.coplanarTest || !AreCoplanar(c.coplanar[0], c.coplanar[1], c.coplanar[2], c.coplanar[3]))
+    {
+      v = (x - c.corner).GetLength() < (y - c.corner).GetLength() ? x : y;
+      const Float64 bothLengths = e.GetLength() + g.GetLength();
+      if (c.lengthTest && bothLengths > c.lengthLimit[0] && bothLengths > c.lengthLimit[1])
+      {
+        const Vector corner3 = ThreePlanePoint(c.ownLinePoint, n, c.neighbourPoint, m, c.corner, Cross(e, g));
+        const Vector alongBorder = c.atStart ? c.farOffset - corner3 : corner3 - c.farOffset;
+        if ((alongBorder.GetNormalized() - e.GetNormalized()).GetLength() <= kCandidateMargin)
+          v = corner3;
+      }
+    }
+    else
+    {
+      Bool unused = false;
+      const Vector u1 = LinePlanePoint(c.corner, g, c.ownLinePoint, n, unused);
+      const Vector u2 = LinePlanePoint(c.corner, e, c.neighbourPoint, m, unused);
+      v = AreParallel(x - u1, e) && AreParallel(x - u2, g) ? x : y;
+    }
+    return MoveVertex(c.offsetVertex, v);
+  }
+
+  // B's offset line runs along X's offset plane: split the corner, once per source vertex.
+  if (splitVertices.Contains(UInt32(c.vertex)) || !c.farEdgeParallel)
+    return OK;
+  Vector splitPosition;
+  if (!IntersectLines(c.ownLinePoint, e, c.corner, g, kTolerance, splitPosition))
+    splitPosition = c.ownLinePoint;
+  if (!AreParallel(splitPosition - c.farOffset, e))
+    return OK;
+  ASSIGN_OR_RETURN(const Int32 splitVertex, AppendSplitVertex(c.offsetVertex, splitPosition));
+  _borderData[c.record]._vertices[c.vertexEntry] = UInt32(splitVertex);
+  RETURN_IF_ERROR(_borderData[Int(c.neighbour)].Append(splitVertex, std::minmax(c.vertex, c.offsetVertex)));
+  return splitVertices.Insert(UInt32(c.vertex));
+}
+
+Result<void> ZoraderoMesh::CorrectParallelBorders()
+{
+  const Float64 d = _offset;
+  IndexSet splitVertices;
+
+  auto neighbourOf = [&](UInt32 record) {
+    NeighbourBorder x;
+    if (record == kNoRecord)
+      return x;
+    const ZoraderoBorderData& border = _borderData[Int(record)];
+    x.exists = true;
+    x.m = _mesh->CalculatePolygonNormal(border._polygon, true, 0);
+    x.r0 = GetPosition(Int32(border._vertices[0]));
+    x.r3 = GetPosition(Int32(border._vertices[3]));
+    x.c0 = x.r0 + x.m * d;
+    x.c3 = x.r3 + x.m * d;
+    x.g = x.r3 - x.r0;
+    return x;
+  };
+  // Source position of vertex entry k of record, zero for a missing record.
+  auto recordPosition = [&](UInt32 record, Int k) {
+    return record == kNoRecord ? Vector() : GetPosition(Int32(_borderData[Int(record)]._vertices[k]));
+  };
+  // True when the source edge from vertex to the record's entry k and its offset edge are parallel.
+  auto edgeStaysParallel = [&](UInt32 record, Int k, const Vector& position, const Vector& offsetPosition) {
+    if (record == kNoRecord)
+      return false;
+    const Int32 end = Int32(_borderData[Int(record)]._vertices[k]);
+    const Int32 offsetEnd = GetOffsetVertex(end);
+    return offsetEnd >= 0 && AreParallel(position - GetPosition(end), offsetPosition - GetPosition(offsetEnd));
+  };
+
+  const Int recordCount = _borderData.GetCount();
+  for (Int i = 0; i < recordCount; ++i)
+  {
+    const UInt32 record = UInt32(i);
+    const Int32 a = Int32(_borderData[i]._vertices[0]);
+    const Int32 b = Int32(_borderData[i]._vertices[3]);
+    const Int32 offsetA = GetOffsetVertex(a);
+    const Int32 offsetB = GetOffsetVertex(b);
+    if (offsetA < 0 || offsetB < 0)
+      continue;
+    const Vector p0 = GetPosition(a);
+    const Vector p1 = GetPosition(b);
+    const Vector q1 = GetPosition(offsetB);
+    const Vector e = p1 - p0;
+    if (AreParallel(q1 - GetPosition(offsetA), e))
+      continue;
+
+    const Vector n = GetBorderNormal(record);
+    const UInt32 j = FindBorderByVertex(record, _borderData[i]._baseVertices[0]);
+    const UInt32 l = FindBorderByVertex(record, _borderData[i]._baseVertices[3]);
+    const UInt32 k = j == kNoRecord ? kNoRecord : FindBorderByVertex(j, _borderData[Int(j)]._baseVertices[0]);
+    const UInt32 kPrime = l == kNoRecord ? kNoRecord : FindBorderByVertex(l, _borderData[Int(l)]._baseVertices[3]);
+    const NeighbourBorder atA = neighbourOf(j);
+    const NeighbourBorder atB = neighbourOf(l);
+
+    // Corner at a, with neighbour j (a missing neighbour or far offset vertex leaves it unchanged).
+    const Int32 j0 = atA.exists ? Int32(_borderData[Int(j)]._vertices[0]) : -1;
+    const Int32 offsetJ0 = GetOffsetVertex(j0);
+    if (atA.exists && offsetJ0 >= 0)
+    {
+      ZoraderoBorderCorner c;
+      c.record = i;
+      c.neighbour = j;
+      c.atStart = true;
+      c.vertexEntry = 1;
+      c.vertex = a;
+      c.offsetVertex = offsetA;
+      c.corner = p0;
+      c.direction = e;
+      c.normal = n;
+      c.ownLinePoint = p0 + n * d;
+      c.farOffset = q1;
+      c.neighbourNormal = atA.m;
+      c.neighbourPoint = atA.c0;
+      c.neighbourDirection = atA.g;
+      c.neighbourEnd = GetPosition(j0);
+      c.neighbourOffsetEnd = GetPosition(offsetJ0);
+      c.coplanarTest = k != kNoRecord;
+      c.coplanar[0] = p1;
+      c.coplanar[1] = p0;
+      c.coplanar[2] = atA.r0;
+      c.coplanar[3] = recordPosition(k, 0);
+      c.lengthTest = k != kNoRecord && atB.exists;
+      c.lengthLimit[0] = (p1 - atB.r3).GetLength() + atA.g.GetLength();
+      c.lengthLimit[1] = (atA.r0 - recordPosition(k, 0)).GetLength() + e.GetLength();
+      c.farEdgeParallel = edgeStaysParallel(l, 3, p1, q1);
+      RETURN_IF_ERROR(CorrectBorderCorner(c, splitVertices));
+    }
+
+    // Corner at b, with neighbour l; the offset vertex at a is read again after its move.
+    const Int32 l3 = atB.exists ? Int32(_borderData[Int(l)]._vertices[3]) : -1;
+    const Int32 offsetL3 = GetOffsetVertex(l3);
+    if (atB.exists && offsetL3 >= 0)
+    {
+      const Vector q0 = GetPosition(offsetA);
+      ZoraderoBorderCorner c;
+      c.record = i;
+      c.neighbour = l;
+      c.atStart = false;
+      c.vertexEntry = 2;
+      c.vertex = b;
+      c.offsetVertex = offsetB;
+      c.corner = p1;
+      c.direction = e;
+      c.normal = n;
+      c.ownLinePoint = p1 + n * d;
+      c.farOffset = q0;
+      c.neighbourNormal = atB.m;
+      c.neighbourPoint = atB.c3;
+      c.neighbourDirection = atB.g;
+      c.neighbourEnd = GetPosition(l3);
+      c.neighbourOffsetEnd = GetPosition(offsetL3);
+      c.coplanarTest = kPrime != kNoRecord;
+      c.coplanar[0] = p1;
+      c.coplanar[1] = p0;
+      c.coplanar[2] = recordPosition(kPrime, 0);
+      c.coplanar[3] = recordPosition(kPrime, 3);
+      c.lengthTest = kPrime != kNoRecord && atA.exists;
+      c.lengthLimit[0] = (recordPosition(kPrime, 3) - atB.r3).GetLength() + atB.g.GetLength();
+      c.lengthLimit[1] = (p0 - atA.r0).GetLength() + e.GetLength();
+      c.farEdgeParallel = edgeStaysParallel(j, 0, p0, q0);
+      RETURN_IF_ERROR(CorrectBorderCorner(c, splitVertices));
+    }
+  }
+  return OK;
+}
