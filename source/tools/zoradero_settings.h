@@ -8,14 +8,14 @@
 
 struct ZoraderoSettings
 {
-  redov::Float64 offset = 25.0;                              // signed offset length; exactly 0.0 means nothing to do
-  redov::Vector direction;                                   // extrusion direction handed to the engine; no front end sets it
-  redov::Bool keepSource = true;                             // keep the source polygons
-  redov::Bool createOffsetPolygons = true;                   // build the offset surface as polygons
-  redov::Bool createCaps = true;                             // build cap polygons along the open borders
-  redov::Bool forceParallelBorders = false;                  // offset-step option
-  redov::Bool parallelExtrude = false;                       // move all offset vertices along one common direction
-  redov::Bool capSelection = false;                          // add caps along selected borders to the polygon selection
+  redov::Float64 offset = 25.0;             // signed offset length; exactly 0.0 means nothing to do
+  redov::Vector direction;                  // extrusion direction handed to the engine; no front end sets it
+  redov::Bool keepSource = true;            // keep the source polygons
+  redov::Bool createOffsetPolygons = true;  // build the offset surface as polygons
+  redov::Bool createCaps = true;            // build cap polygons along the open borders
+  redov::Bool forceParallelBorders = false; // offset-step option
+  redov::Bool parallelExtrude = false;      // move all offset vertices along one common direction
+  redov::Bool capSelection = false;         // add caps along selected borders to the polygon selection
   SELECTIONMODES selectionMode = SELECTIONMODES::OFFSET_ONLY; // surfaces that receive the output selections
 };
 

@@ -12,8 +12,8 @@ const char* const MODULE_ID = "net.zidavirav.zoradero";
 
 // Values and names of each enumeration in declaration order; every name ends with a NUL and an
 // empty name ends the list.
-const Int64 SYNCFLAGS_VALUES[] = {0x0,    0x1,    0x2,    0x3,    0x4,    0x8,    0x10,   0x20,    0x1c,   0x40,
-                                  0x80,   0xc0,   0x45,   0x8a,   0xdf,   0x100,  0x200,  0x400,   0x700,  0x800,
+const Int64 SYNCFLAGS_VALUES[] = {0x0,    0x1,    0x2,    0x3,    0x4,    0x8,    0x10,    0x20,   0x1c,  0x40,
+                                  0x80,   0xc0,   0x45,   0x8a,   0xdf,   0x100,  0x200,   0x400,  0x700, 0x800,
                                   0x1000, 0x2000, 0x4000, 0x8000, 0xf800, 0xffdf, 0x10000, 0x20000};
 const char SYNCFLAGS_NAMES[] = "NONE\0SEL_V_CURRENT\0SEL_V_USER\0SEL_V_ALL\0SEL_E_CURRENT\0SEL_E_USER\0"
                                "USERBREAKS_E_CURRENT\0AUTOBREAKS_E_CURRENT\0SEL_E_ALL\0SEL_P_CURRENT\0SEL_P_USER\0"
@@ -69,8 +69,8 @@ Result<void> RegisterConversionDataTypes()
   for (Int i = 0; i < Int(std::size(ENUM_TYPE_GETTERS)); ++i)
   {
     Result<StrongRef<EnumDataType>> type = ENUM_TYPE_GETTERS[i]();
-    const Result<void> inserted = type.IsOk() ? dataTypes.InsertEntry(Id(ENUM_TYPE_NAMES[i]), std::move(*type))
-                                              : Result<void>(type.GetError());
+    Result<void> inserted =
+      type.IsOk() ? dataTypes.InsertEntry(Id(ENUM_TYPE_NAMES[i]), std::move(*type)) : Result<void>(type.GetError());
     if (inserted.IsError())
     {
       // Leave nothing half registered: take out the types entered before this one.

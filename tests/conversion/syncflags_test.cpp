@@ -38,7 +38,8 @@ TEST(SyncFlags, CombinedValuesAreExactUnions)
   EXPECT_FALSE(HasAnyFlag(SYNCFLAGS::SEL_E_ALL, SYNCFLAGS::AUTOBREAKS_E_CURRENT));
   EXPECT_EQ(static_cast<Int32>(SYNCFLAGS::SYNCFLAGS_ALL | SYNCFLAGS::AUTOBREAKS_E_CURRENT), 0xffff);
   EXPECT_TRUE(HasAllFlags(SYNCFLAGS::SYNCFLAGS_ALL, SYNCFLAGS::DATA_PV | SYNCFLAGS::HID_E_CURRENT));
-  EXPECT_FALSE(HasAnyFlag(SYNCFLAGS::DATA_E | SYNCFLAGS::DATA_P, SYNCFLAGS::DATA_V | SYNCFLAGS::DATA_PV | SYNCFLAGS::DATA_PE));
+  EXPECT_FALSE(
+    HasAnyFlag(SYNCFLAGS::DATA_E | SYNCFLAGS::DATA_P, SYNCFLAGS::DATA_V | SYNCFLAGS::DATA_PV | SYNCFLAGS::DATA_PE));
 }
 
 TEST(SyncFlags, EnumDataTypesDescribeEveryValueInOrder)
@@ -52,9 +53,13 @@ TEST(SyncFlags, EnumDataTypesDescribeEveryValueInOrder)
   };
   const Case cases[] = {
     {&GetSelectionModesType, "SELECTIONMODES", false, {{"SOURCE_ONLY", 0}, {"OFFSET_ONLY", 1}, {"BOTH_SURFACES", 2}}},
-    {&GetMorphDataTypeType, "MORPHDATATYPE", false,
+    {&GetMorphDataTypeType,
+     "MORPHDATATYPE",
+     false,
      {{"NONE", 0}, {"POINT", 1}, {"VERTEXMAP", 2}, {"WEIGHT", 3}, {"UV", 4}}},
-    {&GetSyncFlagsType, "SYNCFLAGS", true,
+    {&GetSyncFlagsType,
+     "SYNCFLAGS",
+     true,
      {{"NONE", 0x0},
       {"SEL_V_CURRENT", 0x1},
       {"SEL_V_USER", 0x2},

@@ -184,11 +184,14 @@ TEST(Containers, FailedGrowthIsOutOfMemoryAndKeepsContent)
   ASSERT_TRUE(blocks.Append(1).IsOk());
   ASSERT_TRUE(blocks.Append(2).IsOk());
   const Case cases[] = {
-    {"BaseArray", [&] { return Result<void>(array.Resize(1000)); }, [&] { return array.GetCount() == 1 && array[0] == 1; }},
-    {"IndexSet", [&] { return indices.Insert(100000); }, [&] { return indices.GetCount() == 1 && indices.Contains(1); }},
+    {"BaseArray", [&] { return Result<void>(array.Resize(1000)); },
+     [&] { return array.GetCount() == 1 && array[0] == 1; }},
+    {"IndexSet", [&] { return indices.Insert(100000); },
+     [&] { return indices.GetCount() == 1 && indices.Contains(1); }},
     {"HashMap", [&] { return Result<void>(map.Set(2, 2)); }, [&] { return map.GetCount() == 1 && *map.Find(1) == 1; }},
     {"HashSet", [&] { return Result<void>(set.Insert(2)); }, [&] { return set.GetCount() == 1 && set.Contains(1); }},
-    {"BlockArray", [&] { return Result<void>(blocks.Append(3)); }, [&] { return blocks.GetCount() == 2 && blocks[1] == 2; }},
+    {"BlockArray", [&] { return Result<void>(blocks.Append(3)); },
+     [&] { return blocks.GetCount() == 2 && blocks[1] == 2; }},
   };
   for (const Case& c : cases)
   {

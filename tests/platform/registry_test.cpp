@@ -148,7 +148,8 @@ TEST(GeometryUtils, ResolvedThroughTheInterfaceRegistry)
   Result<const GeometryUtilsInterface*> utils = GetGeometryUtils();
   ASSERT_TRUE(utils.IsOk());
   Vector result;
-  EXPECT_TRUE((*utils)->IntersectLinePlane(Vector(0, 0, 5), Vector(0, 0, -1), Vector(), Vector(0, 0, 1), 0.0001, result));
+  EXPECT_TRUE(
+    (*utils)->IntersectLinePlane(Vector(0, 0, 5), Vector(0, 0, -1), Vector(), Vector(0, 0, 1), 0.0001, result));
   EXPECT_EQ(result, Vector(0, 0, 0));
   FreeModule(GEOM_FRAMEWORK_ID);
   const Result<const GeometryUtilsInterface*> gone = GetGeometryUtils();

@@ -69,7 +69,9 @@ const DataType& GetDataType<Vector>()
     d.destruct = [](void*) {};
     d.copy = [](void* dst, const void* src) { new (dst) Vector(*static_cast<const Vector*>(src)); };
     d.assign = [](void* dst, const void* src) { *static_cast<Vector*>(dst) = *static_cast<const Vector*>(src); };
-    d.equal = [](const void* a, const void* b) { return *static_cast<const Vector*>(a) == *static_cast<const Vector*>(b); };
+    d.equal = [](const void* a, const void* b) {
+      return *static_cast<const Vector*>(a) == *static_cast<const Vector*>(b);
+    };
     d.less = &OrderedVector::Less;
     return d;
   }();

@@ -25,7 +25,7 @@ Bool FitsWidth(Int64 value, Int32 width)
 {
   if (width == 8)
     return true;
-  const Int bits = 8 * width;
+  const Int bits = 8 * Int(width);
   return value >= -(Int64(1) << (bits - 1)) && value < (Int64(1) << bits);
 }
 } // namespace
@@ -51,7 +51,7 @@ Int EnumDataType::FindValue(Int64 value) const
 }
 
 Result<StrongRef<EnumDataType>> CreateEnumDataType(std::string_view name, Int32 width, Bool isFlagSet,
-                                                         const Int64* values, Int valueCount, const char* names)
+                                                   const Int64* values, Int valueCount, const char* names)
 {
   if (name.empty() || !names || (valueCount > 0 && !values) || valueCount < 0)
     return IllegalArgumentError(FormatString("@: missing name, values or names", "CreateEnumDataType"));
@@ -64,13 +64,13 @@ Result<StrongRef<EnumDataType>> CreateEnumDataType(std::string_view name, Int32 
   for (const char* text = names; *text; text += std::strlen(text) + 1)
     RETURN_IF_ERROR(type->_names.Append(String(text)));
   if (type->_names.GetCount() != valueCount)
-    return IllegalArgumentError(FormatString("@: @ has @ names for @ values", "CreateEnumDataType", name,
-                                             type->_names.GetCount(), valueCount));
+    return IllegalArgumentError(
+      FormatString("@: @ has @ names for @ values", "CreateEnumDataType", name, type->_names.GetCount(), valueCount));
   for (Int i = 0; i < valueCount; ++i)
   {
     if (!FitsWidth(values[i], width))
-      return IllegalArgumentError(FormatString("@: value @ of @ does not fit @ bytes", "CreateEnumDataType",
-                                               type->_names[i], name, width));
+      return IllegalArgumentError(
+        FormatString("@: value @ of @ does not fit @ bytes", "CreateEnumDataType", type->_names[i], name, width));
   }
   RETURN_IF_ERROR(type->_values.AppendBlock(values, valueCount));
   return type;

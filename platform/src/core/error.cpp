@@ -53,10 +53,16 @@ Error Make(ERROR_TYPE type, String message, const Loc& loc)
 }
 } // namespace
 
-Error IllegalArgumentError(String message, Loc loc) { return Make(ERROR_TYPE::ILLEGAL_ARGUMENT, std::move(message), loc); }
+Error IllegalArgumentError(String message, Loc loc)
+{
+  return Make(ERROR_TYPE::ILLEGAL_ARGUMENT, std::move(message), loc);
+}
 Error IllegalStateError(String message, Loc loc) { return Make(ERROR_TYPE::ILLEGAL_STATE, std::move(message), loc); }
 Error NullptrError(String message, Loc loc) { return Make(ERROR_TYPE::NULLPTR, std::move(message), loc); }
-Error ThreadCancelledError(String message, Loc loc) { return Make(ERROR_TYPE::THREAD_CANCELLED, std::move(message), loc); }
+Error ThreadCancelledError(String message, Loc loc)
+{
+  return Make(ERROR_TYPE::THREAD_CANCELLED, std::move(message), loc);
+}
 Error FunctionNotImplementedError(String message, Loc loc)
 {
   return Make(ERROR_TYPE::FUNCTION_NOT_IMPLEMENTED, std::move(message), loc);

@@ -11,7 +11,8 @@ constinit StaticList<ModuleInitRecord> g_records;
 Bool BelongsTo(const ModuleInitRecord& record, std::string_view module) { return module == record.GetModule(); }
 } // namespace
 
-ModuleInitRecord::ModuleInitRecord(const char* module, const char* unit, ModuleInitCallback init, ModuleFreeCallback free)
+ModuleInitRecord::ModuleInitRecord(const char* module, const char* unit, ModuleInitCallback init,
+                                   ModuleFreeCallback free)
   : _module(module), _unit(unit), _init(init), _free(free)
 {
   g_records.Link(this);
@@ -26,7 +27,7 @@ Result<void> InitModule(std::string_view module)
   {
     if (!BelongsTo(*record, module) || !record->GetInit())
       continue;
-    const Result<void> result = record->GetInit()();
+    Result<void> result = record->GetInit()();
     if (result.IsError())
     {
       for (const ModuleInitRecord* done = record->GetPrevious(); done; done = done->GetPrevious())

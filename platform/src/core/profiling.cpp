@@ -30,10 +30,7 @@ ProfilingPoint::ProfilingPoint(PROFILING_POINT_KIND kind, const char* unit, cons
   g_points.Link(this);
 }
 
-ProfilingPoint::~ProfilingPoint()
-{
-  g_points.Unlink(this);
-}
+ProfilingPoint::~ProfilingPoint() { g_points.Unlink(this); }
 
 void ForEachProfilingPoint(const std::function<void(const ProfilingPoint&)>& visit)
 {

@@ -28,9 +28,9 @@ void AssertionFailed(const char* condition, const char* file, Int32 line);
 } // namespace redov
 
 // Checks cond; on failure reports it and continues (the code after it must stay safe).
-#define DebugAssert(cond)                                         \
-  do                                                              \
-  {                                                               \
-    if (!(cond))                                                  \
-      ::redov::AssertionFailed(#cond, __FILE__, __LINE__);        \
+#define DebugAssert(cond)                                  \
+  do                                                       \
+  {                                                        \
+    if (!(cond))                                           \
+      ::redov::AssertionFailed(#cond, __FILE__, __LINE__); \
   } while (false)

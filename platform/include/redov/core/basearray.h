@@ -14,7 +14,7 @@ namespace redov
 
 enum class COLLECTION_RESIZE_FLAGS : Int32
 {
-  DEFAULT = 0,        // new elements are value-initialised (zero for scalars)
+  DEFAULT = 0,               // new elements are value-initialised (zero for scalars)
   ON_GROW_UNINITIALIZED = 1, // new trivial elements keep whatever the memory held
   POD_UNINITIALIZED = ON_GROW_UNINITIALIZED,
 };
@@ -126,7 +126,8 @@ public:
     RETURN_IF_ERROR(Reserve1());
     if constexpr (std::is_trivially_copyable_v<T>)
     {
-      std::memmove(static_cast<void*>(_ptr + index + 1), _ptr + index, sizeof(T) * static_cast<std::size_t>(_count - index));
+      std::memmove(static_cast<void*>(_ptr + index + 1), _ptr + index,
+                   sizeof(T) * static_cast<std::size_t>(_count - index));
       new (_ptr + index) T(std::move(value));
     }
     else

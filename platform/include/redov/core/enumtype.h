@@ -35,7 +35,7 @@ public:
 
 private:
   friend Result<StrongRef<EnumDataType>> CreateEnumDataType(std::string_view, Int32, Bool, const Int64*, Int,
-                                                                  const char*);
+                                                            const char*);
 
   DataType _type;
   String _name;
@@ -49,6 +49,6 @@ private:
 // NUL character and an empty name ends the list. Names pair with values by position; a count
 // that differs, a bad width or a value that does not fit the width is an illegal-argument error.
 Result<StrongRef<EnumDataType>> CreateEnumDataType(std::string_view name, Int32 width, Bool isFlagSet,
-                                                         const Int64* values, Int valueCount, const char* names);
+                                                   const Int64* values, Int valueCount, const char* names);
 
 } // namespace redov

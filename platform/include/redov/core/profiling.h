@@ -99,8 +99,7 @@ private:
 
 // Defines NAME, the entry and exit points of FUNCTION in UNIT at this line (place it just above
 // the function, at namespace scope).
-#define REDOV_PROFILING_FUNCTION(NAME, UNIT, FUNCTION) \
-  static ::redov::ProfilingFunction NAME(UNIT, FUNCTION, __LINE__)
+#define REDOV_PROFILING_FUNCTION(NAME, UNIT, FUNCTION) static ::redov::ProfilingFunction NAME(UNIT, FUNCTION, __LINE__)
 
 // Defines NAME, an inner point of FUNCTION in UNIT with LABEL (at namespace scope).
 #define REDOV_PROFILING_POINT(NAME, UNIT, FUNCTION, LABEL) \

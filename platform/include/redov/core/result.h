@@ -23,8 +23,9 @@ class [[nodiscard]] Result
 public:
   Result(const T& value) : _state(value) {}
   Result(T&& value) : _state(std::move(value)) {}
-  template <typename U, typename = std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Error> &&
-                                                    !std::is_same_v<std::decay_t<U>, Result>>>
+  template <typename U,
+            typename = std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Error> &&
+                                        !std::is_same_v<std::decay_t<U>, Result>>>
   Result(U&& value) : _state(std::in_place_index<0>, std::forward<U>(value))
   {
   }
@@ -101,12 +102,12 @@ private:
 #define REDOV_CONCAT(a, b) REDOV_CONCAT_IMPL(a, b)
 
 // Returns the error of expr from the enclosing function, unchanged.
-#define RETURN_IF_ERROR(expr)                             \
-  do                                                      \
-  {                                                       \
-    auto&& redov_result_ = (expr);                        \
-    if (redov_result_.IsError())                          \
-      return redov_result_.GetError();                    \
+#define RETURN_IF_ERROR(expr)          \
+  do                                   \
+  {                                    \
+    auto&& redov_result_ = (expr);     \
+    if (redov_result_.IsError())       \
+      return redov_result_.GetError(); \
   } while (false)
 
 // Evaluates expr; on error returns it, otherwise assigns (or declares) lhs with its value.

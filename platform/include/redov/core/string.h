@@ -24,8 +24,7 @@ String ToText(UInt64 value);
 String ToText(Float64 value);
 String ToText(const Id& value);
 template <std::integral T>
-  requires(!std::same_as<T, Bool> && !std::same_as<T, Int64> && !std::same_as<T, UInt64>)
-String ToText(T value)
+requires(!std::same_as<T, Bool> && !std::same_as<T, Int64> && !std::same_as<T, UInt64>) String ToText(T value)
 {
   if constexpr (std::is_signed_v<T>)
     return ToText(static_cast<Int64>(value));

@@ -23,10 +23,34 @@ struct Vector
   constexpr Vector operator-() const { return {-x, -y, -z}; }
   constexpr Vector operator*(Float64 s) const { return {x * s, y * s, z * s}; }
   constexpr Vector operator/(Float64 s) const { return {x / s, y / s, z / s}; }
-  constexpr Vector& operator+=(const Vector& b) { x += b.x; y += b.y; z += b.z; return *this; }
-  constexpr Vector& operator-=(const Vector& b) { x -= b.x; y -= b.y; z -= b.z; return *this; }
-  constexpr Vector& operator*=(Float64 s) { x *= s; y *= s; z *= s; return *this; }
-  constexpr Vector& operator/=(Float64 s) { x /= s; y /= s; z /= s; return *this; }
+  constexpr Vector& operator+=(const Vector& b)
+  {
+    x += b.x;
+    y += b.y;
+    z += b.z;
+    return *this;
+  }
+  constexpr Vector& operator-=(const Vector& b)
+  {
+    x -= b.x;
+    y -= b.y;
+    z -= b.z;
+    return *this;
+  }
+  constexpr Vector& operator*=(Float64 s)
+  {
+    x *= s;
+    y *= s;
+    z *= s;
+    return *this;
+  }
+  constexpr Vector& operator/=(Float64 s)
+  {
+    x /= s;
+    y /= s;
+    z /= s;
+    return *this;
+  }
   constexpr Bool operator==(const Vector& b) const { return x == b.x && y == b.y && z == b.z; }
   constexpr Bool operator!=(const Vector& b) const { return !(*this == b); }
 
@@ -43,7 +67,11 @@ struct Vector
     return *this;
   }
   // Unit-length copy; zero for a zero vector.
-  Vector GetNormalized() const { Vector v = *this; return v.Normalize(); }
+  Vector GetNormalized() const
+  {
+    Vector v = *this;
+    return v.Normalize();
+  }
   // True when every component is finite.
   Bool IsFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
   constexpr Bool IsZero() const { return x == 0.0 && y == 0.0 && z == 0.0; }
