@@ -27,15 +27,19 @@ Result<void> MeshIndexSelection::CopyFrom(const MeshIndexSelection& other) { ret
 
 Result<void> MeshIndexSelection::Renumber(const MeshValue* newIndex, Int oldCount)
 {
-  IndexSet renumbered;
-  for (UInt32 index : _set)
+  // New indices keep the old order and never exceed the old ones, so the set is rewritten in place
+  // without growing; indices at or beyond oldCount are dropped.
+  for (Int index = _set.GetFirst(); index != InvalidIndex;)
   {
-    if (static_cast<Int>(index) >= oldCount)
-      break;
-    if (newIndex[index] != MeshConstant::INVALID)
-      RETURN_IF_ERROR(renumbered.Insert(newIndex[index]));
+    const UInt32 old = static_cast<UInt32>(index);
+    index = _set.GetNext(old);
+    const MeshValue renamed = old < static_cast<UInt32>(oldCount) ? newIndex[old] : MeshConstant::INVALID;
+    if (renamed == old)
+      continue;
+    static_cast<void>(_set.Erase(old));
+    if (renamed != MeshConstant::INVALID)
+      RETURN_IF_ERROR(_set.Insert(renamed));
   }
-  _set = std::move(renumbered);
   return OK;
 }
 

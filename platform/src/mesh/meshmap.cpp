@@ -382,12 +382,21 @@ String MeshMap::ToString() const
 
 Result<void> MeshMap::Compact(const MeshValue* newVertex, Int oldVertexCount, Int newCount, const MeshValue* newPolygon, Int oldPolygonCount)
 {
+  BaseArray<MeshValue> scratch;
+  RETURN_IF_ERROR(scratch.Resize(_marks.GetCount(), COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  return Compact(newVertex, oldVertexCount, newCount, newPolygon, oldPolygonCount, scratch);
+}
+
+Result<void> MeshMap::Compact(const MeshValue* newVertex, Int oldVertexCount, Int newCount, const MeshValue* newPolygon, Int oldPolygonCount,
+                              BaseArray<MeshValue>& newSlot)
+{
   if (oldVertexCount != _vertexCount || !newVertex)
     return IllegalArgumentError("MeshMap::Compact: vertex table does not fit the map");
   const Int slotCount = _marks.GetCount();
-  BaseArray<MeshValue> newSlot;
-  RETURN_IF_ERROR(newSlot.Resize(slotCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  newSlot.Fill(MeshConstant::INVALID);
+  if (newSlot.GetCount() < slotCount)
+    return IllegalArgumentError("MeshMap::Compact: work room too small");
+  for (Int s = 0; s < slotCount; ++s)
+    newSlot[s] = MeshConstant::INVALID;
   for (Int v = 0; v < oldVertexCount; ++v)
   {
     const MeshValue s = GetSlotIndex(v);

@@ -36,7 +36,8 @@ public:
   const IndexSet& GetSet() const { return _set; }
   // Copy of another selection.
   Result<void> CopyFrom(const MeshIndexSelection& other);
-  // Renumbers: newIndex[i] is i's new index or INVALID to drop it (old count entries).
+  // Renumbers in place: newIndex[i] is i's new index or INVALID to drop it (oldCount entries); new
+  // indices must keep the old order and not exceed the old ones (then it cannot fail).
   Result<void> Renumber(const MeshValue* newIndex, Int oldCount);
 
   Iterator begin() const { return _set.begin(); }

@@ -138,6 +138,10 @@ public:
   // The polygons around vertex partitioned into such fans, in order of first appearance in the
   // vertex's list (groups is emptied first).
   Result<void> FindConnectedPolygonGroups(const MeshMap* map, MeshValue vertex, BaseArray<IndexSet>& groups) const;
+  // The same partition without sets: groupOfEntry[i] is the fan (0, 1, ... by first appearance) of
+  // entry i of the vertex's polygon list; returns the number of fans. IndexSet grows with the largest
+  // index it holds, so per-vertex loops over big meshes should prefer this form.
+  Result<Int> FindConnectedPolygonGroups(const MeshMap* map, MeshValue vertex, BaseArray<Int32>& groupOfEntry) const;
 
   // --- editing ---
   // Queues polygons for removal; with removeVertices also every vertex they use that no remaining
@@ -158,6 +162,8 @@ private:
   friend class MeshObjectRef;
   // Exchanges everything but the reference count with other.
   void SwapContent(MeshObjectInterface& other);
+  // Fan index per entry of the vertex's polygon list (see FindConnectedPolygonGroups); the fan count.
+  Result<Int> ComputeFans(const MeshMap* map, MeshValue vertex, Int32* groupOfEntry) const;
   // Map 0's positions as a plain array when map 0 holds Vector values without blocks; null otherwise.
   const Vector* GetPositionStorage() const;
   std::atomic<Int> _referenceCount{0};

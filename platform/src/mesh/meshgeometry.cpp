@@ -1,0 +1,76 @@
+#include <cmath>
+
+#include "redov/mesh/meshobject.h"
+#include "meshtessellation.h"
+
+namespace redov
+{
+
+// Newell sum over count points (unnormalised: twice the area times the unit normal), read through
+// position(index).
+template <typename POSITION>
+static Vector NewellSum(const MeshValue* points, Int32 count, POSITION position, Float64& squaredPerimeter)
+{
+  Vector sum;
+  squaredPerimeter = 0.0;
+  for (Int32 i = 0; i < count; ++i)
+  {
+    const Vector a = position(points[i]);
+    const Vector b = position(points[i + 1 < count ? i + 1 : 0]);
+    sum.x += (a.y - b.y) * (a.z + b.z);
+    sum.y += (a.z - b.z) * (a.x + b.x);
+    sum.z += (a.x - b.x) * (a.y + b.y);
+    squaredPerimeter += (b - a).GetSquaredLength();
+  }
+  return sum;
+}
+
+Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normalize, Int32 outline) const
+{
+  const MeshPolygon* polygon = GetPolygon(polygonIndex);
+  if (!polygon || !GetMeshMap(0))
+    return Vector();
+  const MeshValue* points = polygon->GetOutlineVertexPtr(outline);
+  const Int32 count = polygon->GetOutlineVertexCount(outline);
+  if (!points || count < 3)
+    return Vector();
+  const Vector* storage = GetPositionStorage();
+  const MeshValue vertexCount = static_cast<MeshValue>(GetVertexCount());
+  Float64 squaredPerimeter = 0.0;
+  const Vector sum = NewellSum(points, count,
+                               [&](MeshValue v) {
+                                 if (v >= vertexCount)
+                                   return Vector();
+                                 return storage ? storage[v] : GetVertexPosition(v);
+                               },
+                               squaredPerimeter);
+  // Degenerate: the enclosed area vanishes against the outline's size (collinear or repeated points).
+  const Float64 length = sum.GetLength();
+  if (!(length > 1e-12 * squaredPerimeter) || !std::isfinite(length))
+    return Vector();
+  return normalize ? sum / length : sum;
+}
+
+Result<void> MeshObjectInterface::TessellatePolygon(ModelingContext& context, Int polygonIndex, Int32 flags)
+{
+  static_cast<void>(context);
+  static_cast<void>(flags);
+  MeshPolygon* polygon = GetPolygon(polygonIndex);
+  if (!polygon)
+    return IllegalArgumentError(FormatString("MeshObjectInterface::TessellatePolygon: polygon @ out of range", polygonIndex));
+  if (!polygon->IsNgon())
+    return OK;
+  const Vector* storage = GetPositionStorage();
+  const MeshValue* vertices = polygon->GetAllVertexPtr();
+  const Int32 count = polygon->GetAllVertexCount();
+  BaseArray<Vector> positions;
+  RETURN_IF_ERROR(positions.Resize(count, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  for (Int32 i = 0; i < count; ++i)
+  {
+    const MeshValue v = vertices[i];
+    positions[i] = v >= static_cast<MeshValue>(GetVertexCount()) ? Vector() : storage ? storage[v] : GetVertexPosition(v);
+  }
+  return meshtessellation::Tessellate(*polygon, positions.GetFirst());
+}
+
+} // namespace redov
