@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -204,4 +205,26 @@ TEST(Containers, FailedGrowthIsOutOfMemoryAndKeepsContent)
     EXPECT_TRUE(c.intact()) << c.name;
     EXPECT_TRUE(c.grow().IsOk()) << c.name << " grows once memory is back";
   }
+}
+
+TEST(BaseArray, AppendsFromItselfAndRejectsImpossibleSizes)
+{
+  BaseArray<String> words;
+  ASSERT_TRUE(words.Append(String("alpha")).IsOk());
+  ASSERT_TRUE(words.Append(String("beta")).IsOk());
+  for (Int round = 0; round < 4; ++round)
+  {
+    // Each round outgrows the capacity while copying from the array's own elements.
+    ASSERT_TRUE(words.AppendBlock(words.GetFirst(), words.GetCount()).IsOk());
+    ASSERT_TRUE(words.AppendCopies(words[1], 3).IsOk());
+  }
+  EXPECT_EQ(words[words.GetCount() - 1], "beta");
+  EXPECT_EQ(words[2], "alpha");
+
+  BaseArray<Int> values;
+  const Result<void> huge = values.Resize(std::numeric_limits<Int>::max() / 2);
+  ASSERT_TRUE(huge.IsError());
+  EXPECT_TRUE(huge.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY));
+  EXPECT_TRUE(values.AppendCopies(1, -1).GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+  EXPECT_EQ(values.GetCount(), 0);
 }

@@ -1,21 +1,15 @@
 #include "redov/core/vector.h"
 
-#include <numbers>
-
 namespace redov
 {
 
 Float64 GetAngle(const Vector& a, const Vector& b)
 {
-  const Float64 lengths = a.GetLength() * b.GetLength();
-  if (lengths == 0.0)
+  if (a.IsZero() || b.IsZero())
     return 0.0;
-  const Float64 cosine = Dot(a, b) / lengths;
-  if (cosine >= 1.0)
-    return 0.0;
-  if (cosine <= -1.0)
-    return std::numbers::pi;
-  return std::acos(cosine);
+  // atan2 of sine and cosine (both scaled by |a| |b|) stays accurate near 0 and pi, where acos
+  // of a rounded cosine loses half the digits; parallel vectors give exactly 0, opposite ones pi.
+  return std::atan2(Cross(a, b).GetLength(), Dot(a, b));
 }
 
 Float64 PointToLineDistance(const Vector& origin, const Vector& direction, const Vector& point)

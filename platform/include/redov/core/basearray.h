@@ -1,6 +1,7 @@
 // BaseArray<T>: a contiguous growable array whose every growth can fail with out of memory.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -84,7 +85,7 @@ public:
   // Appends a copy (or a move) of value and returns the new element.
   Result<T&> Append(const T& value)
   {
-    if (&value >= _ptr && &value < _ptr + _count)
+    if (IsOwnElement(&value))
     {
       T copy(value);
       return Append(std::move(copy));
@@ -99,19 +100,32 @@ public:
     new (_ptr + _count) T(std::move(value));
     return _ptr[_count++];
   }
-  // Appends count copies of value.
+  // Appends count copies of value (which may be an element of this array).
   Result<void> AppendCopies(const T& value, Int count)
   {
+    if (count < 0)
+      return IllegalArgumentError("BaseArray::AppendCopies: negative count");
+    if (IsOwnElement(&value))
+    {
+      T copy(value);
+      return AppendCopies(copy, count);
+    }
     RETURN_IF_ERROR(EnsureCapacity(_count + count));
     for (Int i = 0; i < count; ++i)
       new (_ptr + _count + i) T(value);
     _count += count;
     return OK;
   }
-  // Appends count elements copied from values.
+  // Appends count elements copied from values (which may lie in this array).
   Result<void> AppendBlock(const T* values, Int count)
   {
+    if (count < 0)
+      return IllegalArgumentError("BaseArray::AppendBlock: negative count");
+    // Growth moves the elements, so remember a source inside this array by its position.
+    const Int ownOffset = IsOwnElement(values) ? values - _ptr : InvalidIndex;
     RETURN_IF_ERROR(EnsureCapacity(_count + count));
+    if (ownOffset != InvalidIndex)
+      values = _ptr + ownOffset;
     for (Int i = 0; i < count; ++i)
       new (_ptr + _count + i) T(values[i]);
     _count += count;
@@ -235,6 +249,9 @@ public:
   }
 
 private:
+  // True when element points into the live elements of this array.
+  Bool IsOwnElement(const T* element) const { return _count > 0 && element >= _ptr && element < _ptr + _count; }
+
   Result<void> Reserve1()
   {
     if (_count < _capacity)
@@ -244,8 +261,12 @@ private:
 
   Result<void> Grow(Int minCapacity)
   {
+    // A capacity whose byte size does not fit a size_t can never be allocated.
+    constexpr Int maxCapacity = static_cast<Int>(PTRDIFF_MAX / sizeof(T));
+    if (minCapacity > maxCapacity)
+      return OutOfMemoryError();
     Int capacity = _capacity < 8 ? 8 : _capacity + _capacity / 2;
-    if (capacity < minCapacity)
+    if (capacity < minCapacity || capacity > maxCapacity)
       capacity = minCapacity;
     const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(capacity);
     if constexpr (std::is_trivially_copyable_v<T>)

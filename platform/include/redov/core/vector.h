@@ -88,7 +88,7 @@ constexpr Vector Cross(const Vector& a, const Vector& b)
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-// Angle between a and b in radians; 0 when either has length 0.
+// Angle between a and b in radians, from 0 (same direction) to pi (opposite); 0 when either has length 0.
 Float64 GetAngle(const Vector& a, const Vector& b);
 
 // Distance of point from the line through origin along direction; 0 for a zero direction.
