@@ -1,0 +1,181 @@
+// N-gon records: outline helper -> records -> outlines -> ResetPoints, translation,
+// modeling library dissolves.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/host/hostfixtures.h"
+
+using testsupport::AddOutlineNgon;
+using testsupport::HostPtr;
+using testsupport::MakePolygonObject;
+
+namespace
+{
+// A 4 x 4 square (points 0-3) with a 2 x 2 square hole (points 4-7), both counter-clockwise.
+HostPtr<PolygonObject> MakeFramePoints()
+{
+  return MakePolygonObject({Vector(0, 0, 0), Vector(4, 0, 0), Vector(4, 4, 0), Vector(0, 4, 0), Vector(1, 1, 0), Vector(3, 1, 0), Vector(3, 3, 0), Vector(1, 3, 0)}, {});
+}
+
+// The outline point lists read back from record 0 (split at each outline end).
+std::vector<std::vector<Int32>> OutlinesOf(const PolygonObject* object)
+{
+  std::vector<std::vector<Int32>> outlines(1);
+  const redov::BaseArray<Int32>* points = object->GetNgonBase()->GetOutlinePoints(0);
+  for (Int32 point : *points)
+  {
+    if (point == NOTOK)
+      outlines.emplace_back();
+    else
+      outlines.back().push_back(point);
+  }
+  outlines.pop_back();
+  return outlines;
+}
+
+// The list rotated so that it starts at its smallest entry.
+std::vector<Int32> Canonical(std::vector<Int32> outline)
+{
+  std::size_t start = 0;
+  for (std::size_t i = 1; i < outline.size(); ++i)
+    start = outline[i] < outline[start] ? i : start;
+  std::vector<Int32> result(outline.begin() + static_cast<long>(start), outline.end());
+  result.insert(result.end(), outline.begin(), outline.begin() + static_cast<long>(start));
+  return result;
+}
+} // namespace
+
+TEST(HostNgons, OutlineWithHoleRoundTrips)
+{
+  HostPtr<PolygonObject> object = MakeFramePoints();
+  const Int32 first = AddOutlineNgon(object.get(), {{0, 1, 2, 3}, {4, 5, 6, 7}});
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(object->GetPolygonCount(), 8);
+  EXPECT_EQ(object->CountNgons(), 1);
+
+  const NgonOutline& record = object->GetNgonBase()->GetOutlines()[0];
+  Int32 outlineEnds = 0;
+  Int32 edges = 0;
+  for (Int32 i = 0; i < record.count; ++i)
+  {
+    const UInt32 code = record.edges[i];
+    EXPECT_LT(NgonCodePolygon(code), 8);
+    outlineEnds += (code & NGONCODE_OUTLINEEND) ? 1 : 0;
+    edges += (code & NGONCODE_NOEDGE) ? 0 : 1;
+  }
+  EXPECT_EQ(outlineEnds, 2);
+  EXPECT_EQ(edges, 8);
+  ASSERT_NE(object->GetAndBuildNgon(), nullptr);
+  const std::vector<std::vector<Int32>> outlines = OutlinesOf(object.get());
+  ASSERT_EQ(outlines.size(), 2u);
+  EXPECT_EQ(Canonical(outlines[0]), (std::vector<Int32>{0, 1, 2, 3}));
+  // The hole runs against the hull in the members' winding.
+  EXPECT_EQ(Canonical(outlines[1]), (std::vector<Int32>{4, 7, 6, 5}));
+  for (Int32 p = 0; p < 8; ++p)
+    EXPECT_EQ(object->GetNgonBase()->FindNgon(p), 0);
+}
+
+TEST(HostNgons, ConcaveOutlineAndPlainPolygons)
+{
+  // An L shape of six points: four triangles, codes for six edges.
+  HostPtr<PolygonObject> object = MakePolygonObject({Vector(0, 0, 0), Vector(2, 0, 0), Vector(2, 1, 0), Vector(1, 1, 0), Vector(1, 2, 0), Vector(0, 2, 0)}, {});
+  EXPECT_EQ(AddOutlineNgon(object.get(), {{0, 1, 2, 3, 4, 5}}), 0);
+  EXPECT_EQ(object->GetPolygonCount(), 4);
+  ASSERT_NE(object->GetAndBuildNgon(), nullptr);
+  EXPECT_EQ(Canonical(OutlinesOf(object.get())[0]), (std::vector<Int32>{0, 1, 2, 3, 4, 5}));
+  // A single quad outline is a plain polygon with no record.
+  EXPECT_EQ(AddOutlineNgon(object.get(), {{0, 1, 2, 3}}), 4);
+  EXPECT_EQ(object->CountNgons(), 1);
+  const CPolygon quad = object->GetPolygonR()[4];
+  EXPECT_EQ(quad.d, 3);
+}
+
+TEST(HostNgons, OutlineHelperRejectsBadInput)
+{
+  HostPtr<PolygonObject> object = MakeFramePoints();
+  redov::BaseArray<redov::BaseArray<Int32>> outlines;
+  EXPECT_TRUE(AddNgonFromOutlines(object.get(), outlines).IsError());
+  ASSERT_TRUE(outlines.Append().IsOk());
+  for (Int32 point : {0, 1, 99})
+    ASSERT_TRUE(outlines[0].Append(point).IsOk());
+  redov::Result<Int32> result = AddNgonFromOutlines(object.get(), outlines);
+  ASSERT_TRUE(result.IsError());
+  EXPECT_TRUE(result.GetError().Is(redov::ERROR_TYPE::ILLEGAL_ARGUMENT));
+  EXPECT_TRUE(AddNgonFromOutlines(nullptr, outlines).IsError());
+}
+
+TEST(HostNgons, ResetPointsRejectsMissingPolygonsAndSides)
+{
+  struct Case
+  {
+    UInt32 code;
+    Bool ok;
+  };
+  const Case cases[] = {
+    {(0u << 2) | 0u, true},
+    {(1u << 2) | 3u | NGONCODE_OUTLINEEND, true},
+    {(5u << 2) | 0u, false},
+    {(5u << 2) | NGONCODE_NOEDGE, false},
+    {(1u << 2) | 2u, false},
+  };
+  for (const Case& c : cases)
+  {
+    HostPtr<PolygonObject> object = MakePolygonObject({Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0)}, {CPolygon{0, 1, 2, 3}, CPolygon{0, 2, 3, 3}});
+    ASSERT_NE(object->GetAndBuildNgon(), nullptr);
+    NgonBase* ngons = object->GetNgonBase();
+    ASSERT_TRUE(ngons->Create(&c.code, 1));
+    ngons->InitMap();
+    EXPECT_EQ(ngons->ResetPoints(object.get()), c.ok) << std::hex << c.code;
+  }
+}
+
+TEST(HostNgons, TranslateAndShrinkDropRecords)
+{
+  HostPtr<PolygonObject> object = MakeFramePoints();
+  AddOutlineNgon(object.get(), {{0, 1, 2, 3}, {4, 5, 6, 7}});
+  NgonBase* ngons = object->GetNgonBase();
+  const NgonTranslateMap keep{0, nullptr, 0};
+  ASSERT_TRUE(ngons->Translate(keep));
+  EXPECT_EQ(ngons->GetCount(), 0);
+
+  AddOutlineNgon(object.get(), {{0, 1, 2, 3}, {4, 5, 6, 7}});
+  EXPECT_EQ(object->CountNgons(), 1);
+  ASSERT_TRUE(object->ResizeObject(8, 3));
+  EXPECT_EQ(object->CountNgons(), 0);
+
+  AddOutlineNgon(object.get(), {{0, 1, 2, 3}, {4, 5, 6, 7}});
+  ASSERT_TRUE(ngons->Translate(NgonTranslateMap{1, nullptr, 1}));
+  EXPECT_EQ(object->CountNgons(), 0);
+}
+
+TEST(HostNgons, ModelingDropsNgonsIntoTheirMembers)
+{
+  HostPtr<PolygonObject> object = MakeFramePoints();
+  AddOutlineNgon(object.get(), {{0, 1, 2, 3}, {4, 5, 6, 7}});
+  Modeling* modeling = Modeling::Alloc();
+  ASSERT_NE(modeling, nullptr);
+  EXPECT_FALSE(modeling->DropNgon(object.get(), object->GetPolygonCount(), 0));
+  ASSERT_TRUE(modeling->InitObject(object.get(), 0));
+  EXPECT_FALSE(modeling->DropNgon(object.get(), object->GetPolygonCount() + 1, 0));
+  ASSERT_TRUE(modeling->DropNgon(object.get(), object->GetPolygonCount(), 0));
+  ASSERT_TRUE(modeling->ApplyChanges(object.get(), 0, nullptr));
+  EXPECT_EQ(object->CountNgons(), 0);
+  EXPECT_EQ(object->GetPolygonCount(), 8);
+  Modeling::Free(modeling);
+  EXPECT_EQ(modeling, nullptr);
+}
+
+TEST(HostNgons, BuildSwitchAndCloneOfRecords)
+{
+  HostPtr<PolygonObject> object = MakeFramePoints();
+  AddOutlineNgon(object.get(), {{0, 1, 2, 3}, {4, 5, 6, 7}});
+  HostPtr<BaseObject> clone(static_cast<BaseObject*>(object->GetClone(COPYFLAGS::NONE)));
+  EXPECT_EQ(static_cast<PolygonObject*>(clone.get())->CountNgons(), 1);
+  object->SetNgonBuildFails(true);
+  EXPECT_EQ(object->GetAndBuildNgon(), nullptr);
+  HostPtr<PolygonObject> plain = MakeFramePoints();
+  EXPECT_EQ(plain->GetNgonBase(), nullptr);
+  EXPECT_NE(plain->GetAndBuildNgon(), nullptr);
+  EXPECT_EQ(plain->CountNgons(), 0);
+}

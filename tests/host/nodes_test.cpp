@@ -1,0 +1,225 @@
+// Node identity, types, hierarchy, weak links, clones and in-place copies.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/host/hostfixtures.h"
+
+using testsupport::HostPtr;
+using testsupport::MakePolygonObject;
+using testsupport::MakeQuadStrip;
+
+namespace
+{
+UInt64 MarkerKey(const BaseList2D* node)
+{
+  const void* data = nullptr;
+  Int32 size = 0;
+  node->GetMarker().GetMemory(data, size);
+  EXPECT_EQ(size, NodeMarker::SIZE);
+  UInt64 key = 0;
+  std::memcpy(&key, static_cast<const UChar*>(data) + 8, sizeof(key));
+  return key;
+}
+} // namespace
+
+TEST(HostNodes, TypeAndInstanceTests)
+{
+  struct Case
+  {
+    Int32 allocType;
+    Int32 exactType;
+    Bool isPoint;
+    Bool isPolygon;
+  };
+  const Case cases[] = {
+    {Opolygon, Opolygon, true, true},
+    {Opolygonderived, Opolygonderived, true, true},
+    {Opoint, Opoint, true, false},
+    {Onull, Onull, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    HostPtr<BaseObject> object(c.allocType == Opolygonderived ? PolygonObject::Alloc(0, 0, Opolygonderived) : BaseObject::Alloc(c.allocType));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetType(), c.exactType);
+    EXPECT_EQ(object->IsInstanceOf(Opoint), c.isPoint) << c.allocType;
+    EXPECT_EQ(object->IsInstanceOf(Opolygon), c.isPolygon) << c.allocType;
+  }
+}
+
+TEST(HostNodes, MarkersAreUniqueNonZeroAndSettable)
+{
+  HostPtr<PolygonObject> a = MakeQuadStrip(1);
+  HostPtr<PolygonObject> b = MakeQuadStrip(1);
+  EXPECT_NE(MarkerKey(a.get()), 0u);
+  EXPECT_NE(MarkerKey(a.get()), MarkerKey(b.get()));
+  const UChar shortMarker[4] = {1, 2, 3, 4};
+  a->SetMarker(shortMarker, 4);
+  const void* data = nullptr;
+  Int32 size = 0;
+  a->GetMarker().GetMemory(data, size);
+  EXPECT_EQ(size, 4);
+}
+
+TEST(HostNodes, HierarchyInsertRemoveFree)
+{
+  HostPtr<BaseObject> root(BaseObject::Alloc(Onull));
+  BaseObject* first = BaseObject::Alloc(Onull);
+  BaseObject* second = BaseObject::Alloc(Onull);
+  first->InsertUnderLast(root.get());
+  second->InsertUnderLast(root.get());
+  EXPECT_EQ(root->GetDown(), first);
+  EXPECT_EQ(first->GetNext(), second);
+  EXPECT_EQ(second->GetUp(), root.get());
+  NodeLink* link = NodeLink::Alloc();
+  link->SetLink(second);
+  first->Remove();
+  EXPECT_EQ(root->GetDown(), second);
+  BaseObject::Free(first);
+  root.reset();
+  EXPECT_EQ(link->GetLink(), nullptr);
+  NodeLink::Free(link);
+  EXPECT_EQ(link, nullptr);
+}
+
+TEST(HostNodes, WeakLinksDieWithTheirNode)
+{
+  HostPtr<PolygonObject> object = MakeQuadStrip(2);
+  BaseTag* uvw = object->CreateDataTag(Tuvw, 2);
+  BaseTag* selection = object->CreateDataTag(Tpolygonselection, 0, uvw);
+  NodeLink* objectLink = NodeLink::Alloc();
+  NodeLink* uvwLink = NodeLink::Alloc();
+  NodeLink* selectionLink = NodeLink::Alloc();
+  objectLink->SetLink(object.get());
+  uvwLink->SetLink(uvw);
+  selectionLink->SetLink(selection);
+
+  BaseTag::Free(uvw);
+  EXPECT_EQ(uvwLink->GetLink(), nullptr);
+  EXPECT_EQ(selectionLink->GetLink(), selection);
+  EXPECT_EQ(object->GetFirstTag(), selection);
+
+  object.reset();
+  EXPECT_EQ(objectLink->GetLink(), nullptr);
+  EXPECT_EQ(selectionLink->GetLink(), nullptr);
+  for (NodeLink* link : {objectLink, uvwLink, selectionLink})
+    NodeLink::Free(link);
+}
+
+TEST(HostNodes, RelinkingAndFreeingLinksKeepsTheOthers)
+{
+  HostPtr<BaseObject> a(BaseObject::Alloc(Onull));
+  HostPtr<BaseObject> b(BaseObject::Alloc(Onull));
+  NodeLink* links[3] = {NodeLink::Alloc(), NodeLink::Alloc(), NodeLink::Alloc()};
+  for (NodeLink* link : links)
+    link->SetLink(a.get());
+  links[1]->SetLink(b.get());
+  NodeLink::Free(links[0]);
+  EXPECT_EQ(links[1]->GetLink(), b.get());
+  EXPECT_EQ(links[2]->GetLink(), a.get());
+  a.reset();
+  EXPECT_EQ(links[2]->GetLink(), nullptr);
+  EXPECT_EQ(links[1]->GetLink(), b.get());
+  NodeLink::Free(links[1]);
+  NodeLink::Free(links[2]);
+}
+
+TEST(HostNodes, CloneGetsNewMarkerAndKeepsTagOrder)
+{
+  HostPtr<PolygonObject> source = MakeQuadStrip(2);
+  source->SetName("strip");
+  BaseTag* last = nullptr;
+  for (Int32 type : {Tuvw, Tphong, Tpointselection, Tvertexmap})
+    last = source->CreateDataTag(type, type == Tuvw ? 2 : (type == Tvertexmap ? 6 : 0), last);
+  source->GetPointS()->Select(3);
+  BaseObject* child = BaseObject::Alloc(Onull);
+  child->InsertUnderLast(source.get());
+
+  HostPtr<BaseObject> clone(static_cast<BaseObject*>(source->GetClone(COPYFLAGS::NONE)));
+  ASSERT_NE(clone, nullptr);
+  PolygonObject* copy = static_cast<PolygonObject*>(clone.get());
+  EXPECT_FALSE(copy->GetMarker().IsEqual(source->GetMarker()));
+  EXPECT_EQ(copy->GetName(), "strip");
+  EXPECT_EQ(copy->GetPointCount(), 6);
+  EXPECT_TRUE(copy->GetPointS()->IsSelected(3));
+  EXPECT_NE(copy->GetDown(), nullptr);
+  Int32 expected[] = {Tuvw, Tphong, Tpointselection, Tvertexmap};
+  Int32 i = 0;
+  for (BaseTag* tag = copy->GetFirstTag(); tag; tag = tag->GetNext(), ++i)
+  {
+    EXPECT_EQ(tag->GetType(), expected[i]);
+    EXPECT_EQ(tag->GetObject(), copy);
+  }
+  EXPECT_EQ(i, 4);
+
+  HostPtr<BaseObject> flat(static_cast<BaseObject*>(source->GetClone(COPYFLAGS::NO_HIERARCHY)));
+  EXPECT_EQ(flat->GetDown(), nullptr);
+}
+
+TEST(HostNodes, CopyOntoKeepsMarkerPlaceAndChildren)
+{
+  HostPtr<BaseObject> parent(BaseObject::Alloc(Onull));
+  HostPtr<PolygonObject> source = MakeQuadStrip(3);
+  source->CreateDataTag(Tnormal, 3);
+  PolygonObject* target = PolygonObject::Alloc(0, 0);
+  target->InsertUnderLast(parent.get());
+  BaseObject* targetChild = BaseObject::Alloc(Onull);
+  targetChild->InsertUnderLast(target);
+  BaseTag* oldTag = target->CreateDataTag(Tuvw, 0);
+  NodeLink* oldTagLink = NodeLink::Alloc();
+  oldTagLink->SetLink(oldTag);
+  const UInt64 markerBefore = MarkerKey(target);
+
+  ASSERT_TRUE(source->CopyTo(target, COPYFLAGS::NONE));
+  EXPECT_EQ(MarkerKey(target), markerBefore);
+  EXPECT_EQ(target->GetUp(), parent.get());
+  EXPECT_EQ(target->GetDown(), targetChild);
+  EXPECT_EQ(target->GetPolygonCount(), 3);
+  ASSERT_NE(target->GetFirstTag(), nullptr);
+  EXPECT_EQ(target->GetFirstTag()->GetType(), Tnormal);
+  EXPECT_EQ(target->GetFirstTag()->GetNext(), nullptr);
+  EXPECT_EQ(oldTagLink->GetLink(), nullptr);
+  NodeLink::Free(oldTagLink);
+
+  HostPtr<BaseObject> null(BaseObject::Alloc(Onull));
+  EXPECT_FALSE(source->CopyTo(null.get(), COPYFLAGS::NONE));
+}
+
+TEST(HostNodes, DirtyCountsAndMessageLog)
+{
+  HostPtr<PolygonObject> object = MakeQuadStrip(1);
+  BaseTag* tag = object->CreateDataTag(Tuvw, 1);
+  object->SetDirty(DIRTYFLAGS::DATA);
+  object->SetDirty(DIRTYFLAGS::DATA);
+  object->SetDirty(DIRTYFLAGS::SELECT);
+  EXPECT_EQ(object->GetDirty(DIRTYFLAGS::DATA), 2u);
+  EXPECT_EQ(object->GetDirty(DIRTYFLAGS::SELECT), 1u);
+
+  object->Message(MSG_UPDATE);
+  ASSERT_EQ(object->GetMessageLog().GetCount(), 1);
+  EXPECT_EQ(object->GetMessageLog()[0], MSG_UPDATE);
+  ASSERT_TRUE(object->ResizeObject(4, 1));
+  ASSERT_EQ(tag->GetMessageLog().GetCount(), 2);
+  EXPECT_EQ(tag->GetMessageLog()[0], MSG_POINTS_CHANGED);
+  EXPECT_EQ(tag->GetMessageLog()[1], MSG_POLYGONS_CHANGED);
+}
+
+TEST(HostNodes, AllocationFailuresGiveNull)
+{
+  for (Int n = 1; n <= 12; ++n)
+  {
+    redov::AllocFailureScope failure(n);
+    PolygonObject* object = PolygonObject::Alloc(4, 1);
+    BaseObject* clone = object ? static_cast<BaseObject*>(object->GetClone(COPYFLAGS::NONE)) : nullptr;
+    BaseObject::Free(clone);
+    BaseObject* owned = object;
+    BaseObject::Free(owned);
+  }
+  {
+    redov::AllocFailureScope failure(1);
+    EXPECT_EQ(PolygonObject::Alloc(4, 1), nullptr);
+  }
+  redov::AllocFailureScope failure(1);
+  EXPECT_EQ(NodeLink::Alloc(), nullptr);
+}
