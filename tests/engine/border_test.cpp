@@ -1,0 +1,113 @@
+// Border records: which edges are open borders, the record lookups and the border normal.
+#include <gtest/gtest.h>
+
+#include "engine_fixtures.h"
+
+using namespace redov;
+using namespace enginetest;
+
+namespace
+{
+// Runs Initialize (with the given selection numbers) and GenerateOffset without polygons.
+void Offset(ZoraderoMesh& engine, const MeshObjectRef& mesh, const SelectionIndexList& selections)
+{
+  ASSERT_TRUE(engine.Initialize(mesh, Settings(0.2), selections).IsOk());
+  const Result<void> result = engine.GenerateOffset(false, false, false);
+  ASSERT_TRUE(result.IsOk()) << ErrorText(result);
+}
+} // namespace
+
+TEST(ZoraderoBorders, RecordCounts)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<MeshObjectRef()> make;
+    std::vector<MeshValue> selected; // polygons put into selection 0 (empty: whole mesh)
+    Int records;
+  };
+  // Three quads sharing one edge (0-1): a non-manifold edge that is no border.
+  auto threeWings = [] {
+    MeshBuilder b;
+    b.Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, -1, 0}, {1, -1, 0}});
+    b.Quad(0, 1, 3, 2).Quad(1, 0, 4, 5).Quad(0, 1, 7, 6);
+    return Build(b);
+  };
+  const Case cases[] = {
+    {"one selected quad in a grid", [] { return FlatGrid(3); }, {4}, 4},
+    {"whole grid", [] { return FlatGrid(3); }, {}, 12},
+    {"closed cube", ClosedCube, {}, 0},
+    {"hole edges included", SquareWithHole, {}, 8},
+    {"non-manifold edge of three processed polygons", threeWings, {}, 9},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    MeshObjectRef mesh = c.make();
+    for (MeshValue p : c.selected)
+      ASSERT_TRUE(mesh->GetPolygonSelection(0)->Select(p).IsOk());
+    ZoraderoMesh engine;
+    Offset(engine, mesh, c.selected.empty() ? SelectionIndexList() : Selections({0}));
+    EXPECT_EQ(engine.GetBorderData().GetCount(), c.records);
+    for (const ZoraderoBorderData& record : engine.GetBorderData())
+    {
+      // [a, a', b', b] with a' and b' the offset vertices of a and b.
+      ASSERT_EQ(record._vertices.GetCount(), 4);
+      EXPECT_EQ(Int32(record._vertices[1]), engine.GetVertexCopy(record._vertices[0], 0));
+      EXPECT_EQ(Int32(record._vertices[2]), engine.GetVertexCopy(record._vertices[3], 0));
+      EXPECT_EQ(record._baseVertices[1], Int32(record._vertices[1]));
+      EXPECT_EQ(record._capPolygon, -1);
+    }
+  }
+}
+
+TEST(ZoraderoBorders, LookupsReturnTheLastMatch)
+{
+  // Two quads touching at vertex 2 only: four border edges meet there.
+  MeshBuilder b;
+  b.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}});
+  b.Quad(0, 1, 2, 3).Quad(2, 4, 5, 6);
+  const MeshObjectRef mesh = Build(b);
+  ZoraderoMesh engine;
+  Offset(engine, mesh, SelectionIndexList());
+  ASSERT_EQ(engine.GetBorderData().GetCount(), 8);
+  // Records 1 (1-2), 2 (2-3), 4 (2-4) and 7 (6-2) hold vertex 2.
+  EXPECT_EQ(engine.FindBorderByVertex(UInt32(-1), 2), 7u);
+  EXPECT_EQ(engine.FindBorderByVertex(7, 2), 4u);
+  EXPECT_EQ(engine.FindBorderByVertex(0, 5), 6u);
+  EXPECT_EQ(engine.FindBorderByVertex(0, 99), UInt32(-1));
+  const Int32 offset2 = engine.GetVertexCopy(2, 0);
+  EXPECT_EQ(engine.FindBorderByEdge(UInt32(-1), std::minmax(2, offset2)), 7u);
+  EXPECT_EQ(engine.FindBorderByEdge(7, std::minmax(2, offset2)), 4u);
+  EXPECT_EQ(engine.FindBorderByEdge(UInt32(-1), ZoraderoEdgePair(0, 5)), UInt32(-1));
+  EXPECT_TRUE(engine.GetBorderData()[1].SharesSideEdge(engine.GetBorderData()[2]));
+  EXPECT_FALSE(engine.GetBorderData()[0].SharesSideEdge(engine.GetBorderData()[2]));
+}
+
+TEST(ZoraderoBorders, BorderNormalFacesLikeThePolygon)
+{
+  // A concave (arrow-shaped) n-gon bent out of its plane at the reflex corner: on every edge the
+  // border normal stays on the polygon's side.
+  MeshBuilder b;
+  b.Points({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1.2, 0.9, 0.3}, {0, 2, 0}});
+  b.Ngon({0, 1, 2, 3, 4});
+  const MeshObjectRef mesh = Build(b);
+  ZoraderoMesh engine;
+  Offset(engine, mesh, SelectionIndexList());
+  const Vector polygonNormal = mesh->CalculatePolygonNormal(0, true, 0);
+  for (UInt32 r = 0; r < UInt32(engine.GetBorderData().GetCount()); ++r)
+  {
+    const Vector normal = engine.GetBorderNormal(r);
+    EXPECT_NEAR(normal.GetLength(), 1.0, 1e-9);
+    EXPECT_GT(Dot(normal, polygonNormal), 0.0) << "record " << r << " " << ToString(normal);
+    EXPECT_EQ(engine.GetBorderData()[r]._normal, normal);
+  }
+  // A triangle's border normal is its polygon normal.
+  MeshBuilder t;
+  t.Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Triangle(0, 1, 2);
+  const MeshObjectRef triangle = Build(t);
+  ZoraderoMesh triangleEngine;
+  Offset(triangleEngine, triangle, SelectionIndexList());
+  EXPECT_TRUE(Near(triangleEngine.GetBorderNormal(0), Vector(0, 0, 1)));
+  EXPECT_EQ(triangleEngine.GetBorderNormal(7), Vector());
+}

@@ -1,0 +1,220 @@
+// Unit-sized meshes for the engine tests, a rigid transform, and short settings helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/mesh_builder.h"
+#include "tools/zoradero_mesh.h"
+#include "tools/zoradero_settings.h"
+
+namespace enginetest
+{
+
+using redov::MeshObjectRef;
+using redov::MeshValue;
+using redov::Vector;
+using testsupport::MeshBuilder;
+
+// Builds the mesh, failing the test when the builder reports an error.
+inline MeshObjectRef Build(MeshBuilder& builder)
+{
+  redov::Result<MeshObjectRef> built = builder.StandardSelections().Build();
+  EXPECT_TRUE(built.IsOk()) << (built.IsError() ? built.GetError().ToString() : std::string());
+  return built.IsOk() ? *built : MeshObjectRef();
+}
+
+// One quad, normal +z.
+inline MeshObjectRef SingleQuad()
+{
+  MeshBuilder b;
+  b.Grid(1, 1);
+  return Build(b);
+}
+
+// An n x n grid of unit quads in z = 0, normal +z.
+inline MeshObjectRef FlatGrid(int n = 3)
+{
+  MeshBuilder b;
+  b.Grid(n, n);
+  return Build(b);
+}
+
+// Two rows of two quads folded by 90 degrees along the line y = 1, z = 0: a floor facing +z and a
+// wall facing -y (a valley fold).
+inline MeshObjectRef Fold()
+{
+  MeshBuilder b;
+  const double profile[3][2] = {{0, 0}, {1, 0}, {1, 1}}; // (y, z) of the three rows of points
+  for (const auto& point : profile)
+    for (int x = 0; x <= 2; ++x)
+      b.Point(Vector(x, point[0], point[1]));
+  for (MeshValue row = 0; row < 2; ++row)
+    for (MeshValue x = 0; x < 2; ++x)
+      b.Quad(row * 3 + x, row * 3 + x + 1, row * 3 + x + 4, row * 3 + x + 3);
+  return Build(b);
+}
+
+// A unit cube without its top face, normals outward.
+inline MeshObjectRef OpenBox()
+{
+  MeshBuilder b;
+  b.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
+  b.Quad(0, 3, 2, 1).Quad(0, 1, 5, 4).Quad(1, 2, 6, 5).Quad(2, 3, 7, 6).Quad(3, 0, 4, 7);
+  return Build(b);
+}
+
+// The closed unit cube, normals outward.
+inline MeshObjectRef ClosedCube()
+{
+  MeshBuilder b;
+  b.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
+  b.Quad(0, 3, 2, 1).Quad(0, 1, 5, 4).Quad(1, 2, 6, 5).Quad(2, 3, 7, 6).Quad(3, 0, 4, 7).Quad(4, 5, 6, 7);
+  return Build(b);
+}
+
+// A 3 x 3 square n-gon in z = 0 with a 1 x 1 square hole in its middle, normal +z.
+inline MeshObjectRef SquareWithHole()
+{
+  MeshBuilder b;
+  b.Points({{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}});
+  b.NgonWithHoles({{0, 1, 2, 3}, {4, 5, 6, 7}});
+  return Build(b);
+}
+
+// A strip of four quads bent around a quarter of a cylinder of radius 2 (axis z), one unit wide,
+// normals facing away from the axis.
+inline MeshObjectRef CurvedStrip()
+{
+  MeshBuilder b;
+  const int segments = 4;
+  for (int z = 0; z <= 1; ++z)
+    for (int i = 0; i <= segments; ++i)
+    {
+      const double angle = 0.5 * M_PI * i / segments;
+      b.Point(Vector(2 * std::cos(angle), 2 * std::sin(angle), z));
+    }
+  for (MeshValue i = 0; i < MeshValue(segments); ++i)
+    b.Quad(i, i + 1, i + segments + 2, i + segments + 1);
+  return Build(b);
+}
+
+// A pyramid of `sides` triangles around a tip at (0, 0, 1) over a unit circle in z = 0, open at the base.
+inline MeshObjectRef Pyramid(int sides)
+{
+  MeshBuilder b;
+  b.Point(Vector(0, 0, 1));
+  for (int i = 0; i < sides; ++i)
+  {
+    const double angle = 2 * M_PI * i / sides;
+    b.Point(Vector(std::cos(angle), std::sin(angle), 0));
+  }
+  for (int i = 0; i < sides; ++i)
+    b.Triangle(0, MeshValue(1 + i), MeshValue(1 + (i + 1) % sides));
+  return Build(b);
+}
+
+// Two quads over the same four points, wound in opposite directions, away from the origin.
+inline MeshObjectRef BackToBack()
+{
+  MeshBuilder b;
+  b.Points({{5, 5, 5}, {6, 5, 5}, {6, 6, 5}, {5, 6, 5}});
+  b.Quad(0, 1, 2, 3).Quad(0, 3, 2, 1);
+  return Build(b);
+}
+
+// Three triangles that meet only at vertex 0 and whose normals lie at 0, 45 and 90 degrees about
+// one axis, the whole turned off the coordinate axes.
+inline MeshObjectRef ThreeNormalsAboutOneAxis();
+
+// A rotation about a skew axis and a translation.
+inline redov::Matrix SkewTransform()
+{
+  const Vector axis = Vector(1, 2, 3).GetNormalized();
+  const double angle = 0.7;
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  auto rotate = [&](const Vector& v) { return v * c + redov::Cross(axis, v) * s + axis * (redov::Dot(axis, v) * (1 - c)); };
+  redov::Matrix m;
+  m.v1 = rotate(Vector(1, 0, 0));
+  m.v2 = rotate(Vector(0, 1, 0));
+  m.v3 = rotate(Vector(0, 0, 1));
+  m.off = Vector(3.5, -2.25, 1.75);
+  return m;
+}
+
+// Moves every vertex of the mesh by the transform.
+inline void Transform(redov::MeshObjectInterface& mesh, const redov::Matrix& m)
+{
+  for (redov::Int v = 0; v < mesh.GetVertexCount(); ++v)
+    ASSERT_TRUE(mesh.SetVertexPosition(v, m * mesh.GetVertexPosition(v)).IsOk());
+}
+
+inline MeshObjectRef ThreeNormalsAboutOneAxis()
+{
+  MeshBuilder b;
+  b.Point(Vector(0, 0, 0));
+  const Vector axis(0, 0, 1);
+  for (double degrees : {0.0, 45.0, 90.0})
+  {
+    const double angle = degrees * M_PI / 180.0;
+    const Vector across(std::cos(angle), std::sin(angle), 0);
+    b.Point(across + axis);
+    b.Point(across - axis);
+  }
+  b.Triangle(0, 1, 2).Triangle(0, 3, 4).Triangle(0, 5, 6);
+  MeshObjectRef mesh = Build(b);
+  if (mesh)
+    Transform(*mesh, SkewTransform());
+  return mesh;
+}
+
+// Settings with the given offset and the usual flags (keep source, offset polygons, caps).
+inline ZoraderoSettings Settings(double offset, bool parallelBorders = false)
+{
+  ZoraderoSettings settings;
+  settings.offset = offset;
+  settings.forceParallelBorders = parallelBorders;
+  return settings;
+}
+
+// Initialises an engine on mesh over the whole mesh, failing the test on error.
+inline void InitializeWhole(ZoraderoMesh& engine, const MeshObjectRef& mesh, const ZoraderoSettings& settings)
+{
+  const SelectionIndexList whole;
+  const redov::Result<void> result = engine.Initialize(mesh, settings, whole);
+  ASSERT_TRUE(result.IsOk()) << result.GetError().ToString();
+}
+
+// Text of an error result, for assertion messages.
+inline std::string ErrorText(const redov::Result<void>& result)
+{
+  return result.IsError() ? result.GetError().ToString() : std::string();
+}
+
+// A selection-index list from numbers.
+inline SelectionIndexList Selections(std::initializer_list<redov::Int32> numbers)
+{
+  SelectionIndexList list;
+  for (redov::Int32 n : numbers)
+    EXPECT_TRUE(list.Append(n).IsOk());
+  return list;
+}
+
+// True when a and b agree within tolerance in every component.
+inline bool Near(const Vector& a, const Vector& b, double tolerance = 1e-9)
+{
+  return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance && std::abs(a.z - b.z) <= tolerance;
+}
+
+// Text form of a vector for messages.
+inline std::string ToString(const Vector& v)
+{
+  return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+} // namespace enginetest
