@@ -7,6 +7,7 @@
 #include "redov/core/basearray.h"
 #include "redov/core/hashmap.h"
 #include "redov/mesh/meshobject.h"
+#include "utils/syncflags.h"
 
 // Entry value of every translation table that names nothing (all bits set). Tables that are
 // grown before they are filled start out with it, and every reader skips it.
@@ -47,6 +48,14 @@ constexpr redov::UInt64 PackEdge(redov::UInt32 p1, redov::UInt32 p2)
 constexpr redov::UInt32 EdgeLow(redov::UInt64 edge) { return static_cast<redov::UInt32>(edge); }
 // The high (larger) point of an edge translation entry.
 constexpr redov::UInt32 EdgeHigh(redov::UInt64 edge) { return static_cast<redov::UInt32>(edge >> 32); }
+
+// Flags under which the mesh-to-polygon direction builds _edgeTranslate: every flag whose edge set
+// is written back through it. That is the three edge flags of SEL_E_ALL and the hidden edges too,
+// which are written back through the same table although SEL_E_ALL leaves them out.
+inline constexpr SYNCFLAGS kEdgeTranslateFlags = SYNCFLAGS::SEL_E_ALL | SYNCFLAGS::HID_E_CURRENT;
+
+// True when a state with flags needs the edge translation table on the way back.
+constexpr redov::Bool NeedsEdgeTranslation(SYNCFLAGS flags) { return HasAnyFlag(flags, kEdgeTranslateFlags); }
 
 // Sets the count of a table to count and fills every entry with all bits set (none); fails only
 // for lack of memory.
