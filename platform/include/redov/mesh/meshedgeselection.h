@@ -1,6 +1,8 @@
 // MeshEdgeSelection: selected polygon segments (MeshEdge), iterated by polygon, outline, segment.
 #pragma once
 
+#include <iterator>
+
 #include "redov/core/basearray.h"
 #include "redov/mesh/meshedge.h"
 
@@ -67,6 +69,12 @@ private:
 class MeshEdgeSelectionIterator
 {
 public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = MeshEdge;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const MeshEdge*;
+  using reference = const MeshEdge&;
+
   MeshEdgeSelectionIterator() = default;
   MeshEdgeSelectionIterator(const MeshEdgeSelection* selection, Bool atEnd);
   const MeshEdge& operator*() const { return _edge; }
