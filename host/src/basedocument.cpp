@@ -138,8 +138,9 @@ Bool BaseDocument::CollectActiveObjectsOfType(AtomArray* result, GETACTIVEOBJECT
   return CollectActive(result, _firstObject, withChildren, type, instanceOf);
 }
 
-Bool BaseDocument::AddUndo(UNDOTYPE type, BaseList2D* node)
+Bool BaseDocument::AddUndo(UNDOTYPE type, BaseList2D* node, Bool reserved)
 {
+  (void)reserved;
   if (_undoFailCountdown > 0 && --_undoFailCountdown == 0)
     return false;
   if (!node)

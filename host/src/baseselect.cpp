@@ -2,8 +2,14 @@
 #include "veriri/baseselect.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "veriri/hostalloc.h"
+
+namespace
+{
+std::atomic<Bool> g_fromArrayFails{false};
+} // namespace
 
 BaseSelect* BaseSelect::Alloc()
 {
@@ -123,9 +129,14 @@ Bool BaseSelect::SelectAll(Int32 first, Int32 last, Bool select)
   return true;
 }
 
+void BaseSelect::SetFromArrayFails(Bool fails)
+{
+  g_fromArrayFails = fails;
+}
+
 Bool BaseSelect::FromArray(const UChar* selection, Int32 count)
 {
-  if (count < 0 || (count > 0 && !selection))
+  if (g_fromArrayFails || count < 0 || (count > 0 && !selection))
     return false;
   redov::BaseArray<Range> result;
   for (Int32 i = 0; i < count; ++i)

@@ -24,12 +24,12 @@ Int32 PointObject::GetPointCount() const
 
 const Vector* PointObject::GetPointR() const
 {
-  return _pointTag ? static_cast<const Vector*>(_pointTag->GetLowlevelDataAddressR()) : nullptr;
+  return _pointTag && !_arraysMissing ? static_cast<const Vector*>(_pointTag->GetLowlevelDataAddressR()) : nullptr;
 }
 
 Vector* PointObject::GetPointW()
 {
-  return _pointTag ? static_cast<Vector*>(_pointTag->GetLowlevelDataAddressW()) : nullptr;
+  return _pointTag && !_arraysMissing ? static_cast<Vector*>(_pointTag->GetLowlevelDataAddressW()) : nullptr;
 }
 
 BaseTag* PointObject::GetTag(Int32 type, Int32 nr) const

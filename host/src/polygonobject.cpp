@@ -48,12 +48,12 @@ Int32 PolygonObject::GetPolygonCount() const
 
 const CPolygon* PolygonObject::GetPolygonR() const
 {
-  return _polygonTag ? static_cast<const CPolygon*>(_polygonTag->GetLowlevelDataAddressR()) : nullptr;
+  return _polygonTag && !_arraysMissing ? static_cast<const CPolygon*>(_polygonTag->GetLowlevelDataAddressR()) : nullptr;
 }
 
 CPolygon* PolygonObject::GetPolygonW()
 {
-  return _polygonTag ? static_cast<CPolygon*>(_polygonTag->GetLowlevelDataAddressW()) : nullptr;
+  return _polygonTag && !_arraysMissing ? static_cast<CPolygon*>(_polygonTag->GetLowlevelDataAddressW()) : nullptr;
 }
 
 BaseTag* PolygonObject::GetTag(Int32 type, Int32 nr) const

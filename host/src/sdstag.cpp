@@ -75,3 +75,8 @@ Bool SubdivisionWeightTag::CopyDataTo(BaseTag* dest) const
     std::memcpy(target->_edgeWeights, _edgeWeights, 4 * sizeof(Float32) * static_cast<std::size_t>(_polygonCount));
   return true;
 }
+
+Bool GetSubdivisionWeights(BaseTag* tag, SubdivisionWeightsRecord& record)
+{
+  return tag && tag->Message(MSG_GETSUBDIVISIONWEIGHTS, &record);
+}

@@ -186,6 +186,26 @@ TEST(HostNodes, CopyOntoKeepsMarkerPlaceAndChildren)
   EXPECT_FALSE(source->CopyTo(null.get(), COPYFLAGS::NONE));
 }
 
+TEST(HostNodes, SelectionSetsAndArraysCanBeMadeMissing)
+{
+  HostPtr<PolygonObject> object = MakeQuadStrip(1);
+  const SELECTIONSET sets[] = {SELECTIONSET::POINT_SELECTED, SELECTIONSET::POINT_HIDDEN, SELECTIONSET::EDGE_SELECTED, SELECTIONSET::EDGE_HIDDEN,
+                               SELECTIONSET::POLYGON_SELECTED, SELECTIONSET::POLYGON_HIDDEN, SELECTIONSET::EDGE_PHONGBREAK};
+  for (SELECTIONSET which : sets)
+  {
+    EXPECT_NE(object->GetSelection(which), nullptr);
+    object->SetSelectionMissing(which, true);
+    EXPECT_EQ(object->GetSelection(which), nullptr);
+  }
+  EXPECT_EQ(object->GetPhongBreak(), nullptr);
+  object->SetArraysMissing(true);
+  EXPECT_EQ(object->GetPointR(), nullptr);
+  EXPECT_EQ(object->GetPolygonW(), nullptr);
+  EXPECT_EQ(object->GetPointCount(), 4);
+  object->SetArraysMissing(false);
+  EXPECT_NE(object->GetPolygonR(), nullptr);
+}
+
 TEST(HostNodes, DirtyCountsAndMessageLog)
 {
   HostPtr<PolygonObject> object = MakeQuadStrip(1);

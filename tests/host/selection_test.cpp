@@ -88,6 +88,10 @@ TEST(HostBaseSelect, FromArrayReplacesTheSelection)
     EXPECT_FALSE(select.FromArray(bytes, 8));
   }
   EXPECT_EQ(select.GetCount(), 0);
+  BaseSelect::SetFromArrayFails(true);
+  EXPECT_FALSE(select.FromArray(bytes, 8));
+  BaseSelect::SetFromArrayFails(false);
+  EXPECT_TRUE(select.FromArray(bytes, 8));
 }
 
 TEST(HostBaseSelect, RemapMovesGroups)

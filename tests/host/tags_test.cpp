@@ -98,7 +98,9 @@ TEST(HostTags, SubdivisionWeightsAnswerTheFivePointerRecord)
   ASSERT_TRUE(object->ResizeObject(8, 3));
 
   SubdivisionWeightsRecord record;
-  ASSERT_TRUE(tag->Message(MSG_GETSUBDIVISIONWEIGHTS, &record));
+  EXPECT_FALSE(GetSubdivisionWeights(object->CreateDataTag(Tphong, 0), record));
+  EXPECT_FALSE(GetSubdivisionWeights(nullptr, record));
+  ASSERT_TRUE(GetSubdivisionWeights(tag, record));
   EXPECT_EQ(*record.pointCount, 8);
   EXPECT_EQ(*record.polygonCount, 3);
   EXPECT_EQ((*record.pointWeights)[5], 0.5f);
@@ -111,7 +113,7 @@ TEST(HostTags, VertexColorSwitchesToPerCornerStorage)
 {
   HostPtr<PolygonObject> object = MakeQuadStrip(2);
   VariableTag* tag = static_cast<VariableTag*>(object->CreateDataTag(Tvertexcolor, object->GetPointCount()));
-  ASSERT_TRUE(tag->IsVertexColorPerPoint());
+  ASSERT_TRUE(static_cast<BaseTag*>(tag)->IsVertexColorPerPoint());
   for (Int32 i = 0; i < object->GetPointCount(); ++i)
     ASSERT_TRUE(tag->SetPointColor(i, ColorA32{static_cast<Float32>(i), 0.0f, 0.0f, 1.0f}));
 

@@ -24,6 +24,8 @@ public:
 
   // First top-level object, or null.
   BaseObject* GetFirstObject() const { return _firstObject; }
+  // First top-level object, or null (the name the conversion code uses).
+  BaseObject* FirstObject() const { return _firstObject; }
   // Inserts a detached object under parent (top level when null) after pred (first when
   // pred is null; pred must be a child of parent).
   void InsertObject(BaseObject* object, BaseObject* parent, BaseObject* pred);
@@ -38,8 +40,9 @@ public:
 
   // Adds an undo entry holding a snapshot of node (an object's snapshot keeps its children
   // for CHANGE only); false for a null node, when memory runs out, or on the failing call
-  // set by SetUndoFailAt.
-  Bool AddUndo(UNDOTYPE type, BaseList2D* node);
+  // set by SetUndoFailAt. The last argument is accepted for callers that pass it and is
+  // not used by this host.
+  Bool AddUndo(UNDOTYPE type, BaseList2D* node, Bool reserved = false);
   // Restores the newest entry's snapshot onto its node (which keeps marker and place) and
   // drops the entry; false when there is none or the node is gone.
   Bool DoUndo();

@@ -46,6 +46,8 @@ public:
 
   // First tag of the walked tag list, or null.
   BaseTag* GetFirstTag() const { return _firstTag; }
+  // First tag of the walked tag list, or null (the name the conversion code uses).
+  BaseTag* FirstTag() const { return _firstTag; }
   // Last tag of the walked tag list, or null.
   BaseTag* GetLastTag() const;
   // Number nr (from 0) of the tags of a type, or null.

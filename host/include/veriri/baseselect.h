@@ -37,6 +37,8 @@ public:
   // Replaces the selection by the indices whose byte is non-zero among count bytes;
   // false (selection unchanged) on a null array with count > 0 or when memory runs out.
   Bool FromArray(const UChar* selection, Int32 count);
+  // Test switch: FromArray answers false (selection unchanged) while set.
+  static void SetFromArrayFails(Bool fails);
   // Replaces this selection by a copy of source; false when memory runs out.
   Bool CopyFrom(const BaseSelect& source);
   // Rebuilds the selection through a map of old group -> new group or -1, where index i

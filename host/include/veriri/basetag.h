@@ -35,6 +35,8 @@ public:
   virtual void* GetLowlevelDataAddressW() { return nullptr; }
   // Address of a variable tag's data for reading, or null.
   virtual const void* GetLowlevelDataAddressR() const { return nullptr; }
+  // Vertex colour tags: true when one colour per point is stored (false for other tags).
+  virtual Bool IsVertexColorPerPoint() const { return false; }
 
   // Typed writable data of a variable tag of type TYPE; null for another type or no data.
   template <Int32 TYPE>

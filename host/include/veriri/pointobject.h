@@ -45,6 +45,8 @@ public:
   BaseSelect* GetSelection(SELECTIONSET which) const;
   // Test switch: makes one selection getter answer null.
   void SetSelectionMissing(SELECTIONSET which, Bool missing);
+  // Test switch: the point and polygon array getters answer null.
+  void SetArraysMissing(Bool missing) { _arraysMissing = missing; }
 
 protected:
   friend class BaseObject;
@@ -59,4 +61,5 @@ protected:
   VariableTag* _pointTag = nullptr;
   BaseSelect* _selections[static_cast<Int32>(SELECTIONSET::COUNT)] = {};
   Bool _selectionMissing[static_cast<Int32>(SELECTIONSET::COUNT)] = {};
+  Bool _arraysMissing = false;
 };

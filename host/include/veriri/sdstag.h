@@ -3,6 +3,9 @@
 
 #include "veriri/basetag.h"
 
+// Asks a tag for its subdivision weights (MSG_GETSUBDIVISIONWEIGHTS); true when answered.
+Bool GetSubdivisionWeights(BaseTag* tag, SubdivisionWeightsRecord& record);
+
 class SubdivisionWeightTag : public BaseTag
 {
   // Host objects are made only through the fallible allocator.

@@ -32,7 +32,7 @@ public:
   void DropData();
 
   // Vertex colour tags: true when one colour per point is stored.
-  Bool IsVertexColorPerPoint() const { return _perPoint; }
+  Bool IsVertexColorPerPoint() const override { return GetType() == Tvertexcolor && _perPoint; }
   // Vertex colour tags: switches between per-point and per-corner storage, converting the
   // values (per corner -> per point takes the last corner written for each point);
   // polygons and point count come from the tag's object. False on failure (see tests'
