@@ -59,6 +59,8 @@ Result<void> MeshObjectInterface::Compact(ModelingContext& context, Bool removeI
   BaseArray<MeshValue> newPolygon;
   BaseArray<MeshValue> newVertex;
   BaseArray<MeshValue> scratch;
+  BaseArray<UInt32> cursor;
+  RETURN_IF_ERROR(cursor.Resize(vertexCount + 1));
   RETURN_IF_ERROR(newPolygon.Resize(polygonCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
   RETURN_IF_ERROR(newVertex.Resize(vertexCount));
   Int scratchCount = 0;
@@ -68,6 +70,7 @@ Result<void> MeshObjectInterface::Compact(ModelingContext& context, Bool removeI
 
   // Polygons that stay, and the vertices they use (newVertex holds 1 for a used vertex first).
   Int keptPolygons = 0;
+  Int keptCorners = 0;
   for (Int p = 0; p < polygonCount; ++p)
   {
     if (context._removedPolygons.Contains(static_cast<UInt32>(p)))
@@ -77,6 +80,7 @@ Result<void> MeshObjectInterface::Compact(ModelingContext& context, Bool removeI
     }
     newPolygon[p] = static_cast<MeshValue>(keptPolygons++);
     const MeshPolygon& polygon = _polygonStructure[p];
+    keptCorners += polygon.GetAllVertexCount();
     const MeshValue* vertices = polygon.GetAllVertexPtr();
     for (Int32 i = 0; i < polygon.GetAllVertexCount(); ++i)
     {
@@ -85,6 +89,7 @@ Result<void> MeshObjectInterface::Compact(ModelingContext& context, Bool removeI
       newVertex[vertices[i]] = 1;
     }
   }
+  RETURN_IF_ERROR(_vertexPolygonList.Entries().EnsureCapacity(keptCorners));
   Int keptVertices = 0;
   for (Int v = 0; v < vertexCount; ++v)
   {
@@ -113,11 +118,9 @@ Result<void> MeshObjectInterface::Compact(ModelingContext& context, Bool removeI
     RETURN_IF_ERROR(_polygonSelection[s].Renumber(newPolygon.GetFirst(), polygonCount));
   context.Clear();
 
-  // The polygon lists: one empty list per remaining vertex, then the rebuild.
+  // The polygon lists: one list per remaining vertex, rebuilt in the room reserved above.
   static_cast<void>(_vertexPolygonList.Starts().Resize(keptVertices + 1));
-  _vertexPolygonList.Entries().Reset();
-  _vertexPolygonList.Starts().Fill(0);
-  RETURN_IF_ERROR(Initialize());
+  RETURN_IF_ERROR(RebuildPolygonLists(cursor));
   if (callback)
     return callback->Renumbered(newVertex, newPolygon);
   return OK;

@@ -163,12 +163,21 @@ Result<MeshValue> MeshObjectInterface::AppendPolygons(Int count, Int32 flags)
 
 Result<void> MeshObjectInterface::Initialize()
 {
+  BaseArray<UInt32> cursor;
+  RETURN_IF_ERROR(cursor.Resize(GetVertexCount() + 1));
+  return RebuildPolygonLists(cursor);
+}
+
+Result<void> MeshObjectInterface::RebuildPolygonLists(BaseArray<UInt32>& cursor)
+{
   const Int vertexCount = GetVertexCount();
   const Int polygonCount = GetPolygonCount();
   BaseArray<UInt32>& starts = _vertexPolygonList.Starts();
   BaseArray<MeshValue>& entries = _vertexPolygonList.Entries();
-  BaseArray<UInt32> cursor;
-  RETURN_IF_ERROR(cursor.Resize(vertexCount + 1));
+  if (cursor.GetCount() < vertexCount + 1)
+    return IllegalArgumentError("MeshObjectInterface::RebuildPolygonLists: work room too small");
+  for (Int v = 0; v <= vertexCount; ++v)
+    cursor[v] = 0;
   if (starts.IsEmpty())
     RETURN_IF_ERROR(starts.Append(0));
   starts.Fill(0);

@@ -160,6 +160,9 @@ public:
 
 private:
   friend class MeshObjectRef;
+  // Initialize with caller-provided work room of at least vertex count + 1 entries (cannot fail when
+  // the entries array already has the capacity it needs).
+  Result<void> RebuildPolygonLists(BaseArray<UInt32>& cursor);
   // Exchanges everything but the reference count with other.
   void SwapContent(MeshObjectInterface& other);
   // Fan index per entry of the vertex's polygon list (see FindConnectedPolygonGroups); the fan count.

@@ -1,0 +1,230 @@
+// Removal with compaction and outline reversal: maps, per-corner blocks, selections and lists stay consistent.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "redov/mesh/meshvaluetypes.h"
+#include "support/diagnostics.h"
+#include "support/mesh_builder.h"
+#include "support/mesh_invariants.h"
+
+using namespace redov;
+using testsupport::MeshBuilder;
+
+namespace
+{
+IndexSet Set(std::initializer_list<UInt32> values)
+{
+  IndexSet set;
+  for (UInt32 value : values)
+    EXPECT_TRUE(set.Insert(value).IsOk());
+  return set;
+}
+
+std::vector<MeshValue> Collect(const MeshIndexSelection& selection)
+{
+  std::vector<MeshValue> values;
+  for (MeshValue value : selection)
+    values.push_back(value);
+  return values;
+}
+
+// UV of vertex v at polygon p on a 3 x 1 grid: the seams make every inner vertex disjoint.
+VertexUV SeamUV(MeshValue v, MeshValue p) { return VertexUV{static_cast<Float32>(p), static_cast<Float32>(v)}; }
+
+// A 3 x 1 grid of quads (vertices 0..3 bottom, 4..7 top), per-corner UVs, selections and weights.
+MeshObjectRef Strip()
+{
+  return *MeshBuilder()
+            .Grid(3, 1)
+            .CornerMapOf<VertexUV>(MESHMAPCLASS_UV, SeamUV)
+            .JoinedMapOf<VertexWeight>(MESHMAPCLASS_WEIGHT, [](MeshValue v) { return VertexWeight{static_cast<Float64>(v)}; })
+            .StandardSelections()
+            .SelectVertices(0, {1, 2, 7})
+            .SelectPolygons(0, {0, 2})
+            .SelectEdge(0, 2, 2, 3)
+            .SelectEdge(0, 0, 0, 1)
+            .Build();
+}
+} // namespace
+
+TEST(MeshEditing, RemovePolygonsOnlyQueuesUntilCompact)
+{
+  MeshObjectRef mesh = Strip();
+  ModelingContext context;
+  ASSERT_TRUE(mesh->RemovePolygons(context, Set({1}), true).IsOk());
+  EXPECT_TRUE(context.HasQueuedRemovals());
+  EXPECT_EQ(mesh->GetPolygonCount(), 3);
+  ASSERT_TRUE(mesh->Compact(context, false, nullptr).IsOk());
+  EXPECT_FALSE(context.HasQueuedRemovals());
+  EXPECT_EQ(mesh->GetPolygonCount(), 2);
+  // Polygon 1 used vertices 1, 2, 5, 6, all shared with polygons 0 and 2: no vertex goes.
+  EXPECT_EQ(mesh->GetVertexCount(), 8);
+  EXPECT_EQ(testsupport::CheckMeshInvariants(*mesh), "");
+}
+
+TEST(MeshEditing, CompactRenumbersPolygonsVerticesMapsAndSelections)
+{
+  MeshObjectRef mesh = Strip();
+  ASSERT_TRUE(mesh->AppendVertex().IsOk()); // vertex 8: isolated before the edit, it stays
+  ModelingContext context;
+  ASSERT_TRUE(mesh->RemovePolygons(context, Set({0}), true).IsOk());
+  ASSERT_TRUE(mesh->Compact(context, false, nullptr).IsOk());
+  // Vertices 0 and 4 belonged to polygon 0 only: 1..3 become 0..2, 5..8 become 3..6.
+  ASSERT_EQ(mesh->GetVertexCount(), 7);
+  ASSERT_EQ(mesh->GetPolygonCount(), 2);
+  EXPECT_EQ(std::vector<MeshValue>(mesh->GetPolygon(0)->GetAllVertexPtr(), mesh->GetPolygon(0)->GetAllVertexPtr() + 4),
+            (std::vector<MeshValue>{0, 1, 4, 3}));
+  const MeshMap& uv = *mesh->GetMeshMap(1);
+  // Old vertex 1 (now 0) was split between old polygons 0 and 1; the entry of polygon 0 is gone.
+  ConstGenericVertex slot = *uv.GetVertex(0);
+  ASSERT_TRUE(slot.IsDisjoint());
+  ASSERT_EQ(slot.GetEntryCount(), 1);
+  EXPECT_EQ(slot.GetPolygonIndexAtIndex(0), 0u);
+  EXPECT_EQ(*static_cast<const VertexUV*>(uv.GetValueAtPolygon(0, 0)), SeamUV(1, 1));
+  EXPECT_EQ(*static_cast<const VertexUV*>(uv.GetValueAtPolygon(2, 1)), SeamUV(3, 2));
+  EXPECT_EQ(mesh->GetMeshMap(2)->GetJoinedValueAs<VertexWeight>(5)->value, 7.0);
+  EXPECT_EQ(mesh->GetMeshMap(2)->GetJoinedValueAs<VertexWeight>(6)->value, 0.0);
+  EXPECT_EQ(Collect(*mesh->GetVertexSelection(0)), (std::vector<MeshValue>{0, 1, 5}));
+  EXPECT_EQ(Collect(*mesh->GetPolygonSelection(0)), (std::vector<MeshValue>{1}));
+  std::vector<MeshEdge> edges(mesh->GetEdgeSelection(0)->begin(), mesh->GetEdgeSelection(0)->end());
+  EXPECT_EQ(edges, (std::vector<MeshEdge>{{1, 0, 0}}));
+  EXPECT_EQ(testsupport::CheckMeshInvariants(*mesh), "");
+}
+
+TEST(MeshEditing, CompactCanDropEveryIsolatedVertex)
+{
+  MeshObjectRef mesh = Strip();
+  ASSERT_TRUE(mesh->AppendVertex().IsOk());
+  ModelingContext context;
+  ASSERT_TRUE(mesh->Compact(context, true, nullptr).IsOk());
+  EXPECT_EQ(mesh->GetVertexCount(), 8);
+  ModelingContext other;
+  ASSERT_TRUE(mesh->RemovePolygons(other, Set({0, 1, 2}), false).IsOk());
+  ASSERT_TRUE(mesh->Compact(other, false, nullptr).IsOk());
+  EXPECT_EQ(mesh->GetPolygonCount(), 0);
+  EXPECT_EQ(mesh->GetVertexCount(), 8);
+  EXPECT_EQ(testsupport::CheckMeshInvariants(*mesh), "");
+}
+
+TEST(MeshEditing, RemovePolygonsRejectsBadInput)
+{
+  MeshObjectRef mesh = Strip();
+  MeshObjectRef other = Strip();
+  ModelingContext context;
+  EXPECT_TRUE(mesh->RemovePolygons(context, Set({3}), true).GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+  ASSERT_TRUE(mesh->RemovePolygons(context, Set({0}), true).IsOk());
+  EXPECT_TRUE(other->RemovePolygons(context, Set({0}), true).GetError().Is(ERROR_TYPE::ILLEGAL_STATE));
+  EXPECT_TRUE(other->Compact(context, false, nullptr).GetError().Is(ERROR_TYPE::ILLEGAL_STATE));
+  ASSERT_TRUE(mesh->Compact(context, false, nullptr).IsOk());
+}
+
+TEST(MeshEditing, ContextLeftWithQueuedRemovalsAsserts)
+{
+  MeshObjectRef mesh = Strip();
+  testsupport::CaptureDiagnostics diagnostics;
+  {
+    ModelingContext context;
+    ASSERT_TRUE(mesh->RemovePolygons(context, Set({0}), false).IsOk());
+  }
+  EXPECT_TRUE(diagnostics.Contains("Assertion failed"));
+}
+
+TEST(MeshEditing, CompactAllocationFailureChangesNothing)
+{
+  MeshObjectRef mesh = Strip();
+  for (Int nth = 1; nth <= 4; ++nth)
+  {
+    ModelingContext context;
+    ASSERT_TRUE(mesh->RemovePolygons(context, Set({0}), true).IsOk());
+    Result<void> result = OK;
+    {
+      AllocFailureScope failure(nth);
+      result = mesh->Compact(context, false, nullptr);
+    }
+    if (result.IsOk())
+      break;
+    EXPECT_TRUE(result.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY)) << nth;
+    EXPECT_EQ(mesh->GetPolygonCount(), 3) << nth;
+    EXPECT_EQ(testsupport::CheckMeshInvariants(*mesh), "") << nth;
+    ASSERT_TRUE(mesh->Compact(context, false, nullptr).IsOk());
+    mesh = Strip();
+  }
+}
+
+TEST(MeshEditing, RandomEditsKeepTheInvariants)
+{
+  std::mt19937 random(20240611);
+  MeshBuilder builder;
+  builder.Grid(8, 6)
+    .Points({{20, 0, 0}, {24, 0, 0}, {24, 4, 0}, {20, 4, 0}, {21, 1, 0}, {22, 1, 0}, {22, 2, 0}})
+    .NgonWithHoles({{63, 64, 65, 66}, {67, 69, 68}})
+    .CornerMapOf<VertexUV>(MESHMAPCLASS_UV, [](MeshValue v, MeshValue p) { return VertexUV{static_cast<Float32>(p % 3), static_cast<Float32>(v)}; })
+    .StandardSelections();
+  MeshObjectRef mesh = *builder.Build();
+  for (int round = 0; round < 12; ++round)
+  {
+    const Int polygons = mesh->GetPolygonCount();
+    IndexSet picked;
+    for (Int p = 0; p < polygons; ++p)
+    {
+      const UInt32 dice = static_cast<UInt32>(random() % 6);
+      const MeshValue polygon = static_cast<MeshValue>(p);
+      Result<void> edit = OK;
+      if (dice == 0)
+        edit = picked.Insert(polygon);
+      else if (dice == 1)
+        edit = mesh->GetPolygonSelection(0)->Select(polygon);
+      else if (dice == 2)
+        edit = mesh->GetEdgeSelection(0)->Select(MeshEdge{polygon, 0, static_cast<MeshValue>(random() % 3)});
+      else if (dice == 3)
+        edit = mesh->GetVertexSelection(0)->SelectCorner(mesh->GetPolygon(p)->GetAllVertexPtr()[0], polygon);
+      ASSERT_TRUE(edit.IsOk());
+    }
+    ModelingContext context;
+    ASSERT_TRUE(mesh->ReverseOutlines(context, picked).IsOk());
+    ASSERT_TRUE(mesh->RemovePolygons(context, picked, round % 2 == 0).IsOk());
+    ASSERT_TRUE(mesh->Compact(context, false, nullptr).IsOk());
+    ASSERT_EQ(mesh->GetPolygonCount(), polygons - picked.GetCount());
+    ASSERT_EQ(testsupport::CheckMeshInvariants(*mesh), "") << "round " << round;
+    // Every remaining corner still reads its value: the polygon's own u (p % 3 of its first number).
+    const MeshMap& uv = *mesh->GetMeshMap(1);
+    for (Int p = 0; p < mesh->GetPolygonCount(); ++p)
+    {
+      const MeshPolygon& polygon = *mesh->GetPolygon(p);
+      for (Int32 i = 0; i < polygon.GetAllVertexCount(); ++i)
+        ASSERT_NE(uv.GetValueAtPolygon(polygon.GetAllVertexPtr()[i], static_cast<MeshValue>(p)), nullptr) << p;
+    }
+  }
+}
+
+TEST(MeshEditing, ReverseOutlinesKeepsEdgeSelectionsOnTheirVertexPairs)
+{
+  MeshObjectRef mesh = *MeshBuilder()
+                          .Points({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {5, 0, 0}})
+                          .Triangle(1, 7, 2)
+                          .NgonWithHoles({{0, 1, 2, 3}, {4, 6, 5}})
+                          .SelectEdge(0, 0, 7, 2)
+                          .SelectEdge(0, 1, 3, 0)
+                          .SelectEdge(0, 1, 5, 4)
+                          .SelectEdge(1, 0, 1, 7)
+                          .Build();
+  auto selectedPairs = [&](Int slot) {
+    std::vector<std::pair<MeshValue, MeshVertexPair>> pairs;
+    for (const MeshEdge& edge : *mesh->GetEdgeSelection(slot))
+      pairs.push_back({edge._polygon, edge.GetVertices(*mesh)->Ordered()});
+    return pairs;
+  };
+  const auto before0 = selectedPairs(0);
+  const auto before1 = selectedPairs(1);
+  const Vector normalBefore = mesh->CalculatePolygonNormal(1, true);
+  ModelingContext context;
+  ASSERT_TRUE(mesh->ReverseOutlines(context, Set({0, 1})).IsOk());
+  EXPECT_EQ(selectedPairs(0), before0);
+  EXPECT_EQ(selectedPairs(1), before1);
+  EXPECT_EQ(mesh->CalculatePolygonNormal(1, true), -normalBefore);
+  EXPECT_EQ(mesh->CalculatePolygonNormal(1, true, 1), normalBefore);
+  EXPECT_EQ(mesh->GetPolygon(0)->operator[](3), MeshConstant::INVALID);
+  EXPECT_TRUE(mesh->ReverseOutlines(context, Set({2})).GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+}
