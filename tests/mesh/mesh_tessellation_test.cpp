@@ -1,0 +1,149 @@
+// N-gon tessellation: entries cover the polygon once, keep its winding and never fail on geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "support/mesh_builder.h"
+
+using namespace redov;
+using testsupport::MeshBuilder;
+
+namespace
+{
+using Outline2 = std::vector<std::pair<double, double>>;
+
+struct Shape
+{
+  const char* name;
+  std::vector<Outline2> outlines; // hull counter-clockwise, then holes
+  bool tilted;                    // lay the shape into the xz plane instead of xy
+  bool wellFormed;                // false: only "never fails" is checked
+};
+
+Vector Place(const std::pair<double, double>& p, bool tilted) { return tilted ? Vector(p.first, 0.0, p.second) : Vector(p.first, p.second, 0.0); }
+
+// Twice the signed area of a 2D outline.
+double Area2(const Outline2& outline)
+{
+  double sum = 0.0;
+  for (size_t i = 0; i < outline.size(); ++i)
+  {
+    const auto& a = outline[i];
+    const auto& b = outline[(i + 1) % outline.size()];
+    sum += a.first * b.second - b.first * a.second;
+  }
+  return sum;
+}
+
+// Even-odd point-in-polygon test over every outline.
+bool Inside(const std::vector<Outline2>& outlines, double x, double y)
+{
+  bool inside = false;
+  for (const Outline2& outline : outlines)
+    for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++)
+    {
+      const auto& a = outline[i];
+      const auto& b = outline[j];
+      if ((a.second > y) != (b.second > y) && x < (b.first - a.first) * (y - a.second) / (b.second - a.second) + a.first)
+        inside = !inside;
+    }
+  return inside;
+}
+
+Outline2 Reversed(Outline2 outline) { return Outline2(outline.rbegin(), outline.rend()); }
+
+const Outline2 SQUARE4 = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+const Outline2 HOLE_A = Reversed({{1, 1}, {2, 1}, {2, 2}, {1, 2}});
+const Outline2 HOLE_B = Reversed({{2.5, 2.5}, {3.5, 2.5}, {3, 3.5}});
+} // namespace
+
+TEST(MeshTessellation, EntriesCoverTheAreaOnceAndKeepTheWinding)
+{
+  const Shape shapes[] = {
+    {"convex hexagon", {{{2, 0}, {4, 1}, {4, 3}, {2, 4}, {0, 3}, {0, 1}}}, false, true},
+    {"concave arrow", {{{0, 0}, {4, 2}, {0, 4}, {1, 2}, {0.5, 1.5}}}, false, true},
+    {"comb", {{{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}}, false, true},
+    {"collinear points", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {0, 2}}}, false, true},
+    {"one hole", {SQUARE4, HOLE_A}, false, true},
+    {"two holes", {SQUARE4, HOLE_A, HOLE_B}, false, true},
+    {"hole wound like the hull", {SQUARE4, Reversed(HOLE_A)}, false, true},
+    {"tilted with hole", {SQUARE4, HOLE_B}, true, true},
+    {"hole touching the ray of another", {{{0, 0}, {6, 0}, {6, 3}, {0, 3}}, Reversed({{1, 1}, {2, 1}, {2, 2}, {1, 2}}), Reversed({{3, 1}, {4, 1}, {4, 2}, {3, 2}})}, false, true},
+    {"degenerate line", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}}, false, false},
+    {"repeated point", {{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}}, false, false},
+    {"bow tie", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {-1, 1}}}, false, false},
+    {"hole outside the hull", {SQUARE4, Reversed({{6, 6}, {7, 6}, {7, 7}})}, false, false},
+  };
+  for (const Shape& shape : shapes)
+  {
+    SCOPED_TRACE(shape.name);
+    MeshBuilder builder;
+    std::vector<std::vector<MeshValue>> indices;
+    MeshValue next = 0;
+    for (const Outline2& outline : shape.outlines)
+    {
+      indices.emplace_back();
+      for (const auto& p : outline)
+      {
+        builder.Point(Place(p, shape.tilted));
+        indices.back().push_back(next++);
+      }
+    }
+    builder.NgonWithHoles(indices);
+    Result<MeshObjectRef> built = builder.Build(); // tessellates
+    ASSERT_TRUE(built.IsOk()) << built.GetError().ToString();
+    MeshObjectRef mesh = built.GetValue();
+    const MeshPolygon& polygon = *mesh->GetPolygon(0);
+    const Int32 room = polygon.GetTessellationPolygonCount(true);
+    const Int32 entries = polygon.GetTessellationPolygonCount(false);
+    EXPECT_LE(entries, room);
+    if (!shape.wellFormed)
+      continue;
+    EXPECT_EQ(entries, room);
+
+    double expectedArea = Area2(shape.outlines[0]) / 2.0;
+    for (size_t h = 1; h < shape.outlines.size(); ++h)
+      expectedArea -= std::fabs(Area2(shape.outlines[h])) / 2.0;
+    const Vector normal = shape.tilted ? Vector(0, -1, 0) : Vector(0, 0, 1);
+    double area = 0.0;
+    const MeshValue* t = polygon.GetTessellationPtr();
+    for (Int32 e = 0; e < entries; ++e)
+    {
+      const Vector a = mesh->GetVertexPosition(t[4 * e]);
+      const Vector b = mesh->GetVertexPosition(t[4 * e + 1]);
+      const Vector c = mesh->GetVertexPosition(t[4 * e + 2]);
+      EXPECT_EQ(t[4 * e + 3], t[4 * e + 2]);
+      const double triangle = Dot(Cross(b - a, c - a), normal) / 2.0;
+      EXPECT_GE(triangle, -1e-12) << "entry " << e << " is wound backwards";
+      area += triangle;
+      const Vector centre = (a + b + c) / 3.0;
+      if (triangle > 1e-9)
+      {
+        EXPECT_TRUE(Inside(shape.outlines, centre.x, shape.tilted ? centre.z : centre.y)) << "entry " << e << " lies outside";
+      }
+    }
+    EXPECT_NEAR(area, expectedArea, 1e-9);
+  }
+}
+
+TEST(MeshTessellation, PlainPolygonsNeedNothingAndBadIndicesAreErrors)
+{
+  MeshObjectRef mesh = *MeshBuilder().Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Triangle(0, 1, 2).Build();
+  ModelingContext context;
+  EXPECT_TRUE(mesh->TessellatePolygon(context, 0, 0).IsOk());
+  EXPECT_TRUE(mesh->TessellatePolygon(context, 1, 0).GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+}
+
+TEST(MeshTessellation, VerticesWithoutPositionsFallBackToAFan)
+{
+  // No position map at all: the n-gon still gets valid entries.
+  MeshObjectRef mesh = *MeshObjectRef::Create();
+  ModelingContext context;
+  ASSERT_TRUE(mesh->AppendVertices(6, 0, context).IsOk());
+  ASSERT_TRUE(mesh->AppendPolygon().IsOk());
+  const MeshValue hull[] = {0, 1, 2, 3, 4, 5};
+  ASSERT_TRUE(mesh->GetPolygon(0)->InitSimple(6, hull).IsOk());
+  ASSERT_TRUE(mesh->TessellatePolygon(context, 0, 0).IsOk());
+  EXPECT_EQ(mesh->GetPolygon(0)->GetTessellationPolygonCount(false), 4);
+}
