@@ -6,10 +6,7 @@
 #include "hostlibraries.h"
 #include "veriri/library.h"
 
-AnimationKey* AnimationKey::Alloc()
-{
-  return HostNew<AnimationKey>();
-}
+AnimationKey* AnimationKey::Alloc() { return HostNew<AnimationKey>(); }
 
 void AnimationKey::Free(AnimationKey*& key)
 {
@@ -79,10 +76,7 @@ Bool AnimationCurve::CopyFrom(const AnimationCurve& source)
   return true;
 }
 
-AnimationTrack* AnimationTrack::Alloc(const ParamId& id)
-{
-  return HostNew<AnimationTrack>(id);
-}
+AnimationTrack* AnimationTrack::Alloc(const ParamId& id) { return HostNew<AnimationTrack>(id); }
 
 void AnimationTrack::Free(AnimationTrack*& track)
 {
@@ -163,15 +157,9 @@ void PointAnimationData::DropTag(Bool pointTag)
 
 namespace
 {
-VariableTag* PointTagOf(PointAnimationData* data)
-{
-  return data ? data->GetPointTag() : nullptr;
-}
+VariableTag* PointTagOf(PointAnimationData* data) { return data ? data->GetPointTag() : nullptr; }
 
-VariableTag* TangentTagOf(PointAnimationData* data)
-{
-  return data ? data->GetTangentTag() : nullptr;
-}
+VariableTag* TangentTagOf(PointAnimationData* data) { return data ? data->GetTangentTag() : nullptr; }
 
 struct PointAnimationLibraryTable
 {
@@ -183,10 +171,7 @@ PointAnimationLibraryTable g_pointAnimationLibrary;
 using TagOfData = VariableTag* (*)(PointAnimationData*);
 } // namespace
 
-LibraryHeader* GetPointAnimationLibraryTable()
-{
-  return &g_pointAnimationLibrary.head;
-}
+LibraryHeader* GetPointAnimationLibraryTable() { return &g_pointAnimationLibrary.head; }
 
 VariableTag* GetPointAnimationPointTag(PointAnimationData* data)
 {

@@ -21,10 +21,7 @@ void AtomArray::Free(AtomArray*& array)
   array = nullptr;
 }
 
-void AtomArray::SetAllocFails(Bool fails)
-{
-  g_allocFails = fails;
-}
+void AtomArray::SetAllocFails(Bool fails) { g_allocFails = fails; }
 
 BaseList2D* AtomArray::GetIndex(Int32 index) const
 {
@@ -33,10 +30,7 @@ BaseList2D* AtomArray::GetIndex(Int32 index) const
   return _nodes[index];
 }
 
-Bool AtomArray::Append(BaseList2D* node)
-{
-  return _nodes.Append(node).IsOk();
-}
+Bool AtomArray::Append(BaseList2D* node) { return _nodes.Append(node).IsOk(); }
 
 void AtomArray::FilterObject(Int32 type, Int32 instanceOf)
 {

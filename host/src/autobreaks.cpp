@@ -65,7 +65,8 @@ Bool ComputeBreaks(const PolygonObject* object, Float angle, BaseSelect* breaks)
       if (created)
         continue;
       const Int32 otherEdge = entry.GetValue().GetValue();
-      const Float between = redov::GetAngle(PolygonNormal(points, polygon), PolygonNormal(points, polygons[otherEdge / 4]));
+      const Float between =
+        redov::GetAngle(PolygonNormal(points, polygon), PolygonNormal(points, polygons[otherEdge / 4]));
       if (between > angle && (!breaks->Select(edge) || !breaks->Select(otherEdge)))
         return false;
     }
@@ -74,7 +75,8 @@ Bool ComputeBreaks(const PolygonObject* object, Float angle, BaseSelect* breaks)
 }
 } // namespace
 
-BaseSelect* ComputeAutoEdgeBreaks(PolygonObject* object, BaseThread* thread, Bool useUserBreaks, Bool useNormalTag, Float normalAngle, Float phongAngle)
+BaseSelect* ComputeAutoEdgeBreaks(PolygonObject* object, BaseThread* thread, Bool useUserBreaks, Bool useNormalTag,
+                                  Float normalAngle, Float phongAngle)
 {
   (void)thread;
   std::lock_guard<std::mutex> lock(g_autoBreakMutex);
@@ -93,7 +95,9 @@ BaseSelect* ComputeAutoEdgeBreaks(PolygonObject* object, BaseThread* thread, Boo
     BaseSelect* userBreaks = object->GetPhongBreak();
     Int32 first = 0;
     Int32 last = 0;
-    for (Int32 seg = 0; ok && useUserBreaks && userBreaks && userBreaks->GetRange(seg, 4 * object->GetPolygonCount(), &first, &last); ++seg)
+    for (Int32 seg = 0;
+         ok && useUserBreaks && userBreaks && userBreaks->GetRange(seg, 4 * object->GetPolygonCount(), &first, &last);
+         ++seg)
       ok = breaks->SelectAll(first, last);
   }
   if (!ok)
@@ -118,10 +122,7 @@ void SetAutoEdgeBreaksFails(Bool fails)
   g_fails = fails;
 }
 
-const redov::BaseArray<AutoBreakCall>& GetAutoEdgeBreakCalls()
-{
-  return g_calls;
-}
+const redov::BaseArray<AutoBreakCall>& GetAutoEdgeBreakCalls() { return g_calls; }
 
 void ResetAutoEdgeBreaks()
 {

@@ -49,10 +49,7 @@ Bool BaseContainer::RemoveData(Int32 id)
   return _entries.Erase(index).IsOk();
 }
 
-void BaseContainer::FlushAll()
-{
-  _entries.Reset();
-}
+void BaseContainer::FlushAll() { _entries.Reset(); }
 
 redov::Result<void> BaseContainer::CopyFrom(const BaseContainer& source)
 {

@@ -61,10 +61,7 @@ BaseObject* FindActive(BaseObject* object)
 }
 } // namespace
 
-BaseDocument* BaseDocument::Alloc()
-{
-  return HostNew<BaseDocument>();
-}
+BaseDocument* BaseDocument::Alloc() { return HostNew<BaseDocument>(); }
 
 void BaseDocument::Free(BaseDocument*& doc)
 {
@@ -124,12 +121,10 @@ void BaseDocument::InsertObjectLast(BaseObject* object)
     InsertObject(object, nullptr, nullptr);
 }
 
-BaseObject* BaseDocument::GetActiveObject() const
-{
-  return FindActive(_firstObject);
-}
+BaseObject* BaseDocument::GetActiveObject() const { return FindActive(_firstObject); }
 
-Bool BaseDocument::CollectActiveObjectsOfType(AtomArray* result, GETACTIVEOBJECTFLAGS flags, Int32 type, Int32 instanceOf)
+Bool BaseDocument::CollectActiveObjectsOfType(AtomArray* result, GETACTIVEOBJECTFLAGS flags, Int32 type,
+                                              Int32 instanceOf)
 {
   if (!result)
     return false;
@@ -187,15 +182,9 @@ BaseList2D* BaseDocument::GetUndoNode(Int32 index) const
   return _undo[index].node->GetLink();
 }
 
-void BaseDocument::SetUndoFailAt(Int32 n)
-{
-  _undoFailCountdown = n > 0 ? n : 0;
-}
+void BaseDocument::SetUndoFailAt(Int32 n) { _undoFailCountdown = n > 0 ? n : 0; }
 
-BaseContainer* BaseDocument::GetModelingOptions()
-{
-  return _modelingOptionsMissing ? nullptr : &_modelingOptions;
-}
+BaseContainer* BaseDocument::GetModelingOptions() { return _modelingOptionsMissing ? nullptr : &_modelingOptions; }
 
 BaseList2D* BaseDocument::GetClone(COPYFLAGS flags) const
 {

@@ -16,10 +16,7 @@ std::mutex& MessageLogMutex()
 }
 } // namespace
 
-BaseList2D::BaseList2D(Int32 type) : _type(type)
-{
-  _marker.MakeNew();
-}
+BaseList2D::BaseList2D(Int32 type) : _type(type) { _marker.MakeNew(); }
 
 BaseList2D::~BaseList2D()
 {

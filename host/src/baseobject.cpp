@@ -169,7 +169,8 @@ BaseTag* BaseObject::CreateDataTag(Int32 type, Int32 count, BaseTag* pred)
   if (type == Tsds && IsInstanceOf(Opolygon))
   {
     const PolygonObject* polygonObject = static_cast<const PolygonObject*>(this);
-    if (!static_cast<SubdivisionWeightTag*>(tag)->Resize(polygonObject->GetPointCount(), polygonObject->GetPolygonCount()))
+    if (!static_cast<SubdivisionWeightTag*>(tag)->Resize(polygonObject->GetPointCount(),
+                                                         polygonObject->GetPolygonCount()))
     {
       BaseTag::Free(tag);
       return nullptr;
@@ -206,10 +207,7 @@ Bool BaseObject::CopyTagsTo(BaseObject* dest) const
   return true;
 }
 
-BaseObject* BaseObject::AllocSameKind() const
-{
-  return HostNew<BaseObject>(GetType());
-}
+BaseObject* BaseObject::AllocSameKind() const { return HostNew<BaseObject>(GetType()); }
 
 Bool BaseObject::CopyDataTo(BaseObject* dest) const
 {

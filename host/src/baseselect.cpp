@@ -11,10 +11,7 @@ namespace
 std::atomic<Bool> g_fromArrayFails{false};
 } // namespace
 
-BaseSelect* BaseSelect::Alloc()
-{
-  return HostNew<BaseSelect>();
-}
+BaseSelect* BaseSelect::Alloc() { return HostNew<BaseSelect>(); }
 
 void BaseSelect::Free(BaseSelect*& select)
 {
@@ -129,10 +126,7 @@ Bool BaseSelect::SelectAll(Int32 first, Int32 last, Bool select)
   return true;
 }
 
-void BaseSelect::SetFromArrayFails(Bool fails)
-{
-  g_fromArrayFails = fails;
-}
+void BaseSelect::SetFromArrayFails(Bool fails) { g_fromArrayFails = fails; }
 
 Bool BaseSelect::FromArray(const UChar* selection, Int32 count)
 {
@@ -156,10 +150,7 @@ Bool BaseSelect::FromArray(const UChar* selection, Int32 count)
   return true;
 }
 
-Bool BaseSelect::CopyFrom(const BaseSelect& source)
-{
-  return _ranges.CopyFrom(source._ranges).IsOk();
-}
+Bool BaseSelect::CopyFrom(const BaseSelect& source) { return _ranges.CopyFrom(source._ranges).IsOk(); }
 
 Bool BaseSelect::Remap(const Int32* map, Int32 oldGroupCount, Int32 groupSize)
 {

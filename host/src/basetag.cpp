@@ -53,12 +53,9 @@ BaseTag* BaseTag::Alloc(Int32 type, Int32 count)
       }
       return tag;
     }
-    case Tweights:
-      return HostNew<WeightTag>();
-    case Tposemorph:
-      return HostNew<PoseMorphTag>();
-    default:
-      return HostNew<PlainTag>(type);
+    case Tweights: return HostNew<WeightTag>();
+    case Tposemorph: return HostNew<PoseMorphTag>();
+    default: return HostNew<PlainTag>(type);
   }
 }
 
@@ -70,10 +67,7 @@ void BaseTag::Free(BaseTag*& tag)
   tag = nullptr;
 }
 
-BaseTag::~BaseTag()
-{
-  Remove();
-}
+BaseTag::~BaseTag() { Remove(); }
 
 void BaseTag::Remove()
 {

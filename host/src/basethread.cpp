@@ -14,10 +14,7 @@ void BaseThread::SetBreakFrom(Int64 n)
   _breakFrom = n;
 }
 
-Int64 BaseThread::GetTestCount() const
-{
-  return _calls.load();
-}
+Int64 BaseThread::GetTestCount() const { return _calls.load(); }
 
 BaseThread* GetCurrentThread()
 {

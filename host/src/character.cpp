@@ -115,9 +115,18 @@ struct CharacterLibraryImpl
     return true;
   }
   static Int32 MorphCount(PoseMorphTag* tag) { return tag ? static_cast<Int32>(tag->_morphs.GetCount()) : 0; }
-  static PoseMorph* GetMorph(PoseMorphTag* tag, Int32 index) { return tag && InRange(tag->_morphs, index) ? tag->_morphs[index] : nullptr; }
-  static Bool LeaveEditMode(PoseMorphTag* tag, BaseDocument*, Bool) { return tag && tag->_calls.Append(String("leave")).IsOk(); }
-  static Bool RefreshMorphs(PoseMorphTag* tag, BaseDocument*) { return tag && tag->_calls.Append(String("refresh")).IsOk(); }
+  static PoseMorph* GetMorph(PoseMorphTag* tag, Int32 index)
+  {
+    return tag && InRange(tag->_morphs, index) ? tag->_morphs[index] : nullptr;
+  }
+  static Bool LeaveEditMode(PoseMorphTag* tag, BaseDocument*, Bool)
+  {
+    return tag && tag->_calls.Append(String("leave")).IsOk();
+  }
+  static Bool RefreshMorphs(PoseMorphTag* tag, BaseDocument*)
+  {
+    return tag && tag->_calls.Append(String("refresh")).IsOk();
+  }
   static Int32 FindNodeIndex(PoseMorph* morph, PoseMorphTag*, BaseList2D* object)
   {
     if (!morph || !object)
@@ -129,12 +138,18 @@ struct CharacterLibraryImpl
     }
     return NOTOK;
   }
-  static MorphNode* GetNode(PoseMorph* morph, PoseMorphTag*, Int32 index) { return morph && InRange(morph->_nodes, index) ? morph->_nodes[index] : nullptr; }
+  static MorphNode* GetNode(PoseMorph* morph, PoseMorphTag*, Int32 index)
+  {
+    return morph && InRange(morph->_nodes, index) ? morph->_nodes[index] : nullptr;
+  }
   static Bool StoreState(PoseMorph* morph, BaseDocument*, PoseMorphTag*, Int32 flags, Int32 index)
   {
     return morph && morph->_stores.Append(flags).IsOk() && morph->_stores.Append(index).IsOk();
   }
-  static BaseList2D* TargetObject(MorphNode* node, PoseMorphTag*, PoseMorph*, BaseDocument*) { return node && node->_target ? node->_target->GetLink() : nullptr; }
+  static BaseList2D* TargetObject(MorphNode* node, PoseMorphTag*, PoseMorph*, BaseDocument*)
+  {
+    return node && node->_target ? node->_target->GetLink() : nullptr;
+  }
   static Int32 DataKinds(MorphNode* node) { return node ? node->_kinds : 0; }
   static Int32 PointCount(MorphNode* node) { return node ? static_cast<Int32>(node->_points.GetCount()) : 0; }
   static Bool GetPoint(MorphNode* node, Int32 index, Vector* point)
@@ -152,7 +167,10 @@ struct CharacterLibraryImpl
     return true;
   }
   static Int32 UVCount(MorphNode* node) { return node ? static_cast<Int32>(node->_uvSets.GetCount()) : 0; }
-  static Int32 UVPolygonCount(MorphNode* node, Int32 set) { return node && InRange(node->_uvSets, set) ? static_cast<Int32>(node->_uvSets[set].GetCount()) : 0; }
+  static Int32 UVPolygonCount(MorphNode* node, Int32 set)
+  {
+    return node && InRange(node->_uvSets, set) ? static_cast<Int32>(node->_uvSets[set].GetCount()) : 0;
+  }
   static Bool GetUV(MorphNode* node, Int32 set, Int32 polygon, UVWStruct* uv)
   {
     if (!node || !uv || !InRange(node->_uvSets, set) || !InRange(node->_uvSets[set], polygon))
@@ -182,7 +200,10 @@ struct CharacterLibraryImpl
     return true;
   }
   static Int32 WeightMapCount(MorphNode* node) { return node ? static_cast<Int32>(node->_weightMaps.GetCount()) : 0; }
-  static Int32 WeightMapJointCount(MorphNode* node, Int32 map) { return node && InRange(node->_weightMaps, map) ? static_cast<Int32>(node->_weightMaps[map].GetCount()) : 0; }
+  static Int32 WeightMapJointCount(MorphNode* node, Int32 map)
+  {
+    return node && InRange(node->_weightMaps, map) ? static_cast<Int32>(node->_weightMaps[map].GetCount()) : 0;
+  }
   static Int32 HasWeightMapJoint(MorphNode* node, Int32 map, Int32 joint)
   {
     if (!node || !InRange(node->_weightMaps, map) || !InRange(node->_weightMaps[map], joint))
@@ -255,15 +276,23 @@ R CallCharacter(Int32 n, R fallback, ARGS... args)
 }
 } // namespace
 
-LibraryHeader* GetCharacterLibraryTable()
-{
-  return &g_characterLibrary.head;
-}
+LibraryHeader* GetCharacterLibraryTable() { return &g_characterLibrary.head; }
 
 Int32 WeightTag::GetJointCount() { return CallCharacter<&CharacterLibraryImpl::JointCount>(FN_JOINTCOUNT, 0, this); }
-Int32 WeightTag::GetJointWeightCount(Int32 joint) { return CallCharacter<&CharacterLibraryImpl::JointWeightCount>(FN_JOINTWEIGHTCOUNT, 0, this, joint); }
-Bool WeightTag::GetJointWeights(Int32 joint, Float32* buffer, Int32 count, Int32 flags) { return CallCharacter<&CharacterLibraryImpl::GetJointWeights>(FN_GETJOINTWEIGHTS, false, this, joint, buffer, count, flags); }
-Bool WeightTag::SetJointWeights(Int32 joint, const Float32* buffer, Int32 count, Int32 flags) { return CallCharacter<&CharacterLibraryImpl::SetJointWeights>(FN_SETJOINTWEIGHTS, false, this, joint, buffer, count, flags); }
+Int32 WeightTag::GetJointWeightCount(Int32 joint)
+{
+  return CallCharacter<&CharacterLibraryImpl::JointWeightCount>(FN_JOINTWEIGHTCOUNT, 0, this, joint);
+}
+Bool WeightTag::GetJointWeights(Int32 joint, Float32* buffer, Int32 count, Int32 flags)
+{
+  return CallCharacter<&CharacterLibraryImpl::GetJointWeights>(FN_GETJOINTWEIGHTS, false, this, joint, buffer, count,
+                                                               flags);
+}
+Bool WeightTag::SetJointWeights(Int32 joint, const Float32* buffer, Int32 count, Int32 flags)
+{
+  return CallCharacter<&CharacterLibraryImpl::SetJointWeights>(FN_SETJOINTWEIGHTS, false, this, joint, buffer, count,
+                                                               flags);
+}
 
 Bool WeightTag::InitJoints(Int32 joints, Int32 pointCount)
 {
@@ -276,10 +305,7 @@ Bool WeightTag::InitJoints(Int32 joints, Int32 pointCount)
   return true;
 }
 
-Int32 WeightTag::GetElementCount() const
-{
-  return _joints.IsEmpty() ? 0 : static_cast<Int32>(_joints[0].GetCount());
-}
+Int32 WeightTag::GetElementCount() const { return _joints.IsEmpty() ? 0 : static_cast<Int32>(_joints[0].GetCount()); }
 
 Bool WeightTag::Message(Int32 id, void* data)
 {
@@ -293,10 +319,7 @@ Bool WeightTag::Message(Int32 id, void* data)
   return ok;
 }
 
-Bool WeightTag::CopyDataTo(BaseTag* dest) const
-{
-  return CopyNested(static_cast<WeightTag*>(dest)->_joints, _joints);
-}
+Bool WeightTag::CopyDataTo(BaseTag* dest) const { return CopyNested(static_cast<WeightTag*>(dest)->_joints, _joints); }
 
 PoseMorphTag::~PoseMorphTag()
 {
@@ -305,9 +328,18 @@ PoseMorphTag::~PoseMorphTag()
 }
 
 Int32 PoseMorphTag::GetMorphCount() { return CallCharacter<&CharacterLibraryImpl::MorphCount>(FN_MORPHCOUNT, 0, this); }
-PoseMorph* PoseMorphTag::GetMorph(Int32 index) { return CallCharacter<&CharacterLibraryImpl::GetMorph>(FN_GETMORPH, static_cast<PoseMorph*>(nullptr), this, index); }
-Bool PoseMorphTag::LeaveEditMode(BaseDocument* doc, Bool apply) { return CallCharacter<&CharacterLibraryImpl::LeaveEditMode>(FN_LEAVEEDITMODE, false, this, doc, apply); }
-Bool PoseMorphTag::RefreshMorphs(BaseDocument* doc) { return CallCharacter<&CharacterLibraryImpl::RefreshMorphs>(FN_REFRESHMORPHS, false, this, doc); }
+PoseMorph* PoseMorphTag::GetMorph(Int32 index)
+{
+  return CallCharacter<&CharacterLibraryImpl::GetMorph>(FN_GETMORPH, static_cast<PoseMorph*>(nullptr), this, index);
+}
+Bool PoseMorphTag::LeaveEditMode(BaseDocument* doc, Bool apply)
+{
+  return CallCharacter<&CharacterLibraryImpl::LeaveEditMode>(FN_LEAVEEDITMODE, false, this, doc, apply);
+}
+Bool PoseMorphTag::RefreshMorphs(BaseDocument* doc)
+{
+  return CallCharacter<&CharacterLibraryImpl::RefreshMorphs>(FN_REFRESHMORPHS, false, this, doc);
+}
 
 PoseMorph* PoseMorphTag::AddMorph()
 {
@@ -379,9 +411,18 @@ PoseMorph::~PoseMorph()
     HostDelete(node);
 }
 
-Int32 PoseMorph::FindNodeIndex(PoseMorphTag* tag, BaseList2D* object) { return CallCharacter<&CharacterLibraryImpl::FindNodeIndex>(FN_FINDNODEINDEX, NOTOK, this, tag, object); }
-MorphNode* PoseMorph::GetNode(PoseMorphTag* tag, Int32 index) { return CallCharacter<&CharacterLibraryImpl::GetNode>(FN_GETNODE, static_cast<MorphNode*>(nullptr), this, tag, index); }
-Bool PoseMorph::StoreState(BaseDocument* doc, PoseMorphTag* tag, Int32 flags, Int32 index) { return CallCharacter<&CharacterLibraryImpl::StoreState>(FN_STORESTATE, false, this, doc, tag, flags, index); }
+Int32 PoseMorph::FindNodeIndex(PoseMorphTag* tag, BaseList2D* object)
+{
+  return CallCharacter<&CharacterLibraryImpl::FindNodeIndex>(FN_FINDNODEINDEX, NOTOK, this, tag, object);
+}
+MorphNode* PoseMorph::GetNode(PoseMorphTag* tag, Int32 index)
+{
+  return CallCharacter<&CharacterLibraryImpl::GetNode>(FN_GETNODE, static_cast<MorphNode*>(nullptr), this, tag, index);
+}
+Bool PoseMorph::StoreState(BaseDocument* doc, PoseMorphTag* tag, Int32 flags, Int32 index)
+{
+  return CallCharacter<&CharacterLibraryImpl::StoreState>(FN_STORESTATE, false, this, doc, tag, flags, index);
+}
 
 MorphNode* PoseMorph::AddNode(BaseList2D* target)
 {
@@ -421,12 +462,13 @@ PoseMorph* PoseMorph::Clone() const
   return copy;
 }
 
-MorphNode::~MorphNode()
-{
-  NodeLink::Free(_target);
-}
+MorphNode::~MorphNode() { NodeLink::Free(_target); }
 
-BaseList2D* MorphNode::GetTargetObject(PoseMorphTag* tag, PoseMorph* morph, BaseDocument* doc) { return CallCharacter<&CharacterLibraryImpl::TargetObject>(FN_TARGETOBJECT, static_cast<BaseList2D*>(nullptr), this, tag, morph, doc); }
+BaseList2D* MorphNode::GetTargetObject(PoseMorphTag* tag, PoseMorph* morph, BaseDocument* doc)
+{
+  return CallCharacter<&CharacterLibraryImpl::TargetObject>(FN_TARGETOBJECT, static_cast<BaseList2D*>(nullptr), this,
+                                                            tag, morph, doc);
+}
 Int32 MorphNode::GetDataKinds() { return CallCharacter<&CharacterLibraryImpl::DataKinds>(FN_DATAKINDS, 0, this); }
 Int32 MorphNode::GetPointCount() { return CallCharacter<&CharacterLibraryImpl::PointCount>(FN_POINTCOUNT, 0, this); }
 
@@ -437,19 +479,56 @@ Vector MorphNode::GetPoint(Int32 index)
   return point;
 }
 
-Bool MorphNode::SetPoint(Int32 index, const Vector& point) { return CallCharacter<&CharacterLibraryImpl::SetPoint>(FN_SETPOINT, false, this, index, &point); }
+Bool MorphNode::SetPoint(Int32 index, const Vector& point)
+{
+  return CallCharacter<&CharacterLibraryImpl::SetPoint>(FN_SETPOINT, false, this, index, &point);
+}
 Int32 MorphNode::GetUVCount() { return CallCharacter<&CharacterLibraryImpl::UVCount>(FN_UVCOUNT, 0, this); }
-Int32 MorphNode::GetUVPolygonCount(Int32 uvSet) { return CallCharacter<&CharacterLibraryImpl::UVPolygonCount>(FN_UVPOLYGONCOUNT, 0, this, uvSet); }
-Bool MorphNode::GetUV(Int32 uvSet, Int32 polygon, UVWStruct& uv) { return CallCharacter<&CharacterLibraryImpl::GetUV>(FN_GETUV, false, this, uvSet, polygon, &uv); }
-Bool MorphNode::SetUV(Int32 uvSet, Int32 polygon, const UVWStruct& uv) { return CallCharacter<&CharacterLibraryImpl::SetUV>(FN_SETUV, false, this, uvSet, polygon, &uv); }
-Int32 MorphNode::GetVertexMapCount() { return CallCharacter<&CharacterLibraryImpl::VertexMapCount>(FN_VERTEXMAPCOUNT, 0, this); }
-Float32 MorphNode::GetVertexMapValue(Int32 map, Int32 point) { return CallCharacter<&CharacterLibraryImpl::GetVertexMapValue>(FN_GETVERTEXMAPVALUE, 0.0f, this, map, point); }
-Bool MorphNode::SetVertexMapValue(Int32 map, Int32 point, Float32 value) { return CallCharacter<&CharacterLibraryImpl::SetVertexMapValue>(FN_SETVERTEXMAPVALUE, false, this, map, point, value); }
-Int32 MorphNode::GetWeightMapCount() { return CallCharacter<&CharacterLibraryImpl::WeightMapCount>(FN_WEIGHTMAPCOUNT, 0, this); }
-Int32 MorphNode::GetWeightMapJointCount(Int32 map) { return CallCharacter<&CharacterLibraryImpl::WeightMapJointCount>(FN_WEIGHTMAPJOINTCOUNT, 0, this, map); }
-Int32 MorphNode::HasWeightMapJoint(Int32 map, Int32 joint) { return CallCharacter<&CharacterLibraryImpl::HasWeightMapJoint>(FN_HASWEIGHTMAPJOINT, 0, this, map, joint); }
-Float32 MorphNode::GetWeightMapValue(Int32 map, Int32 joint, Int32 point) { return CallCharacter<&CharacterLibraryImpl::GetWeightMapValue>(FN_GETWEIGHTMAPVALUE, 0.0f, this, map, joint, point); }
-Bool MorphNode::SetWeightMapValue(Int32 map, Int32 joint, Int32 point, Float32 value) { return CallCharacter<&CharacterLibraryImpl::SetWeightMapValue>(FN_SETWEIGHTMAPVALUE, false, this, map, joint, point, value); }
+Int32 MorphNode::GetUVPolygonCount(Int32 uvSet)
+{
+  return CallCharacter<&CharacterLibraryImpl::UVPolygonCount>(FN_UVPOLYGONCOUNT, 0, this, uvSet);
+}
+Bool MorphNode::GetUV(Int32 uvSet, Int32 polygon, UVWStruct& uv)
+{
+  return CallCharacter<&CharacterLibraryImpl::GetUV>(FN_GETUV, false, this, uvSet, polygon, &uv);
+}
+Bool MorphNode::SetUV(Int32 uvSet, Int32 polygon, const UVWStruct& uv)
+{
+  return CallCharacter<&CharacterLibraryImpl::SetUV>(FN_SETUV, false, this, uvSet, polygon, &uv);
+}
+Int32 MorphNode::GetVertexMapCount()
+{
+  return CallCharacter<&CharacterLibraryImpl::VertexMapCount>(FN_VERTEXMAPCOUNT, 0, this);
+}
+Float32 MorphNode::GetVertexMapValue(Int32 map, Int32 point)
+{
+  return CallCharacter<&CharacterLibraryImpl::GetVertexMapValue>(FN_GETVERTEXMAPVALUE, 0.0f, this, map, point);
+}
+Bool MorphNode::SetVertexMapValue(Int32 map, Int32 point, Float32 value)
+{
+  return CallCharacter<&CharacterLibraryImpl::SetVertexMapValue>(FN_SETVERTEXMAPVALUE, false, this, map, point, value);
+}
+Int32 MorphNode::GetWeightMapCount()
+{
+  return CallCharacter<&CharacterLibraryImpl::WeightMapCount>(FN_WEIGHTMAPCOUNT, 0, this);
+}
+Int32 MorphNode::GetWeightMapJointCount(Int32 map)
+{
+  return CallCharacter<&CharacterLibraryImpl::WeightMapJointCount>(FN_WEIGHTMAPJOINTCOUNT, 0, this, map);
+}
+Int32 MorphNode::HasWeightMapJoint(Int32 map, Int32 joint)
+{
+  return CallCharacter<&CharacterLibraryImpl::HasWeightMapJoint>(FN_HASWEIGHTMAPJOINT, 0, this, map, joint);
+}
+Float32 MorphNode::GetWeightMapValue(Int32 map, Int32 joint, Int32 point)
+{
+  return CallCharacter<&CharacterLibraryImpl::GetWeightMapValue>(FN_GETWEIGHTMAPVALUE, 0.0f, this, map, joint, point);
+}
+Bool MorphNode::SetWeightMapValue(Int32 map, Int32 joint, Int32 point, Float32 value)
+{
+  return CallCharacter<&CharacterLibraryImpl::SetWeightMapValue>(FN_SETWEIGHTMAPVALUE, false, this, map, joint, point,
+                                                                 value);
+}
 
 Bool MorphNode::InitPoints(Int32 pointCount)
 {
@@ -491,7 +570,8 @@ MorphNode* MorphNode::Clone() const
   if (!copy)
     return nullptr;
   copy->_target = NodeLink::Alloc();
-  Bool ok = copy->_target && copy->_points.CopyFrom(_points).IsOk() && CopyNested(copy->_uvSets, _uvSets) && CopyNested(copy->_vertexMaps, _vertexMaps);
+  Bool ok = copy->_target && copy->_points.CopyFrom(_points).IsOk() && CopyNested(copy->_uvSets, _uvSets) &&
+            CopyNested(copy->_vertexMaps, _vertexMaps);
   if (ok)
     ok = copy->_weightMaps.Resize(_weightMaps.GetCount()).IsOk();
   for (Int i = 0; ok && i < _weightMaps.GetCount(); ++i)

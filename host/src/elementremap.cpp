@@ -23,7 +23,8 @@ void* RemapElementBlock(const void* data, Int32 count, Int32 elementSize, const 
     const Int32 target = change.map ? change.map[i] : i;
     if (target < 0 || target >= change.newCount)
       continue;
-    std::memcpy(block + static_cast<std::size_t>(target) * elementSize, source + static_cast<std::size_t>(i) * elementSize, static_cast<std::size_t>(elementSize));
+    std::memcpy(block + static_cast<std::size_t>(target) * elementSize,
+                source + static_cast<std::size_t>(i) * elementSize, static_cast<std::size_t>(elementSize));
   }
   return block;
 }

@@ -6,10 +6,7 @@
 #include "veriri/hostalloc.h"
 #include "veriri/polygonobject.h"
 
-Modeling* Modeling::Alloc()
-{
-  return HostNew<Modeling>();
-}
+Modeling* Modeling::Alloc() { return HostNew<Modeling>(); }
 
 void Modeling::Free(Modeling*& modeling)
 {

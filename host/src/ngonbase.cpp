@@ -7,10 +7,7 @@
 #include "veriri/hostalloc.h"
 #include "veriri/polygonobject.h"
 
-NgonBase* NgonBase::Alloc()
-{
-  return HostNew<NgonBase>();
-}
+NgonBase* NgonBase::Alloc() { return HostNew<NgonBase>(); }
 
 void NgonBase::Free(NgonBase*& ngons)
 {
@@ -18,10 +15,7 @@ void NgonBase::Free(NgonBase*& ngons)
   ngons = nullptr;
 }
 
-NgonBase::~NgonBase()
-{
-  Flush();
-}
+NgonBase::~NgonBase() { Flush(); }
 
 void NgonBase::Flush()
 {

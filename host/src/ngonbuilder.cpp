@@ -50,7 +50,8 @@ Float OutlineArea(const redov::BaseArray<Int32>& outline, const redov::BaseArray
 }
 
 // Copies outline into ring, reversed when its orientation is not the wanted one.
-redov::Result<void> OrientedCopy(const redov::BaseArray<Int32>& outline, const redov::BaseArray<Point2>& projected, Bool counterClockwise, redov::BaseArray<Int32>& ring)
+redov::Result<void> OrientedCopy(const redov::BaseArray<Int32>& outline, const redov::BaseArray<Point2>& projected,
+                                 Bool counterClockwise, redov::BaseArray<Int32>& ring)
 {
   ring.Reset();
   const Bool isCounterClockwise = OutlineArea(outline, projected) > 0.0;
@@ -63,7 +64,8 @@ redov::Result<void> OrientedCopy(const redov::BaseArray<Int32>& outline, const r
 }
 
 // True when the segment a-b crosses no edge of ring or of any hole still to be merged.
-Bool BridgeIsFree(Int32 a, Int32 b, const redov::BaseArray<Int32>& ring, const redov::BaseArray<redov::BaseArray<Int32>>& holes, const redov::BaseArray<Point2>& projected)
+Bool BridgeIsFree(Int32 a, Int32 b, const redov::BaseArray<Int32>& ring,
+                  const redov::BaseArray<redov::BaseArray<Int32>>& holes, const redov::BaseArray<Point2>& projected)
 {
   auto crossesLoop = [&](const redov::BaseArray<Int32>& loop) {
     for (Int i = 0; i < loop.GetCount(); ++i)
@@ -88,7 +90,8 @@ Bool BridgeIsFree(Int32 a, Int32 b, const redov::BaseArray<Int32>& ring, const r
 }
 
 // Merges every hole (clockwise) into the ring (counter-clockwise) through bridge edges.
-redov::Result<void> BridgeHoles(redov::BaseArray<Int32>& ring, redov::BaseArray<redov::BaseArray<Int32>>& holes, const redov::BaseArray<Point2>& projected)
+redov::Result<void> BridgeHoles(redov::BaseArray<Int32>& ring, redov::BaseArray<redov::BaseArray<Int32>>& holes,
+                                const redov::BaseArray<Point2>& projected)
 {
   for (Int h = 0; h < holes.GetCount(); ++h)
   {
@@ -130,7 +133,8 @@ redov::Result<void> BridgeHoles(redov::BaseArray<Int32>& ring, redov::BaseArray<
 }
 
 // Cuts a counter-clockwise ring into triangles (three point indices each).
-redov::Result<void> ClipEars(redov::BaseArray<Int32>& ring, const redov::BaseArray<Point2>& projected, redov::BaseArray<Int32>& triangles)
+redov::Result<void> ClipEars(redov::BaseArray<Int32>& ring, const redov::BaseArray<Point2>& projected,
+                             redov::BaseArray<Int32>& triangles)
 {
   while (ring.GetCount() > 3)
   {
@@ -170,7 +174,8 @@ redov::Result<void> ClipEars(redov::BaseArray<Int32>& ring, const redov::BaseArr
 }
 
 // Points of every outline projected onto the plane of the hull's (Newell) normal.
-redov::Result<void> ProjectPoints(const PolygonObject* object, const redov::BaseArray<Int32>& hull, redov::BaseArray<Point2>& projected)
+redov::Result<void> ProjectPoints(const PolygonObject* object, const redov::BaseArray<Int32>& hull,
+                                  redov::BaseArray<Point2>& projected)
 {
   const Vector* points = object->GetPointR();
   Vector normal;
@@ -216,7 +221,8 @@ UInt32 FindEdgeCode(const CPolygon* polygons, Int32 firstPolygon, Int32 memberCo
 }
 } // namespace
 
-redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object, const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
+redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object,
+                                         const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
 {
   if (!object)
     return redov::IllegalArgumentError("AddNgonFromOutlines: invalid PolygonObject");
@@ -266,7 +272,8 @@ redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object, const redov::Bas
     return redov::OutOfMemoryError();
   CPolygon* polygons = object->GetPolygonW();
   for (Int32 m = 0; m < memberCount; ++m)
-    polygons[firstPolygon + m] = CPolygon{triangles[3 * m], triangles[3 * m + 1], triangles[3 * m + 2], triangles[3 * m + 2]};
+    polygons[firstPolygon + m] =
+      CPolygon{triangles[3 * m], triangles[3 * m + 1], triangles[3 * m + 2], triangles[3 * m + 2]};
 
   // Codes: every outline edge in outline order, then members without an outline edge.
   redov::BaseArray<UInt32> codes;
@@ -277,7 +284,8 @@ redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object, const redov::Bas
     for (Int i = 0; i < outline.GetCount(); ++i)
     {
       Bool found = false;
-      UInt32 code = FindEdgeCode(polygons, firstPolygon, memberCount, outline[i], outline[(i + 1) % outline.GetCount()], found);
+      UInt32 code =
+        FindEdgeCode(polygons, firstPolygon, memberCount, outline[i], outline[(i + 1) % outline.GetCount()], found);
       if (!found)
         return redov::IllegalStateError("AddNgonFromOutlines: an outline edge has no member polygon");
       const Int32 member = NgonCodePolygon(code) - firstPolygon;

@@ -13,10 +13,7 @@ std::mutex& LinkListMutex()
   return mutex;
 }
 
-NodeLink* NodeLink::Alloc()
-{
-  return HostNew<NodeLink>();
-}
+NodeLink* NodeLink::Alloc() { return HostNew<NodeLink>(); }
 
 void NodeLink::Free(NodeLink*& link)
 {
@@ -24,10 +21,7 @@ void NodeLink::Free(NodeLink*& link)
   link = nullptr;
 }
 
-NodeLink::~NodeLink()
-{
-  SetLink(nullptr);
-}
+NodeLink::~NodeLink() { SetLink(nullptr); }
 
 void NodeLink::SetLink(BaseList2D* node)
 {

@@ -7,15 +7,9 @@
 #include "veriri/hostalloc.h"
 #include "veriri/nodelink.h"
 
-ParameterValue::~ParameterValue()
-{
-  Free();
-}
+ParameterValue::~ParameterValue() { Free(); }
 
-ParameterValue::ParameterValue(ParameterValue&& other) noexcept
-{
-  *this = std::move(other);
-}
+ParameterValue::ParameterValue(ParameterValue&& other) noexcept { *this = std::move(other); }
 
 ParameterValue& ParameterValue::operator=(ParameterValue&& other) noexcept
 {
@@ -59,8 +53,7 @@ Bool ParameterValue::CopyFrom(const ParameterValue& other)
   Free();
   switch (other._type)
   {
-    case VALUETYPE::NONE:
-      return true;
+    case VALUETYPE::NONE: return true;
     case VALUETYPE::BOOL:
     case VALUETYPE::INT32:
     case VALUETYPE::FLOAT:
@@ -70,12 +63,9 @@ Bool ParameterValue::CopyFrom(const ParameterValue& other)
       _float = other._float;
       _vector = other._vector;
       return true;
-    case VALUETYPE::STRING:
-      return SetString(other._string);
-    case VALUETYPE::LINK:
-      return SetLink(other.GetLink());
-    case VALUETYPE::CONTAINER:
-      return SetContainer(*other._container);
+    case VALUETYPE::STRING: return SetString(other._string);
+    case VALUETYPE::LINK: return SetLink(other.GetLink());
+    case VALUETYPE::CONTAINER: return SetContainer(*other._container);
     case VALUETYPE::CUSTOM:
     {
       CustomValueData* copy = other._custom->Clone();
@@ -185,25 +175,13 @@ Float ParameterValue::GetFloat(Float def) const
   return def;
 }
 
-Vector ParameterValue::GetVector(const Vector& def) const
-{
-  return _type == VALUETYPE::VECTOR ? _vector : def;
-}
+Vector ParameterValue::GetVector(const Vector& def) const { return _type == VALUETYPE::VECTOR ? _vector : def; }
 
-String ParameterValue::GetString(const String& def) const
-{
-  return _type == VALUETYPE::STRING ? _string : def;
-}
+String ParameterValue::GetString(const String& def) const { return _type == VALUETYPE::STRING ? _string : def; }
 
-BaseList2D* ParameterValue::GetLink() const
-{
-  return (_type == VALUETYPE::LINK && _link) ? _link->GetLink() : nullptr;
-}
+BaseList2D* ParameterValue::GetLink() const { return (_type == VALUETYPE::LINK && _link) ? _link->GetLink() : nullptr; }
 
-BaseContainer* ParameterValue::GetContainer() const
-{
-  return _type == VALUETYPE::CONTAINER ? _container : nullptr;
-}
+BaseContainer* ParameterValue::GetContainer() const { return _type == VALUETYPE::CONTAINER ? _container : nullptr; }
 
 CustomValueData* ParameterValue::GetCustomData(Int32 dataType) const
 {

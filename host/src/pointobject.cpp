@@ -17,10 +17,7 @@ Bool PointObject::InitPointObject()
   return _pointTag && _selections[0] && _selections[1];
 }
 
-Int32 PointObject::GetPointCount() const
-{
-  return _pointTag ? _pointTag->GetElementCount() : 0;
-}
+Int32 PointObject::GetPointCount() const { return _pointTag ? _pointTag->GetElementCount() : 0; }
 
 const Vector* PointObject::GetPointR() const
 {

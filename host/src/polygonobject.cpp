@@ -41,14 +41,12 @@ Bool PolygonObject::InitPolygonObject(Int32 pointCount, Int32 polygonCount)
   return _polygonTag && _pointTag->Resize(pointCount);
 }
 
-Int32 PolygonObject::GetPolygonCount() const
-{
-  return _polygonTag ? _polygonTag->GetElementCount() : 0;
-}
+Int32 PolygonObject::GetPolygonCount() const { return _polygonTag ? _polygonTag->GetElementCount() : 0; }
 
 const CPolygon* PolygonObject::GetPolygonR() const
 {
-  return _polygonTag && !_arraysMissing ? static_cast<const CPolygon*>(_polygonTag->GetLowlevelDataAddressR()) : nullptr;
+  return _polygonTag && !_arraysMissing ? static_cast<const CPolygon*>(_polygonTag->GetLowlevelDataAddressR())
+                                        : nullptr;
 }
 
 CPolygon* PolygonObject::GetPolygonW()
@@ -71,7 +69,8 @@ Bool PolygonObject::ResizePolygons(Int32 polygonCount, const Int32* map)
   if (!_polygonTag->Message(MSG_POLYGONS_CHANGED, &change))
     return false;
   Bool ok = true;
-  const SELECTIONSET sets[] = {SELECTIONSET::EDGE_SELECTED, SELECTIONSET::EDGE_HIDDEN, SELECTIONSET::EDGE_PHONGBREAK, SELECTIONSET::POLYGON_SELECTED, SELECTIONSET::POLYGON_HIDDEN};
+  const SELECTIONSET sets[] = {SELECTIONSET::EDGE_SELECTED, SELECTIONSET::EDGE_HIDDEN, SELECTIONSET::EDGE_PHONGBREAK,
+                               SELECTIONSET::POLYGON_SELECTED, SELECTIONSET::POLYGON_HIDDEN};
   for (SELECTIONSET which : sets)
   {
     BaseSelect* select = _selections[static_cast<Int32>(which)];
@@ -108,7 +107,8 @@ Bool PolygonObject::ResizeObject(Int32 pointCount, Int32 polygonCount, Int32 ngo
   return ResizePoints(pointCount, nullptr) && ResizePolygons(polygonCount, nullptr);
 }
 
-Bool PolygonObject::RemapElements(const Int32* pointMap, Int32 newPointCount, const Int32* polygonMap, Int32 newPolygonCount)
+Bool PolygonObject::RemapElements(const Int32* pointMap, Int32 newPointCount, const Int32* polygonMap,
+                                  Int32 newPolygonCount)
 {
   if (pointMap)
   {
@@ -147,15 +147,9 @@ const NgonOutline* PolygonObject::GetAndBuildNgon()
   return outlines ? outlines : &g_noOutlines;
 }
 
-Int32 PolygonObject::CountNgons() const
-{
-  return _ngons ? _ngons->GetCount() : 0;
-}
+Int32 PolygonObject::CountNgons() const { return _ngons ? _ngons->GetCount() : 0; }
 
-BaseObject* PolygonObject::AllocSameKind() const
-{
-  return Alloc(0, 0, GetType());
-}
+BaseObject* PolygonObject::AllocSameKind() const { return Alloc(0, 0, GetType()); }
 
 Bool PolygonObject::CopyDataTo(BaseObject* dest) const
 {

@@ -26,10 +26,7 @@ void PrintConsoleLine(const String& line)
   (void)ConsoleLines().Append(line);
 }
 
-const redov::BaseArray<String>& GetConsoleLines()
-{
-  return ConsoleLines();
-}
+const redov::BaseArray<String>& GetConsoleLines() { return ConsoleLines(); }
 
 void ClearConsole()
 {

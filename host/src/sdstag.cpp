@@ -16,10 +16,12 @@ Bool SubdivisionWeightTag::Resize(Int32 pointCount, Int32 polygonCount)
   if (pointCount < 0 || polygonCount < 0)
     return false;
   Bool ok = true;
-  void* points = RemapElementBlock(_pointWeights, _pointCount, sizeof(Float32), VariableChanged{_pointCount, pointCount, nullptr}, ok);
+  void* points = RemapElementBlock(_pointWeights, _pointCount, sizeof(Float32),
+                                   VariableChanged{_pointCount, pointCount, nullptr}, ok);
   if (!ok)
     return false;
-  void* edges = RemapElementBlock(_edgeWeights, _polygonCount, 4 * sizeof(Float32), VariableChanged{_polygonCount, polygonCount, nullptr}, ok);
+  void* edges = RemapElementBlock(_edgeWeights, _polygonCount, 4 * sizeof(Float32),
+                                  VariableChanged{_polygonCount, polygonCount, nullptr}, ok);
   if (!ok)
   {
     redov::FreeMemory(points);

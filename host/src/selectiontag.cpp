@@ -6,16 +6,14 @@ Bool SelectionTag::IsSelectionType(Int32 type)
   return type == Tpointselection || type == Tpolygonselection || type == Tedgeselection;
 }
 
-SelectionTag::~SelectionTag()
-{
-  BaseSelect::Free(_select);
-}
+SelectionTag::~SelectionTag() { BaseSelect::Free(_select); }
 
 Bool SelectionTag::Message(Int32 id, void* data)
 {
   BaseTag::Message(id, data);
   const Int32 type = GetType();
-  const Bool follows = (id == MSG_POINTS_CHANGED && type == Tpointselection) || (id == MSG_POLYGONS_CHANGED && type != Tpointselection);
+  const Bool follows =
+    (id == MSG_POINTS_CHANGED && type == Tpointselection) || (id == MSG_POLYGONS_CHANGED && type != Tpointselection);
   if (!follows || !data || !_select)
     return false;
   const VariableChanged& change = *static_cast<const VariableChanged*>(data);

@@ -23,22 +23,14 @@ Bool VariableTag::IsVariableType(Int32 type)
     case Tvertexmap:
     case Tsoftselection:
     case Tsticktexture:
-    case Tvertexcolor:
-      return true;
-    default:
-      return false;
+    case Tvertexcolor: return true;
+    default: return false;
   }
 }
 
-void VariableTag::SetModeSwitchFails(Bool fails)
-{
-  g_modeSwitchFails = fails;
-}
+void VariableTag::SetModeSwitchFails(Bool fails) { g_modeSwitchFails = fails; }
 
-VariableTag::~VariableTag()
-{
-  redov::FreeMemory(_data);
-}
+VariableTag::~VariableTag() { redov::FreeMemory(_data); }
 
 Bool VariableTag::IsPerPoint() const
 {
@@ -46,12 +38,9 @@ Bool VariableTag::IsPerPoint() const
   {
     case Tpolygon:
     case Tuvw:
-    case Tnormal:
-      return false;
-    case Tvertexcolor:
-      return _perPoint;
-    default:
-      return true;
+    case Tnormal: return false;
+    case Tvertexcolor: return _perPoint;
+    default: return true;
   }
 }
 
@@ -60,18 +49,12 @@ Int32 VariableTag::GetElementSize() const
   switch (GetType())
   {
     case Tpoint:
-    case Tsticktexture:
-      return sizeof(Vector);
-    case Tpolygon:
-      return sizeof(CPolygon);
-    case Tuvw:
-      return sizeof(UVWStruct);
-    case Tnormal:
-      return sizeof(NormalStruct);
-    case Tvertexcolor:
-      return _perPoint ? sizeof(ColorA32) : sizeof(VertexColorStruct);
-    default:
-      return sizeof(Float32);
+    case Tsticktexture: return sizeof(Vector);
+    case Tpolygon: return sizeof(CPolygon);
+    case Tuvw: return sizeof(UVWStruct);
+    case Tnormal: return sizeof(NormalStruct);
+    case Tvertexcolor: return _perPoint ? sizeof(ColorA32) : sizeof(VertexColorStruct);
+    default: return sizeof(Float32);
   }
 }
 

@@ -68,7 +68,8 @@ TEST(HostPointAnimation, MissingPiecesAnswerNull)
   HostPtr<PolygonObject> object = MakeQuadStrip(1);
   AnimationTrack* track = AddPointAnimation(object.get(), 1);
   ParameterValue value;
-  ASSERT_TRUE(track->GetCurve()->GetKey(0)->ReadParameterValue(ParamId{ID_POINTANIMATION_KEYDATA, DTYPE_POINTANIMATION}, value));
+  ASSERT_TRUE(
+    track->GetCurve()->GetKey(0)->ReadParameterValue(ParamId{ID_POINTANIMATION_KEYDATA, DTYPE_POINTANIMATION}, value));
   PointAnimationData* data = static_cast<PointAnimationData*>(value.GetCustomData(DTYPE_POINTANIMATION));
   EXPECT_EQ(value.GetCustomData(DTYPE_POINTANIMATION + 1), nullptr);
   data->DropTag(true);

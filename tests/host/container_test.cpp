@@ -100,8 +100,9 @@ TEST(HostAutoBreaks, ComputedLoggedAndSwitchable)
 {
   ResetAutoEdgeBreaks();
   // Two quads folded at 90 degrees along the edge between points 2 and 3.
-  HostPtr<PolygonObject> object = MakePolygonObject({Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0), Vector(0, 1, 1), Vector(1, 1, 1)},
-                                                    {CPolygon{0, 1, 2, 3}, CPolygon{3, 2, 5, 4}});
+  HostPtr<PolygonObject> object = MakePolygonObject(
+    {Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0), Vector(0, 1, 1), Vector(1, 1, 1)},
+    {CPolygon{0, 1, 2, 3}, CPolygon{3, 2, 5, 4}});
   BaseSelect* breaks = ComputeAutoEdgeBreaks(object.get(), nullptr, false, false, M_PI, 0.5);
   ASSERT_NE(breaks, nullptr);
   EXPECT_EQ(breaks->GetCount(), 2);

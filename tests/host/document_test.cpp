@@ -125,7 +125,8 @@ TEST(HostAtomArray, AllocSwitchAppendAndFilter)
   HostPtr<PolygonObject> polygon = MakeQuadStrip(1);
   HostPtr<BaseObject> null(BaseObject::Alloc(Onull));
   HostPtr<PolygonObject> derived(PolygonObject::Alloc(0, 0, Opolygonderived));
-  for (BaseList2D* node : {static_cast<BaseList2D*>(polygon.get()), static_cast<BaseList2D*>(null.get()), static_cast<BaseList2D*>(nullptr), static_cast<BaseList2D*>(derived.get())})
+  for (BaseList2D* node : {static_cast<BaseList2D*>(polygon.get()), static_cast<BaseList2D*>(null.get()),
+                           static_cast<BaseList2D*>(nullptr), static_cast<BaseList2D*>(derived.get())})
     ASSERT_TRUE(array->Append(node));
   EXPECT_EQ(array->GetCount(), 4);
   EXPECT_EQ(array->GetIndex(2), nullptr);

@@ -15,7 +15,9 @@ namespace
 // A 4 x 4 square (points 0-3) with a 2 x 2 square hole (points 4-7), both counter-clockwise.
 HostPtr<PolygonObject> MakeFramePoints()
 {
-  return MakePolygonObject({Vector(0, 0, 0), Vector(4, 0, 0), Vector(4, 4, 0), Vector(0, 4, 0), Vector(1, 1, 0), Vector(3, 1, 0), Vector(3, 3, 0), Vector(1, 3, 0)}, {});
+  return MakePolygonObject({Vector(0, 0, 0), Vector(4, 0, 0), Vector(4, 4, 0), Vector(0, 4, 0), Vector(1, 1, 0),
+                            Vector(3, 1, 0), Vector(3, 3, 0), Vector(1, 3, 0)},
+                           {});
 }
 
 // The outline point lists read back from record 0 (split at each outline end).
@@ -79,7 +81,8 @@ TEST(HostNgons, OutlineWithHoleRoundTrips)
 TEST(HostNgons, ConcaveOutlineAndPlainPolygons)
 {
   // An L shape of six points: four triangles, codes for six edges.
-  HostPtr<PolygonObject> object = MakePolygonObject({Vector(0, 0, 0), Vector(2, 0, 0), Vector(2, 1, 0), Vector(1, 1, 0), Vector(1, 2, 0), Vector(0, 2, 0)}, {});
+  HostPtr<PolygonObject> object = MakePolygonObject(
+    {Vector(0, 0, 0), Vector(2, 0, 0), Vector(2, 1, 0), Vector(1, 1, 0), Vector(1, 2, 0), Vector(0, 2, 0)}, {});
   EXPECT_EQ(AddOutlineNgon(object.get(), {{0, 1, 2, 3, 4, 5}}), 0);
   EXPECT_EQ(object->GetPolygonCount(), 4);
   ASSERT_NE(object->GetAndBuildNgon(), nullptr);
@@ -113,15 +116,15 @@ TEST(HostNgons, ResetPointsRejectsMissingPolygonsAndSides)
     Bool ok;
   };
   const Case cases[] = {
-    {(0u << 2) | 0u, true},
-    {(1u << 2) | 3u | NGONCODE_OUTLINEEND, true},
-    {(5u << 2) | 0u, false},
-    {(5u << 2) | NGONCODE_NOEDGE, false},
+    {(0u << 2) | 0u, true},  {(1u << 2) | 3u | NGONCODE_OUTLINEEND, true},
+    {(5u << 2) | 0u, false}, {(5u << 2) | NGONCODE_NOEDGE, false},
     {(1u << 2) | 2u, false},
   };
   for (const Case& c : cases)
   {
-    HostPtr<PolygonObject> object = MakePolygonObject({Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0)}, {CPolygon{0, 1, 2, 3}, CPolygon{0, 2, 3, 3}});
+    HostPtr<PolygonObject> object =
+      MakePolygonObject({Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0)},
+                        {CPolygon{0, 1, 2, 3}, CPolygon{0, 2, 3, 3}});
     ASSERT_NE(object->GetAndBuildNgon(), nullptr);
     NgonBase* ngons = object->GetNgonBase();
     ASSERT_TRUE(ngons->Create(&c.code, 1));

@@ -40,7 +40,8 @@ TEST(HostNodes, TypeAndInstanceTests)
   };
   for (const Case& c : cases)
   {
-    HostPtr<BaseObject> object(c.allocType == Opolygonderived ? PolygonObject::Alloc(0, 0, Opolygonderived) : BaseObject::Alloc(c.allocType));
+    HostPtr<BaseObject> object(c.allocType == Opolygonderived ? PolygonObject::Alloc(0, 0, Opolygonderived)
+                                                              : BaseObject::Alloc(c.allocType));
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetType(), c.exactType);
     EXPECT_EQ(object->IsInstanceOf(Opoint), c.isPoint) << c.allocType;
@@ -189,8 +190,10 @@ TEST(HostNodes, CopyOntoKeepsMarkerPlaceAndChildren)
 TEST(HostNodes, SelectionSetsAndArraysCanBeMadeMissing)
 {
   HostPtr<PolygonObject> object = MakeQuadStrip(1);
-  const SELECTIONSET sets[] = {SELECTIONSET::POINT_SELECTED, SELECTIONSET::POINT_HIDDEN, SELECTIONSET::EDGE_SELECTED, SELECTIONSET::EDGE_HIDDEN,
-                               SELECTIONSET::POLYGON_SELECTED, SELECTIONSET::POLYGON_HIDDEN, SELECTIONSET::EDGE_PHONGBREAK};
+  const SELECTIONSET sets[] = {SELECTIONSET::POINT_SELECTED,   SELECTIONSET::POINT_HIDDEN,
+                               SELECTIONSET::EDGE_SELECTED,    SELECTIONSET::EDGE_HIDDEN,
+                               SELECTIONSET::POLYGON_SELECTED, SELECTIONSET::POLYGON_HIDDEN,
+                               SELECTIONSET::EDGE_PHONGBREAK};
   for (SELECTIONSET which : sets)
   {
     EXPECT_NE(object->GetSelection(which), nullptr);

@@ -33,7 +33,8 @@ TEST(HostTags, VariableTagsFollowResizeAndRemap)
     Bool perPoint;
   };
   const Case cases[] = {
-    {Tuvw, false}, {Tnormal, false}, {Tvertexmap, true}, {Tsoftselection, true}, {Tsticktexture, true}, {Tvertexcolor, true},
+    {Tuvw, false},          {Tnormal, false},      {Tvertexmap, true},
+    {Tsoftselection, true}, {Tsticktexture, true}, {Tvertexcolor, true},
   };
   for (const Case& c : cases)
   {

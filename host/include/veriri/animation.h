@@ -14,6 +14,7 @@ class AnimationKey : public BaseList2D
   // Host objects are made only through the fallible allocator.
   template <typename T, typename... ARGS>
   friend T* HostNew(ARGS&&... args);
+
 public:
   // Allocates a key; null when memory runs out.
   static AnimationKey* Alloc();
@@ -62,6 +63,7 @@ class AnimationTrack : public BaseList2D
   // Host objects are made only through the fallible allocator.
   template <typename T, typename... ARGS>
   friend T* HostNew(ARGS&&... args);
+
 public:
   // Allocates a track for parameter id with an empty curve; null when memory runs out.
   static AnimationTrack* Alloc(const ParamId& id);
@@ -98,6 +100,7 @@ class PointAnimationData : public CustomValueData
   // Host objects are made only through the fallible allocator.
   template <typename T, typename... ARGS>
   friend T* HostNew(ARGS&&... args);
+
 public:
   // Allocates data for pointCount points (zero-filled); null when memory runs out.
   static PointAnimationData* Alloc(Int32 pointCount);

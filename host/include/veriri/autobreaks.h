@@ -21,7 +21,8 @@ struct AutoBreakCall
 // breaks: edges shared by two polygons whose normals differ by more than phongAngle
 // (normalAngle when useNormalTag), plus the user breaks when useUserBreaks. Null for a
 // null object, when memory runs out, or when a test made it fail. Each call is logged.
-BaseSelect* ComputeAutoEdgeBreaks(PolygonObject* object, BaseThread* thread, Bool useUserBreaks, Bool useNormalTag, Float normalAngle, Float phongAngle);
+BaseSelect* ComputeAutoEdgeBreaks(PolygonObject* object, BaseThread* thread, Bool useUserBreaks, Bool useNormalTag,
+                                  Float normalAngle, Float phongAngle);
 // Test switch: the next calls answer a copy of result instead of computing (null result:
 // compute again).
 void SetAutoEdgeBreaksResult(const BaseSelect* result);

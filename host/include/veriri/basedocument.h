@@ -11,6 +11,7 @@ class BaseDocument : public BaseList2D
   // Host objects are made only through the fallible allocator.
   template <typename T, typename... ARGS>
   friend T* HostNew(ARGS&&... args);
+
 public:
   // Type id of documents.
   static constexpr Int32 ID_DOCUMENT = 110059;

@@ -10,6 +10,7 @@ class BaseObject : public BaseList2D
   // Host objects are made only through the fallible allocator.
   template <typename T, typename... ARGS>
   friend T* HostNew(ARGS&&... args);
+
 public:
   // Allocates an object of a type: Opolygon and Opoint give empty polygon or point
   // objects, every other type a plain object (Onull and the like); null when memory runs out.

@@ -11,6 +11,7 @@ class BaseTag : public BaseList2D
   // Host objects are made only through the fallible allocator.
   template <typename T, typename... ARGS>
   friend T* HostNew(ARGS&&... args);
+
 public:
   // Allocates a tag of the type; variable kinds get count elements (0 allowed); null when
   // memory runs out or count is negative.

@@ -22,6 +22,7 @@ class WeightTag : public BaseTag
   // Host objects are made only through the fallible allocator.
   template <typename T, typename... ARGS>
   friend T* HostNew(ARGS&&... args);
+
 public:
   // Number of joints.
   Int32 GetJointCount();
@@ -55,6 +56,7 @@ class PoseMorphTag : public BaseTag
   // Host objects are made only through the fallible allocator.
   template <typename T, typename... ARGS>
   friend T* HostNew(ARGS&&... args);
+
 public:
   // Number of morphs.
   Int32 GetMorphCount();

@@ -13,4 +13,5 @@ class PolygonObject;
 // n-gon record naming its outline edges. Outlines are projected onto the plane of the
 // hull's normal. A single outline of 3 or 4 points becomes a plain polygon and no record.
 // Returns the index of the first appended polygon.
-redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object, const redov::BaseArray<redov::BaseArray<Int32>>& outlines);
+redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object,
+                                         const redov::BaseArray<redov::BaseArray<Int32>>& outlines);

@@ -24,6 +24,7 @@ class PointObject : public BaseObject
   // Host objects are made only through the fallible allocator.
   template <typename T, typename... ARGS>
   friend T* HostNew(ARGS&&... args);
+
 public:
   ~PointObject() override;
   Bool IsInstanceOf(Int32 type) const override { return type == Opoint || BaseObject::IsInstanceOf(type); }

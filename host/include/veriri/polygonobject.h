@@ -10,6 +10,7 @@ class PolygonObject : public PointObject
   // Host objects are made only through the fallible allocator.
   template <typename T, typename... ARGS>
   friend T* HostNew(ARGS&&... args);
+
 public:
   // Allocates a polygon object (type 5100, or a type derived from it) with zero-filled
   // points and polygons; null when memory runs out or a count is negative.

@@ -11,6 +11,7 @@ class SubdivisionWeightTag : public BaseTag
   // Host objects are made only through the fallible allocator.
   template <typename T, typename... ARGS>
   friend T* HostNew(ARGS&&... args);
+
 public:
   ~SubdivisionWeightTag() override;
 

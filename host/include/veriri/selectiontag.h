@@ -9,6 +9,7 @@ class SelectionTag : public BaseTag
   // Host objects are made only through the fallible allocator.
   template <typename T, typename... ARGS>
   friend T* HostNew(ARGS&&... args);
+
 public:
   // True when tags of this type are selection tags (5674, 5701, 5673).
   static Bool IsSelectionType(Int32 type);

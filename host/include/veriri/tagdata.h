@@ -68,19 +68,43 @@ struct SubdivisionWeightsRecord
 template <Int32 TYPE>
 struct TagElement;
 template <>
-struct TagElement<Tpoint> { using Type = Vector; };
+struct TagElement<Tpoint>
+{
+  using Type = Vector;
+};
 template <>
-struct TagElement<Tpolygon> { using Type = CPolygon; };
+struct TagElement<Tpolygon>
+{
+  using Type = CPolygon;
+};
 template <>
-struct TagElement<Tuvw> { using Type = UVWStruct; };
+struct TagElement<Tuvw>
+{
+  using Type = UVWStruct;
+};
 template <>
-struct TagElement<Tnormal> { using Type = NormalStruct; };
+struct TagElement<Tnormal>
+{
+  using Type = NormalStruct;
+};
 template <>
-struct TagElement<Tvertexmap> { using Type = Float32; };
+struct TagElement<Tvertexmap>
+{
+  using Type = Float32;
+};
 template <>
-struct TagElement<Tsoftselection> { using Type = Float32; };
+struct TagElement<Tsoftselection>
+{
+  using Type = Float32;
+};
 template <>
-struct TagElement<Tsticktexture> { using Type = Vector; };
+struct TagElement<Tsticktexture>
+{
+  using Type = Vector;
+};
 // Per point ColorA32; a per-corner tag holds four ColorA32 per polygon (VertexColorStruct).
 template <>
-struct TagElement<Tvertexcolor> { using Type = ColorA32; };
+struct TagElement<Tvertexcolor>
+{
+  using Type = ColorA32;
+};

@@ -9,6 +9,7 @@ class VariableTag : public BaseTag
   // Host objects are made only through the fallible allocator.
   template <typename T, typename... ARGS>
   friend T* HostNew(ARGS&&... args);
+
 public:
   // True when tags of this type are variable tags.
   static Bool IsVariableType(Int32 type);

@@ -6,9 +6,11 @@
 namespace testsupport
 {
 
-HostPtr<PolygonObject> MakePolygonObject(std::initializer_list<Vector> points, std::initializer_list<CPolygon> polygons, Int32 type)
+HostPtr<PolygonObject> MakePolygonObject(std::initializer_list<Vector> points, std::initializer_list<CPolygon> polygons,
+                                         Int32 type)
 {
-  PolygonObject* object = PolygonObject::Alloc(static_cast<Int32>(points.size()), static_cast<Int32>(polygons.size()), type);
+  PolygonObject* object =
+    PolygonObject::Alloc(static_cast<Int32>(points.size()), static_cast<Int32>(polygons.size()), type);
   EXPECT_NE(object, nullptr);
   if (!object)
     return nullptr;
@@ -69,10 +71,7 @@ void SetDebugPreferences(Bool enable, Bool tags, Bool translation)
   EXPECT_TRUE(GetPreferencesContainer()->SetContainer(PREFS_DEBUG, debug).IsOk());
 }
 
-void ClearDebugPreferences()
-{
-  GetPreferencesContainer()->RemoveData(PREFS_DEBUG);
-}
+void ClearDebugPreferences() { GetPreferencesContainer()->RemoveData(PREFS_DEBUG); }
 
 AnimationTrack* AddPointAnimation(BaseObject* object, Int32 keyCount)
 {

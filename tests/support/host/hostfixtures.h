@@ -26,7 +26,8 @@ using HostPtr = std::unique_ptr<T, HostNodeDeleter>;
 
 // A polygon object (type 5100 unless given) with the points and polygons; asserts on
 // allocation failure.
-HostPtr<PolygonObject> MakePolygonObject(std::initializer_list<Vector> points, std::initializer_list<CPolygon> polygons, Int32 type = Opolygon);
+HostPtr<PolygonObject> MakePolygonObject(std::initializer_list<Vector> points, std::initializer_list<CPolygon> polygons,
+                                         Int32 type = Opolygon);
 
 // A row of count unit quads in the xz plane: 2 * count + 2 points, count polygons.
 HostPtr<PolygonObject> MakeQuadStrip(Int32 count);
