@@ -173,7 +173,8 @@ Result<void> InitPolyMeshStateSimple(PolyMeshState* state, BaseObject*& object, 
   return AppendUvwRecord(function, *state, uvwTag);
 }
 
-Result<void> InitPolyMeshState(PolyMeshState* state, BaseObject*& object, Int32 objectId, MeshMap*& positions, MeshMap*& uvs)
+Result<void> InitPolyMeshState(PolyMeshState* state, BaseObject*& object, Int32 objectId, MeshMap*& positions,
+                               MeshMap*& uvs)
 {
   constexpr const char* function = "InitPolyMeshState";
   if (!state)

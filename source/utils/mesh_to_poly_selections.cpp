@@ -23,8 +23,8 @@ struct TakingPart
 
 // Writes the extra mesh selection of each SelSyncInfo record into its selection tag; a record whose
 // tag changed type, whose flag is off or whose index lies outside its kind's extra slots is skipped.
-Result<void> ConvertSelectionTags(MeshObjectInterface& mesh, PolygonObject* polyObject, MeshMap& positionMap, PolyMeshState& state,
-                                  const TakingPart& part)
+Result<void> ConvertSelectionTags(MeshObjectInterface& mesh, PolygonObject* polyObject, MeshMap& positionMap,
+                                  PolyMeshState& state, const TakingPart& part)
 {
   const SYNCFLAGS flags = state._flags;
   for (const SelSyncInfo* record : state._selSyncInfo)
@@ -40,19 +40,21 @@ Result<void> ConvertSelectionTags(MeshObjectInterface& mesh, PolygonObject* poly
     const Int k = record->selectionIndex;
     if (record->tagType == Tpointselection && part.vertices && HasAnyFlag(flags, SYNCFLAGS::SEL_V_USER) && k > 1 &&
         k < mesh.GetVertexSelectionCount())
-      RETURN_IF_ERROR(ConvertVertexSelection(mesh, polyObject, positionMap, state, *mesh.GetVertexSelection(k), tag->GetBaseSelect()));
+      RETURN_IF_ERROR(ConvertVertexSelection(mesh, polyObject, positionMap, state, *mesh.GetVertexSelection(k),
+                                             tag->GetBaseSelect()));
     else if (record->tagType == Tedgeselection && part.edges && HasAnyFlag(flags, SYNCFLAGS::SEL_E_USER) && k > 3 &&
              k < mesh.GetEdgeSelectionCount())
       RETURN_IF_ERROR(ConvertEdgeSelection(mesh, polyObject, state, *mesh.GetEdgeSelection(k), tag->GetBaseSelect()));
-    else if (record->tagType == Tpolygonselection && part.polygons && HasAnyFlag(flags, SYNCFLAGS::SEL_P_USER) && k >= 2 &&
-             k < mesh.GetPolygonSelectionCount())
+    else if (record->tagType == Tpolygonselection && part.polygons && HasAnyFlag(flags, SYNCFLAGS::SEL_P_USER) &&
+             k >= 2 && k < mesh.GetPolygonSelectionCount())
       RETURN_IF_ERROR(ConvertPolygonSelection(polyObject, state, *mesh.GetPolygonSelection(k), tag->GetBaseSelect()));
   }
   return OK;
 }
 
 // Selects in target one byte per mesh vertex at once: every selected vertex below the vertex count.
-Result<void> SelectVerticesInBulk(const MeshObjectInterface& mesh, const MeshVertexSelection& source, BaseSelect& target)
+Result<void> SelectVerticesInBulk(const MeshObjectInterface& mesh, const MeshVertexSelection& source,
+                                  BaseSelect& target)
 {
   const Int vertexCount = mesh.GetVertexCount();
   BaseArray<UChar> selected;
@@ -80,14 +82,16 @@ Bool IsVertexPointSelected(const MeshMap& positionMap, const MeshVertexSelection
 
 } // namespace
 
-Result<void> ConvertSelections(MeshObjectInterface& mesh, PolygonObject* polyObject, MeshMap& positionMap, PolyMeshState& state)
+Result<void> ConvertSelections(MeshObjectInterface& mesh, PolygonObject* polyObject, MeshMap& positionMap,
+                               PolyMeshState& state)
 {
   constexpr const char* function = "ConvertSelections";
   if (mesh.GetVertexSelectionCount() <= 1 && mesh.GetEdgeSelectionCount() <= 2 && mesh.GetPolygonSelectionCount() <= 1)
     return OK;
   if (!polyObject)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject", function));
-  const TakingPart part{mesh.GetVertexSelectionCount() >= 2, mesh.GetEdgeSelectionCount() >= 3, mesh.GetPolygonSelectionCount() >= 2};
+  const TakingPart part{mesh.GetVertexSelectionCount() >= 2, mesh.GetEdgeSelectionCount() >= 3,
+                        mesh.GetPolygonSelectionCount() >= 2};
 
   BaseSelect* selectedPoints = polyObject->GetPointS();
   BaseSelect* selectedEdges = polyObject->GetEdgeS();
@@ -109,17 +113,21 @@ Result<void> ConvertSelections(MeshObjectInterface& mesh, PolygonObject* polyObj
     Int slot;
   };
   const Stage stages[] = {
-    {SYNCFLAGS::SEL_V_CURRENT, SYNCFLAGS::SEL_E_CURRENT, SYNCFLAGS::SEL_P_CURRENT, selectedPoints, selectedEdges, selectedPolygons, 0},
-    {SYNCFLAGS::HID_V_CURRENT, SYNCFLAGS::HID_E_CURRENT, SYNCFLAGS::HID_P_CURRENT, hiddenPoints, hiddenEdges, hiddenPolygons, 1},
+    {SYNCFLAGS::SEL_V_CURRENT, SYNCFLAGS::SEL_E_CURRENT, SYNCFLAGS::SEL_P_CURRENT, selectedPoints, selectedEdges,
+     selectedPolygons, 0},
+    {SYNCFLAGS::HID_V_CURRENT, SYNCFLAGS::HID_E_CURRENT, SYNCFLAGS::HID_P_CURRENT, hiddenPoints, hiddenEdges,
+     hiddenPolygons, 1},
   };
   for (const Stage& stage : stages)
   {
     if (part.vertices && HasAnyFlag(flags, stage.vertexFlag))
-      RETURN_IF_ERROR(ConvertVertexSelection(mesh, polyObject, positionMap, state, *mesh.GetVertexSelection(stage.slot), stage.points));
+      RETURN_IF_ERROR(ConvertVertexSelection(mesh, polyObject, positionMap, state, *mesh.GetVertexSelection(stage.slot),
+                                             stage.points));
     if (part.edges && HasAnyFlag(flags, stage.edgeFlag))
       RETURN_IF_ERROR(ConvertEdgeSelection(mesh, polyObject, state, *mesh.GetEdgeSelection(stage.slot), stage.edges));
     if (part.polygons && HasAnyFlag(flags, stage.polygonFlag))
-      RETURN_IF_ERROR(ConvertPolygonSelection(polyObject, state, *mesh.GetPolygonSelection(stage.slot), stage.polygons));
+      RETURN_IF_ERROR(
+        ConvertPolygonSelection(polyObject, state, *mesh.GetPolygonSelection(stage.slot), stage.polygons));
   }
 
   if (part.edges && HasAnyFlag(flags, SYNCFLAGS::USERBREAKS_E_CURRENT))
@@ -135,8 +143,8 @@ Result<void> ConvertSelections(MeshObjectInterface& mesh, PolygonObject* polyObj
   return ConvertSelectionTags(mesh, polyObject, positionMap, state, part);
 }
 
-Result<void> ConvertVertexSelection(MeshObjectInterface& mesh, PolygonObject*, MeshMap& positionMap, PolyMeshState& state,
-                                    const MeshVertexSelection& source, BaseSelect* target)
+Result<void> ConvertVertexSelection(MeshObjectInterface& mesh, PolygonObject*, MeshMap& positionMap,
+                                    PolyMeshState& state, const MeshVertexSelection& source, BaseSelect* target)
 {
   if (!target)
     return IllegalArgumentError(FormatString("@: invalid BaseSelect", "ConvertVertexSelection"));
@@ -190,7 +198,8 @@ Result<void> ConvertEdgeSelection(MeshObjectInterface& mesh, PolygonObject* poly
     for (Int32 piece = 0; piece < pieceCount; ++piece)
     {
       const UInt32 polygon = translation.GetPiece(static_cast<UInt32>(meshPolygon), piece);
-      if (Int(polygon) >= objectPolygonCount || Int(polygon) > kMaxEdgePolygon || Int(polygon) * 4 + 3 >= edgeTranslate.GetCount())
+      if (Int(polygon) >= objectPolygonCount || Int(polygon) > kMaxEdgePolygon ||
+          Int(polygon) * 4 + 3 >= edgeTranslate.GetCount())
         continue;
       const Bool triangle = polygons[polygon].IsTriangle();
       for (Int32 side = 0; side < 4; ++side)
@@ -212,8 +221,8 @@ Result<void> ConvertEdgeSelection(MeshObjectInterface& mesh, PolygonObject* poly
   return OK;
 }
 
-Result<void> ConvertPolygonSelection(PolygonObject* polyObject, PolyMeshState& state, const MeshPolygonSelection& source,
-                                     BaseSelect* target)
+Result<void> ConvertPolygonSelection(PolygonObject* polyObject, PolyMeshState& state,
+                                     const MeshPolygonSelection& source, BaseSelect* target)
 {
   if (!target)
     return IllegalArgumentError(FormatString("@: invalid BaseSelect", "ConvertPolygonSelection"));

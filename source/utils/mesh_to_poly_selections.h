@@ -12,20 +12,22 @@
 // its tag. A kind takes part only when the mesh has enough selections of it (2 vertex, 3 edge, 2
 // polygon). positionMap is the map that supplied the object's points. Indices the tables or the
 // object do not hold are skipped.
-redov::Result<void> ConvertSelections(redov::MeshObjectInterface& mesh, PolygonObject* polyObject, redov::MeshMap& positionMap,
-                                      PolyMeshState& state);
+redov::Result<void> ConvertSelections(redov::MeshObjectInterface& mesh, PolygonObject* polyObject,
+                                      redov::MeshMap& positionMap, PolyMeshState& state);
 
 // Replaces target by the points of the vertices selected in source: point v for every selected vertex
 // v below the mesh vertex count (with extra points and a corner list, only when the vertex's first
 // disjoint entry lies at a selected corner).
-redov::Result<void> ConvertVertexSelection(redov::MeshObjectInterface& mesh, PolygonObject* polyObject, redov::MeshMap& positionMap,
-                                           PolyMeshState& state, const redov::MeshVertexSelection& source, BaseSelect* target);
+redov::Result<void> ConvertVertexSelection(redov::MeshObjectInterface& mesh, PolygonObject* polyObject,
+                                           redov::MeshMap& positionMap, PolyMeshState& state,
+                                           const redov::MeshVertexSelection& source, BaseSelect* target);
 
 // Replaces target by the edge numbers (polygon * 4 + side) of the object polygons made from each mesh
 // polygon whose side joins the two vertices of one of that mesh polygon's selected edges.
-redov::Result<void> ConvertEdgeSelection(redov::MeshObjectInterface& mesh, PolygonObject* polyObject, PolyMeshState& state,
-                                         const redov::MeshEdgeSelection& source, BaseSelect* target);
+redov::Result<void> ConvertEdgeSelection(redov::MeshObjectInterface& mesh, PolygonObject* polyObject,
+                                         PolyMeshState& state, const redov::MeshEdgeSelection& source,
+                                         BaseSelect* target);
 
 // Replaces target by every object polygon made from a selected mesh polygon.
-redov::Result<void> ConvertPolygonSelection(PolygonObject* polyObject, PolyMeshState& state, const redov::MeshPolygonSelection& source,
-                                            BaseSelect* target);
+redov::Result<void> ConvertPolygonSelection(PolygonObject* polyObject, PolyMeshState& state,
+                                            const redov::MeshPolygonSelection& source, BaseSelect* target);

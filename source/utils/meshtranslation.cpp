@@ -88,7 +88,8 @@ Result<void> ForEachExtraGroup(const MeshObjectInterface& mesh, const MeshMap& p
 
 } // namespace
 
-Result<void> BuildTranslationTable(MeshTranslation& translation, const MeshObjectInterface& mesh, const MeshMap& positionMap)
+Result<void> BuildTranslationTable(MeshTranslation& translation, const MeshObjectInterface& mesh,
+                                   const MeshMap& positionMap)
 {
   const Int32 vertexCount = static_cast<Int32>(mesh.GetVertexCount());
   translation._meshVertexCount = vertexCount;

@@ -19,9 +19,15 @@ struct VertexEntry
   redov::UInt32 vertex = 0;
   redov::UInt32 entry = 0;
 
-  constexpr redov::Bool operator==(const VertexEntry& other) const { return vertex == other.vertex && entry == other.entry; }
+  constexpr redov::Bool operator==(const VertexEntry& other) const
+  {
+    return vertex == other.vertex && entry == other.entry;
+  }
   // The pair as one word: vertex in the low 32 bits, entry in the high 32 bits.
-  constexpr redov::UInt64 Pack() const { return static_cast<redov::UInt64>(vertex) | static_cast<redov::UInt64>(entry) << 32; }
+  constexpr redov::UInt64 Pack() const
+  {
+    return static_cast<redov::UInt64>(vertex) | static_cast<redov::UInt64>(entry) << 32;
+  }
   // The pair packed by Pack.
   static constexpr VertexEntry Unpack(redov::UInt64 packed)
   {
@@ -74,9 +80,9 @@ public:
   MeshTranslation(const MeshTranslation&) = delete;
   MeshTranslation& operator=(const MeshTranslation&) = delete;
 
-  redov::Int32 _meshVertexCount = 0;    // V: points 0 to V - 1 are the mesh vertices of the same number
-  redov::Int32 _pointCount = 0;         // P: polygon-object points, V plus the extra points
-  redov::Int32 _objectPolygonCount = 0; // polygon-object polygons written by the mesh-to-polygon direction
+  redov::Int32 _meshVertexCount = 0;                 // V: points 0 to V - 1 are the mesh vertices of the same number
+  redov::Int32 _pointCount = 0;                      // P: polygon-object points, V plus the extra points
+  redov::Int32 _objectPolygonCount = 0;              // polygon-object polygons written by the mesh-to-polygon direction
   redov::BaseArray<redov::UInt32> _polygonTranslate; // per object polygon: its mesh polygon
   redov::BaseArray<redov::Int32> _polygonSlot;       // per object polygon: its position in _polygonList
   redov::BaseArray<redov::UInt64> _edgeTranslate;    // four sides E0..E3 per object polygon (PackEdge)

@@ -1,6 +1,3 @@
 #include "utils/modulestrings.h"
 
-redov::String LoadModuleString(redov::Int32)
-{
-  return redov::String();
-}
+redov::String LoadModuleString(redov::Int32) { return redov::String(); }

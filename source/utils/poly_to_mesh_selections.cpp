@@ -46,7 +46,10 @@ Result<void> ForEachSelectedRange(const BaseSelect& select, Int32 bound, VISIT&&
 }
 
 // The error for a null selection set handed to one of the helpers.
-Error InvalidSelectError(const char* function) { return IllegalArgumentError(FormatString("@: invalid BaseSelect", function)); }
+Error InvalidSelectError(const char* function)
+{
+  return IllegalArgumentError(FormatString("@: invalid BaseSelect", function));
+}
 
 // Records in state._selSyncInfo that tag (at tagIndex of its object) became mesh selection
 // selectionIndex of its kind; nothing for an index below 1.
@@ -173,10 +176,12 @@ Result<void> ConvertSelections(PolygonObject* polyObject, MeshObjectInterface& m
     const ProfilingPoint& done;
   };
   const Stage stages[] = {
-    {SYNCFLAGS::SEL_V_CURRENT, SYNCFLAGS::SEL_E_CURRENT, SYNCFLAGS::SEL_P_CURRENT, polyObject->GetPointS(), polyObject->GetEdgeS(),
-     polyObject->GetPolygonS(), 0, "@: invalid PolygonObject component selection", g_currentDone},
-    {SYNCFLAGS::HID_V_CURRENT, SYNCFLAGS::HID_E_CURRENT, SYNCFLAGS::HID_P_CURRENT, polyObject->GetPointH(), polyObject->GetEdgeH(),
-     polyObject->GetPolygonH(), 1, "@: invalid PolygonObject component visibility", g_visibilityDone},
+    {SYNCFLAGS::SEL_V_CURRENT, SYNCFLAGS::SEL_E_CURRENT, SYNCFLAGS::SEL_P_CURRENT, polyObject->GetPointS(),
+     polyObject->GetEdgeS(), polyObject->GetPolygonS(), 0, "@: invalid PolygonObject component selection",
+     g_currentDone},
+    {SYNCFLAGS::HID_V_CURRENT, SYNCFLAGS::HID_E_CURRENT, SYNCFLAGS::HID_P_CURRENT, polyObject->GetPointH(),
+     polyObject->GetEdgeH(), polyObject->GetPolygonH(), 1, "@: invalid PolygonObject component visibility",
+     g_visibilityDone},
   };
   for (const Stage& stage : stages)
   {
@@ -190,13 +195,15 @@ Result<void> ConvertSelections(PolygonObject* polyObject, MeshObjectInterface& m
     {
       if (!stage.edges)
         return IllegalArgumentError(FormatString(stage.message, function));
-      RETURN_IF_ERROR(ConvertEdgeSelectionPOMO(polyObject, mesh, state, stage.edges, *mesh.GetEdgeSelection(stage.slot)));
+      RETURN_IF_ERROR(
+        ConvertEdgeSelectionPOMO(polyObject, mesh, state, stage.edges, *mesh.GetEdgeSelection(stage.slot)));
     }
     if (HasAnyFlag(flags, stage.polygonFlag))
     {
       if (!stage.polygons)
         return IllegalArgumentError(FormatString(stage.message, function));
-      RETURN_IF_ERROR(ConvertPolygonSelectionPOMO(polyObject, mesh, state, stage.polygons, *mesh.GetPolygonSelection(stage.slot)));
+      RETURN_IF_ERROR(
+        ConvertPolygonSelectionPOMO(polyObject, mesh, state, stage.polygons, *mesh.GetPolygonSelection(stage.slot)));
     }
     PassProfilingPoint(stage.done);
   }
@@ -215,7 +222,8 @@ Result<void> ConvertSelections(PolygonObject* polyObject, MeshObjectInterface& m
     ASSIGN_OR_RETURN(BaseSelect * autoBreaks, ComputeAutoBreaks(polyObject));
     if (autoBreaks)
     {
-      const Result<void> converted = ConvertEdgeSelectionPOMO(polyObject, mesh, state, autoBreaks, *mesh.GetEdgeSelection(3));
+      const Result<void> converted =
+        ConvertEdgeSelectionPOMO(polyObject, mesh, state, autoBreaks, *mesh.GetEdgeSelection(3));
       BaseSelect::Free(autoBreaks);
       RETURN_IF_ERROR(converted);
     }
@@ -246,8 +254,8 @@ Result<void> ConvertVertexSelectionPOMO(PolygonObject* polyObject, MeshObjectInt
   });
 }
 
-Result<void> ConvertEdgeSelectionPOMO(PolygonObject* polyObject, MeshObjectInterface& mesh, PolyMeshState& state, BaseSelect* source,
-                                      MeshEdgeSelection& target)
+Result<void> ConvertEdgeSelectionPOMO(PolygonObject* polyObject, MeshObjectInterface& mesh, PolyMeshState& state,
+                                      BaseSelect* source, MeshEdgeSelection& target)
 {
   constexpr const char* function = "ConvertEdgeSelectionPOMO";
   target.Reset();
@@ -277,14 +285,16 @@ Result<void> ConvertEdgeSelectionPOMO(PolygonObject* polyObject, MeshObjectInter
       const Int32 p1 = corners[side];
       const Int32 p2 = corners[(side + 1) % 4];
       if (p1 == -1 || p2 == -1)
-        return UnknownError(FormatString("@: polygon object has invalid edge vertices (p1: @, p2: @)", function, p1, p2));
+        return UnknownError(
+          FormatString("@: polygon object has invalid edge vertices (p1: @, p2: @)", function, p1, p2));
       if (polygon >= polygonTranslate.GetCount())
         continue;
       const UInt32 meshPolygon = polygonTranslate[polygon];
       if (Int(meshPolygon) >= meshPolygonCount)
         continue;
       Int32 outline = 0;
-      const Int32 segment = mesh.GetPolygon(meshPolygon)->FindEdge(static_cast<MeshValue>(p1), static_cast<MeshValue>(p2), outline);
+      const Int32 segment =
+        mesh.GetPolygon(meshPolygon)->FindEdge(static_cast<MeshValue>(p1), static_cast<MeshValue>(p2), outline);
       if (segment >= 0)
         RETURN_IF_ERROR(target.Select(MeshEdge{meshPolygon, outline, static_cast<MeshValue>(segment)}));
     }
@@ -292,8 +302,8 @@ Result<void> ConvertEdgeSelectionPOMO(PolygonObject* polyObject, MeshObjectInter
   });
 }
 
-Result<void> ConvertPolygonSelectionPOMO(PolygonObject* polyObject, const MeshObjectInterface& mesh, PolyMeshState& state,
-                                         BaseSelect* source, MeshPolygonSelection& target)
+Result<void> ConvertPolygonSelectionPOMO(PolygonObject* polyObject, const MeshObjectInterface& mesh,
+                                         PolyMeshState& state, BaseSelect* source, MeshPolygonSelection& target)
 {
   target.Reset();
   if (!source)
@@ -301,7 +311,8 @@ Result<void> ConvertPolygonSelectionPOMO(PolygonObject* polyObject, const MeshOb
   if (!polyObject)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject", "ConvertPolygonSelectionPOMO"));
   const BaseArray<UInt32>& polygonTranslate = state._translation._polygonTranslate;
-  const Int32 polygonCount = static_cast<Int32>(std::min<Int>(polyObject->GetPolygonCount(), polygonTranslate.GetCount()));
+  const Int32 polygonCount =
+    static_cast<Int32>(std::min<Int>(polyObject->GetPolygonCount(), polygonTranslate.GetCount()));
   if (source->GetCount() == 0 || polygonCount <= 0)
     return OK;
   const Int meshPolygonCount = mesh.GetPolygonCount();

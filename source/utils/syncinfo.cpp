@@ -14,8 +14,9 @@ Result<void> MapSyncInfo::Set(Int32 meshMapIndexIn, BaseTag* tag, Int32 tagIndex
   return OK;
 }
 
-Result<void> MapSyncInfo::SetMorph(Int32 meshMapIndexIn, BaseTag* tag, Int32 tagTypeIn, Int32 indexIn, Int32 morphNodeIndexIn,
-                                   Int32 morphDataTypeIn, Int32 dataIndexIn, Int32 dataSubIndexIn)
+Result<void> MapSyncInfo::SetMorph(Int32 meshMapIndexIn, BaseTag* tag, Int32 tagTypeIn, Int32 indexIn,
+                                   Int32 morphNodeIndexIn, Int32 morphDataTypeIn, Int32 dataIndexIn,
+                                   Int32 dataSubIndexIn)
 {
   meshMapIndex = meshMapIndexIn;
   tagType = tagTypeIn;

@@ -10,15 +10,15 @@
 // One tag (or tag part) carried as a mesh map.
 struct MapSyncInfo
 {
-  redov::Int32 meshMapIndex = -1;  // index of the mesh map in the mesh object
-  NodeLink* tagLink = nullptr;     // owned link to the tag; null when none could be allocated
-  redov::Int32 tagIndex = -1;      // position of the tag in the object's tag list, -1 when not recorded
-  redov::Int32 tagType = 0;        // host type id of the tag
-  redov::Int32 index = -1;         // joint, morph or subdivision-weight part index (kind dependent)
+  redov::Int32 meshMapIndex = -1;   // index of the mesh map in the mesh object
+  NodeLink* tagLink = nullptr;      // owned link to the tag; null when none could be allocated
+  redov::Int32 tagIndex = -1;       // position of the tag in the object's tag list, -1 when not recorded
+  redov::Int32 tagType = 0;         // host type id of the tag
+  redov::Int32 index = -1;          // joint, morph or subdivision-weight part index (kind dependent)
   redov::Int32 morphNodeIndex = -1; // morph node index of a pose-morph record
-  redov::Int32 morphDataType = 0;  // MORPHDATATYPE of a pose-morph record (0: none)
-  redov::Int32 dataIndex = -1;     // data index of a pose-morph record
-  redov::Int32 dataSubIndex = -1;  // data sub-index of a pose-morph record
+  redov::Int32 morphDataType = 0;   // MORPHDATATYPE of a pose-morph record (0: none)
+  redov::Int32 dataIndex = -1;      // data index of a pose-morph record
+  redov::Int32 dataSubIndex = -1;   // data sub-index of a pose-morph record
 
   // Stores the four numbers and points the link at tag (when the record has a link). Always succeeds.
   redov::Result<void> Set(redov::Int32 meshMapIndexIn, BaseTag* tag, redov::Int32 tagIndexIn, redov::Int32 tagTypeIn,

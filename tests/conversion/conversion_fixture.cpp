@@ -40,10 +40,9 @@ const Shape& PentagonShape()
 
 const Shape& RingShape()
 {
-  static const Shape shape{
-    "ring",
-    {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}},
-    {{{{0, 1, 2, 3}, {4, 7, 6, 5}}, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}}}}};
+  static const Shape shape{"ring",
+                           {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}},
+                           {{{{0, 1, 2, 3}, {4, 7, 6, 5}}, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}}}}};
   return shape;
 }
 
@@ -173,7 +172,8 @@ void SelectEdgePairs(const PolygonObject& object, BaseSelect& edges, const std::
     {
       if (points.IsTriangle() && side == 2)
         continue;
-      const EdgePair pair{std::min(corners[side], corners[(side + 1) % 4]), std::max(corners[side], corners[(side + 1) % 4])};
+      const EdgePair pair{std::min(corners[side], corners[(side + 1) % 4]),
+                          std::max(corners[side], corners[(side + 1) % 4])};
       for (const EdgePair& wanted : pairs)
       {
         if (wanted == pair)

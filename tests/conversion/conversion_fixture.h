@@ -78,7 +78,8 @@ void ClearObjectSets(PolygonObject& object);
 std::vector<MeshValue> MeshIndices(const redov::MeshIndexSelection& selection);
 
 // Vertex pairs (smaller first) of the selected edges of a mesh edge selection.
-std::set<std::pair<MeshValue, MeshValue>> MeshEdgePairs(const redov::MeshObjectInterface& mesh, const redov::MeshEdgeSelection& edges);
+std::set<std::pair<MeshValue, MeshValue>> MeshEdgePairs(const redov::MeshObjectInterface& mesh,
+                                                        const redov::MeshEdgeSelection& edges);
 
 // Names a parameterised test case by the name field of its parameter.
 struct CaseName

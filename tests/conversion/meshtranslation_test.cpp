@@ -29,7 +29,8 @@ class SplitMesh : public testing::Test
 protected:
   void SetUp() override
   {
-    mesh = *testsupport::MeshBuilder().Points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}}).Build();
+    mesh =
+      *testsupport::MeshBuilder().Points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}}).Build();
     uvs = *mesh->AppendMeshMap(Id(MESHMAPCLASS_UV), MESHMAPTYPE::VERTEX);
     SetBlock(*uvs, 1, {false, true, false});
     SetBlock(*uvs, 2, {false, false});
@@ -223,8 +224,9 @@ TEST(MeshTranslation, GrownTablesNameNothing)
 TEST(MeshTranslation, EdgeTableIsNeededForEveryWrittenBackEdgeSet)
 {
   const std::pair<SYNCFLAGS, Bool> cases[] = {
-    {SYNCFLAGS::SEL_E_CURRENT, true},   {SYNCFLAGS::SEL_E_USER, true},     {SYNCFLAGS::USERBREAKS_E_CURRENT, true},
-    {SYNCFLAGS::HID_E_CURRENT, true},   {SYNCFLAGS::AUTOBREAKS_E_CURRENT, false}, {SYNCFLAGS::SEL_P_ALL | SYNCFLAGS::HID_V_CURRENT, false},
+    {SYNCFLAGS::SEL_E_CURRENT, true},         {SYNCFLAGS::SEL_E_USER, true},
+    {SYNCFLAGS::USERBREAKS_E_CURRENT, true},  {SYNCFLAGS::HID_E_CURRENT, true},
+    {SYNCFLAGS::AUTOBREAKS_E_CURRENT, false}, {SYNCFLAGS::SEL_P_ALL | SYNCFLAGS::HID_V_CURRENT, false},
   };
   for (const auto& [flags, needed] : cases)
     EXPECT_EQ(NeedsEdgeTranslation(flags), needed) << static_cast<Int32>(flags);

@@ -2,6 +2,7 @@
 
 #include "conversion_fixture.h"
 #include "redov/core/alloc.h"
+#include "redov/core/profiling.h"
 #include "utils/conversion.h"
 
 using namespace redov;
@@ -223,6 +224,34 @@ TEST(PolyMeshState, ResetTwiceKeepsMeshKeyAndTables)
     EXPECT_EQ(state._flags, SYNCFLAGS::SYNCFLAGS_ALL);
     EXPECT_EQ(state._translation._pointCount, 4);
   }
+}
+
+TEST(PolyMeshState, ResetAndSetUpPassTheirProfilingPoints)
+{
+  std::vector<std::string> passes;
+  const ProfilingRecorder previous =
+    SetProfilingRecorder([&passes](const ProfilingPoint& point, std::string_view text) {
+      if (point.GetKind() != PROFILING_POINT_KIND::EXIT)
+        passes.push_back(std::string(point.GetFunction()) + ":" + point.GetLabel() + std::string(text));
+    });
+  {
+    PolyMeshState state;
+    BaseObject* object = nullptr;
+    MeshObjectRef mesh = *MeshObjectRef::Create();
+    EXPECT_TRUE(state.Init().IsOk());
+    EXPECT_TRUE(InitPolyMeshStateSimple(&state, object, mesh, 7).IsOk());
+    state.Reset();
+    BaseObject::Free(object);
+  }
+  SetProfilingRecorder(previous);
+  const std::vector<std::string> expected{"InitPolyMeshStateSimple:objectId: 7",
+                                          "PolyMeshState::Reset:",
+                                          "PolyMeshState::Reset:_mapSyncInfo.Reset()",
+                                          "PolyMeshState::Reset:_selSyncInfo.Reset()",
+                                          "PolyMeshState::Reset:_source->SetLink(nullptr)",
+                                          "PolyMeshState::Reset:_object->Reset()"};
+  ASSERT_GE(passes.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(passes.begin(), passes.begin() + expected.size()), expected);
 }
 
 TEST(PolyMeshState, DestructionReleasesTheMesh)

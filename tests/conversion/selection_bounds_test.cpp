@@ -36,7 +36,8 @@ TEST(SelectionBounds, ObjectSetsPastEveryCountCarryOnlyWhatExists)
 
   ASSERT_TRUE(ConvertSelections(fixture.object, *fixture.mesh, fixture.state).IsOk());
   EXPECT_EQ(MeshIndices(*fixture.mesh->GetVertexSelection(0)), (std::vector<MeshValue>{1}));
-  EXPECT_EQ(MeshEdgePairs(*fixture.mesh, *fixture.mesh->GetEdgeSelection(0)), (std::set<std::pair<MeshValue, MeshValue>>{{2, 3}}));
+  EXPECT_EQ(MeshEdgePairs(*fixture.mesh, *fixture.mesh->GetEdgeSelection(0)),
+            (std::set<std::pair<MeshValue, MeshValue>>{{2, 3}}));
   EXPECT_EQ(MeshIndices(*fixture.mesh->GetPolygonSelection(1)), (std::vector<MeshValue>{0}));
   EXPECT_TRUE(fixture.mesh->GetPolygonSelection(2)->IsEmpty());
 }
@@ -111,15 +112,31 @@ INSTANTIATE_TEST_SUITE_P(
   Strip, SpoiledTables,
   testing::Values(
     SpoiledTableCase{"Intact", [](MeshTranslation&) {}, {{1, 2}}, {1}},
-    SpoiledTableCase{"EdgeTableCutShort", [](MeshTranslation& tables) { ASSERT_TRUE(tables._edgeTranslate.Resize(4).IsOk()); }, {}, {1}},
+    SpoiledTableCase{"EdgeTableCutShort",
+                     [](MeshTranslation& tables) { ASSERT_TRUE(tables._edgeTranslate.Resize(4).IsOk()); },
+                     {},
+                     {1}},
     SpoiledTableCase{"EdgeTableEmpty", [](MeshTranslation& tables) { tables._edgeTranslate.Reset(); }, {}, {1}},
-    SpoiledTableCase{"EdgeEntryNamesNoPoint", [](MeshTranslation& tables) { tables._edgeTranslate[4] = kEdgeNone; }, {}, {1}},
-    SpoiledTableCase{"EdgeEntryPastThePoints", [](MeshTranslation& tables) { tables._edgeTranslate[4] = PackEdge(1, 900); }, {}, {1}},
-    SpoiledTableCase{"ExtraPointsMissing", [](MeshTranslation& tables) { tables._pointCount = tables._meshVertexCount + 5; tables._edgeTranslate[4] = PackEdge(1, 7); }, {}, {1}},
-    SpoiledTableCase{"PolygonListNamesNothing", [](MeshTranslation& tables) { tables._polygonList[1] = kTranslateNone; }, {}, {}},
+    SpoiledTableCase{
+      "EdgeEntryNamesNoPoint", [](MeshTranslation& tables) { tables._edgeTranslate[4] = kEdgeNone; }, {}, {1}},
+    SpoiledTableCase{
+      "EdgeEntryPastThePoints", [](MeshTranslation& tables) { tables._edgeTranslate[4] = PackEdge(1, 900); }, {}, {1}},
+    SpoiledTableCase{"ExtraPointsMissing",
+                     [](MeshTranslation& tables) {
+                       tables._pointCount = tables._meshVertexCount + 5;
+                       tables._edgeTranslate[4] = PackEdge(1, 7);
+                     },
+                     {},
+                     {1}},
+    SpoiledTableCase{
+      "PolygonListNamesNothing", [](MeshTranslation& tables) { tables._polygonList[1] = kTranslateNone; }, {}, {}},
     SpoiledTableCase{"PolygonListPastTheObject", [](MeshTranslation& tables) { tables._polygonList[1] = 9; }, {}, {}},
-    SpoiledTableCase{"PolygonCountPastTheList", [](MeshTranslation& tables) { tables._objectPolygonCount = 1000; }, {{1, 2}}, {1}},
-    SpoiledTableCase{"ListStartsCutShort", [](MeshTranslation& tables) { ASSERT_TRUE(tables._polygonListStart.Resize(1).IsOk()); }, {}, {}},
+    SpoiledTableCase{
+      "PolygonCountPastTheList", [](MeshTranslation& tables) { tables._objectPolygonCount = 1000; }, {{1, 2}}, {1}},
+    SpoiledTableCase{"ListStartsCutShort",
+                     [](MeshTranslation& tables) { ASSERT_TRUE(tables._polygonListStart.Resize(1).IsOk()); },
+                     {},
+                     {}},
     SpoiledTableCase{"NoTablesAtAll", [](MeshTranslation& tables) { tables.Reset(); }, {}, {}}),
   CaseName());
 
@@ -178,5 +195,6 @@ INSTANTIATE_TEST_SUITE_P(
                   SplitVertexCase{"SplitVertexWhole", 4, {}, SYNCFLAGS::SEL_V_CURRENT, {4}},
                   SplitVertexCase{"SplitVertexAtItsFirstCorner", 4, {0}, SYNCFLAGS::SEL_V_CURRENT, {4}},
                   SplitVertexCase{"SplitVertexAtAnotherCorner", 4, {1}, SYNCFLAGS::SEL_V_CURRENT, {}},
-                  SplitVertexCase{"ImmediateStateSelectsInBulk", 4, {1}, SYNCFLAGS::SEL_V_CURRENT | SYNCFLAGS::STATE_IMMEDIATE, {4}}),
+                  SplitVertexCase{
+                    "ImmediateStateSelectsInBulk", 4, {1}, SYNCFLAGS::SEL_V_CURRENT | SYNCFLAGS::STATE_IMMEDIATE, {4}}),
   CaseName());

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "conversion_fixture.h"
+#include "redov/core/profiling.h"
 #include "support/diagnostics.h"
 #include "utils/mesh_to_poly_selections.h"
 #include "utils/poly_to_mesh_selections.h"
@@ -21,7 +22,8 @@ void RoundTrip(ConversionFixture& fixture)
   const Result<void> in = ConvertSelections(fixture.object, *fixture.mesh, fixture.state);
   ASSERT_TRUE(in.IsOk()) << in.GetError().ToString();
   ClearObjectSets(*fixture.object);
-  const Result<void> back = ConvertSelections(*fixture.mesh, fixture.object, *fixture.mesh->GetMeshMap(0), fixture.state);
+  const Result<void> back =
+    ConvertSelections(*fixture.mesh, fixture.object, *fixture.mesh->GetMeshMap(0), fixture.state);
   ASSERT_TRUE(back.IsOk()) << back.GetError().ToString();
 }
 
@@ -40,8 +42,8 @@ struct RoundTripCase
   const Shape* shape;
   SYNCFLAGS flags;
   SELECTIONSET set;
-  std::vector<Int32> indices;     // points or polygons (point and polygon sets)
-  std::vector<EdgePair> edges;    // edges (edge sets)
+  std::vector<Int32> indices;  // points or polygons (point and polygon sets)
+  std::vector<EdgePair> edges; // edges (edge sets)
   std::vector<Int32> expectedIndices;
   std::vector<EdgePair> expectedEdges;
 };
@@ -64,7 +66,8 @@ TEST_P(SelectionRoundTrip, CarriesTheSetThereAndBack)
   RoundTrip(fixture);
 
   if (IsEdgeSet(c.set))
-    EXPECT_EQ(SelectedEdgePairs(*fixture.object, *select), std::set<EdgePair>(c.expectedEdges.begin(), c.expectedEdges.end()));
+    EXPECT_EQ(SelectedEdgePairs(*fixture.object, *select),
+              std::set<EdgePair>(c.expectedEdges.begin(), c.expectedEdges.end()));
   else
     EXPECT_EQ(SelectedIndices(*select), c.expectedIndices);
   for (Int32 other = 0; other < static_cast<Int32>(SELECTIONSET::COUNT); ++other)
@@ -79,20 +82,94 @@ TEST_P(SelectionRoundTrip, CarriesTheSetThereAndBack)
 INSTANTIATE_TEST_SUITE_P(
   Fixtures, SelectionRoundTrip,
   testing::Values(
-    RoundTripCase{"TriangleAllEdges", &TriangleShape(), SYNCFLAGS::SEL_E_CURRENT, SELECTIONSET::EDGE_SELECTED, {}, {{0, 1}, {1, 2}, {0, 2}}, {}, {{0, 1}, {1, 2}, {0, 2}}},
-    RoundTripCase{"QuadPoints", &QuadShape(), SYNCFLAGS::SEL_V_CURRENT, SELECTIONSET::POINT_SELECTED, {0, 2}, {}, {0, 2}, {}},
-    RoundTripCase{"QuadHiddenPoints", &QuadShape(), SYNCFLAGS::HID_V_CURRENT, SELECTIONSET::POINT_HIDDEN, {1, 3}, {}, {1, 3}, {}},
-    RoundTripCase{"StripSharedAndOuterEdges", &StripShape(), SYNCFLAGS::SEL_E_CURRENT, SELECTIONSET::EDGE_SELECTED, {}, {{1, 4}, {0, 1}}, {}, {{1, 4}, {0, 1}}},
-    RoundTripCase{"StripHiddenEdges", &StripShape(), SYNCFLAGS::HID_E_CURRENT, SELECTIONSET::EDGE_HIDDEN, {}, {{2, 5}}, {}, {{2, 5}}},
-    RoundTripCase{"StripUserBreaks", &StripShape(), SYNCFLAGS::USERBREAKS_E_CURRENT, SELECTIONSET::EDGE_PHONGBREAK, {}, {{1, 4}, {4, 5}}, {}, {{1, 4}, {4, 5}}},
-    RoundTripCase{"StripPolygons", &StripShape(), SYNCFLAGS::SEL_P_CURRENT, SELECTIONSET::POLYGON_SELECTED, {1}, {}, {1}, {}},
-    RoundTripCase{"StripHiddenPolygons", &StripShape(), SYNCFLAGS::HID_P_CURRENT, SELECTIONSET::POLYGON_HIDDEN, {0}, {}, {0}, {}},
-    RoundTripCase{"StripFlagOffCarriesNothing", &StripShape(), SYNCFLAGS::SEL_ALL_CURRENT, SELECTIONSET::POINT_HIDDEN, {2, 3}, {}, {}, {}},
-    RoundTripCase{"StripEverythingUnderAllFlags", &StripShape(), SYNCFLAGS::SYNCFLAGS_ALL, SELECTIONSET::EDGE_SELECTED, {}, {{3, 4}}, {}, {{3, 4}}},
-    RoundTripCase{"PentagonInnerEdgeDropped", &PentagonShape(), SYNCFLAGS::SEL_E_CURRENT, SELECTIONSET::EDGE_SELECTED, {}, {{0, 1}, {0, 2}, {3, 4}, {1, 2}}, {}, {{0, 1}, {3, 4}, {1, 2}}},
-    RoundTripCase{"PentagonPieceSelectsWholeNgon", &PentagonShape(), SYNCFLAGS::SEL_P_CURRENT, SELECTIONSET::POLYGON_SELECTED, {1}, {}, {0, 1}, {}},
-    RoundTripCase{"RingHullAndHoleEdgesKept", &RingShape(), SYNCFLAGS::SEL_E_CURRENT, SELECTIONSET::EDGE_SELECTED, {}, {{0, 1}, {4, 5}, {1, 5}, {6, 7}}, {}, {{0, 1}, {4, 5}, {6, 7}}},
-    RoundTripCase{"RingHiddenPoints", &RingShape(), SYNCFLAGS::HID_V_CURRENT, SELECTIONSET::POINT_HIDDEN, {0, 5, 6, 7}, {}, {0, 5, 6, 7}, {}}),
+    RoundTripCase{"TriangleAllEdges",
+                  &TriangleShape(),
+                  SYNCFLAGS::SEL_E_CURRENT,
+                  SELECTIONSET::EDGE_SELECTED,
+                  {},
+                  {{0, 1}, {1, 2}, {0, 2}},
+                  {},
+                  {{0, 1}, {1, 2}, {0, 2}}},
+    RoundTripCase{
+      "QuadPoints", &QuadShape(), SYNCFLAGS::SEL_V_CURRENT, SELECTIONSET::POINT_SELECTED, {0, 2}, {}, {0, 2}, {}},
+    RoundTripCase{
+      "QuadHiddenPoints", &QuadShape(), SYNCFLAGS::HID_V_CURRENT, SELECTIONSET::POINT_HIDDEN, {1, 3}, {}, {1, 3}, {}},
+    RoundTripCase{"StripSharedAndOuterEdges",
+                  &StripShape(),
+                  SYNCFLAGS::SEL_E_CURRENT,
+                  SELECTIONSET::EDGE_SELECTED,
+                  {},
+                  {{1, 4}, {0, 1}},
+                  {},
+                  {{1, 4}, {0, 1}}},
+    RoundTripCase{"StripHiddenEdges",
+                  &StripShape(),
+                  SYNCFLAGS::HID_E_CURRENT,
+                  SELECTIONSET::EDGE_HIDDEN,
+                  {},
+                  {{2, 5}},
+                  {},
+                  {{2, 5}}},
+    RoundTripCase{"StripUserBreaks",
+                  &StripShape(),
+                  SYNCFLAGS::USERBREAKS_E_CURRENT,
+                  SELECTIONSET::EDGE_PHONGBREAK,
+                  {},
+                  {{1, 4}, {4, 5}},
+                  {},
+                  {{1, 4}, {4, 5}}},
+    RoundTripCase{
+      "StripPolygons", &StripShape(), SYNCFLAGS::SEL_P_CURRENT, SELECTIONSET::POLYGON_SELECTED, {1}, {}, {1}, {}},
+    RoundTripCase{
+      "StripHiddenPolygons", &StripShape(), SYNCFLAGS::HID_P_CURRENT, SELECTIONSET::POLYGON_HIDDEN, {0}, {}, {0}, {}},
+    RoundTripCase{"StripFlagOffCarriesNothing",
+                  &StripShape(),
+                  SYNCFLAGS::SEL_ALL_CURRENT,
+                  SELECTIONSET::POINT_HIDDEN,
+                  {2, 3},
+                  {},
+                  {},
+                  {}},
+    RoundTripCase{"StripEverythingUnderAllFlags",
+                  &StripShape(),
+                  SYNCFLAGS::SYNCFLAGS_ALL,
+                  SELECTIONSET::EDGE_SELECTED,
+                  {},
+                  {{3, 4}},
+                  {},
+                  {{3, 4}}},
+    RoundTripCase{"PentagonInnerEdgeDropped",
+                  &PentagonShape(),
+                  SYNCFLAGS::SEL_E_CURRENT,
+                  SELECTIONSET::EDGE_SELECTED,
+                  {},
+                  {{0, 1}, {0, 2}, {3, 4}, {1, 2}},
+                  {},
+                  {{0, 1}, {3, 4}, {1, 2}}},
+    RoundTripCase{"PentagonPieceSelectsWholeNgon",
+                  &PentagonShape(),
+                  SYNCFLAGS::SEL_P_CURRENT,
+                  SELECTIONSET::POLYGON_SELECTED,
+                  {1},
+                  {},
+                  {0, 1},
+                  {}},
+    RoundTripCase{"RingHullAndHoleEdgesKept",
+                  &RingShape(),
+                  SYNCFLAGS::SEL_E_CURRENT,
+                  SELECTIONSET::EDGE_SELECTED,
+                  {},
+                  {{0, 1}, {4, 5}, {1, 5}, {6, 7}},
+                  {},
+                  {{0, 1}, {4, 5}, {6, 7}}},
+    RoundTripCase{"RingHiddenPoints",
+                  &RingShape(),
+                  SYNCFLAGS::HID_V_CURRENT,
+                  SELECTIONSET::POINT_HIDDEN,
+                  {0, 5, 6, 7},
+                  {},
+                  {0, 5, 6, 7},
+                  {}}),
   CaseName());
 
 TEST(SelectionsToMesh, TriangleEdgesBecomeItsThreeSegmentsAndComeBackWithoutSide2)
@@ -137,7 +214,8 @@ TEST(SelectionsToMesh, EdgeOnAPointOfMinusOneFails)
   const Result<void> result = ConvertSelections(fixture.object, *fixture.mesh, fixture.state);
   ASSERT_TRUE(result.IsError());
   EXPECT_EQ(result.GetError().GetType(), ERROR_TYPE::UNKNOWN);
-  EXPECT_EQ(result.GetError().GetMessage(), "ConvertEdgeSelectionPOMO: polygon object has invalid edge vertices (p1: -1, p2: 2)");
+  EXPECT_EQ(result.GetError().GetMessage(),
+            "ConvertEdgeSelectionPOMO: polygon object has invalid edge vertices (p1: -1, p2: 2)");
 }
 
 // Automatic shading breaks: where the host's computation is asked, with which arguments, and what
@@ -216,13 +294,31 @@ constexpr Float kPi = std::numbers::pi;
 
 INSTANTIATE_TEST_SUITE_P(
   Phong, AutoBreaks,
-  testing::Values(AutoBreakCase{"NoPhongTagBreaksEveryEdge", false, false, false, false, kAutoBreaks, 0, {}, 8},
-                  AutoBreakCase{"AngleLimitOffGivesNone", true, false, false, false, kAutoBreaks, 0, {}, 0},
-                  AutoBreakCase{"AngleLimitOnAsksWithThePhongAngle", true, true, false, false, kAutoBreaks, 1, {nullptr, true, false, kPi, 0.5}, 1},
-                  AutoBreakCase{"NormalTagAsksWithFiveDegrees", true, false, true, false, kAutoBreaks, 1, {nullptr, false, true, 0.0872664626, kPi}, 1},
-                  AutoBreakCase{"NullResultFails", true, true, false, true, kAutoBreaks, 1, {nullptr, true, false, kPi, 0.5}, -1},
-                  AutoBreakCase{"AllFlagsLeaveThemOut", false, false, false, false, SYNCFLAGS::SYNCFLAGS_ALL, 0, {}, 0},
-                  AutoBreakCase{"AllFlagsPlusTheBitCarryThem", false, false, false, false, SYNCFLAGS::SYNCFLAGS_ALL | kAutoBreaks, 0, {}, 8}),
+  testing::Values(
+    AutoBreakCase{"NoPhongTagBreaksEveryEdge", false, false, false, false, kAutoBreaks, 0, {}, 8},
+    AutoBreakCase{"AngleLimitOffGivesNone", true, false, false, false, kAutoBreaks, 0, {}, 0},
+    AutoBreakCase{"AngleLimitOnAsksWithThePhongAngle",
+                  true,
+                  true,
+                  false,
+                  false,
+                  kAutoBreaks,
+                  1,
+                  {nullptr, true, false, kPi, 0.5},
+                  1},
+    AutoBreakCase{"NormalTagAsksWithFiveDegrees",
+                  true,
+                  false,
+                  true,
+                  false,
+                  kAutoBreaks,
+                  1,
+                  {nullptr, false, true, 0.0872664626, kPi},
+                  1},
+    AutoBreakCase{"NullResultFails", true, true, false, true, kAutoBreaks, 1, {nullptr, true, false, kPi, 0.5}, -1},
+    AutoBreakCase{"AllFlagsLeaveThemOut", false, false, false, false, SYNCFLAGS::SYNCFLAGS_ALL, 0, {}, 0},
+    AutoBreakCase{
+      "AllFlagsPlusTheBitCarryThem", false, false, false, false, SYNCFLAGS::SYNCFLAGS_ALL | kAutoBreaks, 0, {}, 8}),
   CaseName());
 
 TEST(AutoBreaks, AreNeverWrittenBack)
@@ -231,6 +327,30 @@ TEST(AutoBreaks, AreNeverWrittenBack)
   RoundTrip(fixture);
   for (Int32 set = 0; set < static_cast<Int32>(SELECTIONSET::COUNT); ++set)
     EXPECT_EQ(fixture.object->GetSelection(static_cast<SELECTIONSET>(set))->GetCount(), 0);
+}
+
+TEST(AutoBreaks, WithoutPolygonsThereIsNothingToBreak)
+{
+  ConversionFixture fixture(StripShape(), kAutoBreaks);
+  ASSERT_TRUE(fixture.object->ResizeObject(6, 0));
+  ASSERT_TRUE(ConvertSelections(fixture.object, *fixture.mesh, fixture.state).IsOk());
+  EXPECT_TRUE(fixture.mesh->GetEdgeSelection(3)->IsEmpty());
+}
+
+TEST(SelectionsToMesh, MarksItsProfilingPointsAfterEachStage)
+{
+  ConversionFixture fixture(StripShape(), SYNCFLAGS::SYNCFLAGS_ALL | kAutoBreaks);
+  std::vector<std::string> labels;
+  const ProfilingRecorder previous = SetProfilingRecorder([&labels](const ProfilingPoint& point, std::string_view) {
+    if (point.GetKind() == PROFILING_POINT_KIND::INNER && std::string_view(point.GetFunction()) == "ConvertSelections")
+      labels.emplace_back(point.GetLabel());
+  });
+  const Result<void> result = ConvertSelections(fixture.object, *fixture.mesh, fixture.state);
+  SetProfilingRecorder(previous);
+  ASSERT_TRUE(result.IsOk());
+  EXPECT_EQ(labels, (std::vector<std::string>{"Converted current component selections",
+                                              "Converted current component visibility", "ConvertEdgeSelectionPOMO",
+                                              "Converted auto edge breaks", "Converted component selection tags"}));
 }
 
 // An object with a point selection tag, an unrelated tag, an edge selection tag and a polygon
@@ -257,7 +377,10 @@ protected:
     polygonTag->GetBaseSelect()->DeselectAll();
   }
 
-  Result<void> WriteBack() { return ConvertSelections(*fixture.mesh, fixture.object, *fixture.mesh->GetMeshMap(0), fixture.state); }
+  Result<void> WriteBack()
+  {
+    return ConvertSelections(*fixture.mesh, fixture.object, *fixture.mesh->GetMeshMap(0), fixture.state);
+  }
 
   ConversionFixture fixture;
   SelectionTag* pointTag = nullptr;
@@ -282,7 +405,8 @@ TEST_F(SelectionTags, AppendOneMeshSelectionAndOneRecordEach)
     Int32 tagType;
     BaseTag* tag;
   };
-  const Expected expected[] = {{2, 0, Tpointselection, pointTag}, {4, 2, Tedgeselection, edgeTag}, {2, 3, Tpolygonselection, polygonTag}};
+  const Expected expected[] = {
+    {2, 0, Tpointselection, pointTag}, {4, 2, Tedgeselection, edgeTag}, {2, 3, Tpolygonselection, polygonTag}};
   ASSERT_EQ(fixture.state._selSyncInfo.GetCount(), 3);
   for (Int i = 0; i < 3; ++i)
   {
@@ -382,7 +506,10 @@ struct MissingSetCase
 };
 
 // Prints a case by its set and direction in test output.
-void PrintTo(const MissingSetCase& c, std::ostream* os) { *os << "set " << static_cast<Int32>(c.set) << (c.toMesh ? " to mesh" : " back"); }
+void PrintTo(const MissingSetCase& c, std::ostream* os)
+{
+  *os << "set " << static_cast<Int32>(c.set) << (c.toMesh ? " to mesh" : " back");
+}
 
 class MissingSet : public testing::TestWithParam<MissingSetCase>
 {
@@ -393,8 +520,9 @@ TEST_P(MissingSet, FailsWithItsMessage)
   const MissingSetCase& c = GetParam();
   ConversionFixture fixture(QuadShape(), SYNCFLAGS::SYNCFLAGS_ALL);
   fixture.object->SetSelectionMissing(c.set, true);
-  const Result<void> result = c.toMesh ? ConvertSelections(fixture.object, *fixture.mesh, fixture.state)
-                                       : ConvertSelections(*fixture.mesh, fixture.object, *fixture.mesh->GetMeshMap(0), fixture.state);
+  const Result<void> result =
+    c.toMesh ? ConvertSelections(fixture.object, *fixture.mesh, fixture.state)
+             : ConvertSelections(*fixture.mesh, fixture.object, *fixture.mesh->GetMeshMap(0), fixture.state);
   ASSERT_TRUE(result.IsError());
   EXPECT_EQ(result.GetError().GetType(), ERROR_TYPE::ILLEGAL_ARGUMENT);
   EXPECT_EQ(result.GetError().GetMessage(), c.message);
@@ -402,13 +530,18 @@ TEST_P(MissingSet, FailsWithItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(
   NullSets, MissingSet,
-  testing::Values(MissingSetCase{SELECTIONSET::POINT_SELECTED, true, "ConvertSelections: invalid PolygonObject component selection"},
-                  MissingSetCase{SELECTIONSET::EDGE_SELECTED, true, "ConvertSelections: invalid PolygonObject component selection"},
-                  MissingSetCase{SELECTIONSET::POLYGON_SELECTED, true, "ConvertSelections: invalid PolygonObject component selection"},
-                  MissingSetCase{SELECTIONSET::POINT_HIDDEN, true, "ConvertSelections: invalid PolygonObject component visibility"},
-                  MissingSetCase{SELECTIONSET::EDGE_HIDDEN, true, "ConvertSelections: invalid PolygonObject component visibility"},
-                  MissingSetCase{SELECTIONSET::POLYGON_HIDDEN, true, "ConvertSelections: invalid PolygonObject component visibility"},
-                  MissingSetCase{SELECTIONSET::EDGE_PHONGBREAK, true, "ConvertSelections: invalid PolygonObject user edge shading breaks"},
-                  MissingSetCase{SELECTIONSET::EDGE_SELECTED, false, "ConvertSelections: invalid PolygonObject component selection"},
-                  MissingSetCase{SELECTIONSET::POLYGON_HIDDEN, false, "ConvertSelections: invalid PolygonObject component visibility"},
-                  MissingSetCase{SELECTIONSET::EDGE_PHONGBREAK, false, "ConvertSelections: invalid PolygonObject edge shading breaks"}));
+  testing::Values(
+    MissingSetCase{SELECTIONSET::POINT_SELECTED, true, "ConvertSelections: invalid PolygonObject component selection"},
+    MissingSetCase{SELECTIONSET::EDGE_SELECTED, true, "ConvertSelections: invalid PolygonObject component selection"},
+    MissingSetCase{SELECTIONSET::POLYGON_SELECTED, true,
+                   "ConvertSelections: invalid PolygonObject component selection"},
+    MissingSetCase{SELECTIONSET::POINT_HIDDEN, true, "ConvertSelections: invalid PolygonObject component visibility"},
+    MissingSetCase{SELECTIONSET::EDGE_HIDDEN, true, "ConvertSelections: invalid PolygonObject component visibility"},
+    MissingSetCase{SELECTIONSET::POLYGON_HIDDEN, true, "ConvertSelections: invalid PolygonObject component visibility"},
+    MissingSetCase{SELECTIONSET::EDGE_PHONGBREAK, true,
+                   "ConvertSelections: invalid PolygonObject user edge shading breaks"},
+    MissingSetCase{SELECTIONSET::EDGE_SELECTED, false, "ConvertSelections: invalid PolygonObject component selection"},
+    MissingSetCase{SELECTIONSET::POLYGON_HIDDEN, false,
+                   "ConvertSelections: invalid PolygonObject component visibility"},
+    MissingSetCase{SELECTIONSET::EDGE_PHONGBREAK, false,
+                   "ConvertSelections: invalid PolygonObject edge shading breaks"}));
