@@ -1,0 +1,191 @@
+// Mesh kernel speed on square quad grids (64K and 1M quads): building with a per-corner UV map,
+// Initialize, fans around every vertex, reversing every polygon, removing half and compacting.
+// Each benchmark reports ns per element; linear work shows the same figure at both sizes.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "redov/mesh/meshobject.h"
+#include "redov/mesh/meshvaluetypes.h"
+
+using namespace redov;
+
+namespace
+{
+// Stops the program on an error: a benchmark of a failed step means nothing.
+template <typename T>
+T Must(Result<T> result)
+{
+  if (result.IsError())
+  {
+    std::fprintf(stderr, "%s\n", result.GetError().ToString().c_str());
+    std::abort();
+  }
+  return std::move(result).GetValue();
+}
+void Must(const Result<void>& result)
+{
+  if (result.IsError())
+  {
+    std::fprintf(stderr, "%s\n", result.GetError().ToString().c_str());
+    std::abort();
+  }
+}
+
+// An n x n grid of quads with positions and a UV map stored per corner: every vertex holds a block
+// with one entry per polygon around it, joined into one group except on the seams every 8 columns.
+MeshObjectRef BuildGrid(Int n)
+{
+  MeshObjectRef mesh = Must(MeshObjectRef::Create());
+  const Int row = n + 1;
+  Must(mesh->AppendMeshMap(Id(MESHMAPCLASS_DATA3D), MESHMAPTYPE::VERTEX));
+  MeshMap* uv = Must(mesh->AppendMeshMap(Id(MESHMAPCLASS_UV), MESHMAPTYPE::VERTEX));
+  ModelingContext context;
+  Must(mesh->AppendVertices(row * row, 0, context));
+  Vector* positions = static_cast<Vector*>(mesh->GetMeshMap(0)->GetWritableValueStorage());
+  for (Int j = 0; j < row; ++j)
+    for (Int i = 0; i < row; ++i)
+      positions[j * row + i] = Vector(static_cast<Float64>(i), static_cast<Float64>(j), 0.0);
+  const MeshValue first = Must(mesh->AppendPolygons(n * n, 2));
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i)
+    {
+      const MeshValue a = static_cast<MeshValue>(j * row + i);
+      mesh->GetPolygon(first + j * n + i)->SetPlain(a, a + 1, a + static_cast<MeshValue>(row) + 1, a + static_cast<MeshValue>(row));
+    }
+  Must(mesh->Initialize());
+  for (Int v = 0; v < row * row; ++v)
+  {
+    const MeshPolygonList around = mesh->GetVertexPolygons(v);
+    GenericVertex slot = Must(uv->GetWritableVertex(v));
+    Must(slot.AllocDisjoint(around.GetCount()));
+    const Int column = v % row;
+    for (Int e = 0; e < around.GetCount(); ++e)
+    {
+      const MeshValue p = around[e];
+      // On a seam column the polygons to the left take u + 1: they form a second group.
+      const Bool left = column % 8 == 0 && static_cast<Int>(p % static_cast<MeshValue>(n)) < column;
+      const VertexUV value{static_cast<Float32>(column) + (left ? 1.0f : 0.0f), static_cast<Float32>(v / row)};
+      Must(slot.SetPolygonIndexAtIndex(e, p));
+      Must(slot.SetPolyDataValueAtIndex(e, &value));
+    }
+    // Entries come in polygon order; group the ones with equal values by joining each to its predecessor.
+    for (Int e = 1; e < around.GetCount(); ++e)
+      Must(slot.SetJoined(e, *static_cast<const VertexUV*>(slot.GetPolyDataValueAtIndex(e)) ==
+                                 *static_cast<const VertexUV*>(slot.GetPolyDataValueAtIndex(e - 1))));
+  }
+  return mesh;
+}
+
+// Reports time per element and returns the element count.
+void PerElement(benchmark::State& state, Int elements)
+{
+  state.counters["time_per_element"] =
+    benchmark::Counter(static_cast<double>(elements), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["elements"] = static_cast<double>(elements);
+}
+
+void BM_BuildGridWithCornerUV(benchmark::State& state)
+{
+  const Int n = state.range(0);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(BuildGrid(n).Get());
+  PerElement(state, n * n);
+  // Memory per element of the built mesh.
+  MeshObjectRef mesh = BuildGrid(n);
+  const double vertices = static_cast<double>(mesh->GetVertexCount());
+  const double polygons = static_cast<double>(mesh->GetPolygonCount());
+  state.counters["B_per_polygon_structure"] = static_cast<double>(mesh->_polygonStructure.GetCapacity() * sizeof(MeshPolygon)) / polygons;
+  state.counters["B_per_vertex_polygon_lists"] = static_cast<double>(mesh->_vertexPolygonList.GetMemoryUsage()) / vertices;
+  state.counters["B_per_vertex_positions"] = static_cast<double>(mesh->GetMeshMap(0)->GetMemoryUsage()) / vertices;
+  state.counters["B_per_vertex_uv_blocks"] = static_cast<double>(mesh->GetMeshMap(1)->GetMemoryUsage()) / vertices;
+  state.counters["B_per_polygon_total"] = static_cast<double>(mesh->GetMemoryUsage()) / polygons;
+}
+
+void BM_Initialize(benchmark::State& state)
+{
+  const Int n = state.range(0);
+  MeshObjectRef mesh = BuildGrid(n);
+  for (auto _ : state)
+    Must(mesh->Initialize());
+  PerElement(state, n * n);
+}
+
+void BM_FanGroupsOfEveryVertex(benchmark::State& state)
+{
+  const Int n = state.range(0);
+  MeshObjectRef mesh = BuildGrid(n);
+  const MeshMap* uv = mesh->GetMeshMap(1);
+  BaseArray<Int32> groupOfEntry;
+  for (auto _ : state)
+  {
+    Int fans = 0;
+    for (Int v = 0; v < mesh->GetVertexCount(); ++v)
+      fans += Must(mesh->FindConnectedPolygonGroups(uv, static_cast<MeshValue>(v), groupOfEntry));
+    benchmark::DoNotOptimize(fans);
+  }
+  PerElement(state, mesh->GetVertexCount());
+}
+
+// The same with one IndexSet per fan: the sets grow with the largest polygon index they hold.
+void BM_FanGroupsAsIndexSets(benchmark::State& state)
+{
+  const Int n = state.range(0);
+  MeshObjectRef mesh = BuildGrid(n);
+  const MeshMap* uv = mesh->GetMeshMap(1);
+  BaseArray<IndexSet> groups;
+  for (auto _ : state)
+  {
+    for (Int v = 0; v < mesh->GetVertexCount(); ++v)
+      Must(mesh->FindConnectedPolygonGroups(uv, static_cast<MeshValue>(v), groups));
+    benchmark::DoNotOptimize(groups.GetCount());
+  }
+  PerElement(state, mesh->GetVertexCount());
+}
+
+void BM_ReverseEveryPolygon(benchmark::State& state)
+{
+  const Int n = state.range(0);
+  MeshObjectRef mesh = BuildGrid(n);
+  IndexSet all;
+  Must(all.InsertRange(0, static_cast<UInt32>(n * n - 1)));
+  for (auto _ : state)
+  {
+    ModelingContext context;
+    Must(mesh->ReverseOutlines(context, all));
+  }
+  PerElement(state, n * n);
+}
+
+void BM_RemoveHalfAndCompact(benchmark::State& state)
+{
+  const Int n = state.range(0);
+  MeshObjectRef source = BuildGrid(n);
+  IndexSet half;
+  for (Int p = 0; p < n * n; p += 2)
+    Must(half.Insert(static_cast<UInt32>(p)));
+  MeshObjectRef mesh = Must(MeshObjectRef::Create());
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    Must(mesh->CopyFrom(*source));
+    state.ResumeTiming();
+    ModelingContext context;
+    Must(mesh->RemovePolygons(context, half, true));
+    Must(mesh->Compact(context, false, nullptr));
+  }
+  PerElement(state, n * n);
+}
+
+constexpr Int SIZE_64K = 256;
+constexpr Int SIZE_1M = 1024;
+} // namespace
+
+BENCHMARK(BM_BuildGridWithCornerUV)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Initialize)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FanGroupsOfEveryVertex)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FanGroupsAsIndexSets)->Arg(64)->Arg(SIZE_64K)->Arg(SIZE_1M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReverseEveryPolygon)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveHalfAndCompact)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
