@@ -29,34 +29,31 @@ Int32 BaseSelect::GetCount() const
 
 Bool BaseSelect::GetRange(Int32 seg, Int32 maxElements, Int32* first, Int32* last) const
 {
-  if (!first || !last || seg < 0 || maxElements <= 0)
+  if (!first || !last || seg < 0 || maxElements <= 0 || seg >= _ranges.GetCount())
     return false;
-  Int32 visible = 0;
-  for (const Range& range : _ranges)
-  {
-    if (range.first > maxElements - 1)
-      break;
-    if (visible == seg)
-    {
-      *first = range.first;
-      *last = std::min(range.last, maxElements - 1);
-      return true;
-    }
-    ++visible;
-  }
-  return false;
+  // Ranges are ascending and disjoint, so the visible ones are a prefix of the list.
+  const Range& range = _ranges[seg];
+  if (range.first > maxElements - 1)
+    return false;
+  *first = range.first;
+  *last = std::min(range.last, maxElements - 1);
+  return true;
 }
 
 Bool BaseSelect::IsSelected(Int32 index) const
 {
-  for (const Range& range : _ranges)
+  // Binary search for the first range that ends at or after index.
+  Int lo = 0;
+  Int hi = _ranges.GetCount();
+  while (lo < hi)
   {
-    if (index < range.first)
-      return false;
-    if (index <= range.last)
-      return true;
+    const Int mid = (lo + hi) / 2;
+    if (_ranges[mid].last < index)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
-  return false;
+  return lo < _ranges.GetCount() && _ranges[lo].first <= index;
 }
 
 Bool BaseSelect::Select(Int32 index)
