@@ -48,4 +48,9 @@ Result<void> IntersectThreePlanes(const Vector& pa, const Vector& na, const Vect
   return OK;
 }
 
+Vector ChooseCornerPoint(const Vector& corner, const Vector& x, const Vector& t)
+{
+  return !t.IsZero() && !IsDistinctDirection(x - corner, t - corner) ? t : x;
+}
+
 } // namespace ZoraderoUtils

@@ -28,4 +28,10 @@ redov::Result<void> IntersectThreePlanes(const redov::Vector& pa, const redov::V
                                          const redov::Vector& nb, const redov::Vector& pc, const redov::Vector& nc,
                                          redov::Vector& result);
 
+// The corner point for a border corner at corner: t (the three-plane point) when it is not zero and
+// lies in the same or the opposite direction from corner as x (the meeting point of the offset
+// lines), else x. Directions are taken from corner so that the choice does not depend on where the
+// object sits.
+redov::Vector ChooseCornerPoint(const redov::Vector& corner, const redov::Vector& x, const redov::Vector& t);
+
 } // namespace ZoraderoUtils

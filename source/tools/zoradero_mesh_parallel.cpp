@@ -107,10 +107,10 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
 
   if (IntersectLines(c.ownLinePoint, e, c.neighbourPoint, g, kTolerance, x))
   {
-    // The two offset lines meet: take the corner of the three planes when it lies the same way from
-    // the source corner as the lines' meeting point.
+    // The two offset lines meet at x; t is the corner of the two offset planes and the plane of the
+    // two source edges.
     const Vector t = ThreePlanePoint(c.ownLinePoint, n, c.neighbourPoint, m, c.corner, Cross(e, g));
-    v = !t.IsZero() && !ZoraderoUtils::IsDistinctDirection(x - c.corner, t - c.corner) ? t : x;
+    v = ZoraderoUtils::ChooseCornerPoint(c.corner, x, t);
     if (!(AreParallel(v - c.farOffset, e) && AreParallel(v - c.neighbourOffsetEnd, c.corner - c.neighbourEnd)))
     {
       // Either B's offset edge line meets X's offset plane, or X's offset edge line meets B's plane.
@@ -126,7 +126,8 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
       const Vector& second = c.atStart ? neighbourCandidate : ownCandidate;
       const Bool firstMet = c.atStart ? ownMet : neighbourMet;
       const Bool secondMet = c.atStart ? neighbourMet : ownMet;
-      if (firstMet && deviation(first) < deviation(second) - kCandidateMargin)
+      // A candidate that does not exist is not compared (its holder would be the world origin).
+      if (firstMet && (!secondMet || deviation(first) < deviation(second) - kCandidateMargin))
         v = first;
       else if (secondMet)
         v = second;
@@ -163,10 +164,13 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
     }
     else
     {
-      Bool unused = false;
-      const Vector u1 = LinePlanePoint(c.corner, g, c.ownLinePoint, n, unused);
-      const Vector u2 = LinePlanePoint(c.corner, e, c.neighbourPoint, m, unused);
-      v = AreParallel(x - u1, e) && AreParallel(x - u2, g) ? x : y;
+      // x is kept when it lies on B's offset plane along E from u1 and on X's offset plane along G
+      // from u2; a point that does not exist fails its test.
+      Bool u1Met = false;
+      Bool u2Met = false;
+      const Vector u1 = LinePlanePoint(c.corner, g, c.ownLinePoint, n, u1Met);
+      const Vector u2 = LinePlanePoint(c.corner, e, c.neighbourPoint, m, u2Met);
+      v = u1Met && u2Met && AreParallel(x - u1, e) && AreParallel(x - u2, g) ? x : y;
     }
     return MoveVertex(c.offsetVertex, v);
   }

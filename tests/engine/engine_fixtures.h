@@ -59,11 +59,32 @@ inline MeshObjectRef Fold()
   return Build(b);
 }
 
+// A 2 x 2 grid whose middle line of points (x = 1) sags unevenly: a fold that bends along its length.
+inline MeshObjectRef BentGrid()
+{
+  MeshBuilder b;
+  b.Grid(2, 2);
+  const double sag[3] = {0.0, -0.24, -0.21};
+  for (int row = 0; row < 3; ++row)
+    EXPECT_TRUE(b.Mesh().SetVertexPosition(row * 3 + 1, Vector(1, row, sag[row])).IsOk());
+  return Build(b);
+}
+
 // A unit cube without its top face, normals outward.
 inline MeshObjectRef OpenBox()
 {
   MeshBuilder b;
   b.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
+  b.Quad(0, 3, 2, 1).Quad(0, 1, 5, 4).Quad(1, 2, 6, 5).Quad(2, 3, 7, 6).Quad(3, 0, 4, 7);
+  return Build(b);
+}
+
+// An open box whose walls flare out towards a planar top rim, the right wall twice as steeply as the
+// others (an uneven frustum without its top), normals outward.
+inline MeshObjectRef OpenFrustum()
+{
+  MeshBuilder b;
+  b.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-0.2, -0.2, 1}, {1.4, -0.2, 1}, {1.4, 1.2, 1}, {-0.2, 1.2, 1}});
   b.Quad(0, 3, 2, 1).Quad(0, 1, 5, 4).Quad(1, 2, 6, 5).Quad(2, 3, 7, 6).Quad(3, 0, 4, 7);
   return Build(b);
 }
@@ -86,17 +107,17 @@ inline MeshObjectRef SquareWithHole()
   return Build(b);
 }
 
-// A strip of four quads bent around a quarter of a cylinder of radius 2 (axis z), one unit wide,
-// normals facing away from the axis.
+// A strip of four quads, one unit wide, bent along its length and twisted (a saddle-like surface
+// z = 0.4 u^2 + 0.3 u (y - 0.5) with u = (x - 2) / 2), normals facing up.
 inline MeshObjectRef CurvedStrip()
 {
   MeshBuilder b;
   const int segments = 4;
-  for (int z = 0; z <= 1; ++z)
+  for (int y = 0; y <= 1; ++y)
     for (int i = 0; i <= segments; ++i)
     {
-      const double angle = 0.5 * M_PI * i / segments;
-      b.Point(Vector(2 * std::cos(angle), 2 * std::sin(angle), z));
+      const double u = (i - 2) / 2.0;
+      b.Point(Vector(i, y, 0.4 * u * u + 0.3 * u * (y - 0.5)));
     }
   for (MeshValue i = 0; i < MeshValue(segments); ++i)
     b.Quad(i, i + 1, i + segments + 2, i + segments + 1);

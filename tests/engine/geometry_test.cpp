@@ -46,3 +46,20 @@ TEST(ZoraderoGeometry, ThreePlanesMeetAtTheCornerOrGiveZero)
   ASSERT_TRUE(ZoraderoUtils::IntersectThreePlanes({1, 0, 0}, n, {0, 1, 0}, {0, 0, 1}, {2, 0, 0}, n, corner).IsOk());
   EXPECT_EQ(corner, Vector());
 }
+
+TEST(ZoraderoGeometry, CornerChoiceLooksFromTheCorner)
+{
+  struct Case
+  {
+    Vector corner, x, t, expected;
+  };
+  const Vector far(100, 100, 100);
+  const Case cases[] = {
+    {far, far + Vector(1, 0, 0), far + Vector(2, 0, 0), far + Vector(2, 0, 0)}, // same direction: t
+    {far, far + Vector(1, 0, 0), far - Vector(1, 0, 0), far - Vector(1, 0, 0)}, // opposite: t
+    {far, far + Vector(1, 0, 0), far + Vector(0, 1, 0), far + Vector(1, 0, 0)}, // seen from the origin both point alike: x
+    {Vector(), Vector(1, 0, 0), Vector(), Vector(1, 0, 0)},                     // no three-plane point: x
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ZoraderoUtils::ChooseCornerPoint(c.corner, c.x, c.t), c.expected);
+}

@@ -21,9 +21,12 @@ const ShellCase kOpenShells[] = {
   {"single quad", SingleQuad, 4},
   {"flat grid", [] { return FlatGrid(3); }, 12},
   {"fold", Fold, 8},
+  {"bent grid", BentGrid, 8},
   {"open box", OpenBox, 4},
+  {"open frustum", OpenFrustum, 4},
   {"square with hole", SquareWithHole, 8},
   {"curved strip", CurvedStrip, 10},
+  {"open hexagonal pyramid", [] { return Pyramid(6); }, 6},
 };
 
 // Thickens a copy of the fixture, optionally moved by a transform first.
