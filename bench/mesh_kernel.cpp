@@ -51,7 +51,8 @@ MeshObjectRef BuildGrid(Int n)
     for (Int i = 0; i < n; ++i)
     {
       const MeshValue a = static_cast<MeshValue>(j * row + i);
-      mesh->GetPolygon(first + j * n + i)->SetPlain(a, a + 1, a + static_cast<MeshValue>(row) + 1, a + static_cast<MeshValue>(row));
+      mesh->GetPolygon(first + j * n + i)
+        ->SetPlain(a, a + 1, a + static_cast<MeshValue>(row) + 1, a + static_cast<MeshValue>(row));
     }
   Must(mesh->Initialize());
   for (Int v = 0; v < row * row; ++v)
@@ -72,7 +73,7 @@ MeshObjectRef BuildGrid(Int n)
     // Entries come in polygon order; group the ones with equal values by joining each to its predecessor.
     for (Int e = 1; e < around.GetCount(); ++e)
       Must(slot.SetJoined(e, *static_cast<const VertexUV*>(slot.GetPolyDataValueAtIndex(e)) ==
-                                 *static_cast<const VertexUV*>(slot.GetPolyDataValueAtIndex(e - 1))));
+                               *static_cast<const VertexUV*>(slot.GetPolyDataValueAtIndex(e - 1))));
   }
   return mesh;
 }
@@ -80,8 +81,8 @@ MeshObjectRef BuildGrid(Int n)
 // Reports time per element and returns the element count.
 void PerElement(benchmark::State& state, Int elements)
 {
-  state.counters["time_per_element"] =
-    benchmark::Counter(static_cast<double>(elements), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_element"] = benchmark::Counter(
+    static_cast<double>(elements), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["elements"] = static_cast<double>(elements);
 }
 
@@ -95,8 +96,10 @@ void BM_BuildGridWithCornerUV(benchmark::State& state)
   MeshObjectRef mesh = BuildGrid(n);
   const double vertices = static_cast<double>(mesh->GetVertexCount());
   const double polygons = static_cast<double>(mesh->GetPolygonCount());
-  state.counters["B_per_polygon_structure"] = static_cast<double>(mesh->_polygonStructure.GetCapacity() * sizeof(MeshPolygon)) / polygons;
-  state.counters["B_per_vertex_polygon_lists"] = static_cast<double>(mesh->_vertexPolygonList.GetMemoryUsage()) / vertices;
+  state.counters["B_per_polygon_structure"] =
+    static_cast<double>(mesh->_polygonStructure.GetCapacity() * sizeof(MeshPolygon)) / polygons;
+  state.counters["B_per_vertex_polygon_lists"] =
+    static_cast<double>(mesh->_vertexPolygonList.GetMemoryUsage()) / vertices;
   state.counters["B_per_vertex_positions"] = static_cast<double>(mesh->GetMeshMap(0)->GetMemoryUsage()) / vertices;
   state.counters["B_per_vertex_uv_blocks"] = static_cast<double>(mesh->GetMeshMap(1)->GetMemoryUsage()) / vertices;
   state.counters["B_per_polygon_total"] = static_cast<double>(mesh->GetMemoryUsage()) / polygons;

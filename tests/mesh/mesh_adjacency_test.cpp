@@ -28,7 +28,9 @@ MeshObjectRef SeamGrid()
   return *MeshBuilder()
             .Grid(2, 2)
             .CornerMapOf<VertexUV>(MESHMAPCLASS_UV,
-                                   [](MeshValue, MeshValue p) { return VertexUV{(p == 0 || p == 2) ? 0.0f : 1.0f, 0.0f}; })
+                                   [](MeshValue, MeshValue p) {
+                                     return VertexUV{(p == 0 || p == 2) ? 0.0f : 1.0f, 0.0f};
+                                   })
             .Build();
 }
 
@@ -76,12 +78,9 @@ TEST(MeshAdjacency, ConnectedPolygonsAcrossAnEdge)
     std::vector<MeshValue> expected;
   };
   const Case cases[] = {
-    {fins.Get(), 0, 1, 0, nullptr, {1, 2}},
-    {fins.Get(), 1, 2, 0, nullptr, {}},
-    {seam.Get(), 1, 4, 0, nullptr, {1}},
-    {seam.Get(), 1, 4, 0, seam->GetMeshMap(0), {1}},
-    {seam.Get(), 1, 4, 0, uv, {}},
-    {seam.Get(), 3, 4, 0, uv, {2}},
+    {fins.Get(), 0, 1, 0, nullptr, {1, 2}}, {fins.Get(), 1, 2, 0, nullptr, {}},
+    {seam.Get(), 1, 4, 0, nullptr, {1}},    {seam.Get(), 1, 4, 0, seam->GetMeshMap(0), {1}},
+    {seam.Get(), 1, 4, 0, uv, {}},          {seam.Get(), 3, 4, 0, uv, {2}},
   };
   for (const Case& c : cases)
   {
@@ -91,11 +90,14 @@ TEST(MeshAdjacency, ConnectedPolygonsAcrossAnEdge)
     ASSERT_GE(segment, 0);
     IndexSet others;
     ASSERT_TRUE(others.Insert(77).IsOk());
-    ASSERT_TRUE(c.mesh->FindConnectedPolygons(MeshEdge{c.polygon, outline, static_cast<MeshValue>(segment)}, c.map, others).IsOk());
+    ASSERT_TRUE(
+      c.mesh->FindConnectedPolygons(MeshEdge{c.polygon, outline, static_cast<MeshValue>(segment)}, c.map, others)
+        .IsOk());
     EXPECT_EQ(Collect(others), c.expected) << c.a << "-" << c.b;
   }
   IndexSet others;
-  EXPECT_EQ(fins->FindConnectedPolygons(MeshEdge{0, 0, 7}, nullptr, others).GetError().GetMessage(), "edge data corrupted");
+  EXPECT_EQ(fins->FindConnectedPolygons(MeshEdge{0, 0, 7}, nullptr, others).GetError().GetMessage(),
+            "edge data corrupted");
 }
 
 TEST(MeshAdjacency, FansAroundAVertex)

@@ -39,7 +39,8 @@ MeshObjectRef Strip()
   return *MeshBuilder()
             .Grid(3, 1)
             .CornerMapOf<VertexUV>(MESHMAPCLASS_UV, SeamUV)
-            .JoinedMapOf<VertexWeight>(MESHMAPCLASS_WEIGHT, [](MeshValue v) { return VertexWeight{static_cast<Float64>(v)}; })
+            .JoinedMapOf<VertexWeight>(MESHMAPCLASS_WEIGHT,
+                                       [](MeshValue v) { return VertexWeight{static_cast<Float64>(v)}; })
             .StandardSelections()
             .SelectVertices(0, {1, 2, 7})
             .SelectPolygons(0, {0, 2})
@@ -160,7 +161,10 @@ TEST(MeshEditing, RandomEditsKeepTheInvariants)
   builder.Grid(8, 6)
     .Points({{20, 0, 0}, {24, 0, 0}, {24, 4, 0}, {20, 4, 0}, {21, 1, 0}, {22, 1, 0}, {22, 2, 0}})
     .NgonWithHoles({{63, 64, 65, 66}, {67, 69, 68}})
-    .CornerMapOf<VertexUV>(MESHMAPCLASS_UV, [](MeshValue v, MeshValue p) { return VertexUV{static_cast<Float32>(p % 3), static_cast<Float32>(v)}; })
+    .CornerMapOf<VertexUV>(MESHMAPCLASS_UV,
+                           [](MeshValue v, MeshValue p) {
+                             return VertexUV{static_cast<Float32>(p % 3), static_cast<Float32>(v)};
+                           })
     .StandardSelections();
   MeshObjectRef mesh = *builder.Build();
   for (int round = 0; round < 12; ++round)
@@ -201,15 +205,16 @@ TEST(MeshEditing, RandomEditsKeepTheInvariants)
 
 TEST(MeshEditing, ReverseOutlinesKeepsEdgeSelectionsOnTheirVertexPairs)
 {
-  MeshObjectRef mesh = *MeshBuilder()
-                          .Points({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {5, 0, 0}})
-                          .Triangle(1, 7, 2)
-                          .NgonWithHoles({{0, 1, 2, 3}, {4, 6, 5}})
-                          .SelectEdge(0, 0, 7, 2)
-                          .SelectEdge(0, 1, 3, 0)
-                          .SelectEdge(0, 1, 5, 4)
-                          .SelectEdge(1, 0, 1, 7)
-                          .Build();
+  MeshObjectRef mesh =
+    *MeshBuilder()
+       .Points({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {5, 0, 0}})
+       .Triangle(1, 7, 2)
+       .NgonWithHoles({{0, 1, 2, 3}, {4, 6, 5}})
+       .SelectEdge(0, 0, 7, 2)
+       .SelectEdge(0, 1, 3, 0)
+       .SelectEdge(0, 1, 5, 4)
+       .SelectEdge(1, 0, 1, 7)
+       .Build();
   auto selectedPairs = [&](Int slot) {
     std::vector<std::pair<MeshValue, MeshVertexPair>> pairs;
     for (const MeshEdge& edge : *mesh->GetEdgeSelection(slot))

@@ -24,7 +24,8 @@ MeshMap MakeMap(const char* id, Int count)
 }
 
 // Makes vertex v of an uv map a block: entries for polygons with values, joined as given.
-void SetBlock(MeshMap& map, Int v, std::vector<MeshValue> polygons, std::vector<VertexUV> values, std::vector<bool> joined)
+void SetBlock(MeshMap& map, Int v, std::vector<MeshValue> polygons, std::vector<VertexUV> values,
+              std::vector<bool> joined)
 {
   GenericVertex slot = *map.GetWritableVertex(v);
   ASSERT_TRUE(slot.AllocDisjoint(static_cast<Int>(polygons.size())).IsOk());
@@ -36,7 +37,10 @@ void SetBlock(MeshMap& map, Int v, std::vector<MeshValue> polygons, std::vector<
   }
 }
 
-const VertexUV* UVAt(const MeshMap& map, Int v, MeshValue polygon) { return static_cast<const VertexUV*>(map.GetValueAtPolygon(v, polygon)); }
+const VertexUV* UVAt(const MeshMap& map, Int v, MeshValue polygon)
+{
+  return static_cast<const VertexUV*>(map.GetValueAtPolygon(v, polygon));
+}
 } // namespace
 
 TEST(MeshMapClass, StandardClassesHaveTheirTypesDefaultsAndDisjointRules)
@@ -49,10 +53,14 @@ TEST(MeshMapClass, StandardClassesHaveTheirTypesDefaultsAndDisjointRules)
     bool disjoint;
   };
   const Case cases[] = {
-    {MESHMAPCLASS_UV, "net.redov.mesh.vertexuv", 8, true},          {MESHMAPCLASS_UVW, "net.redov.mesh.vertexuvw", 12, true},
-    {MESHMAPCLASS_NORMAL, "net.redov.mesh.vertexnormal", 12, true}, {MESHMAPCLASS_RGB, "net.redov.mesh.vertexrgb", 12, true},
-    {MESHMAPCLASS_RGBA, "net.redov.mesh.vertexrgba", 16, true},     {MESHMAPCLASS_WEIGHT, "net.redov.mesh.vertexweight", 8, true},
-    {MESHMAPCLASS_DATA3D, "vector", 24, false},                     {MESHMAPCLASS_VERTEXINDEX, "int32", 4, false},
+    {MESHMAPCLASS_UV, "net.redov.mesh.vertexuv", 8, true},
+    {MESHMAPCLASS_UVW, "net.redov.mesh.vertexuvw", 12, true},
+    {MESHMAPCLASS_NORMAL, "net.redov.mesh.vertexnormal", 12, true},
+    {MESHMAPCLASS_RGB, "net.redov.mesh.vertexrgb", 12, true},
+    {MESHMAPCLASS_RGBA, "net.redov.mesh.vertexrgba", 16, true},
+    {MESHMAPCLASS_WEIGHT, "net.redov.mesh.vertexweight", 8, true},
+    {MESHMAPCLASS_DATA3D, "vector", 24, false},
+    {MESHMAPCLASS_VERTEXINDEX, "int32", 4, false},
   };
   for (const Case& c : cases)
   {
@@ -125,7 +133,8 @@ TEST(GenericVertex, JoinedAndDisjointSlotsAnswerTheValueAtAPolygon)
     const VertexUV* expected; // null: no value
   };
   const VertexUV joined{1.0f, 2.0f}, first{0.1f, 0.1f}, third{0.3f, 0.3f};
-  const Case cases[] = {{0, 123, &joined}, {1, 4, &first}, {1, 7, &first}, {1, 9, &third}, {1, 5, nullptr}, {3, 4, nullptr}, {-1, 4, nullptr}};
+  const Case cases[] = {{0, 123, &joined}, {1, 4, &first},  {1, 7, &first},  {1, 9, &third},
+                        {1, 5, nullptr},   {3, 4, nullptr}, {-1, 4, nullptr}};
   for (const Case& c : cases)
   {
     const VertexUV* value = UVAt(map, c.vertex, c.polygon);

@@ -69,7 +69,8 @@ TEST(MeshObject, ReferencesCountAndReleaseTheMesh)
 
 TEST(MeshObject, ResetKeepsTheMatrixAndDropsEverythingElse)
 {
-  MeshObjectRef mesh = *MeshBuilder().Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Triangle(0, 1, 2).StandardSelections().Build();
+  MeshObjectRef mesh =
+    *MeshBuilder().Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Triangle(0, 1, 2).StandardSelections().Build();
   mesh->_matrix.off = Vector(1, 2, 3);
   mesh->SetChangeFlags(MESHCHANGEFLAGS::GEOMETRY);
   mesh->Reset();
@@ -104,7 +105,10 @@ TEST(MeshObject, AppendedMapsAndVerticesGetClassDefaults)
 
 TEST(MeshObject, AppendVerticesFailureLeavesEveryMapInStep)
 {
-  MeshObjectRef mesh = *MeshBuilder().Grid(2, 2).JoinedMapOf<VertexWeight>(MESHMAPCLASS_WEIGHT, [](MeshValue) { return VertexWeight{}; }).Build();
+  MeshObjectRef mesh = *MeshBuilder()
+                          .Grid(2, 2)
+                          .JoinedMapOf<VertexWeight>(MESHMAPCLASS_WEIGHT, [](MeshValue) { return VertexWeight{}; })
+                          .Build();
   ModelingContext context;
   for (Int nth = 1; nth <= 4; ++nth)
   {
@@ -209,13 +213,15 @@ TEST(MeshObject, SelectionsAppendAndGrowBeyondTheirRoom)
 
 TEST(MeshObject, EdgeSelectionIteratesByPolygonOutlineSegment)
 {
-  MeshObjectRef mesh = *MeshBuilder()
-                          .Points({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {5, 0, 0}})
-                          .Triangle(1, 7, 2)
-                          .NgonWithHoles({{0, 1, 2, 3}, {4, 6, 5}})
-                          .Build();
+  MeshObjectRef mesh =
+    *MeshBuilder()
+       .Points({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {5, 0, 0}})
+       .Triangle(1, 7, 2)
+       .NgonWithHoles({{0, 1, 2, 3}, {4, 6, 5}})
+       .Build();
   MeshEdgeSelection& edges = *mesh->AppendEdgeSelection().GetValue();
-  for (const MeshEdge& edge : {MeshEdge{1, 1, 2}, MeshEdge{1, 0, 1}, MeshEdge{0, 0, 2}, MeshEdge{1, 0, 1}, MeshEdge{1, 0, 12}})
+  for (const MeshEdge& edge :
+       {MeshEdge{1, 1, 2}, MeshEdge{1, 0, 1}, MeshEdge{0, 0, 2}, MeshEdge{1, 0, 1}, MeshEdge{1, 0, 12}})
     ASSERT_TRUE(edges.Select(edge).IsOk());
   std::vector<MeshEdge> walked(edges.begin(), edges.end());
   EXPECT_EQ(walked, (std::vector<MeshEdge>{{0, 0, 2}, {1, 0, 1}, {1, 0, 12}, {1, 1, 2}}));
@@ -234,7 +240,10 @@ TEST(MeshObject, CopyFromIsDeep)
 {
   MeshObjectRef source = *MeshBuilder()
                             .Grid(2, 1)
-                            .CornerMapOf<VertexUV>(MESHMAPCLASS_UV, [](MeshValue v, MeshValue p) { return VertexUV{static_cast<Float32>(v), static_cast<Float32>(p)}; })
+                            .CornerMapOf<VertexUV>(MESHMAPCLASS_UV,
+                                                   [](MeshValue v, MeshValue p) {
+                                                     return VertexUV{static_cast<Float32>(v), static_cast<Float32>(p)};
+                                                   })
                             .StandardSelections()
                             .SelectPolygons(0, {1})
                             .Build();

@@ -110,7 +110,8 @@ TEST(MeshPolygon, FindEdgeEitherDirectionHullThenHoles)
     MeshValue a, b;
     Int32 segment, outline;
   };
-  const Case cases[] = {{0, 1, 0, 0}, {1, 0, 0, 0}, {3, 0, 3, 0}, {5, 6, 1, 1}, {4, 6, 2, 1}, {0, 2, -1, -1}, {3, 4, -1, -1}};
+  const Case cases[] = {{0, 1, 0, 0}, {1, 0, 0, 0},   {3, 0, 3, 0},  {5, 6, 1, 1},
+                        {4, 6, 2, 1}, {0, 2, -1, -1}, {3, 4, -1, -1}};
   for (const Case& c : cases)
   {
     Int32 outline = 99;
@@ -162,7 +163,8 @@ TEST(MeshPolygon, InsertVertexGrowsThePolygon)
   {
     MeshPolygon polygon;
     ASSERT_TRUE(polygon.Init(Outlines(c.outlines)).IsOk());
-    const Int32 entriesBefore = polygon.IsNgon() ? polygon.GetTessellationPolygonCount(false) : static_cast<Int32>(c.outlines[0].size()) - 2;
+    const Int32 entriesBefore =
+      polygon.IsNgon() ? polygon.GetTessellationPolygonCount(false) : static_cast<Int32>(c.outlines[0].size()) - 2;
     ASSERT_TRUE(polygon.InsertVertex(9, c.count, c.segment, c.outline, c.reverse).IsOk());
     EXPECT_EQ(AllVertices(polygon), c.expected);
     EXPECT_EQ(polygon.IsNgon(), c.ngon);

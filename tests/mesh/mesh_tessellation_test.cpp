@@ -21,7 +21,10 @@ struct Shape
   bool wellFormed;                // false: only "never fails" is checked
 };
 
-Vector Place(const std::pair<double, double>& p, bool tilted) { return tilted ? Vector(p.first, 0.0, p.second) : Vector(p.first, p.second, 0.0); }
+Vector Place(const std::pair<double, double>& p, bool tilted)
+{
+  return tilted ? Vector(p.first, 0.0, p.second) : Vector(p.first, p.second, 0.0);
+}
 
 // Twice the signed area of a 2D outline.
 double Area2(const Outline2& outline)
@@ -45,7 +48,8 @@ bool Inside(const std::vector<Outline2>& outlines, double x, double y)
     {
       const auto& a = outline[i];
       const auto& b = outline[j];
-      if ((a.second > y) != (b.second > y) && x < (b.first - a.first) * (y - a.second) / (b.second - a.second) + a.first)
+      if ((a.second > y) != (b.second > y) &&
+          x < (b.first - a.first) * (y - a.second) / (b.second - a.second) + a.first)
         inside = !inside;
     }
   return inside;
@@ -63,13 +67,21 @@ TEST(MeshTessellation, EntriesCoverTheAreaOnceAndKeepTheWinding)
   const Shape shapes[] = {
     {"convex hexagon", {{{2, 0}, {4, 1}, {4, 3}, {2, 4}, {0, 3}, {0, 1}}}, false, true},
     {"concave arrow", {{{0, 0}, {4, 2}, {0, 4}, {1, 2}, {0.5, 1.5}}}, false, true},
-    {"comb", {{{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}}, false, true},
+    {"comb",
+     {{{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}},
+     false,
+     true},
     {"collinear points", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {0, 2}}}, false, true},
     {"one hole", {SQUARE4, HOLE_A}, false, true},
     {"two holes", {SQUARE4, HOLE_A, HOLE_B}, false, true},
     {"hole wound like the hull", {SQUARE4, Reversed(HOLE_A)}, false, true},
     {"tilted with hole", {SQUARE4, HOLE_B}, true, true},
-    {"hole touching the ray of another", {{{0, 0}, {6, 0}, {6, 3}, {0, 3}}, Reversed({{1, 1}, {2, 1}, {2, 2}, {1, 2}}), Reversed({{3, 1}, {4, 1}, {4, 2}, {3, 2}})}, false, true},
+    {"hole touching the ray of another",
+     {{{0, 0}, {6, 0}, {6, 3}, {0, 3}},
+      Reversed({{1, 1}, {2, 1}, {2, 2}, {1, 2}}),
+      Reversed({{3, 1}, {4, 1}, {4, 2}, {3, 2}})},
+     false,
+     true},
     {"degenerate line", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}}, false, false},
     {"repeated point", {{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}}, false, false},
     {"bow tie", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {-1, 1}}}, false, false},
@@ -120,7 +132,8 @@ TEST(MeshTessellation, EntriesCoverTheAreaOnceAndKeepTheWinding)
       const Vector centre = (a + b + c) / 3.0;
       if (triangle > 1e-9)
       {
-        EXPECT_TRUE(Inside(shape.outlines, centre.x, shape.tilted ? centre.z : centre.y)) << "entry " << e << " lies outside";
+        EXPECT_TRUE(Inside(shape.outlines, centre.x, shape.tilted ? centre.z : centre.y))
+          << "entry " << e << " lies outside";
       }
     }
     EXPECT_NEAR(area, expectedArea, 1e-9);

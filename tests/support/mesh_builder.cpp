@@ -63,7 +63,10 @@ MeshBuilder& MeshBuilder::Ngon(std::vector<MeshValue> hull) { return NgonWithHol
 
 MeshBuilder& MeshBuilder::Triangle(MeshValue a, MeshValue b, MeshValue c) { return NgonWithHoles({{a, b, c}}); }
 
-MeshBuilder& MeshBuilder::Quad(MeshValue a, MeshValue b, MeshValue c, MeshValue d) { return NgonWithHoles({{a, b, c, d}}); }
+MeshBuilder& MeshBuilder::Quad(MeshValue a, MeshValue b, MeshValue c, MeshValue d)
+{
+  return NgonWithHoles({{a, b, c, d}});
+}
 
 MeshBuilder& MeshBuilder::NgonWithHoles(std::vector<std::vector<MeshValue>> outlines)
 {

@@ -40,7 +40,8 @@ public:
   // Appends a map of classId whose vertex v holds value(v, p) at each polygon p around it: one joined
   // value when all agree, else a disjoint block ordered by polygon with equal values joined into the
   // group of their first occurrence (entries of one group are made adjacent).
-  MeshBuilder& CornerMap(const char* classId, const std::function<void(MeshValue vertex, MeshValue polygon, void* value)>& value);
+  MeshBuilder& CornerMap(const char* classId,
+                         const std::function<void(MeshValue vertex, MeshValue polygon, void* value)>& value);
   // Typed forms of the two.
   template <typename T>
   MeshBuilder& JoinedMapOf(const char* classId, std::function<T(MeshValue vertex)> value)

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "redov/core/alloc.h"
 #include "meshslotvalues.h"
+#include "redov/core/alloc.h"
 
 namespace redov
 {
@@ -231,7 +231,10 @@ String ConstGenericVertex::ToString() const
   return text + "}";
 }
 
-Error GenericVertex::SizeMismatchError() { return IllegalArgumentError("GenericVertex: value size does not match the data type"); }
+Error GenericVertex::SizeMismatchError()
+{
+  return IllegalArgumentError("GenericVertex: value size does not match the data type");
+}
 
 Result<void> GenericVertex::SetJoinedValue(const void* value)
 {
@@ -272,7 +275,10 @@ Result<void> GenericVertex::AllocDisjoint(Int count)
 }
 
 // Error for an entry that the slot does not have.
-static Error EntryError(const char* function, Int entry) { return IllegalArgumentError(FormatString("@: invalid entry @", function, entry)); }
+static Error EntryError(const char* function, Int entry)
+{
+  return IllegalArgumentError(FormatString("@: invalid entry @", function, entry));
+}
 
 Result<void> GenericVertex::SetPolygonIndexAtIndex(Int entry, MeshValue polygon)
 {

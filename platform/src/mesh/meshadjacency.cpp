@@ -82,11 +82,13 @@ Result<void> MeshObjectInterface::FindEdges(MeshValue a, MeshValue b, BaseArray<
   return OK;
 }
 
-Result<void> MeshObjectInterface::FindConnectedPolygons(const MeshEdge& edge, const MeshMap* map, IndexSet& polygons) const
+Result<void> MeshObjectInterface::FindConnectedPolygons(const MeshEdge& edge, const MeshMap* map,
+                                                        IndexSet& polygons) const
 {
   polygons.Reset();
   ASSIGN_OR_RETURN(const MeshVertexPair ends, edge.GetVertices(*this));
-  if (ends._first >= static_cast<MeshValue>(GetVertexCount()) || ends._second >= static_cast<MeshValue>(GetVertexCount()))
+  if (ends._first >= static_cast<MeshValue>(GetVertexCount()) ||
+      ends._second >= static_cast<MeshValue>(GetVertexCount()))
     return IllegalStateError("edge data corrupted");
   if (map == GetMeshMap(0))
     map = nullptr;
@@ -187,15 +189,19 @@ Result<Int> MeshObjectInterface::ComputeFans(const MeshMap* map, MeshValue verte
   return fans;
 }
 
-Result<Int> MeshObjectInterface::FindConnectedPolygonGroups(const MeshMap* map, MeshValue vertex, BaseArray<Int32>& groupOfEntry) const
+Result<Int> MeshObjectInterface::FindConnectedPolygonGroups(const MeshMap* map, MeshValue vertex,
+                                                            BaseArray<Int32>& groupOfEntry) const
 {
   if (vertex >= static_cast<MeshValue>(GetVertexCount()))
-    return IllegalArgumentError(FormatString("MeshObjectInterface::FindConnectedPolygonGroups: vertex @ out of range", vertex));
-  RETURN_IF_ERROR(groupOfEntry.Resize(_vertexPolygonList[vertex].GetCount(), COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+    return IllegalArgumentError(
+      FormatString("MeshObjectInterface::FindConnectedPolygonGroups: vertex @ out of range", vertex));
+  RETURN_IF_ERROR(
+    groupOfEntry.Resize(_vertexPolygonList[vertex].GetCount(), COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
   return ComputeFans(map, vertex, groupOfEntry.GetFirst());
 }
 
-Result<void> MeshObjectInterface::FindConnectedPolygonGroups(const MeshMap* map, MeshValue vertex, BaseArray<IndexSet>& groups) const
+Result<void> MeshObjectInterface::FindConnectedPolygonGroups(const MeshMap* map, MeshValue vertex,
+                                                             BaseArray<IndexSet>& groups) const
 {
   groups.Reset();
   BaseArray<Int32> groupOfEntry;
@@ -207,7 +213,8 @@ Result<void> MeshObjectInterface::FindConnectedPolygonGroups(const MeshMap* map,
   return OK;
 }
 
-Result<void> MeshObjectInterface::FindConnectedPolygons(const MeshMap* map, MeshValue vertex, MeshValue startPolygon, Int32 flags, IndexSet& polygons) const
+Result<void> MeshObjectInterface::FindConnectedPolygons(const MeshMap* map, MeshValue vertex, MeshValue startPolygon,
+                                                        Int32 flags, IndexSet& polygons) const
 {
   static_cast<void>(flags);
   polygons.Reset();
@@ -216,7 +223,8 @@ Result<void> MeshObjectInterface::FindConnectedPolygons(const MeshMap* map, Mesh
   const MeshPolygonList around = _vertexPolygonList[vertex];
   const MeshValue* start = std::lower_bound(around.begin(), around.end(), startPolygon);
   if (start == around.end() || *start != startPolygon)
-    return IllegalArgumentError(FormatString("MeshObjectInterface::FindConnectedPolygons: polygon @ is not around vertex @", startPolygon, vertex));
+    return IllegalArgumentError(FormatString(
+      "MeshObjectInterface::FindConnectedPolygons: polygon @ is not around vertex @", startPolygon, vertex));
   const Int32 fan = groupOfEntry[start - around.begin()];
   for (Int i = 0; i < around.GetCount(); ++i)
   {

@@ -113,7 +113,8 @@ Bool MeshEdgeSelection::FindNext(const MeshEdge* edge, MeshEdge& next) const
     const UInt32 bits = static_cast<UInt32>(_hullMask[polygon]) >> firstBit;
     if (bits)
     {
-      fromMask = MeshEdge{static_cast<MeshValue>(polygon), 0, static_cast<MeshValue>(firstBit + std::countr_zero(bits))};
+      fromMask =
+        MeshEdge{static_cast<MeshValue>(polygon), 0, static_cast<MeshValue>(firstBit + std::countr_zero(bits))};
       haveMask = true;
       break;
     }
@@ -151,12 +152,14 @@ Result<void> MeshEdgeSelection::GetPolygonEdges(MeshValue polygon, BaseArray<Mes
     for (UInt32 bits = _hullMask[polygon]; bits; bits &= bits - 1)
       RETURN_IF_ERROR(edges.Append(MeshEdge{polygon, 0, static_cast<MeshValue>(std::countr_zero(bits))}));
   }
-  for (Int at = LowerBound(MeshEdge{polygon, 0, 0}); at < _sideList.GetCount() && _sideList[at]._polygon == polygon; ++at)
+  for (Int at = LowerBound(MeshEdge{polygon, 0, 0}); at < _sideList.GetCount() && _sideList[at]._polygon == polygon;
+       ++at)
     RETURN_IF_ERROR(edges.Append(_sideList[at]));
   return OK;
 }
 
-Result<void> MeshEdgeSelection::GetPolygonEdgeVertexPairs(const MeshObjectInterface& mesh, MeshValue polygon, BaseArray<MeshVertexPair>& pairs) const
+Result<void> MeshEdgeSelection::GetPolygonEdgeVertexPairs(const MeshObjectInterface& mesh, MeshValue polygon,
+                                                          BaseArray<MeshVertexPair>& pairs) const
 {
   BaseArray<MeshEdge> edges;
   RETURN_IF_ERROR(GetPolygonEdges(polygon, edges));
@@ -207,7 +210,8 @@ Result<void> MeshEdgeSelection::Renumber(const MeshValue* newPolygon, Int oldPol
 MeshEdgeSelectionIterator MeshEdgeSelection::begin() const { return MeshEdgeSelectionIterator(this, false); }
 MeshEdgeSelectionIterator MeshEdgeSelection::end() const { return MeshEdgeSelectionIterator(this, true); }
 
-MeshEdgeSelectionIterator::MeshEdgeSelectionIterator(const MeshEdgeSelection* selection, Bool atEnd) : _selection(selection), _atEnd(atEnd)
+MeshEdgeSelectionIterator::MeshEdgeSelectionIterator(const MeshEdgeSelection* selection, Bool atEnd)
+  : _selection(selection), _atEnd(atEnd)
 {
   if (!_atEnd)
     _atEnd = !_selection->FindNext(nullptr, _edge);

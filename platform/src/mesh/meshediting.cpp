@@ -11,7 +11,8 @@ static Result<void> CheckIndices(const IndexSet& indices, Int count, const char*
   return OK;
 }
 
-Result<void> MeshObjectInterface::RemovePolygons(ModelingContext& context, const IndexSet& polygons, Bool removeVertices)
+Result<void> MeshObjectInterface::RemovePolygons(ModelingContext& context, const IndexSet& polygons,
+                                                 Bool removeVertices)
 {
   if (context._mesh && context._mesh != this)
     return IllegalStateError("MeshObjectInterface::RemovePolygons: the context holds removals of another mesh");
@@ -43,7 +44,8 @@ static void RenamePolygonVertices(MeshPolygon& polygon, const MeshValue* newVert
     entries[i] = entries[i] < static_cast<MeshValue>(vertexCount) ? newVertex[entries[i]] : MeshConstant::INVALID;
 }
 
-Result<void> MeshObjectInterface::Compact(ModelingContext& context, Bool removeIsolatedVertices, MeshCompactCallback* callback)
+Result<void> MeshObjectInterface::Compact(ModelingContext& context, Bool removeIsolatedVertices,
+                                          MeshCompactCallback* callback)
 {
   if (context._mesh && context._mesh != this)
     return IllegalStateError("MeshObjectInterface::Compact: the context holds removals of another mesh");
@@ -85,7 +87,8 @@ Result<void> MeshObjectInterface::Compact(ModelingContext& context, Bool removeI
     for (Int32 i = 0; i < polygon.GetAllVertexCount(); ++i)
     {
       if (vertices[i] >= static_cast<MeshValue>(vertexCount))
-        return IllegalStateError(FormatString("MeshObjectInterface::Compact: polygon @ uses vertex @ of @", p, vertices[i], vertexCount));
+        return IllegalStateError(
+          FormatString("MeshObjectInterface::Compact: polygon @ uses vertex @ of @", p, vertices[i], vertexCount));
       newVertex[vertices[i]] = 1;
     }
   }
@@ -94,7 +97,8 @@ Result<void> MeshObjectInterface::Compact(ModelingContext& context, Bool removeI
   for (Int v = 0; v < vertexCount; ++v)
   {
     const Bool used = newVertex[v] != 0;
-    const Bool removed = !used && (removeIsolatedVertices || context._vertexCandidates.Contains(static_cast<UInt32>(v)));
+    const Bool removed =
+      !used && (removeIsolatedVertices || context._vertexCandidates.Contains(static_cast<UInt32>(v)));
     newVertex[v] = removed ? MeshConstant::INVALID : static_cast<MeshValue>(keptVertices++);
   }
 
@@ -109,9 +113,11 @@ Result<void> MeshObjectInterface::Compact(ModelingContext& context, Bool removeI
   }
   static_cast<void>(_polygonStructure.Resize(keptPolygons));
   for (Int m = 0; m < _meshMap.GetCount(); ++m)
-    RETURN_IF_ERROR(_meshMap[m].Compact(newVertex.GetFirst(), vertexCount, keptVertices, newPolygon.GetFirst(), polygonCount, scratch));
+    RETURN_IF_ERROR(_meshMap[m].Compact(newVertex.GetFirst(), vertexCount, keptVertices, newPolygon.GetFirst(),
+                                        polygonCount, scratch));
   for (Int s = 0; s < _vertexSelection.GetCount(); ++s)
-    RETURN_IF_ERROR(_vertexSelection[s].Renumber(newVertex.GetFirst(), vertexCount, newPolygon.GetFirst(), polygonCount));
+    RETURN_IF_ERROR(
+      _vertexSelection[s].Renumber(newVertex.GetFirst(), vertexCount, newPolygon.GetFirst(), polygonCount));
   for (Int s = 0; s < _edgeSelection.GetCount(); ++s)
     RETURN_IF_ERROR(_edgeSelection[s].Renumber(newPolygon.GetFirst(), polygonCount));
   for (Int s = 0; s < _polygonSelection.GetCount(); ++s)

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "redov/mesh/meshobject.h"
 #include "meshtessellation.h"
+#include "redov/mesh/meshobject.h"
 
 namespace redov
 {
@@ -37,13 +37,14 @@ Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normal
   const Vector* storage = GetPositionStorage();
   const MeshValue vertexCount = static_cast<MeshValue>(GetVertexCount());
   Float64 squaredPerimeter = 0.0;
-  const Vector sum = NewellSum(points, count,
-                               [&](MeshValue v) {
-                                 if (v >= vertexCount)
-                                   return Vector();
-                                 return storage ? storage[v] : GetVertexPosition(v);
-                               },
-                               squaredPerimeter);
+  const Vector sum = NewellSum(
+    points, count,
+    [&](MeshValue v) {
+      if (v >= vertexCount)
+        return Vector();
+      return storage ? storage[v] : GetVertexPosition(v);
+    },
+    squaredPerimeter);
   // Degenerate: the enclosed area vanishes against the outline's size (collinear or repeated points).
   const Float64 length = sum.GetLength();
   if (!(length > 1e-12 * squaredPerimeter) || !std::isfinite(length))
@@ -57,7 +58,8 @@ Result<void> MeshObjectInterface::TessellatePolygon(ModelingContext& context, In
   static_cast<void>(flags);
   MeshPolygon* polygon = GetPolygon(polygonIndex);
   if (!polygon)
-    return IllegalArgumentError(FormatString("MeshObjectInterface::TessellatePolygon: polygon @ out of range", polygonIndex));
+    return IllegalArgumentError(
+      FormatString("MeshObjectInterface::TessellatePolygon: polygon @ out of range", polygonIndex));
   if (!polygon->IsNgon())
     return OK;
   const Vector* storage = GetPositionStorage();
@@ -68,7 +70,9 @@ Result<void> MeshObjectInterface::TessellatePolygon(ModelingContext& context, In
   for (Int32 i = 0; i < count; ++i)
   {
     const MeshValue v = vertices[i];
-    positions[i] = v >= static_cast<MeshValue>(GetVertexCount()) ? Vector() : storage ? storage[v] : GetVertexPosition(v);
+    positions[i] = v >= static_cast<MeshValue>(GetVertexCount()) ? Vector()
+                   : storage                                     ? storage[v]
+                                                                 : GetVertexPosition(v);
   }
   return meshtessellation::Tessellate(*polygon, positions.GetFirst());
 }

@@ -101,7 +101,8 @@ Result<void> MeshMap::Init(const MeshMapClassInterface& meshMapClass, MESHMAPTYP
 {
   const DataType* dataType = meshMapClass.GetMapDataType();
   if (!dataType || dataType->size == 0 || !dataType->copy || !dataType->construct)
-    return IllegalArgumentError(FormatString("MeshMap::Init: class @ has no usable data type", meshMapClass.GetClassId()));
+    return IllegalArgumentError(
+      FormatString("MeshMap::Init: class @ has no usable data type", meshMapClass.GetClassId()));
   Free();
   MeshSlotLayout layout;
   layout._dataType = dataType;
@@ -346,7 +347,8 @@ const void* MeshMap::GetValueAtPolygon(Int v, MeshValue polygon) const
   const Byte* slot = _slots.GetFirst() + s * _layout._stride;
   if (!_marks[s])
     return slot;
-  return ConstGenericVertex(&_layout, const_cast<Byte*>(slot), const_cast<UChar*>(_marks.GetFirst() + s)).GetValueAtPolygon(polygon);
+  return ConstGenericVertex(&_layout, const_cast<Byte*>(slot), const_cast<UChar*>(_marks.GetFirst() + s))
+    .GetValueAtPolygon(polygon);
 }
 
 Result<void> MeshMap::SetJoinedValue(Int v, const void* value)
@@ -370,8 +372,8 @@ String MeshMap::ToString() const
 {
   if (!_class)
     return "MeshMap (not initialised)";
-  String text = FormatString("MeshMap @ type @, @ vertices, @ slots@", _class->GetClassId(), static_cast<Int32>(_type), _vertexCount,
-                             _marks.GetCount(), _hasSparseIndex ? ", sparse" : "");
+  String text = FormatString("MeshMap @ type @, @ vertices, @ slots@", _class->GetClassId(), static_cast<Int32>(_type),
+                             _vertexCount, _marks.GetCount(), _hasSparseIndex ? ", sparse" : "");
   for (Int v = 0; v < _vertexCount; ++v)
   {
     Result<ConstGenericVertex> slot = GetVertex(v);
@@ -380,15 +382,16 @@ String MeshMap::ToString() const
   return text;
 }
 
-Result<void> MeshMap::Compact(const MeshValue* newVertex, Int oldVertexCount, Int newCount, const MeshValue* newPolygon, Int oldPolygonCount)
+Result<void> MeshMap::Compact(const MeshValue* newVertex, Int oldVertexCount, Int newCount, const MeshValue* newPolygon,
+                              Int oldPolygonCount)
 {
   BaseArray<MeshValue> scratch;
   RETURN_IF_ERROR(scratch.Resize(_marks.GetCount(), COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
   return Compact(newVertex, oldVertexCount, newCount, newPolygon, oldPolygonCount, scratch);
 }
 
-Result<void> MeshMap::Compact(const MeshValue* newVertex, Int oldVertexCount, Int newCount, const MeshValue* newPolygon, Int oldPolygonCount,
-                              BaseArray<MeshValue>& newSlot)
+Result<void> MeshMap::Compact(const MeshValue* newVertex, Int oldVertexCount, Int newCount, const MeshValue* newPolygon,
+                              Int oldPolygonCount, BaseArray<MeshValue>& newSlot)
 {
   if (oldVertexCount != _vertexCount || !newVertex)
     return IllegalArgumentError("MeshMap::Compact: vertex table does not fit the map");
@@ -452,13 +455,15 @@ Result<void> MeshMap::Compact(const MeshValue* newVertex, Int oldVertexCount, In
 
 Int MeshMap::GetMemoryUsage() const
 {
-  Int bytes = static_cast<Int>(sizeof(MeshMap)) + _slots.GetCapacity() + _marks.GetCapacity() + _sparseIndex.GetCapacity() * 4;
+  Int bytes =
+    static_cast<Int>(sizeof(MeshMap)) + _slots.GetCapacity() + _marks.GetCapacity() + _sparseIndex.GetCapacity() * 4;
   for (Int s = 0; s < _marks.GetCount(); ++s)
   {
     if (_marks[s])
     {
       const GenericBlock* block = LoadBlock(_slots.GetFirst() + s * _layout._stride);
-      bytes += static_cast<Int>(sizeof(GenericBlock)) + block->capacity * (5 + static_cast<Int>(_layout._dataType->size)) + 15;
+      bytes +=
+        static_cast<Int>(sizeof(GenericBlock)) + block->capacity * (5 + static_cast<Int>(_layout._dataType->size)) + 15;
     }
   }
   return bytes;

@@ -24,8 +24,10 @@ enum class COMPONENT
 class StandardMeshMapClass final : public MeshMapClassInterface
 {
 public:
-  StandardMeshMapClass(const char* id, const DataType& dataType, COMPONENT component, Int count, Bool allowDisjoint, Float64 defaultComponent)
-    : _id(id), _dataType(&dataType), _component(component), _count(count), _allowDisjoint(allowDisjoint), _default(defaultComponent)
+  StandardMeshMapClass(const char* id, const DataType& dataType, COMPONENT component, Int count, Bool allowDisjoint,
+                       Float64 defaultComponent)
+    : _id(id), _dataType(&dataType), _component(component), _count(count), _allowDisjoint(allowDisjoint),
+      _default(defaultComponent)
   {
   }
 
@@ -106,12 +108,9 @@ private:
   {
     switch (_component)
     {
-      case COMPONENT::FLOAT32:
-        return static_cast<const Float32*>(value)[i];
-      case COMPONENT::FLOAT64:
-        return static_cast<const Float64*>(value)[i];
-      case COMPONENT::INT32:
-        return static_cast<const Int32*>(value)[i];
+      case COMPONENT::FLOAT32: return static_cast<const Float32*>(value)[i];
+      case COMPONENT::FLOAT64: return static_cast<const Float64*>(value)[i];
+      case COMPONENT::INT32: return static_cast<const Int32*>(value)[i];
     }
     return 0.0;
   }
@@ -120,15 +119,9 @@ private:
   {
     switch (_component)
     {
-      case COMPONENT::FLOAT32:
-        static_cast<Float32*>(value)[i] = static_cast<Float32>(component);
-        break;
-      case COMPONENT::FLOAT64:
-        static_cast<Float64*>(value)[i] = component;
-        break;
-      case COMPONENT::INT32:
-        static_cast<Int32*>(value)[i] = static_cast<Int32>(component);
-        break;
+      case COMPONENT::FLOAT32: static_cast<Float32*>(value)[i] = static_cast<Float32>(component); break;
+      case COMPONENT::FLOAT64: static_cast<Float64*>(value)[i] = component; break;
+      case COMPONENT::INT32: static_cast<Int32*>(value)[i] = static_cast<Int32>(component); break;
     }
   }
 

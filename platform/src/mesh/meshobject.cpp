@@ -194,7 +194,8 @@ Result<void> MeshObjectInterface::RebuildPolygonLists(BaseArray<UInt32>& cursor)
       {
         starts.Fill(0);
         entries.Reset();
-        return IllegalStateError(FormatString("MeshObjectInterface::Initialize: polygon @ uses vertex @ of @", p, v, vertexCount));
+        return IllegalStateError(
+          FormatString("MeshObjectInterface::Initialize: polygon @ uses vertex @ of @", p, v, vertexCount));
       }
       if (cursor[v] != static_cast<UInt32>(p) + 1)
       {
@@ -205,7 +206,8 @@ Result<void> MeshObjectInterface::RebuildPolygonLists(BaseArray<UInt32>& cursor)
   }
   for (Int v = 0; v < vertexCount; ++v)
     starts[v + 1] += starts[v];
-  if (Result<void> grown = entries.Resize(starts[vertexCount], COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED); grown.IsError())
+  if (Result<void> grown = entries.Resize(starts[vertexCount], COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED);
+      grown.IsError())
   {
     starts.Fill(0);
     entries.Reset();
@@ -255,11 +257,13 @@ Result<MeshPolygonSelection*> MeshObjectInterface::AppendPolygonSelection() { re
 
 Int MeshObjectInterface::GetMemoryUsage() const
 {
-  Int bytes = static_cast<Int>(sizeof(MeshObjectInterface)) + _polygonStructure.GetCapacity() * static_cast<Int>(sizeof(MeshPolygon));
+  Int bytes = static_cast<Int>(sizeof(MeshObjectInterface)) +
+              _polygonStructure.GetCapacity() * static_cast<Int>(sizeof(MeshPolygon));
   for (const MeshPolygon& polygon : _polygonStructure)
   {
     if (polygon.IsNgon())
-      bytes += 32 + 4 * (polygon.GetOutlineCount() + 1 + polygon.GetAllVertexCount() + 4 * polygon.GetTessellationPolygonCount(true));
+      bytes += 32 + 4 * (polygon.GetOutlineCount() + 1 + polygon.GetAllVertexCount() +
+                         4 * polygon.GetTessellationPolygonCount(true));
   }
   bytes += _vertexPolygonList.GetMemoryUsage();
   for (Int m = 0; m < _meshMap.GetCount(); ++m)

@@ -27,7 +27,10 @@ namespace
 Int32 TessellationRoom(Int32 vertexCount, Int32 holeCount) { return vertexCount + 2 * holeCount - 2; }
 
 // True when two of an entry's first three indices are equal.
-Bool IsDegenerateEntry(const MeshValue* entry) { return entry[0] == entry[1] || entry[1] == entry[2] || entry[2] == entry[0]; }
+Bool IsDegenerateEntry(const MeshValue* entry)
+{
+  return entry[0] == entry[1] || entry[1] == entry[2] || entry[2] == entry[0];
+}
 
 // Writes the fan over an outline of count vertices starting at entry; returns entries written.
 Int32 WriteFan(const MeshValue* outline, Int32 count, MeshValue* entry)
@@ -193,7 +196,8 @@ Result<void> MeshPolygon::CopyFrom(const MeshPolygon& source)
     SetPlain(source._word[0], source._word[1], source._word[2], source._word[3]);
     return OK;
   }
-  const std::size_t bytes = BlockBytes(sourceBlock->outlineCount, sourceBlock->vertexCount, sourceBlock->tessellationRoom);
+  const std::size_t bytes =
+    BlockBytes(sourceBlock->outlineCount, sourceBlock->vertexCount, sourceBlock->tessellationRoom);
   auto* block = static_cast<NgonBlock*>(AllocMemory(bytes));
   if (!block)
     return OutOfMemoryError();
@@ -286,7 +290,10 @@ MeshValue* MeshPolygon::GetTessellationPtr()
   return block ? block->Tessellation() : nullptr;
 }
 
-const MeshValue* MeshPolygon::GetTessellationPtr() const { return const_cast<MeshPolygon*>(this)->GetTessellationPtr(); }
+const MeshValue* MeshPolygon::GetTessellationPtr() const
+{
+  return const_cast<MeshPolygon*>(this)->GetTessellationPtr();
+}
 
 Int32 MeshPolygon::FindEdge(MeshValue v1, MeshValue v2, Int32& outline) const
 {
@@ -326,7 +333,9 @@ Result<void> MeshPolygon::InsertVertex(MeshValue vertex, Int32 count, Int32 segm
     return IllegalArgumentError("MeshPolygon::InsertVertex: invalid vertex count");
 
   // The run of new vertices in outline order.
-  auto runVertex = [&](Int32 k) { return reverse ? vertex + static_cast<MeshValue>(count - 1 - k) : vertex + static_cast<MeshValue>(k); };
+  auto runVertex = [&](Int32 k) {
+    return reverse ? vertex + static_cast<MeshValue>(count - 1 - k) : vertex + static_cast<MeshValue>(k);
+  };
   const MeshValue* oldOutline = GetOutlineVertexPtr(outline);
   const MeshValue u = oldOutline[segment];
   const MeshValue w = oldOutline[segment + 1 < outlineSize ? segment + 1 : 0];
@@ -476,6 +485,9 @@ MeshPolygonEdges::Iterator& MeshPolygonEdges::Iterator::operator++()
 }
 
 MeshPolygonEdges::Iterator MeshPolygonEdges::begin() const { return Iterator(_polygon, _polygonIndex, 0, 0); }
-MeshPolygonEdges::Iterator MeshPolygonEdges::end() const { return Iterator(_polygon, _polygonIndex, _polygon->GetOutlineCount(), 0); }
+MeshPolygonEdges::Iterator MeshPolygonEdges::end() const
+{
+  return Iterator(_polygon, _polygonIndex, _polygon->GetOutlineCount(), 0);
+}
 
 } // namespace redov

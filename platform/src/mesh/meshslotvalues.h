@@ -18,7 +18,10 @@ struct ConstGenericVertex::Block
   MeshValue* Polygons() { return reinterpret_cast<MeshValue*>(this + 1); }
   UChar* Joined() { return reinterpret_cast<UChar*>(Polygons() + capacity); }
   Byte* Values() { return reinterpret_cast<Byte*>(this) + ValuesOffset(capacity); }
-  Byte* Value(const MeshSlotLayout& layout, Int entry) { return Values() + static_cast<std::size_t>(entry) * layout._dataType->size; }
+  Byte* Value(const MeshSlotLayout& layout, Int entry)
+  {
+    return Values() + static_cast<std::size_t>(entry) * layout._dataType->size;
+  }
 
   static std::size_t ValuesOffset(Int32 capacity)
   {

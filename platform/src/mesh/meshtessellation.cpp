@@ -16,7 +16,10 @@ struct Point2
 };
 
 // Twice the signed area of triangle (a, b, c): positive when counter-clockwise.
-Float64 Cross(const Point2& a, const Point2& b, const Point2& c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+Float64 Cross(const Point2& a, const Point2& b, const Point2& c)
+{
+  return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
 
 // Work data of one triangulation: projected points by full-list position, and the ring of positions
 // that the bridged outline walks.
@@ -203,7 +206,8 @@ Result<Bool> ClipEars(Work& work, const MeshValue* vertices, MeshValue* entries,
       Int32 candidate = current;
       for (Int32 k = 0; k < remaining; ++k, candidate = next[candidate])
       {
-        const Float64 turn = Cross(work.points[work.ring[prev[candidate]]], work.points[work.ring[candidate]], work.points[work.ring[next[candidate]]]);
+        const Float64 turn = Cross(work.points[work.ring[prev[candidate]]], work.points[work.ring[candidate]],
+                                   work.points[work.ring[next[candidate]]]);
         const Bool convex = pass == 0 ? turn > work.epsilon : turn >= -work.epsilon;
         if (convex && IsEmptyTriangle(work, next, prev[candidate], candidate, next[candidate]))
         {

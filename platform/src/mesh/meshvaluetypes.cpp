@@ -30,7 +30,10 @@ Bool operator<(const VertexRGB& a, const VertexRGB& b)
   return a.g != b.g ? a.g < b.g : a.b < b.b;
 }
 
-Bool operator==(const VertexRGBA& a, const VertexRGBA& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+Bool operator==(const VertexRGBA& a, const VertexRGBA& b)
+{
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 Bool operator<(const VertexRGBA& a, const VertexRGBA& b)
 {
   if (a.r != b.r)
@@ -82,10 +85,10 @@ const DataType& GetDataType<VertexWeight>()
 
 Bool IsPlainDataType(const DataType* dataType)
 {
-  const DataType* plain[] = {&GetDataType<VertexUV>(),    &GetDataType<VertexUVW>(),    &GetDataType<VertexNormal>(),
-                             &GetDataType<VertexRGB>(),   &GetDataType<VertexRGBA>(),   &GetDataType<VertexWeight>(),
-                             &GetDataType<Vector>(),      &GetDataType<Int32>(),        &GetDataType<UInt32>(),
-                             &GetDataType<Int64>(),       &GetDataType<Float32>(),      &GetDataType<Float64>()};
+  const DataType* plain[] = {&GetDataType<VertexUV>(),  &GetDataType<VertexUVW>(),  &GetDataType<VertexNormal>(),
+                             &GetDataType<VertexRGB>(), &GetDataType<VertexRGBA>(), &GetDataType<VertexWeight>(),
+                             &GetDataType<Vector>(),    &GetDataType<Int32>(),      &GetDataType<UInt32>(),
+                             &GetDataType<Int64>(),     &GetDataType<Float32>(),    &GetDataType<Float64>()};
   for (const DataType* t : plain)
   {
     if (t == dataType)

@@ -4,7 +4,8 @@ namespace redov
 {
 
 // Position of the first corner entry not less than (vertex, polygon).
-static Int LowerCorner(const BaseArray<MeshValue>& vertices, const BaseArray<MeshValue>& polygons, MeshValue vertex, MeshValue polygon)
+static Int LowerCorner(const BaseArray<MeshValue>& vertices, const BaseArray<MeshValue>& polygons, MeshValue vertex,
+                       MeshValue polygon)
 {
   Int low = 0;
   Int high = vertices.GetCount();
@@ -71,7 +72,8 @@ Result<void> MeshVertexSelection::CopyFrom(const MeshVertexSelection& other)
   return _cornerPolygon.CopyFrom(other._cornerPolygon);
 }
 
-Result<void> MeshVertexSelection::Renumber(const MeshValue* newVertex, Int oldVertexCount, const MeshValue* newPolygon, Int oldPolygonCount)
+Result<void> MeshVertexSelection::Renumber(const MeshValue* newVertex, Int oldVertexCount, const MeshValue* newPolygon,
+                                           Int oldPolygonCount)
 {
   RETURN_IF_ERROR(MeshIndexSelection::Renumber(newVertex, oldVertexCount));
   // Renumbering keeps the order of vertices and of polygons, so the kept entries stay sorted.

@@ -28,7 +28,9 @@ class ConstGenericVertex
 {
 public:
   ConstGenericVertex() = default;
-  ConstGenericVertex(const MeshSlotLayout* layout, Byte* slot, UChar* mark) : _layout(layout), _slot(slot), _mark(mark) {}
+  ConstGenericVertex(const MeshSlotLayout* layout, Byte* slot, UChar* mark) : _layout(layout), _slot(slot), _mark(mark)
+  {
+  }
 
   // The value type of the slot.
   const DataType* GetDataType() const { return _layout->_dataType; }

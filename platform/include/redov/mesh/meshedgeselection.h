@@ -44,7 +44,8 @@ public:
   Result<void> GetPolygonEdges(MeshValue polygon, BaseArray<MeshEdge>& edges) const;
   // Appends the selected edges of polygon to pairs as vertex pairs (smaller index first); an error
   // for an edge that the mesh's polygon does not have.
-  Result<void> GetPolygonEdgeVertexPairs(const MeshObjectInterface& mesh, MeshValue polygon, BaseArray<MeshVertexPair>& pairs) const;
+  Result<void> GetPolygonEdgeVertexPairs(const MeshObjectInterface& mesh, MeshValue polygon,
+                                         BaseArray<MeshVertexPair>& pairs) const;
 
   // Copy of another selection.
   Result<void> CopyFrom(const MeshEdgeSelection& other);
@@ -80,7 +81,10 @@ public:
   const MeshEdge& operator*() const { return _edge; }
   const MeshEdge* operator->() const { return &_edge; }
   MeshEdgeSelectionIterator& operator++();
-  Bool operator==(const MeshEdgeSelectionIterator& other) const { return _atEnd == other._atEnd && (_atEnd || _edge == other._edge); }
+  Bool operator==(const MeshEdgeSelectionIterator& other) const
+  {
+    return _atEnd == other._atEnd && (_atEnd || _edge == other._edge);
+  }
 
 private:
   const MeshEdgeSelection* _selection = nullptr;

@@ -102,10 +102,11 @@ public:
 
   // Renumbers vertices: newVertex[v] is v's new index or INVALID to drop it; newCount vertices remain.
   // Drops block entries whose newPolygon is INVALID, renames the rest and repairs joined chains.
-  Result<void> Compact(const MeshValue* newVertex, Int oldVertexCount, Int newCount, const MeshValue* newPolygon, Int oldPolygonCount);
+  Result<void> Compact(const MeshValue* newVertex, Int oldVertexCount, Int newCount, const MeshValue* newPolygon,
+                       Int oldPolygonCount);
   // The same with caller-provided work room of at least GetSlotCount() entries: then it cannot fail.
-  Result<void> Compact(const MeshValue* newVertex, Int oldVertexCount, Int newCount, const MeshValue* newPolygon, Int oldPolygonCount,
-                       BaseArray<MeshValue>& scratch);
+  Result<void> Compact(const MeshValue* newVertex, Int oldVertexCount, Int newCount, const MeshValue* newPolygon,
+                       Int oldPolygonCount, BaseArray<MeshValue>& scratch);
   // Bytes held (for memory reports).
   Int GetMemoryUsage() const;
 

@@ -37,7 +37,8 @@ public:
   // Blends target towards other by factor (0 keeps target, 1 gives other).
   virtual Result<void> InterpolateLinear(void* target, const void* other, Float64 factor) const = 0;
   // Sets target to the sum of weights[i] * values[i] over count values packed by the data type's size.
-  virtual Result<void> InterpolateInOutline(void* target, const void* values, const Float64* weights, Int count) const = 0;
+  virtual Result<void> InterpolateInOutline(void* target, const void* values, const Float64* weights,
+                                            Int count) const = 0;
   // Sets target to the mean of count values packed by the data type's size.
   virtual Result<void> Average(void* target, const void* values, Int count) const = 0;
 };

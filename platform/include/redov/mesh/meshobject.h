@@ -134,7 +134,8 @@ public:
   Result<void> FindConnectedPolygons(const MeshEdge& edge, const MeshMap* map, IndexSet& polygons) const;
   // startPolygon and every polygon around vertex reachable from it across edges that meet at vertex
   // (with a map other than map 0, only across edges where the map's value group at vertex is shared).
-  Result<void> FindConnectedPolygons(const MeshMap* map, MeshValue vertex, MeshValue startPolygon, Int32 flags, IndexSet& polygons) const;
+  Result<void> FindConnectedPolygons(const MeshMap* map, MeshValue vertex, MeshValue startPolygon, Int32 flags,
+                                     IndexSet& polygons) const;
   // The polygons around vertex partitioned into such fans, in order of first appearance in the
   // vertex's list (groups is emptied first).
   Result<void> FindConnectedPolygonGroups(const MeshMap* map, MeshValue vertex, BaseArray<IndexSet>& groups) const;

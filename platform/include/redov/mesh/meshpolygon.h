@@ -55,7 +55,11 @@ public:
   // Number of outlines: 0 empty, 1 plain, hull plus holes for an n-gon.
   Int32 GetOutlineCount() const;
   // Number of holes (outlines after the hull).
-  Int32 GetHoleCount() const { const Int32 n = GetOutlineCount(); return n > 0 ? n - 1 : 0; }
+  Int32 GetHoleCount() const
+  {
+    const Int32 n = GetOutlineCount();
+    return n > 0 ? n - 1 : 0;
+  }
   // Vertex count of one outline; 0 for an outline that does not exist.
   Int32 GetOutlineVertexCount(Int32 outline) const;
   // First vertex of one outline inside the full vertex list; null for an outline that does not exist.
@@ -138,7 +142,9 @@ public:
     Int32 _segment = 0;
   };
 
-  MeshPolygonEdges(const MeshPolygon& polygon, MeshValue polygonIndex) : _polygon(&polygon), _polygonIndex(polygonIndex) {}
+  MeshPolygonEdges(const MeshPolygon& polygon, MeshValue polygonIndex) : _polygon(&polygon), _polygonIndex(polygonIndex)
+  {
+  }
   Iterator begin() const;
   Iterator end() const;
 

@@ -48,12 +48,12 @@ struct MeshVertexPair
   MeshValue _first = MeshConstant::INVALID;
   MeshValue _second = MeshConstant::INVALID;
 
-  constexpr Bool operator==(const MeshVertexPair& other) const { return _first == other._first && _second == other._second; }
-  // The same pair with the smaller index first.
-  constexpr MeshVertexPair Ordered() const
+  constexpr Bool operator==(const MeshVertexPair& other) const
   {
-    return _first <= _second ? *this : MeshVertexPair{_second, _first};
+    return _first == other._first && _second == other._second;
   }
+  // The same pair with the smaller index first.
+  constexpr MeshVertexPair Ordered() const { return _first <= _second ? *this : MeshVertexPair{_second, _first}; }
 };
 
 } // namespace redov

@@ -24,7 +24,8 @@ public:
   // Copy of another selection with its corner lists.
   Result<void> CopyFrom(const MeshVertexSelection& other);
   // Renumbers vertices and polygons (INVALID drops); corner entries of dropped elements go.
-  Result<void> Renumber(const MeshValue* newVertex, Int oldVertexCount, const MeshValue* newPolygon, Int oldPolygonCount);
+  Result<void> Renumber(const MeshValue* newVertex, Int oldVertexCount, const MeshValue* newPolygon,
+                        Int oldPolygonCount);
 
 private:
   // Corner entries sorted by (vertex, polygon), no duplicates.
