@@ -110,6 +110,12 @@ TEST(MeshAdjacency, FansAroundAVertex)
                            .NgonWithHoles({{0, 1, 2, 3}, {4, 6, 5}})
                            .Triangle(4, 5, 6)
                            .Build();
+  // Two quads that repeat vertex 0 and share nothing but that repeat.
+  MeshObjectRef repeats = *MeshBuilder()
+                             .Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 0, 0}, {-1, -1, 0}})
+                             .Quad(0, 0, 1, 2)
+                             .Quad(0, 0, 3, 4)
+                             .Build();
   struct Case
   {
     MeshObjectInterface* mesh;
@@ -125,6 +131,7 @@ TEST(MeshAdjacency, FansAroundAVertex)
     {fins.Get(), nullptr, 0, {{0, 1, 2}, {3}}},
     {holed.Get(), nullptr, 4, {{0, 1}}},
     {holed.Get(), nullptr, 1, {{0}}},
+    {repeats.Get(), nullptr, 0, {{0}, {1}}},
   };
   for (const Case& c : cases)
   {

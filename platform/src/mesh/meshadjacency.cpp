@@ -156,8 +156,13 @@ Result<Int> MeshObjectInterface::ComputeFans(const MeshMap* map, MeshValue verte
           neighbours = heapNeighbours.GetFirst();
           neighbourRoom = 2 * neighbourRoom;
         }
-        neighbours[neighbourCount++] = FanNeighbour{points[k == 0 ? n - 1 : k - 1], i};
-        neighbours[neighbourCount++] = FanNeighbour{points[k + 1 < n ? k + 1 : 0], i};
+        // A repeated corner (the vertex next to itself) is no edge to another vertex.
+        const MeshValue previous = points[k == 0 ? n - 1 : k - 1];
+        const MeshValue next = points[k + 1 < n ? k + 1 : 0];
+        if (previous != vertex)
+          neighbours[neighbourCount++] = FanNeighbour{previous, i};
+        if (next != vertex)
+          neighbours[neighbourCount++] = FanNeighbour{next, i};
       }
     }
   }
