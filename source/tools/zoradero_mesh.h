@@ -65,6 +65,11 @@ public:
   // Last record other than skip whose sorted base pair (0, 1) or (2, 3) equals edge; -1 when none.
   redov::UInt32 FindBorderByEdge(redov::UInt32 skip, ZoraderoEdgePair edge) const;
 
+  // Moves the offset vertices along the open borders so that every border record's offset edge runs
+  // parallel to its source edge, splitting a corner where that cannot be done (GenerateOffset runs it
+  // when asked for parallel borders; the offset vertices and border records must exist).
+  redov::Result<void> CorrectParallelBorders();
+
   // --- caps ---
 
   // Makes (or, on a second call, rebuilds) one cap polygon per border record from its cap outline.
@@ -148,8 +153,6 @@ private:
   redov::Result<void> RenameOffsetPolygonEntries();
   // Sets up cap polygon capPolygon from record's cap outline and insertions.
   redov::Result<void> BuildCapPolygon(redov::ModelingContext& context, const ZoraderoBorderData& record, redov::MeshValue capPolygon);
-  // The parallel-border correction over every border record.
-  redov::Result<void> CorrectParallelBorders();
   // Moves (or splits) one corner of one border record.
   redov::Result<void> CorrectBorderCorner(const ZoraderoBorderCorner& corner, redov::IndexSet& splitVertices);
   // Appends a vertex that takes every map value of like and sits at position.

@@ -107,9 +107,35 @@ inline MeshObjectRef SquareWithHole()
   return Build(b);
 }
 
+// A strip of four quads over an arc of points at uneven angles on a circle of radius 2 in z = 0, its
+// upper border the lower one moved out by 0.5 and up by 1 (every quad sloping alike), normals outward.
+inline MeshObjectRef CurvedStrip()
+{
+  const double angles[5] = {0.0, 0.3, 0.5, 1.0, 1.3};
+  auto lower = [&](int i) { return Vector(2 * std::cos(angles[i]), 2 * std::sin(angles[i]), 0); };
+  auto outward = [&](int edge) {
+    const Vector along = lower(edge + 1) - lower(edge);
+    return Vector(along.y, -along.x, 0).GetNormalized();
+  };
+  MeshBuilder b;
+  for (int i = 0; i <= 4; ++i)
+    b.Point(lower(i));
+  for (int i = 0; i <= 4; ++i)
+  {
+    // The mitre of the two neighbouring edges' outward shifts keeps every upper edge parallel.
+    Vector shift = i == 0 ? outward(0) : outward(3);
+    if (i > 0 && i < 4)
+      shift = (outward(i - 1) + outward(i)) * (1.0 / (1.0 + redov::Dot(outward(i - 1), outward(i))));
+    b.Point(lower(i) + shift * 0.5 + Vector(0, 0, 1));
+  }
+  for (MeshValue i = 0; i < 4; ++i)
+    b.Quad(i, i + 1, i + 6, i + 5);
+  return Build(b);
+}
+
 // A strip of four quads, one unit wide, bent along its length and twisted (a saddle-like surface
 // z = 0.4 u^2 + 0.3 u (y - 0.5) with u = (x - 2) / 2), normals facing up.
-inline MeshObjectRef CurvedStrip()
+inline MeshObjectRef SaddleStrip()
 {
   MeshBuilder b;
   const int segments = 4;

@@ -26,6 +26,7 @@ const ShellCase kOpenShells[] = {
   {"open frustum", OpenFrustum, 4},
   {"square with hole", SquareWithHole, 8},
   {"curved strip", CurvedStrip, 10},
+  {"saddle strip", SaddleStrip, 10},
   {"open hexagonal pyramid", [] { return Pyramid(6); }, 6},
 };
 
