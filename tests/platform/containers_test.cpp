@@ -78,6 +78,39 @@ TEST(IndexSet, IteratesInOrderBothWays)
   EXPECT_FALSE(copy.IsEqual(set));
 }
 
+TEST(IndexSet, SmallAndDenseFormsAgree)
+{
+  // Past SMALL_LIMIT indices the set changes form; order, membership and equality must not.
+  IndexSet grown;
+  std::vector<UInt32> expected;
+  for (UInt32 index = 3 * IndexSet::SMALL_LIMIT; index > 0; index -= 3)
+  {
+    ASSERT_TRUE(grown.Insert(index).IsOk());
+    expected.insert(expected.begin(), index);
+    EXPECT_EQ(Ascending(grown), expected);
+  }
+  ASSERT_TRUE(grown.Insert(1000000u).IsOk());
+  EXPECT_EQ(grown.GetLast(), 1000000);
+  EXPECT_EQ(grown.GetPrevious(1000000u), 3 * IndexSet::SMALL_LIMIT);
+  for (UInt32 index = 6; index <= 3 * IndexSet::SMALL_LIMIT; index += 3)
+    EXPECT_TRUE(grown.Erase(index));
+  EXPECT_FALSE(grown.Erase(1000001u));
+
+  IndexSet small;
+  ASSERT_TRUE(small.Insert(1000000u).IsOk());
+  ASSERT_TRUE(small.Insert(3).IsOk());
+  EXPECT_TRUE(small.IsEqual(grown));
+  EXPECT_TRUE(grown.IsEqual(small));
+  EXPECT_EQ(Descending(grown), (std::vector<UInt32>{1000000u, 3}));
+
+  IndexSet range;
+  ASSERT_TRUE(range.InsertRange(10, 12).IsOk());
+  ASSERT_TRUE(range.InsertRange(100, 100 + IndexSet::SMALL_LIMIT).IsOk());
+  EXPECT_EQ(range.GetCount(), 3 + IndexSet::SMALL_LIMIT + 1);
+  EXPECT_EQ(range.GetNext(12), 100);
+  EXPECT_TRUE(range.Contains(11));
+}
+
 TEST(HashMap, KeepsEntriesInPlaceAndInInsertionOrder)
 {
   Int live = 0;
@@ -187,7 +220,7 @@ TEST(Containers, FailedGrowthIsOutOfMemoryAndKeepsContent)
   const Case cases[] = {
     {"BaseArray", [&] { return Result<void>(array.Resize(1000)); },
      [&] { return array.GetCount() == 1 && array[0] == 1; }},
-    {"IndexSet", [&] { return indices.Insert(100000); },
+    {"IndexSet", [&] { return indices.InsertRange(100000, 100000 + IndexSet::SMALL_LIMIT); },
      [&] { return indices.GetCount() == 1 && indices.Contains(1); }},
     {"HashMap", [&] { return Result<void>(map.Set(2, 2)); }, [&] { return map.GetCount() == 1 && *map.Find(1) == 1; }},
     {"HashSet", [&] { return Result<void>(set.Insert(2)); }, [&] { return set.GetCount() == 1 && set.Contains(1); }},

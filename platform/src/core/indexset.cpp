@@ -24,8 +24,50 @@ Result<void> IndexSet::EnsureWords(Int wordCount)
   return _words.Resize(wordCount);
 }
 
+Int IndexSet::LowerBound(UInt32 index) const
+{
+  Int lo = 0;
+  Int hi = _sorted.GetCount();
+  while (lo < hi)
+  {
+    const Int mid = (lo + hi) / 2;
+    if (_sorted[mid] < index)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+Result<void> IndexSet::MakeDense(UInt32 maxIndex)
+{
+  UInt32 top = maxIndex;
+  if (!_sorted.IsEmpty() && *_sorted.GetLast() > top)
+    top = *_sorted.GetLast();
+  _words.Reset();
+  RETURN_IF_ERROR(EnsureWords(WordOf(top) + 1));
+  for (UInt32 index : _sorted)
+    _words[WordOf(index)] |= BitOf(index);
+  _sorted.Reset();
+  _dense = true;
+  return OK;
+}
+
 Result<void> IndexSet::Insert(UInt32 index)
 {
+  if (!_dense)
+  {
+    const Int position = LowerBound(index);
+    if (position < _sorted.GetCount() && _sorted[position] == index)
+      return OK;
+    if (_count < SMALL_LIMIT)
+    {
+      RETURN_IF_ERROR(_sorted.Insert(position, index));
+      ++_count;
+      return OK;
+    }
+    RETURN_IF_ERROR(MakeDense(index));
+  }
   RETURN_IF_ERROR(EnsureWords(WordOf(index) + 1));
   UInt64& word = _words[WordOf(index)];
   if (!(word & BitOf(index)))
@@ -40,6 +82,20 @@ Result<void> IndexSet::InsertRange(UInt32 first, UInt32 last)
 {
   if (first > last)
     return OK;
+  if (!_dense)
+  {
+    if (UInt64(last) - first < UInt64(SMALL_LIMIT) && _count + (last - first + 1) <= SMALL_LIMIT)
+    {
+      // Small enough to stay a list: insert one by one (each call keeps the set unchanged on failure).
+      IndexSet grown;
+      RETURN_IF_ERROR(grown.CopyFrom(*this));
+      for (UInt64 index = first; index <= last; ++index)
+        RETURN_IF_ERROR(grown.Insert(static_cast<UInt32>(index)));
+      *this = std::move(grown);
+      return OK;
+    }
+    RETURN_IF_ERROR(MakeDense(last));
+  }
   RETURN_IF_ERROR(EnsureWords(WordOf(last) + 1));
   for (UInt64 index = first; index <= last; ++index)
   {
@@ -57,13 +113,21 @@ Bool IndexSet::Erase(UInt32 index)
 {
   if (!Contains(index))
     return false;
-  _words[WordOf(index)] &= ~BitOf(index);
+  if (_dense)
+    _words[WordOf(index)] &= ~BitOf(index);
+  else
+    (void)_sorted.Erase(LowerBound(index));
   --_count;
   return true;
 }
 
 Bool IndexSet::Contains(UInt32 index) const
 {
+  if (!_dense)
+  {
+    const Int position = LowerBound(index);
+    return position < _sorted.GetCount() && _sorted[position] == index;
+  }
   const Int wordIndex = WordOf(index);
   return wordIndex < _words.GetCount() && (_words[wordIndex] & BitOf(index)) != 0;
 }
@@ -72,6 +136,8 @@ Int IndexSet::GetFirst() const
 {
   if (_count == 0)
     return InvalidIndex;
+  if (!_dense)
+    return _sorted[0];
   for (Int w = 0; w < _words.GetCount(); ++w)
   {
     if (_words[w])
@@ -84,6 +150,8 @@ Int IndexSet::GetLast() const
 {
   if (_count == 0)
     return InvalidIndex;
+  if (!_dense)
+    return *_sorted.GetLast();
   for (Int w = _words.GetCount() - 1; w >= 0; --w)
   {
     if (_words[w])
@@ -94,6 +162,12 @@ Int IndexSet::GetLast() const
 
 Int IndexSet::GetNext(UInt32 index) const
 {
+  if (!_dense)
+  {
+    const Int position = LowerBound(index);
+    const Int next = position < _sorted.GetCount() && _sorted[position] == index ? position + 1 : position;
+    return next < _sorted.GetCount() ? Int(_sorted[next]) : InvalidIndex;
+  }
   const UInt64 start = UInt64(index) + 1;
   Int w = WordOf(start);
   if (w >= _words.GetCount())
@@ -112,6 +186,11 @@ Int IndexSet::GetNext(UInt32 index) const
 
 Int IndexSet::GetPrevious(UInt32 index) const
 {
+  if (!_dense)
+  {
+    const Int position = LowerBound(index);
+    return position > 0 ? Int(_sorted[position - 1]) : InvalidIndex;
+  }
   if (index == 0 || _words.IsEmpty())
     return InvalidIndex;
   UInt64 end = UInt64(index) - 1;
@@ -135,13 +214,17 @@ Int IndexSet::GetPrevious(UInt32 index) const
 
 void IndexSet::Reset()
 {
+  _sorted.Reset();
   _words.Reset();
+  _dense = false;
   _count = 0;
 }
 
 void IndexSet::Free()
 {
+  _sorted.Free();
   _words.Free();
+  _dense = false;
   _count = 0;
 }
 
@@ -149,9 +232,13 @@ Result<void> IndexSet::CopyFrom(const IndexSet& other)
 {
   if (this == &other)
     return OK;
+  BaseArray<UInt32> sorted;
   BaseArray<UInt64> words;
+  RETURN_IF_ERROR(sorted.CopyFrom(other._sorted));
   RETURN_IF_ERROR(words.CopyFrom(other._words));
+  _sorted.Swap(sorted);
   _words.Swap(words);
+  _dense = other._dense;
   _count = other._count;
   return OK;
 }
@@ -160,13 +247,16 @@ Bool IndexSet::IsEqual(const IndexSet& other) const
 {
   if (_count != other._count)
     return false;
-  const Int common = _words.GetCount() < other._words.GetCount() ? _words.GetCount() : other._words.GetCount();
-  for (Int w = 0; w < common; ++w)
+  // Equal counts: walking both in step finds any difference.
+  Int a = GetFirst();
+  Int b = other.GetFirst();
+  while (a != InvalidIndex)
   {
-    if (_words[w] != other._words[w])
+    if (a != b)
       return false;
+    a = GetNext(static_cast<UInt32>(a));
+    b = other.GetNext(static_cast<UInt32>(b));
   }
-  // Equal counts and equal common words leave no bit in the longer tail.
   return true;
 }
 

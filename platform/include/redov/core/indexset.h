@@ -1,4 +1,4 @@
-// IndexSet: an ordered set of UInt32 indices kept as a bit field.
+// IndexSet: an ordered set of UInt32 indices, a sorted list while small and a bit field beyond.
 #pragma once
 
 #include "redov/core/basearray.h"
@@ -6,9 +6,10 @@
 namespace redov
 {
 
-// Ordered set of UInt32 (polygon, vertex or edge indices). Membership tests, insertion and
-// erasure are constant time; iteration runs in ascending order. The memory grows with the
-// largest index ever inserted (one bit per index), so it suits dense mesh indices.
+// Ordered set of UInt32 (polygon, vertex or edge indices), iterated in ascending order.
+// Up to SMALL_LIMIT indices live in a sorted list, so the small sets that per-vertex queries
+// return cost nothing in proportion to the mesh; a larger set switches to a bit field (one bit
+// per index up to the largest) with constant-time insertion, erasure and membership.
 class IndexSet
 {
 public:
@@ -68,10 +69,19 @@ public:
   // Descending iteration from the last index: for (UInt32 index : set.Backwards()).
   ReverseRange Backwards() const;
 
+  // Sets of at most this many indices stay a sorted list.
+  static constexpr Int SMALL_LIMIT = 64;
+
 private:
   Result<void> EnsureWords(Int wordCount);
+  // Moves the sorted list into the bit field, making room for index maxIndex.
+  Result<void> MakeDense(UInt32 maxIndex);
+  // Position of the first listed index not below index (small form).
+  Int LowerBound(UInt32 index) const;
 
-  BaseArray<UInt64> _words;
+  BaseArray<UInt32> _sorted; // the indices while the set is small
+  BaseArray<UInt64> _words;  // the bit field once the set is dense
+  Bool _dense = false;
   Int _count = 0;
 };
 
