@@ -20,10 +20,13 @@ using redov::MeshValue;
 using redov::Vector;
 using testsupport::MeshBuilder;
 
-// Builds the mesh, failing the test when the builder reports an error.
+// Builds the mesh with the selections of a converted mesh (unless some were made already), failing
+// the test when the builder reports an error.
 inline MeshObjectRef Build(MeshBuilder& builder)
 {
-  redov::Result<MeshObjectRef> built = builder.StandardSelections().Build();
+  if (builder.Mesh().GetPolygonSelectionCount() == 0)
+    builder.StandardSelections();
+  redov::Result<MeshObjectRef> built = builder.Build();
   EXPECT_TRUE(built.IsOk()) << (built.IsError() ? built.GetError().ToString() : std::string());
   return built.IsOk() ? *built : MeshObjectRef();
 }
