@@ -181,6 +181,16 @@ inline MeshObjectRef BackToBack()
 // one axis, the whole turned off the coordinate axes.
 inline MeshObjectRef ThreeNormalsAboutOneAxis();
 
+// A flat quad (0) and a quad tilted by 30 degrees about the x axis (1) touching at vertex 1, their
+// bottom edges along the x axis. Points only: callers add maps before building.
+inline MeshBuilder& SplitCornerQuads(MeshBuilder& b)
+{
+  const double c = std::cos(M_PI / 6);
+  const double s = std::sin(M_PI / 6);
+  b.Points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, c, s}, {1, c, s}});
+  return b.Quad(0, 1, 4, 3).Quad(1, 2, 5, 6);
+}
+
 // A rotation about a skew axis and a translation.
 inline redov::Matrix SkewTransform()
 {
@@ -265,6 +275,17 @@ inline bool Near(const Vector& a, const Vector& b, double tolerance = 1e-9)
 inline std::string ToString(const Vector& v)
 {
   return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+// Makes the offset vertices and border records of SplitCornerQuads for offset d and puts the offset
+// vertex of 1 on the tilted quad's offset plane, so that the flat quad's bottom edge (record 0)
+// cannot be mitred at vertex 1 and its corner there is split by the correction.
+inline void PrepareSplitCorner(ZoraderoMesh& engine, const MeshObjectRef& mesh, double d)
+{
+  InitializeWhole(engine, mesh, Settings(d));
+  ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
+  const Vector tiltedNormal = mesh->CalculatePolygonNormal(1, true, 0);
+  ASSERT_TRUE(engine.MoveVertex(engine.GetVertexCopy(1, 0), Vector(1, 0, 0) + tiltedNormal * d).IsOk());
 }
 
 } // namespace enginetest

@@ -78,22 +78,12 @@ TEST(ZoraderoParallelBorders, FlatGridIsUnchanged)
 
 TEST(ZoraderoParallelBorders, SplitCornerGivesAFiveSidedCap)
 {
-  // A flat quad and a quad tilted by 30 degrees about the x axis touch at vertex 1; their bottom
-  // edges run along the x axis. With the offset vertex of 1 on the tilted quad's offset plane the flat
-  // quad's bottom edge (record 0) cannot be mitred at 1: the corner is split.
-  const double c = std::cos(M_PI / 6);
-  const double s = std::sin(M_PI / 6);
   MeshBuilder b;
-  b.Points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, c, s}, {1, c, s}});
-  b.Quad(0, 1, 4, 3).Quad(1, 2, 5, 6);
-  const MeshObjectRef mesh = Build(b);
+  const MeshObjectRef mesh = Build(SplitCornerQuads(b));
   const double d = 0.2;
   ZoraderoMesh engine;
-  InitializeWhole(engine, mesh, Settings(d));
-  ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
+  PrepareSplitCorner(engine, mesh, d);
   const Int32 offsetOne = engine.GetVertexCopy(1, 0);
-  const Vector tiltedNormal = mesh->CalculatePolygonNormal(1, true, 0);
-  ASSERT_TRUE(engine.MoveVertex(offsetOne, Vector(1, 0, 0) + tiltedNormal * d).IsOk());
   ASSERT_EQ(mesh->GetVertexCount(), 14);
 
   ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
