@@ -23,12 +23,13 @@ REDOV_PROFILING_FUNCTION(g_initProfile, kUnit, "InitPolyMeshState");
 constexpr Int32 kUvwTagType = Tuvw;
 
 // Points each record that has a tag index at object's tag of that position, when the object has one.
+// A record without a position (-1, or any other negative value from a damaged record) keeps its link.
 template <typename RECORD>
 void RelinkRecords(BaseArray<RECORD*>& records, BaseObject* object)
 {
   for (RECORD* record : records)
   {
-    if (!record || record->tagIndex == -1)
+    if (!record || record->tagIndex < 0)
       continue;
     Int32 position = 0;
     BaseTag* tag = object->GetFirstTag();

@@ -182,19 +182,23 @@ Result<void> ConvertEdgeSelection(MeshObjectInterface& mesh, PolygonObject* poly
 
   const MeshTranslation& translation = state._translation;
   const BaseArray<UInt64>& edgeTranslate = translation._edgeTranslate;
-  const Int meshPolygonCount = std::min(mesh.GetPolygonCount(), translation._polygonListStart.GetCount());
+  const Int listedPolygonCount = translation._polygonListStart.GetCount();
   BaseArray<MeshVertexPair> meshEdges;
   HashSet<UInt64> selectedPairs;
-  for (Int meshPolygon = source.FindNextPolygon(0); meshPolygon >= 0 && meshPolygon < meshPolygonCount;
+  for (Int meshPolygon = source.FindNextPolygon(0); meshPolygon >= 0 && meshPolygon < mesh.GetPolygonCount();
        meshPolygon = source.FindNextPolygon(meshPolygon + 1))
   {
+    // GetPieceCount reports a mesh polygon beyond the list starts (and gives 0); the polygons come
+    // ascending, so every later one lies beyond them as well.
+    const Int32 pieceCount = translation.GetPieceCount(static_cast<UInt32>(meshPolygon));
+    if (meshPolygon >= listedPolygonCount)
+      break;
     meshEdges.Reset();
     selectedPairs.Reset();
     RETURN_IF_ERROR(source.GetPolygonEdgeVertexPairs(mesh, static_cast<MeshValue>(meshPolygon), meshEdges));
     for (const MeshVertexPair& pair : meshEdges)
       RETURN_IF_ERROR(selectedPairs.Insert(PackEdge(pair._first, pair._second)));
 
-    const Int32 pieceCount = translation.GetPieceCount(static_cast<UInt32>(meshPolygon));
     for (Int32 piece = 0; piece < pieceCount; ++piece)
     {
       const UInt32 polygon = translation.GetPiece(static_cast<UInt32>(meshPolygon), piece);
@@ -232,9 +236,11 @@ Result<void> ConvertPolygonSelection(PolygonObject* polyObject, PolyMeshState& s
   const Int objectPolygonCount = polyObject ? polyObject->GetPolygonCount() : 0;
   for (const UInt32 meshPolygon : source)
   {
+    // GetPieceCount reports a mesh polygon beyond the list starts (and gives 0); the polygons come
+    // ascending, so every later one lies beyond them as well.
+    const Int32 pieceCount = translation.GetPieceCount(meshPolygon);
     if (Int(meshPolygon) >= meshPolygonCount)
       break;
-    const Int32 pieceCount = translation.GetPieceCount(meshPolygon);
     for (Int32 piece = 0; piece < pieceCount; ++piece)
     {
       const UInt32 polygon = translation.GetPiece(meshPolygon, piece);

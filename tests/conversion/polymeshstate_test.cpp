@@ -141,7 +141,7 @@ TEST(PolyMeshState, MorphRecordKeepsItsTagIndex)
 }
 
 // SetSource relinks records by tag index: the states' records all start at tag 1 of the first
-// object (a morph record at tag 0 with no tag index).
+// object (a morph record and a damaged record with a negative tag index at tag 0 stay there).
 TEST(PolyMeshState, SetSourceRelinksByTagPosition)
 {
   TaggedObject first(3);
@@ -169,6 +169,9 @@ TEST(PolyMeshState, SetSourceRelinksByTagPosition)
     MapSyncInfo* morph = AllocMapSyncInfo();
     ASSERT_TRUE(morph->SetMorph(2, first.Tag(0), Tposemorph, 0, 0, 1, 0, 0).IsOk());
     ASSERT_TRUE(state._mapSyncInfo.Append(morph).IsOk());
+    MapSyncInfo* damaged = AllocMapSyncInfo();
+    ASSERT_TRUE(damaged->Set(3, first.Tag(0), -3, Tuvw, 0).IsOk());
+    ASSERT_TRUE(state._mapSyncInfo.Append(damaged).IsOk());
     if (c.target == first.object)
       SetSyncInfoLink(*state._mapSyncInfo[0], first.Tag(2)); // must survive: the link is not touched
 
@@ -179,6 +182,7 @@ TEST(PolyMeshState, SetSourceRelinksByTagPosition)
     EXPECT_EQ(state._mapSyncInfo[0]->tagLink->GetLink(), expectedMapTag) << c.name;
     EXPECT_EQ(state._selSyncInfo[0]->tagLink->GetLink(), c.expectedTag) << c.name;
     EXPECT_EQ(state._mapSyncInfo[1]->tagLink->GetLink(), first.Tag(0)) << c.name;
+    EXPECT_EQ(state._mapSyncInfo[2]->tagLink->GetLink(), first.Tag(0)) << c.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "conversion_fixture.h"
+#include "support/diagnostics.h"
 #include "support/mesh_builder.h"
 #include "utils/mesh_to_poly_selections.h"
 #include "utils/poly_to_mesh_selections.h"
@@ -72,6 +73,7 @@ TEST(SelectionBounds, MeshSelectionsPastTheTablesAreSkippedOnTheWayBack)
   ASSERT_TRUE(mesh.GetEdgeSelection(0)->Select(MeshEdge{30, 0, 2}).IsOk());
   ASSERT_TRUE(mesh.GetEdgeSelection(1)->Select(MeshEdge{1, 0, 1}).IsOk());
 
+  testsupport::CaptureDiagnostics diagnostics; // mesh polygon 40 is reported
   ASSERT_TRUE(WriteBack(fixture).IsOk());
   EXPECT_EQ(SelectedIndices(*fixture.object->GetPointS()), (std::vector<Int32>{3}));
   EXPECT_EQ(SelectedIndices(*fixture.object->GetPolygonS()), (std::vector<Int32>{1}));
@@ -80,13 +82,15 @@ TEST(SelectionBounds, MeshSelectionsPastTheTablesAreSkippedOnTheWayBack)
 }
 
 // One way of spoiling the tables of the strip before writing back mesh edge (1, 2) of polygon 1
-// and mesh polygon 1; what each leaves selected.
+// and mesh polygon 1; what each leaves selected, and whether a mesh polygon beyond the list starts
+// is reported.
 struct SpoiledTableCase
 {
   const char* name;
   void (*spoil)(MeshTranslation& translation);
   std::set<EdgePair> edges;
   std::vector<Int32> polygons;
+  Bool reportsUnlistedPolygon = false;
 };
 
 // Prints a case by its name in test output.
@@ -103,9 +107,11 @@ TEST_P(SpoiledTables, ReadNothingOutOfRange)
   ASSERT_TRUE(fixture.mesh->GetEdgeSelection(0)->Select(MeshEdge{1, 0, 0}).IsOk());
   ASSERT_TRUE(fixture.mesh->GetPolygonSelection(0)->Select(1).IsOk());
   c.spoil(fixture.state._translation);
+  testsupport::CaptureDiagnostics diagnostics;
   ASSERT_TRUE(WriteBack(fixture).IsOk());
   EXPECT_EQ(SelectedEdgePairs(*fixture.object, *fixture.object->GetEdgeS()), c.edges);
   EXPECT_EQ(SelectedIndices(*fixture.object->GetPolygonS()), c.polygons);
+  EXPECT_EQ(diagnostics.Contains("Assertion failed: index < meshPolygonCount"), c.reportsUnlistedPolygon);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,8 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
     SpoiledTableCase{"ListStartsCutShort",
                      [](MeshTranslation& tables) { ASSERT_TRUE(tables._polygonListStart.Resize(1).IsOk()); },
                      {},
-                     {}},
-    SpoiledTableCase{"NoTablesAtAll", [](MeshTranslation& tables) { tables.Reset(); }, {}, {}}),
+                     {},
+                     true},
+    SpoiledTableCase{"NoTablesAtAll", [](MeshTranslation& tables) { tables.Reset(); }, {}, {}, true}),
   CaseName());
 
 // A strip whose UV map splits vertex 1 and vertex 4 between the two quads, used as the position map
