@@ -44,9 +44,11 @@ void RelinkRecords(BaseArray<RECORD*>& records, BaseObject* object)
 }
 
 // Steps 3 to 5 shared by both set-up functions: makes the object with its UVW tag and links it as
-// the state's source; answers the UVW tag.
+// the state's source; answers the UVW tag. A state still without its source link gets it first, so
+// that the source is never dropped silently.
 Result<BaseTag*> MakeSourceObject(const char* function, PolyMeshState& state, BaseObject*& object, Int32 objectId)
 {
+  RETURN_IF_ERROR(state.Init());
   object = NewPolygonUVWObject(LoadModuleString(objectId), 0, 0);
   if (!object)
     return OutOfMemoryError(FormatString("@: call to NewPolygonUVWObject failed", function));

@@ -64,7 +64,8 @@ PolygonObject* NewPolygonUVWObject(const redov::String& name, redov::Int32 point
 
 // Prepares state for an object the caller fills later: a new empty polygon object with a UVW tag,
 // named by the module string objectId, becomes the state's source, mesh becomes its mesh, and one
-// MapSyncInfo ties mesh map 1 to the UVW tag. What was done before a failing step stays.
+// MapSyncInfo ties mesh map 1 to the UVW tag. A state not yet initialised is initialised first.
+// What was done before a failing step stays.
 redov::Result<void> InitPolyMeshStateSimple(PolyMeshState* state, BaseObject*& object, redov::MeshObjectRef& mesh,
                                             redov::Int32 objectId);
 

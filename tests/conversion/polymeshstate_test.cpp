@@ -296,9 +296,9 @@ protected:
   BaseObject* object = nullptr;
 };
 
+// The state is left uninitialised here: the set-up gives it its source link.
 TEST_F(SetUpFunctions, SimpleTakesTheCallersMesh)
 {
-  ASSERT_TRUE(state.Init().IsOk());
   MeshObjectRef mesh = *MeshObjectRef::Create();
   ASSERT_TRUE(InitPolyMeshStateSimple(&state, object, mesh, 1000).IsOk());
   ExpectPrepared();
