@@ -7,8 +7,8 @@
 
 BaseObject* BaseObject::Alloc(Int32 type)
 {
-  if (type == Opolygon)
-    return PolygonObject::Alloc(0, 0);
+  if (type == Opolygon || type == Opolygonderived)
+    return PolygonObject::Alloc(0, 0, type);
   if (type == Opoint)
   {
     PointObject* object = HostNew<PointObject>(Opoint);
@@ -202,7 +202,9 @@ Bool BaseObject::CopyTagsTo(BaseObject* dest) const
     BaseList2D* clone = tag->GetClone(COPYFLAGS::NONE);
     if (!clone)
       return false;
-    dest->InsertTagLast(static_cast<BaseTag*>(clone));
+    BaseTag* tagClone = static_cast<BaseTag*>(clone);
+    dest->InsertTagLast(tagClone);
+    tagClone->RetargetLinks(this, dest);
   }
   return true;
 }
@@ -246,6 +248,7 @@ Bool BaseObject::CopyTo(BaseList2D* dest, COPYFLAGS flags) const
   if (!CopyBaseTo(target) || !CopyDataTo(target))
     return false;
   target->_matrix = _matrix;
+  target->_info = _info;
   target->FreeTags();
   return CopyTagsTo(target);
 }

@@ -74,6 +74,16 @@ Bool BaseSelect::SelectAll(Int32 first, Int32 last, Bool select)
 {
   if (first < 0 || last < first)
     return false;
+  // Selecting at or after the start of the last range extends or appends in place, so
+  // selections made in ascending order cost constant time per call.
+  Range* tail = _ranges.GetLast();
+  if (select && (!tail || static_cast<Int64>(tail->last) + 1 < first))
+    return _ranges.Append(Range{first, last}).IsOk();
+  if (select && first >= tail->first)
+  {
+    tail->last = std::max(tail->last, last);
+    return true;
+  }
   // Rebuild into a fresh array: ranges before, the merged or cut middle, ranges after.
   redov::BaseArray<Range> result;
   if (!result.EnsureCapacity(_ranges.GetCount() + 2).IsOk())

@@ -387,6 +387,18 @@ Bool PoseMorphTag::Message(Int32 id, void* data)
   return ok;
 }
 
+void PoseMorphTag::RetargetLinks(const BaseList2D* from, BaseList2D* to)
+{
+  for (PoseMorph* morph : _morphs)
+  {
+    for (MorphNode* node : morph->_nodes)
+    {
+      if (node->_target && node->_target->GetLink() == from)
+        node->_target->SetLink(to);
+    }
+  }
+}
+
 Bool PoseMorphTag::CopyDataTo(BaseTag* dest) const
 {
   PoseMorphTag* target = static_cast<PoseMorphTag*>(dest);

@@ -2,6 +2,7 @@
 #include "veriri/library.h"
 
 #include <mutex>
+#include <shared_mutex>
 
 #include "hostlibraries.h"
 
@@ -16,7 +17,8 @@ struct InstalledLibrary
 
 constexpr Int32 MAX_LIBRARIES = 64;
 InstalledLibrary g_libraries[MAX_LIBRARIES];
-std::mutex g_libraryMutex;
+// Lookups (made per value from parallel loops) share the lock; installs take it alone.
+std::shared_mutex g_libraryMutex;
 std::once_flag g_defaultsInstalled;
 
 void EnsureDefaults()
@@ -49,7 +51,7 @@ Bool InstallLocked(Int32 id, Int32 registration, LibraryHeader* table)
 
 void InstallHostLibraries()
 {
-  std::lock_guard<std::mutex> lock(g_libraryMutex);
+  std::lock_guard<std::shared_mutex> lock(g_libraryMutex);
   (void)InstallLocked(LIBRARY_CHARACTER, 1, GetCharacterLibraryTable());
   (void)InstallLocked(LIBRARY_POINTANIMATION, 1, GetPointAnimationLibraryTable());
 }
@@ -57,14 +59,14 @@ void InstallHostLibraries()
 Bool InstallLibrary(Int32 id, Int32 registration, LibraryHeader* table)
 {
   EnsureDefaults();
-  std::lock_guard<std::mutex> lock(g_libraryMutex);
+  std::lock_guard<std::shared_mutex> lock(g_libraryMutex);
   return InstallLocked(id, registration, table);
 }
 
 Bool RemoveLibrary(Int32 id)
 {
   EnsureDefaults();
-  std::lock_guard<std::mutex> lock(g_libraryMutex);
+  std::lock_guard<std::shared_mutex> lock(g_libraryMutex);
   for (InstalledLibrary& library : g_libraries)
   {
     if (library.table && library.id == id)
@@ -79,7 +81,7 @@ Bool RemoveLibrary(Int32 id)
 LibraryHeader* CheckLibrary(Int32 id, Int32 functionNumber)
 {
   EnsureDefaults();
-  std::lock_guard<std::mutex> lock(g_libraryMutex);
+  std::shared_lock<std::shared_mutex> lock(g_libraryMutex);
   for (const InstalledLibrary& library : g_libraries)
   {
     if (library.table && library.id == id)
@@ -95,7 +97,7 @@ LibraryHeader* CheckLibrary(Int32 id, Int32 functionNumber)
 Int32 GetLibraryRegistration(Int32 id)
 {
   EnsureDefaults();
-  std::lock_guard<std::mutex> lock(g_libraryMutex);
+  std::shared_lock<std::shared_mutex> lock(g_libraryMutex);
   for (const InstalledLibrary& library : g_libraries)
   {
     if (library.table && library.id == id)

@@ -67,8 +67,12 @@ Bool PointObject::ResizePoints(Int32 pointCount, const Int32* map)
     else if (select)
       select->Clip(pointCount);
   }
+  // A tag that keeps per-point data and could not follow makes the resize fail.
   for (BaseTag* tag = GetFirstTag(); tag; tag = tag->GetNext())
-    tag->Message(MSG_POINTS_CHANGED, &change);
+  {
+    if (!tag->Message(MSG_POINTS_CHANGED, &change) && tag->FollowsCountChange(MSG_POINTS_CHANGED))
+      ok = false;
+  }
   return ok;
 }
 

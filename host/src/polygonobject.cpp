@@ -45,13 +45,16 @@ Int32 PolygonObject::GetPolygonCount() const { return _polygonTag ? _polygonTag-
 
 const CPolygon* PolygonObject::GetPolygonR() const
 {
-  return _polygonTag && !_arraysMissing ? static_cast<const CPolygon*>(_polygonTag->GetLowlevelDataAddressR())
-                                        : nullptr;
+  if (!_polygonTag || _arraysMissing || _polygonArrayMissing)
+    return nullptr;
+  return static_cast<const CPolygon*>(_polygonTag->GetLowlevelDataAddressR());
 }
 
 CPolygon* PolygonObject::GetPolygonW()
 {
-  return _polygonTag && !_arraysMissing ? static_cast<CPolygon*>(_polygonTag->GetLowlevelDataAddressW()) : nullptr;
+  if (!_polygonTag || _arraysMissing || _polygonArrayMissing)
+    return nullptr;
+  return static_cast<CPolygon*>(_polygonTag->GetLowlevelDataAddressW());
 }
 
 BaseTag* PolygonObject::GetTag(Int32 type, Int32 nr) const
@@ -92,8 +95,12 @@ Bool PolygonObject::ResizePolygons(Int32 polygonCount, const Int32* map)
     }
     ok = _ngons->Translate(NgonTranslateMap{0, map ? map : identity.GetFirst(), change.oldCount}) && ok;
   }
+  // A tag that keeps per-polygon data and could not follow makes the resize fail.
   for (BaseTag* tag = GetFirstTag(); tag; tag = tag->GetNext())
-    tag->Message(MSG_POLYGONS_CHANGED, &change);
+  {
+    if (!tag->Message(MSG_POLYGONS_CHANGED, &change) && tag->FollowsCountChange(MSG_POLYGONS_CHANGED))
+      ok = false;
+  }
   return ok;
 }
 

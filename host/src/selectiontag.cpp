@@ -8,16 +8,20 @@ Bool SelectionTag::IsSelectionType(Int32 type)
 
 SelectionTag::~SelectionTag() { BaseSelect::Free(_select); }
 
+Bool SelectionTag::FollowsCountChange(Int32 id) const
+{
+  const Int32 type = GetType();
+  return (id == MSG_POINTS_CHANGED && type == Tpointselection) ||
+         (id == MSG_POLYGONS_CHANGED && type != Tpointselection);
+}
+
 Bool SelectionTag::Message(Int32 id, void* data)
 {
   BaseTag::Message(id, data);
-  const Int32 type = GetType();
-  const Bool follows =
-    (id == MSG_POINTS_CHANGED && type == Tpointselection) || (id == MSG_POLYGONS_CHANGED && type != Tpointselection);
-  if (!follows || !data || !_select)
+  if (!FollowsCountChange(id) || !data || !_select)
     return false;
   const VariableChanged& change = *static_cast<const VariableChanged*>(data);
-  const Int32 groupSize = type == Tedgeselection ? 4 : 1;
+  const Int32 groupSize = GetType() == Tedgeselection ? 4 : 1;
   if (change.map)
     return _select->Remap(change.map, change.oldCount, groupSize);
   _select->Clip(change.newCount * groupSize);

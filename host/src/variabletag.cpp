@@ -91,11 +91,15 @@ void VariableTag::DropData()
   _dataDropped = true;
 }
 
+Bool VariableTag::FollowsCountChange(Int32 id) const
+{
+  return (id == MSG_POINTS_CHANGED && IsPerPoint()) || (id == MSG_POLYGONS_CHANGED && !IsPerPoint());
+}
+
 Bool VariableTag::Message(Int32 id, void* data)
 {
   BaseTag::Message(id, data);
-  const Bool follows = (id == MSG_POINTS_CHANGED && IsPerPoint()) || (id == MSG_POLYGONS_CHANGED && !IsPerPoint());
-  if (!follows || !data)
+  if (!FollowsCountChange(id) || !data)
     return false;
   return ApplyChange(*static_cast<const VariableChanged*>(data));
 }

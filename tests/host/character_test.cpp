@@ -16,6 +16,21 @@ struct LibraryRestore
 {
   ~LibraryRestore() { InstallHostLibraries(); }
 };
+
+// A strip (6 points, 2 quads) whose pose morph tag holds one morph: node 0 deforms another
+// object, node 1 deforms the strip with 6 points.
+struct MorphScene
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  HostPtr<PolygonObject> target = MakeQuadStrip(2);
+  HostPtr<PolygonObject> other = MakeQuadStrip(1);
+  PoseMorphTag* tag = static_cast<PoseMorphTag*>(target->CreateDataTag(Tposemorph, 0));
+  PoseMorph* morph = tag->AddMorph();
+  MorphNode* otherNode = morph->AddNode(other.get());
+  MorphNode* node = morph->AddNode(target.get());
+
+  MorphScene() { EXPECT_TRUE(otherNode && node && node->InitPoints(6)); }
+};
 } // namespace
 
 TEST(HostCharacter, JointWeightsFollowPointsAndCount)
@@ -44,15 +59,12 @@ TEST(HostCharacter, JointWeightsFollowPointsAndCount)
 
 TEST(HostCharacter, PoseMorphQueriesAndLogs)
 {
-  HostPtr<BaseDocument> doc = MakeDocument();
-  HostPtr<PolygonObject> target = MakeQuadStrip(2);
-  HostPtr<PolygonObject> other = MakeQuadStrip(1);
-  PoseMorphTag* tag = static_cast<PoseMorphTag*>(target->CreateDataTag(Tposemorph, 0));
-  PoseMorph* morph = tag->AddMorph();
-  ASSERT_NE(morph, nullptr);
-  ASSERT_NE(morph->AddNode(other.get()), nullptr);
-  MorphNode* node = morph->AddNode(target.get());
-  ASSERT_TRUE(node->InitPoints(6));
+  MorphScene scene;
+  BaseDocument* doc = scene.doc.get();
+  PolygonObject* target = scene.target.get();
+  PoseMorphTag* tag = scene.tag;
+  PoseMorph* morph = scene.morph;
+  MorphNode* node = scene.node;
   ASSERT_TRUE(node->AddUVSet(2));
   ASSERT_TRUE(node->AddVertexMap(6));
   redov::BaseArray<Int32> used;
@@ -62,10 +74,10 @@ TEST(HostCharacter, PoseMorphQueriesAndLogs)
   EXPECT_EQ(tag->GetMorphCount(), 1);
   EXPECT_EQ(tag->GetMorph(0), morph);
   EXPECT_EQ(tag->GetMorph(1), nullptr);
-  EXPECT_EQ(morph->FindNodeIndex(tag, target.get()), 1);
-  EXPECT_EQ(morph->FindNodeIndex(tag, doc.get()), NOTOK);
+  EXPECT_EQ(morph->FindNodeIndex(tag, target), 1);
+  EXPECT_EQ(morph->FindNodeIndex(tag, doc), NOTOK);
   EXPECT_EQ(morph->GetNode(tag, 1), node);
-  EXPECT_EQ(node->GetTargetObject(tag, morph, doc.get()), target.get());
+  EXPECT_EQ(node->GetTargetObject(tag, morph, doc), target);
   EXPECT_EQ(node->GetDataKinds(), MORPHNODE_POINTS | MORPHNODE_UVS | MORPHNODE_VERTEXMAPS | MORPHNODE_WEIGHTMAPS);
   EXPECT_EQ(node->GetPointCount(), 6);
   EXPECT_EQ(node->GetUVCount(), 1);
@@ -92,7 +104,7 @@ TEST(HostCharacter, PoseMorphQueriesAndLogs)
   EXPECT_EQ(node->GetWeightMapValue(0, 1, 2), 0.25f);
 
   EXPECT_TRUE(tag->LeaveEditMode(nullptr, true));
-  EXPECT_TRUE(morph->StoreState(doc.get(), tag, 5103, 0));
+  EXPECT_TRUE(morph->StoreState(doc, tag, 5103, 0));
   EXPECT_TRUE(tag->RefreshMorphs(nullptr));
   ASSERT_EQ(tag->GetCallLog().GetCount(), 2);
   EXPECT_EQ(tag->GetCallLog()[0], "leave");
@@ -104,6 +116,28 @@ TEST(HostCharacter, PoseMorphQueriesAndLogs)
   EXPECT_EQ(node->GetPointCount(), 8);
   EXPECT_EQ(node->GetUVPolygonCount(0), 3);
   EXPECT_EQ(node->GetPoint(5), Vector(1, 2, 3));
+}
+
+TEST(HostCharacter, CopiedPoseMorphsDeformTheCopy)
+{
+  MorphScene scene;
+  HostPtr<PolygonObject>& source = scene.target;
+
+  HostPtr<PolygonObject> clone(static_cast<PolygonObject*>(source->GetClone(COPYFLAGS::NONE)));
+  HostPtr<PolygonObject> target = MakeQuadStrip(2);
+  ASSERT_TRUE(source->CopyTo(target.get(), COPYFLAGS::NONE));
+  for (PolygonObject* copy : {clone.get(), target.get()})
+  {
+    PoseMorphTag* copyTag = static_cast<PoseMorphTag*>(copy->GetFirstTag());
+    PoseMorph* copyMorph = copyTag->GetMorph(0);
+    EXPECT_EQ(copyMorph->FindNodeIndex(copyTag, copy), 1);
+    EXPECT_EQ(copyMorph->FindNodeIndex(copyTag, source.get()), NOTOK);
+    EXPECT_EQ(copyMorph->GetNode(copyTag, 0)->GetTargetObject(copyTag, copyMorph, scene.doc.get()), scene.other.get());
+    ASSERT_TRUE(copy->ResizeObject(9, 3));
+    EXPECT_EQ(copyMorph->GetNode(copyTag, 1)->GetPointCount(), 9);
+  }
+  EXPECT_EQ(scene.morph->GetNode(scene.tag, 1)->GetPointCount(), 6);
+  EXPECT_EQ(scene.morph->FindNodeIndex(scene.tag, source.get()), 1);
 }
 
 TEST(HostCharacter, MissingLibraryOrFunctionAnswersZero)

@@ -40,8 +40,7 @@ TEST(HostNodes, TypeAndInstanceTests)
   };
   for (const Case& c : cases)
   {
-    HostPtr<BaseObject> object(c.allocType == Opolygonderived ? PolygonObject::Alloc(0, 0, Opolygonderived)
-                                                              : BaseObject::Alloc(c.allocType));
+    HostPtr<BaseObject> object(BaseObject::Alloc(c.allocType));
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetType(), c.exactType);
     EXPECT_EQ(object->IsInstanceOf(Opoint), c.isPoint) << c.allocType;
@@ -130,6 +129,7 @@ TEST(HostNodes, CloneGetsNewMarkerAndKeepsTagOrder)
 {
   HostPtr<PolygonObject> source = MakeQuadStrip(2);
   source->SetName("strip");
+  source->SetInfo(1);
   BaseTag* last = nullptr;
   for (Int32 type : {Tuvw, Tphong, Tpointselection, Tvertexmap})
     last = source->CreateDataTag(type, type == Tuvw ? 2 : (type == Tvertexmap ? 6 : 0), last);
@@ -142,6 +142,7 @@ TEST(HostNodes, CloneGetsNewMarkerAndKeepsTagOrder)
   PolygonObject* copy = static_cast<PolygonObject*>(clone.get());
   EXPECT_FALSE(copy->GetMarker().IsEqual(source->GetMarker()));
   EXPECT_EQ(copy->GetName(), "strip");
+  EXPECT_EQ(copy->GetInfo(), 1);
   EXPECT_EQ(copy->GetPointCount(), 6);
   EXPECT_TRUE(copy->GetPointS()->IsSelected(3));
   EXPECT_NE(copy->GetDown(), nullptr);
@@ -207,6 +208,10 @@ TEST(HostNodes, SelectionSetsAndArraysCanBeMadeMissing)
   EXPECT_EQ(object->GetPointCount(), 4);
   object->SetArraysMissing(false);
   EXPECT_NE(object->GetPolygonR(), nullptr);
+  object->SetPolygonArrayMissing(true);
+  EXPECT_EQ(object->GetPolygonW(), nullptr);
+  EXPECT_EQ(object->GetPolygonR(), nullptr);
+  EXPECT_NE(object->GetPointW(), nullptr);
 }
 
 TEST(HostNodes, DirtyCountsAndMessageLog)

@@ -56,6 +56,9 @@ TEST(HostBaseSelect, SelectAndDeselectRanges)
     {12, 14, false, true, {{10, 11}, {15, 20}}},
     {0, 30, false, true, {}},
     {21, 21, true, true, {{10, 21}}},
+    {15, 25, true, true, {{10, 25}}},
+    {12, 14, true, true, {{10, 20}}},
+    {23, 30, true, true, {{10, 20}, {23, 30}}},
     {-1, 3, true, false, {{10, 20}}},
     {5, 4, true, false, {{10, 20}}},
   };

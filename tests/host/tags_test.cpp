@@ -1,6 +1,8 @@
 // Tag data follows the object's counts; tag kinds answer with their data layouts.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/host/hostfixtures.h"
 
 using testsupport::HostPtr;
@@ -62,6 +64,65 @@ TEST(HostTags, VariableTagsFollowResizeAndRemap)
     ASSERT_EQ(tag->GetElementCount(), c.perPoint ? 3 : 1);
     EXPECT_EQ(ElementByte(tag, 0), c.perPoint ? 3 : 2);
   }
+}
+
+TEST(HostTags, ResizeNeverReportsSuccessWhenATagCouldNotFollow)
+{
+  // A strip carrying one tag of each kind that follows point or polygon counts.
+  auto makeTagged = [] {
+    HostPtr<PolygonObject> object = MakeQuadStrip(3);
+    BaseTag* last = object->CreateDataTag(Tuvw, 3);
+    for (Int32 type : {Tvertexmap, Tsticktexture})
+      last = object->CreateDataTag(type, object->GetPointCount(), last);
+    object->CreateDataTag(Tedgeselection, 0, last);
+    object->CreateDataTag(Tsds, 0, object->GetLastTag());
+    testsupport::AddWeightTag(object.get(), 2);
+    PoseMorphTag* morphs = static_cast<PoseMorphTag*>(object->CreateDataTag(Tposemorph, 0, object->GetLastTag()));
+    MorphNode* node = morphs->AddMorph()->AddNode(object.get());
+    EXPECT_TRUE(node->InitPoints(object->GetPointCount()) && node->AddUVSet(3));
+    return object;
+  };
+  // Every count the tags hold, in tag order.
+  auto counts = [](PolygonObject* object) {
+    std::vector<Int32> result;
+    for (BaseTag* tag = object->GetFirstTag(); tag; tag = tag->GetNext())
+    {
+      result.push_back(tag->GetElementCount());
+      if (tag->GetType() == Tsds)
+        result.push_back(static_cast<SubdivisionWeightTag*>(tag)->GetPolygonCount());
+      if (tag->GetType() == Tposemorph)
+      {
+        MorphNode* node = static_cast<PoseMorphTag*>(tag)->GetMorph(0)->GetNode(static_cast<PoseMorphTag*>(tag), 0);
+        result.push_back(node->GetPointCount());
+        result.push_back(node->GetUVPolygonCount(0));
+      }
+    }
+    return result;
+  };
+  const std::vector<Int32> expected = {5, 10, 10, 0, 10, 5, 10, 0, 10, 5};
+
+  HostPtr<PolygonObject> clean = makeTagged();
+  const Int before = redov::GetAllocCount();
+  ASSERT_TRUE(clean->ResizeObject(10, 5));
+  const Int allocations = redov::GetAllocCount() - before;
+  EXPECT_EQ(counts(clean.get()), expected);
+
+  Int32 failures = 0;
+  for (Int n = 1; n <= allocations; ++n)
+  {
+    HostPtr<PolygonObject> object = makeTagged();
+    Bool resized = false;
+    {
+      redov::AllocFailureScope failure(n);
+      resized = object->ResizeObject(10, 5);
+    }
+    failures += resized ? 0 : 1;
+    if (resized)
+    {
+      EXPECT_EQ(counts(object.get()), expected) << "failure at allocation " << n;
+    }
+  }
+  EXPECT_GT(failures, 0);
 }
 
 TEST(HostTags, SelectionTagsAndObjectSetsFollowCounts)

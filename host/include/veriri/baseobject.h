@@ -12,8 +12,9 @@ class BaseObject : public BaseList2D
   friend T* HostNew(ARGS&&... args);
 
 public:
-  // Allocates an object of a type: Opolygon and Opoint give empty polygon or point
-  // objects, every other type a plain object (Onull and the like); null when memory runs out.
+  // Allocates an object of a type: Opolygon (and Opolygonderived) and Opoint give empty
+  // polygon or point objects, every other type a plain object (Onull and the like); null
+  // when memory runs out.
   static BaseObject* Alloc(Int32 type);
   // Removes the object from its document or parent, frees it with its children and tags,
   // and clears the caller's pointer; null is fine.
@@ -66,6 +67,11 @@ public:
   // polygon data stay.
   void KillTag(Int32 type, Int32 nr = 0);
 
+  // The object's plugin-info bits (0 unless a test set them).
+  Int32 GetInfo() const { return _info; }
+  // Sets the plugin-info bits (tests).
+  void SetInfo(Int32 info) { _info = info; }
+
   // Whether the object is active (selected) in its document.
   Bool GetActive() const { return _active; }
   // Sets whether the object is active.
@@ -83,7 +89,8 @@ protected:
   virtual Bool CopyDataTo(BaseObject* dest) const;
   // Frees every tag of the walked list.
   void FreeTags();
-  // Copies the walked tags of this object (clones, in order) to the end of dest's list.
+  // Copies the walked tags of this object (clones, in order) to the end of dest's list; links
+  // of the copies that named this object name dest.
   Bool CopyTagsTo(BaseObject* dest) const;
 
 private:
@@ -96,5 +103,6 @@ private:
   BaseDocument* _document = nullptr;
   BaseTag* _firstTag = nullptr;
   Matrix _matrix;
+  Int32 _info = 0;
   Bool _active = false;
 };

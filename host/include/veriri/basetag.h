@@ -38,6 +38,13 @@ public:
   virtual const void* GetLowlevelDataAddressR() const { return nullptr; }
   // Vertex colour tags: true when one colour per point is stored (false for other tags).
   virtual Bool IsVertexColorPerPoint() const { return false; }
+  // True when the tag keeps data per element of the kind that the count-change message id
+  // (MSG_POINTS_CHANGED, MSG_POLYGONS_CHANGED) names; such a tag answers it true on success.
+  virtual Bool FollowsCountChange(Int32 id) const
+  {
+    (void)id;
+    return false;
+  }
 
   // Typed writable data of a variable tag of type TYPE; null for another type or no data.
   template <Int32 TYPE>
@@ -54,6 +61,14 @@ public:
     if (GetType() != TYPE)
       return nullptr;
     return static_cast<const typename TagElement<TYPE>::Type*>(GetLowlevelDataAddressR());
+  }
+
+  // Points the tag's own links that name from at to instead (a copied object's tags then
+  // refer to the copy, not to the object they were copied from).
+  virtual void RetargetLinks(const BaseList2D* from, BaseList2D* to)
+  {
+    (void)from;
+    (void)to;
   }
 
   // A deep copy of the tag, not attached; null when memory runs out.

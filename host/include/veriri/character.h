@@ -36,6 +36,7 @@ public:
   Bool InitJoints(Int32 joints, Int32 pointCount);
   // Follows MSG_POINTS_CHANGED.
   Bool Message(Int32 id, void* data = nullptr) override;
+  Bool FollowsCountChange(Int32 id) const override { return id == MSG_POINTS_CHANGED; }
   Int32 GetElementCount() const override;
 
   ~WeightTag() override = default;
@@ -73,6 +74,9 @@ public:
   // Nodes deforming the tag's own object follow its count changes (points, vertex and
   // weight maps by MSG_POINTS_CHANGED, UV sets by MSG_POLYGONS_CHANGED).
   Bool Message(Int32 id, void* data = nullptr) override;
+  Bool FollowsCountChange(Int32 id) const override { return id == MSG_POINTS_CHANGED || id == MSG_POLYGONS_CHANGED; }
+  // Nodes deforming from deform to instead.
+  void RetargetLinks(const BaseList2D* from, BaseList2D* to) override;
 
   ~PoseMorphTag() override;
 

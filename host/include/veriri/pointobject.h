@@ -1,5 +1,10 @@
 // Object holding points (a Tpoint variable tag kept outside the walked tag list) and the
 // point selection and hidden sets.
+//
+// The point tag, and a polygon object's polygon tag, are reached only through GetTag(Tpoint)
+// and GetTag(Tpolygon), never through FirstTag/GetNext: tag positions recorded by callers
+// count every walked tag from the first, so they count exactly the tags put on the object,
+// the same for every object whatever made it, and walks never meet the geometry storage.
 #pragma once
 
 #include "veriri/baseobject.h"

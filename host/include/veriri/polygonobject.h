@@ -30,7 +30,8 @@ public:
 
   // Resizes points and polygons keeping existing elements and zero-filling new ones; every
   // tag receives MSG_POINTS_CHANGED and MSG_POLYGONS_CHANGED (map null); ngonCount -1
-  // keeps the n-gon records, 0 drops them. False when memory runs out.
+  // keeps the n-gon records, 0 drops them. False when memory runs out, also when a tag
+  // could not follow the new counts.
   Bool ResizeObject(Int32 pointCount, Int32 polygonCount, Int32 ngonCount = -1, Int32 flags = RESIZEFLAGS_DEFAULT);
   // Reorders or drops points and polygons through maps of old -> new index or -1 (a null
   // map keeps that kind as it is); every tag and selection follows with the maps.
@@ -54,6 +55,8 @@ public:
   const NgonOutline* GetAndBuildNgon();
   // Number of n-gon records.
   Int32 CountNgons() const;
+  // Test switch: only the polygon array getters answer null (the points stay readable).
+  void SetPolygonArrayMissing(Bool missing) { _polygonArrayMissing = missing; }
   // Test switch: GetAndBuildNgon fails (answers null and makes no records).
   void SetNgonBuildFails(Bool fails) { _ngonBuildFails = fails; }
 
@@ -71,4 +74,5 @@ private:
   VariableTag* _polygonTag = nullptr;
   NgonBase* _ngons = nullptr;
   Bool _ngonBuildFails = false;
+  Bool _polygonArrayMissing = false;
 };

@@ -17,6 +17,7 @@ public:
 
   // Answers MSG_GETSUBDIVISIONWEIGHTS with a SubdivisionWeightsRecord and follows count changes.
   Bool Message(Int32 id, void* data = nullptr) override;
+  Bool FollowsCountChange(Int32 id) const override { return id == MSG_POINTS_CHANGED || id == MSG_POLYGONS_CHANGED; }
   // Number of points the weights cover.
   Int32 GetElementCount() const override { return _pointCount; }
   // Point weights (Float32 per point), null when there are no points.

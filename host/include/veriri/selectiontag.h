@@ -20,6 +20,7 @@ public:
   BaseSelect* GetBaseSelect() const { return _select; }
   // Follows the object's count changes: points (5674), polygons and their edges (5673, 5701).
   Bool Message(Int32 id, void* data = nullptr) override;
+  Bool FollowsCountChange(Int32 id) const override;
 
 protected:
   friend class BaseTag;

@@ -21,6 +21,7 @@ public:
   const void* GetLowlevelDataAddressR() const override { return _data; }
   // Follows MSG_POINTS_CHANGED / MSG_POLYGONS_CHANGED for its element kind.
   Bool Message(Int32 id, void* data = nullptr) override;
+  Bool FollowsCountChange(Int32 id) const override;
 
   // True when the tag's elements are points (false: polygons).
   Bool IsPerPoint() const;
