@@ -85,15 +85,13 @@ Bool PolygonObject::ResizePolygons(Int32 polygonCount, const Int32* map)
   }
   if (_ngons && (map || polygonCount < change.oldCount))
   {
-    // Records follow the polygons; those that lose a member are dropped.
+    // Records follow the polygons; those that lose a member are dropped. Without memory for
+    // the map of a shrink the records stay as they are and the resize fails.
     redov::BaseArray<Int32> identity;
-    if (!map)
-    {
-      ok = identity.Resize(change.oldCount).IsOk() && ok;
-      for (Int32 i = 0; i < identity.GetCount(); ++i)
-        identity[i] = i < polygonCount ? i : -1;
-    }
-    ok = _ngons->Translate(NgonTranslateMap{0, map ? map : identity.GetFirst(), change.oldCount}) && ok;
+    const Bool haveMap = map || identity.Resize(change.oldCount).IsOk();
+    for (Int32 i = 0; i < identity.GetCount(); ++i)
+      identity[i] = i < polygonCount ? i : -1;
+    ok = haveMap && _ngons->Translate(NgonTranslateMap{0, map ? map : identity.GetFirst(), change.oldCount}) && ok;
   }
   // A tag that keeps per-polygon data and could not follow makes the resize fail.
   for (BaseTag* tag = GetFirstTag(); tag; tag = tag->GetNext())

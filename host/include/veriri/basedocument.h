@@ -44,8 +44,9 @@ public:
   // set by SetUndoFailAt. The last argument is accepted for callers that pass it and is
   // not used by this host.
   Bool AddUndo(UNDOTYPE type, BaseList2D* node, Bool reserved = false);
-  // Restores the newest entry's snapshot onto its node (which keeps marker and place) and
-  // drops the entry; false when there is none or the node is gone.
+  // Restores the newest entry's snapshot onto its node (which keeps marker, place and
+  // children: the copy-onto of BaseObject::CopyTo) and drops the entry; false when there
+  // is none or the node is gone.
   Bool DoUndo();
   // Number of undo entries.
   Int32 GetUndoCount() const { return static_cast<Int32>(_undo.GetCount()); }
