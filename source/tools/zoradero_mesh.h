@@ -147,6 +147,9 @@ private:
   redov::Result<void> CachePolygonNormals();
   // Offset position of one vertex along its normal.
   redov::Result<redov::Vector> ComputeNormalOffsetPosition(redov::Int32 vertex, redov::Float64 offset, redov::BaseArray<redov::Int32>& distinct);
+  // Makes room in the mesh for one offset vertex per processed vertex and one offset polygon per
+  // processed polygon.
+  redov::Result<void> ReserveOffsetElements();
   // Offset polygons of every processed polygon, with the records' corner replacements.
   redov::Result<void> GenerateOffsetPolygons(redov::ModelingContext& context);
   // Renames the per-polygon map entries of every engine-made vertex from source to offset polygons.

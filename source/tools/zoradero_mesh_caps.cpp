@@ -28,6 +28,7 @@ Result<void> ZoraderoMesh::GenerateCaps()
   ModelingContext context;
   if (_capCount == 0)
   {
+    RETURN_IF_ERROR(_mesh->_polygonStructure.EnsureCapacity(_mesh->GetPolygonCount() + _borderData.GetCount()));
     Int32 made = 0;
     for (ZoraderoBorderData& record : _borderData)
     {

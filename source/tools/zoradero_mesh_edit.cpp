@@ -19,9 +19,11 @@ Bool IsVertexIndexMap(const MeshMap& map)
 Result<void> ZoraderoMesh::AppendOffsetVertex(UInt32 vertex)
 {
   RETURN_IF_ERROR(CheckMesh("AppendOffsetVertex"));
+  if (Int(vertex) >= _vertexData.GetCount())
+    return IllegalArgumentError(FormatString("ZoraderoMesh @: invalid vertex @", "AppendOffsetVertex", vertex));
   RETURN_IF_ERROR(_mesh->AppendVertex());
   const Int32 newVertex = Int32(_mesh->GetVertexCount() - 1);
-  BaseArray<Int32>& copies = _vertexData[Int(vertex)]._copies;
+  ZoraderoCopyList& copies = _vertexData[Int(vertex)]._copies;
   if (!copies.IsEmpty() && copies[0] == -1)
     copies[0] = newVertex;
   else
@@ -32,8 +34,10 @@ Result<void> ZoraderoMesh::AppendOffsetVertex(UInt32 vertex)
 Result<void> ZoraderoMesh::AppendOffsetPolygon(UInt32 polygon)
 {
   RETURN_IF_ERROR(CheckMesh("AppendOffsetPolygon"));
+  if (Int(polygon) >= _polygonData.GetCount())
+    return IllegalArgumentError(FormatString("ZoraderoMesh @: invalid polygon @", "AppendOffsetPolygon", polygon));
   RETURN_IF_ERROR(_mesh->AppendPolygon());
-  BaseArray<Int32>& copies = _polygonData[Int(polygon)]._copies;
+  ZoraderoCopyList& copies = _polygonData[Int(polygon)]._copies;
   const Int32 newPolygon = Int32(_mesh->GetPolygonCount() - 1);
   if (copies.IsEmpty())
     RETURN_IF_ERROR(copies.Append(newPolygon));

@@ -94,7 +94,7 @@ Int32 ZoraderoMesh::GetVertexCopy(UInt32 vertex, UInt32 k) const
 {
   if (Int(vertex) >= _vertexData.GetCount())
     return -1;
-  const BaseArray<Int32>& copies = _vertexData[Int(vertex)]._copies;
+  const ZoraderoCopyList& copies = _vertexData[Int(vertex)]._copies;
   return Int(k) < copies.GetCount() ? copies[Int(k)] : -1;
 }
 
@@ -102,7 +102,7 @@ Int32 ZoraderoMesh::GetOffsetPolygon(UInt32 polygon) const
 {
   if (Int(polygon) >= _polygonData.GetCount())
     return -1;
-  const BaseArray<Int32>& copies = _polygonData[Int(polygon)]._copies;
+  const ZoraderoCopyList& copies = _polygonData[Int(polygon)]._copies;
   return copies.IsEmpty() ? -1 : copies[0];
 }
 

@@ -30,6 +30,7 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
     BaseArray<Vector> positions;
     RETURN_IF_ERROR(ComputeOffsetVertices(_offset, _direction, positions));
 
+    RETURN_IF_ERROR(ReserveOffsetElements());
     for (const ZoraderoVertexData& record : _vertexData)
     {
       if (!record._selected)
@@ -52,6 +53,22 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
     }
   }
   return _mesh->Initialize();
+}
+
+Result<void> ZoraderoMesh::ReserveOffsetElements()
+{
+  // Growing the mesh's arrays once to their final size spares the copies of repeated growth.
+  Int vertices = 0;
+  for (const ZoraderoVertexData& record : _vertexData)
+    vertices += record._selected ? 1 : 0;
+  Int polygons = 0;
+  for (const ZoraderoPolygonData& record : _polygonData)
+    polygons += record._selected ? 1 : 0;
+  const Int vertexCount = _mesh->GetVertexCount() + vertices;
+  for (Int m = 0; m < _mesh->GetMeshMapCount(); ++m)
+    RETURN_IF_ERROR(_mesh->GetMeshMap(m)->Reserve(vertexCount));
+  RETURN_IF_ERROR(_mesh->_vertexPolygonList.Starts().EnsureCapacity(vertexCount + 1));
+  return _mesh->_polygonStructure.EnsureCapacity(_mesh->GetPolygonCount() + polygons);
 }
 
 Result<void> ZoraderoMesh::GenerateOffsetPolygons(ModelingContext& context)

@@ -24,7 +24,8 @@ Result<void> ZoraderoVertexData::CopyFrom(const ZoraderoVertexData& other)
 Result<void> ZoraderoPolygonData::Init(Int32 polygon)
 {
   _polygon = polygon;
-  RETURN_IF_ERROR(_copies.AppendCopies(-1, 2));
+  RETURN_IF_ERROR(_copies.Append(-1));
+  RETURN_IF_ERROR(_copies.Append(-1));
   return OK;
 }
 

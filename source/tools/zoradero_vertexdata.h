@@ -1,13 +1,13 @@
 // ZoraderoVertexData: the engine's record of one source vertex (its copies, whether it is processed, its normal).
 #pragma once
 
-#include "redov/core/basearray.h"
+#include "tools/zoradero_copylist.h"
 #include "redov/core/vector.h"
 
 struct ZoraderoVertexData
 {
   redov::Int32 _vertex = -1;             // index of the source vertex
-  redov::BaseArray<redov::Int32> _copies; // vertices made from it; entry 0 is the offset vertex (-1 until made)
+  ZoraderoCopyList _copies;         // vertices made from it; entry 0 is the offset vertex (-1 until made)
   redov::Bool _selected = false;         // the vertex belongs to a processed polygon
   redov::Vector _normal;                 // unit vertex normal, zero until computed
 

@@ -95,6 +95,10 @@ TEST(ZoraderoErrors, Table)
      "ZoraderoMesh: empty selection as argument"},
     {"fan without mesh in CollectFanPolygons", [&] { return ZoraderoUtils::CollectFanPolygons(unbuilt, none, reached); }, ERROR_TYPE::ILLEGAL_ARGUMENT,
      "ZoraderoUtils: illegal MeshObject argument"},
+    {"offset vertex of a vertex without record", [&] { return quad.AppendOffsetVertex(4); }, ERROR_TYPE::ILLEGAL_ARGUMENT,
+     "ZoraderoMesh AppendOffsetVertex: invalid vertex 4"},
+    {"offset polygon of a polygon without record", [&] { return quad.AppendOffsetPolygon(1); }, ERROR_TYPE::ILLEGAL_ARGUMENT,
+     "ZoraderoMesh AppendOffsetPolygon: invalid polygon 1"},
     {"missing segment in AppendPolygonVertex", [&] { return quad.AppendPolygonVertex(0, 1, ZoraderoEdgePair(0, 3)); }, ERROR_TYPE::ILLEGAL_ARGUMENT,
      "MeshPolygon::InsertVertex: invalid segment value"},
   };
