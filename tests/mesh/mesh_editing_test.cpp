@@ -132,6 +132,20 @@ TEST(MeshEditing, ContextLeftWithQueuedRemovalsAsserts)
   EXPECT_TRUE(diagnostics.Contains("Assertion failed"));
 }
 
+TEST(MeshEditing, CompactRefusesAMapThatDoesNotCoverEveryVertex)
+{
+  MeshObjectRef mesh = Strip();
+  ASSERT_TRUE(mesh->GetMeshMap(2)->Resize(5).IsOk());
+  ModelingContext context;
+  ASSERT_TRUE(mesh->RemovePolygons(context, Set({0}), true).IsOk());
+  EXPECT_TRUE(mesh->Compact(context, false, nullptr).GetError().Is(ERROR_TYPE::ILLEGAL_STATE));
+  EXPECT_EQ(mesh->GetPolygonCount(), 3);
+  EXPECT_EQ(mesh->GetMeshMap(1)->GetVertexCount(), 8);
+  ASSERT_TRUE(mesh->GetMeshMap(2)->Resize(8).IsOk());
+  ASSERT_TRUE(mesh->Compact(context, false, nullptr).IsOk());
+  EXPECT_EQ(testsupport::CheckMeshInvariants(*mesh), "");
+}
+
 TEST(MeshEditing, CompactAllocationFailureChangesNothing)
 {
   MeshObjectRef mesh = Strip();

@@ -1,6 +1,8 @@
 // MeshPolygon: forms, outlines, edges, insertion, reversal and copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "redov/mesh/meshpolygon.h"
@@ -174,6 +176,33 @@ TEST(MeshPolygon, InsertVertexGrowsThePolygon)
     {
       EXPECT_EQ(polygon.GetTessellationPolygonCount(false), entriesBefore + (c.outline == 0 ? c.count : 0));
     }
+  }
+}
+
+TEST(MeshPolygon, InsertVertexSplitsQuadEntries)
+{
+  // A hexagon whose entries are two quads, as a converted n-gon stores its source quads.
+  struct Case
+  {
+    Int32 segment;
+    std::vector<std::vector<MeshValue>> expected;
+  };
+  const Case cases[] = {
+    {1, {{1, 9, 3, 3}, {9, 2, 3, 3}, {1, 3, 0, 0}, {0, 3, 4, 5}}},
+    {5, {{0, 1, 2, 3}, {5, 9, 3, 3}, {9, 0, 3, 3}, {5, 3, 4, 4}}},
+  };
+  for (const Case& c : cases)
+  {
+    MeshPolygon polygon;
+    ASSERT_TRUE(polygon.Init(Outlines({{0, 1, 2, 3, 4, 5}})).IsOk());
+    const MeshValue quads[] = {0, 1, 2, 3, 0, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(std::begin(quads), std::end(quads), polygon.GetTessellationPtr());
+    ASSERT_TRUE(polygon.InsertVertex(9, 1, c.segment, 0, false).IsOk());
+    const MeshValue* t = polygon.GetTessellationPtr();
+    std::vector<std::vector<MeshValue>> entries;
+    for (Int32 e = 0; e < polygon.GetTessellationPolygonCount(false); ++e)
+      entries.emplace_back(t + 4 * e, t + 4 * e + 4);
+    EXPECT_EQ(entries, c.expected) << "segment " << c.segment;
   }
 }
 

@@ -56,6 +56,13 @@ Result<void> MeshObjectInterface::Compact(ModelingContext& context, Bool removeI
   }
   const Int vertexCount = GetVertexCount();
   const Int polygonCount = GetPolygonCount();
+  // A map that does not cover every vertex could not be renumbered with the rest: refuse before any change.
+  for (Int m = 0; m < _meshMap.GetCount(); ++m)
+  {
+    if (_meshMap[m].GetVertexCount() != vertexCount)
+      return IllegalStateError(FormatString("MeshObjectInterface::Compact: map @ covers @ vertices of @", m,
+                                            _meshMap[m].GetVertexCount(), vertexCount));
+  }
 
   // Every allocation comes first, so that nothing is changed when one fails.
   BaseArray<MeshValue> newPolygon;
@@ -93,6 +100,7 @@ Result<void> MeshObjectInterface::Compact(ModelingContext& context, Bool removeI
     }
   }
   RETURN_IF_ERROR(_vertexPolygonList.Entries().EnsureCapacity(keptCorners));
+  RETURN_IF_ERROR(_vertexPolygonList.Starts().EnsureCapacity(vertexCount + 1));
   Int keptVertices = 0;
   for (Int v = 0; v < vertexCount; ++v)
   {

@@ -381,7 +381,9 @@ Result<void> MeshPolygon::InsertVertex(MeshValue vertex, Int32 count, Int32 segm
     }
   }
 
-  // Old non-degenerate entries, the one along u -> w split into a fan from its third corner.
+  // Old non-degenerate entries, the one along u -> w split into a fan from its third corner. A quad
+  // entry (u, w, x, y) is split as the triangles (u, w, x) and (u, x, y) first; it covers two
+  // triangles of the room, so the extra entry fits.
   MeshValue* entries = block->Tessellation();
   Int32 written = 0;
   MeshValue plainEntries[8];
@@ -391,10 +393,11 @@ Result<void> MeshPolygon::InsertVertex(MeshValue vertex, Int32 count, Int32 segm
   for (Int32 t = 0; t < oldCount; ++t)
   {
     const MeshValue* e = oldEntries + 4 * t;
+    const Int32 corners = e[3] == e[2] ? 3 : 4;
     Int32 corner = -1;
-    for (Int32 k = 0; k < 3 && !split; ++k)
+    for (Int32 k = 0; k < corners && !split; ++k)
     {
-      if (e[k] == u && e[(k + 1) % 3] == w)
+      if (e[k] == u && e[(k + 1) % corners] == w)
         corner = k;
     }
     if (corner < 0)
@@ -403,7 +406,7 @@ Result<void> MeshPolygon::InsertVertex(MeshValue vertex, Int32 count, Int32 segm
       continue;
     }
     split = true;
-    const MeshValue apex = e[(corner + 2) % 3];
+    const MeshValue apex = e[(corner + 2) % corners];
     MeshValue previous = u;
     for (Int32 k = 0; k <= count; ++k)
     {
@@ -414,6 +417,14 @@ Result<void> MeshPolygon::InsertVertex(MeshValue vertex, Int32 count, Int32 segm
       entry[2] = apex;
       entry[3] = apex;
       previous = next;
+    }
+    if (corners == 4 && written < block->tessellationRoom)
+    {
+      MeshValue* entry = entries + 4 * written++;
+      entry[0] = u;
+      entry[1] = apex;
+      entry[2] = e[(corner + 3) % 4];
+      entry[3] = entry[2];
     }
   }
   FillDegenerate(entries, written, block->tessellationRoom, block->Vertices()[0]);

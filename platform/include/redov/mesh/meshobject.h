@@ -140,8 +140,8 @@ public:
   // vertex's list (groups is emptied first).
   Result<void> FindConnectedPolygonGroups(const MeshMap* map, MeshValue vertex, BaseArray<IndexSet>& groups) const;
   // The same partition without sets: groupOfEntry[i] is the fan (0, 1, ... by first appearance) of
-  // entry i of the vertex's polygon list; returns the number of fans. IndexSet grows with the largest
-  // index it holds, so per-vertex loops over big meshes should prefer this form.
+  // entry i of the vertex's polygon list; returns the number of fans. It allocates nothing per fan,
+  // so per-vertex loops that only need the grouping can reuse one array.
   Result<Int> FindConnectedPolygonGroups(const MeshMap* map, MeshValue vertex, BaseArray<Int32>& groupOfEntry) const;
 
   // --- editing ---
