@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 
 #include "redov/mesh/meshobject.h"
 #include "redov/mesh/meshvaluetypes.h"
@@ -89,11 +90,15 @@ void PerElement(benchmark::State& state, Int elements)
 void BM_BuildGridWithCornerUV(benchmark::State& state)
 {
   const Int n = state.range(0);
+  // One untimed build first, so that every size is timed on a heap that has held a mesh of its size
+  // (a single timed run of the large grid would otherwise also pay the first touch of every page).
+  MeshObjectRef mesh = BuildGrid(n);
+  mesh.Reset();
   for (auto _ : state)
     benchmark::DoNotOptimize(BuildGrid(n).Get());
   PerElement(state, n * n);
   // Memory per element of the built mesh.
-  MeshObjectRef mesh = BuildGrid(n);
+  mesh = BuildGrid(n);
   const double vertices = static_cast<double>(mesh->GetVertexCount());
   const double polygons = static_cast<double>(mesh->GetPolygonCount());
   state.counters["B_per_polygon_structure"] =
@@ -130,7 +135,7 @@ void BM_FanGroupsOfEveryVertex(benchmark::State& state)
   PerElement(state, mesh->GetVertexCount());
 }
 
-// The same with one IndexSet per fan: the sets grow with the largest polygon index they hold.
+// The same with one IndexSet per fan: small sets stay sorted lists, so each costs only its own polygons.
 void BM_FanGroupsAsIndexSets(benchmark::State& state)
 {
   const Int n = state.range(0);
@@ -187,8 +192,22 @@ constexpr Int SIZE_1M = 1024;
 BENCHMARK(BM_BuildGridWithCornerUV)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Initialize)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FanGroupsOfEveryVertex)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FanGroupsAsIndexSets)->Arg(64)->Arg(SIZE_64K)->Arg(SIZE_1M)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FanGroupsAsIndexSets)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReverseEveryPolygon)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveHalfAndCompact)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// Keeps freed memory in the process (no trimming of the heap, no separate mappings for big arrays),
+// as a long-running host does: every size is then timed on warm pages. With the allocator's defaults
+// the pages of a large mesh go back to the system when it is freed and the next build pays a page
+// fault for each of them again, which only the large grid would be charged for.
+int main(int argc, char** argv)
+{
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest value the allocator accepts
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
