@@ -192,10 +192,12 @@ TEST(GenericVertex, BlockOperationsRejectBadEntriesAndKeepMatchingBlocks)
   EXPECT_FALSE(slot.IsDisjoint());
 
   MeshMap positions = MakeMap(MESHMAPCLASS_DATA3D, 1);
-  EXPECT_TRUE(positions.GetWritableVertex(0)->AllocDisjoint(1).GetError().Is(ERROR_TYPE::ILLEGAL_STATE));
   testsupport::CaptureDiagnostics diagnostics;
+  EXPECT_TRUE(positions.GetWritableVertex(0)->AllocDisjoint(1).GetError().Is(ERROR_TYPE::ILLEGAL_STATE));
+  EXPECT_TRUE(diagnostics.Contains("Assertion failed: _allowDisjoint"));
   EXPECT_EQ(positions.GetJoinedValueAs<VertexUV>(0), nullptr);
   EXPECT_TRUE(positions.SetJoinedValueAs<VertexUV>(0, value).IsError());
+  EXPECT_TRUE(diagnostics.Contains("Assertion failed: SIZEOF(TYPE) == _dataType->GetSize()"));
 }
 
 TEST(GenericVertex, CopyFromCopiesValueOrWholeBlock)

@@ -154,8 +154,16 @@ ConstGenericVertex::Block* ConstGenericVertex::GetBlock() const { return IsDisjo
 Bool ConstGenericVertex::SizeMatches(std::size_t size) const
 {
   const Bool matches = _layout->_dataType && _layout->_dataType->size == size;
-  DebugAssert(matches);
+  if (!matches)
+    AssertionFailed("SIZEOF(TYPE) == _dataType->GetSize()", __FILE__, __LINE__);
   return matches;
+}
+
+// Reports a per-polygon block wanted in a map that allows only joined values; the caller then fails.
+static Error DisjointForbiddenError(const char* function)
+{
+  AssertionFailed("_allowDisjoint", __FILE__, __LINE__);
+  return IllegalStateError(FormatString("@: the map does not allow disjoint vertices", function));
 }
 
 const void* ConstGenericVertex::GetJoinedValue() const { return IsDisjoint() ? nullptr : _slot; }
@@ -256,7 +264,7 @@ void* GenericVertex::GetWritableJoinedValue() { return IsDisjoint() ? nullptr : 
 Result<void> GenericVertex::AllocDisjoint(Int count)
 {
   if (!_layout->_allowDisjoint)
-    return IllegalStateError("GenericVertex::AllocDisjoint: the map does not allow disjoint vertices");
+    return DisjointForbiddenError("GenericVertex::AllocDisjoint");
   if (count < 0 || count > 0x7FFFFFFF)
     return IllegalArgumentError(FormatString("GenericVertex::AllocDisjoint: invalid count @", count));
   Block* old = GetBlock();
@@ -323,7 +331,7 @@ Result<void> GenericVertex::CopyFrom(const ConstGenericVertex& source)
   if (!source.IsDisjoint())
     return SetJoinedValue(source._slot);
   if (!_layout->_allowDisjoint)
-    return IllegalStateError("GenericVertex::CopyFrom: the map does not allow disjoint vertices");
+    return DisjointForbiddenError("GenericVertex::CopyFrom");
   Block* block = CloneBlock(*_layout, source.GetBlock());
   if (!block)
     return OutOfMemoryError();
