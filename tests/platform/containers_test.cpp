@@ -8,6 +8,7 @@
 #include "redov/core/blockarray.h"
 #include "redov/core/hashmap.h"
 #include "redov/core/indexset.h"
+#include "support/diagnostics.h"
 
 using namespace redov;
 
@@ -190,8 +191,13 @@ TEST(BlockArray, AppendKeepsAddresses)
     EXPECT_EQ(&values[i], addresses[i]);
     EXPECT_EQ(values[i], i * i);
   }
-  values.Pop();
+  {
+    testsupport::CaptureDiagnostics capture;
+    values.Pop();
+    EXPECT_TRUE(capture.Lines().empty()) << "popping reaches only live elements";
+  }
   EXPECT_EQ(values.GetCount(), 9);
+  EXPECT_EQ(values[8], 64);
   values.Reset();
   ASSERT_TRUE(values.Append(5).IsOk());
   EXPECT_EQ(&values[0], addresses[0]) << "reset keeps the blocks for reuse";
@@ -253,6 +259,16 @@ TEST(BaseArray, AppendsFromItselfAndRejectsImpossibleSizes)
   }
   EXPECT_EQ(words[words.GetCount() - 1], "beta");
   EXPECT_EQ(words[2], "alpha");
+  // Single appends from the array's own elements, each forcing growth.
+  BaseArray<String> moved;
+  ASSERT_TRUE(moved.Append(String("gamma")).IsOk());
+  for (Int round = 0; round < 20; ++round)
+  {
+    ASSERT_TRUE(moved.Append(moved[0]).IsOk());
+    ASSERT_TRUE(moved.Append(std::move(moved[moved.GetCount() - 1])).IsOk());
+  }
+  EXPECT_EQ(moved[0], "gamma");
+  EXPECT_EQ(moved[moved.GetCount() - 1], "gamma");
 
   BaseArray<Int> values;
   const Result<void> huge = values.Resize(std::numeric_limits<Int>::max() / 2);

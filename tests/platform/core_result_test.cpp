@@ -45,6 +45,21 @@ TEST(Result, PropagatesTheFirstErrorUnchanged)
   EXPECT_GT(v.GetError().GetLine(), 0);
 }
 
+TEST(Result, ANullErrorNeverReadsAsSuccess)
+{
+  testsupport::CaptureDiagnostics capture;
+  const auto fails = []() -> Result<Int> { return Error(); };
+  const auto passesOn = [&]() -> Result<void> {
+    RETURN_IF_ERROR(fails());
+    return OK;
+  };
+  const Result<void> passed = passesOn();
+  ASSERT_TRUE(passed.IsError());
+  EXPECT_TRUE(passed.GetError().Is(ERROR_TYPE::ILLEGAL_STATE));
+  EXPECT_TRUE(Result<Int&>(Error()).GetError().Is(ERROR_TYPE::ILLEGAL_STATE));
+  EXPECT_TRUE(capture.Contains("Assertion failed"));
+}
+
 TEST(Result, ErrorClassesCarryTheirTypeAndMessage)
 {
   struct Case
@@ -67,6 +82,9 @@ TEST(Result, ErrorClassesCarryTheirTypeAndMessage)
     EXPECT_EQ(c.error.GetMessage(), "a");
     EXPECT_NE(String(c.error.GetFile()).find("core_result_test"), String::npos);
   }
+  const Int32 line = __LINE__ + 1;
+  const Error here = NullptrError("here");
+  EXPECT_EQ(here.GetLine(), line) << "the maker records its caller's line";
   EXPECT_TRUE(OutOfMemoryError().GetMessage().empty());
   EXPECT_TRUE(OutOfMemoryError().Is(ERROR_TYPE::OUT_OF_MEMORY));
 }

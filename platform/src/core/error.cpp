@@ -49,7 +49,7 @@ namespace
 {
 Error Make(ERROR_TYPE type, String message, const Loc& loc)
 {
-  return Error(type, std::move(message), loc.file_name(), static_cast<Int32>(loc.line()));
+  return Error(type, std::move(message), loc.file, loc.line);
 }
 } // namespace
 

@@ -83,21 +83,22 @@ public:
     return _ptr[_count++];
   }
   // Appends a copy (or a move) of value and returns the new element.
+  // The value may be an element of this array: growth moves the elements, so a source inside
+  // the array is remembered by its position.
   Result<T&> Append(const T& value)
   {
-    if (IsOwnElement(&value))
-    {
-      T copy(value);
-      return Append(std::move(copy));
-    }
+    const Int ownOffset = IsOwnElement(&value) ? &value - _ptr : InvalidIndex;
     RETURN_IF_ERROR(Reserve1());
-    new (_ptr + _count) T(value);
+    const T& source = ownOffset != InvalidIndex ? _ptr[ownOffset] : value;
+    new (_ptr + _count) T(source);
     return _ptr[_count++];
   }
   Result<T&> Append(T&& value)
   {
+    const Int ownOffset = IsOwnElement(&value) ? &value - _ptr : InvalidIndex;
     RETURN_IF_ERROR(Reserve1());
-    new (_ptr + _count) T(std::move(value));
+    T& source = ownOffset != InvalidIndex ? _ptr[ownOffset] : value;
+    new (_ptr + _count) T(std::move(source));
     return _ptr[_count++];
   }
   // Appends count copies of value (which may be an element of this array).

@@ -77,8 +77,8 @@ public:
   {
     if (_count > 0)
     {
+      (*this)[_count - 1].~T();
       --_count;
-      (*this)[_count].~T();
     }
   }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <source_location>
 #include <string>
 
 #include "redov/core/types.h"
@@ -58,7 +57,20 @@ private:
   std::shared_ptr<const Data> _data;
 };
 
-using Loc = std::source_location;
+// Where an error was made. The default arguments of current() are evaluated at the call site,
+// so a maker with `Loc loc = Loc::current()` records its caller's file and line. (Built on the
+// compiler builtins rather than std::source_location, which not every compiler and standard
+// library pair offers yet.)
+struct Loc
+{
+  const char* file = "";
+  Int32 line = 0;
+
+  static constexpr Loc current(const char* callerFile = __builtin_FILE(), Int32 callerLine = __builtin_LINE())
+  {
+    return Loc{callerFile, callerLine};
+  }
+};
 
 Error IllegalArgumentError(String message, Loc loc = Loc::current());
 Error IllegalStateError(String message, Loc loc = Loc::current());

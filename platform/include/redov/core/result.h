@@ -11,6 +11,19 @@
 namespace redov
 {
 
+namespace detail
+{
+// A failed result must carry an actual error: a null one is reported and replaced by an
+// illegal-state error, so that passing it on can never turn a failure into success.
+inline Error RequireError(Error error)
+{
+  if (error)
+    return error;
+  AssertionFailed("error", __FILE__, __LINE__);
+  return IllegalStateError("Result: failure made from a null error");
+}
+} // namespace detail
+
 // Tag for a successful Result<void>.
 struct OkType
 {
@@ -29,7 +42,7 @@ public:
   Result(U&& value) : _state(std::in_place_index<0>, std::forward<U>(value))
   {
   }
-  Result(Error error) : _state(std::move(error)) { DebugAssert(std::get<1>(_state)); }
+  Result(Error error) : _state(detail::RequireError(std::move(error))) {}
 
   Bool IsOk() const { return _state.index() == 0; }
   Bool IsError() const { return _state.index() == 1; }
@@ -62,7 +75,7 @@ class [[nodiscard]] Result<T&>
 {
 public:
   Result(T& value) : _ptr(&value) {}
-  Result(Error error) : _error(std::move(error)) { DebugAssert(_error); }
+  Result(Error error) : _error(detail::RequireError(std::move(error))) {}
 
   Bool IsOk() const { return _ptr != nullptr; }
   Bool IsError() const { return _ptr == nullptr; }
@@ -82,7 +95,7 @@ class [[nodiscard]] Result<void>
 public:
   Result() = default;
   Result(OkType) {}
-  Result(Error error) : _error(std::move(error)) { DebugAssert(_error); }
+  Result(Error error) : _error(detail::RequireError(std::move(error))) {}
   template <typename U>
   Result(const Result<U>& other) : _error(other.GetError())
   {
