@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "redov/geom/geometryutils.h"
 
 using namespace redov;
@@ -9,6 +11,8 @@ namespace
 constexpr Float64 TOLERANCE = 0.0001;
 // Marks a result holder that the call must leave untouched on failure.
 const Vector UNTOUCHED(-7.0, -7.0, -7.0);
+constexpr Float64 NOT_A_NUMBER = std::numeric_limits<Float64>::quiet_NaN();
+constexpr Float64 INFINITE = std::numeric_limits<Float64>::infinity();
 } // namespace
 
 TEST(GeometryUtils, IntersectLines)
@@ -36,6 +40,8 @@ TEST(GeometryUtils, IntersectLines)
     {"nearly parallel", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0.00005, 0}, false, {}},
     {"zero direction 1", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}, false, {}},
     {"zero direction 2", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 0}, false, {}},
+    {"point not a number", {NOT_A_NUMBER, 0, 0}, {1, 0, 0}, {2, -1, 0}, {0, 1, 0}, false, {}},
+    {"infinite direction", {0, 0, 0}, {INFINITE, 0, 0}, {2, -1, 0}, {0, 1, 0}, false, {}},
   };
   for (const Case& c : cases)
   {
@@ -63,6 +69,8 @@ TEST(GeometryUtils, IntersectLinePlane)
     {"within the parallel tolerance", {0, 0, 1}, {1, 0, 0.00005}, {0, 0, 0}, {0, 0, 1}, false, {}},
     {"zero direction", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 1}, false, {}},
     {"zero normal", {0, 0, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}, false, {}},
+    {"plane point not a number", {0, 0, 0}, {0, 0, 1}, {0, NOT_A_NUMBER, 0}, {0, 0, 1}, false, {}},
+    {"infinite line point", {INFINITE, 0, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, false, {}},
   };
   for (const Case& c : cases)
   {

@@ -17,7 +17,8 @@ Bool IntersectLines(const Vector& point1, const Vector& direction1, const Vector
   // 1 - (u . v)^2 is the squared sine; it must stay positive for the solve below.
   const Float64 uv = Dot(u, v);
   const Float64 denominator = 1.0 - uv * uv;
-  if (sine <= tolerance || denominator <= 0.0)
+  // Written as "not greater" so that a NaN from non-finite input fails too.
+  if (!(sine > tolerance) || !(denominator > 0.0))
     return false;
   // Closest approach: minimise |point1 + s u - (point2 + t v)| over s and t.
   const Vector w = point1 - point2;
@@ -27,7 +28,7 @@ Bool IntersectLines(const Vector& point1, const Vector& direction1, const Vector
   const Float64 t = (vw - uv * uw) / denominator;
   const Vector closest1 = point1 + u * s;
   const Vector closest2 = point2 + v * t;
-  if ((closest1 - closest2).GetLength() > tolerance)
+  if (!((closest1 - closest2).GetLength() <= tolerance) || !closest1.IsFinite())
     return false;
   result = closest1;
   return true;
@@ -40,10 +41,14 @@ Bool IntersectLinePlane(const Vector& linePoint, const Vector& lineDirection, co
     return false;
   const Float64 cosine = Dot(lineDirection.GetNormalized(), planeNormal.GetNormalized());
   const Float64 un = Dot(lineDirection, planeNormal);
-  if (std::abs(cosine) <= tolerance || un == 0.0)
+  // Written as "not greater" so that a NaN from non-finite input fails too.
+  if (!(std::abs(cosine) > tolerance) || un == 0.0)
     return false;
   const Float64 t = Dot(planePoint - linePoint, planeNormal) / un;
-  result = linePoint + lineDirection * t;
+  const Vector point = linePoint + lineDirection * t;
+  if (!point.IsFinite())
+    return false;
+  result = point;
   return true;
 }
 

@@ -12,13 +12,15 @@ inline const char* const GEOMETRYUTILS_ID = "net.redov.geom.geometryutils";
 
 // Closest point on line 1 (point1 + s direction1) to line 2, when the lines meet within tolerance.
 // Fails (false, result untouched) when a direction has length 0, when the unit directions are
-// parallel (|u x v| <= tolerance) or when the lines pass farther apart than tolerance.
+// parallel (|u x v| <= tolerance), when the lines pass farther apart than tolerance, or when an
+// input is not finite (the point would not be either).
 Bool IntersectLines(const Vector& point1, const Vector& direction1, const Vector& point2, const Vector& direction2,
                     Float64 tolerance, Vector& result);
 
 // Point P + t u where the line through P along u meets the plane through Q with normal n,
 // t = ((Q - P) . n) / (u . n). Fails (false, result untouched) when u or n has length 0 or when
-// the unit direction and unit normal are perpendicular within tolerance (|u . n| <= tolerance).
+// the unit direction and unit normal are perpendicular within tolerance (|u . n| <= tolerance), and
+// when an input is not finite.
 Bool IntersectLinePlane(const Vector& linePoint, const Vector& lineDirection, const Vector& planePoint,
                         const Vector& planeNormal, Float64 tolerance, Vector& result);
 
