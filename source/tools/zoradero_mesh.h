@@ -119,7 +119,6 @@ public:
   const redov::BaseArray<ZoraderoVertexData>& GetVertexData() const { return _vertexData; }
   const redov::BaseArray<ZoraderoPolygonData>& GetPolygonData() const { return _polygonData; }
   const redov::BaseArray<ZoraderoBorderData>& GetBorderData() const { return _borderData; }
-  redov::BaseArray<ZoraderoBorderData>& GetBorderData() { return _borderData; }
 
 private:
   // Fails with "ZoraderoMesh <step>: undefined source object" when there is no mesh.
