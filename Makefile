@@ -1,14 +1,17 @@
-# Two entry points: `make run` builds the release tree and runs the host program on a
-# bundled example; `make test` builds the sanitizer tree and runs every test.
-# Both install missing Debian packages first (as root, or through sudo).
+# Two entry points: `make test` builds the sanitizer tree and runs every test; `make run` builds
+# the release tree. Both install missing Debian packages first (as root, or through sudo).
+# The build directories can be moved, e.g. `make test TEST_DIR=build/mine`.
 
-PACKAGES := cmake ninja-build g++ clang libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev \
-            libtinyobjloader-dev libcli11-dev
+PACKAGES := cmake ninja-build g++ clang libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
+RELEASE_DIR ?= build/release
+TEST_DIR ?= build/test
+FUZZ_DIR ?= build/fuzz
 
 .PHONY: run test deps build-release build-test bench fuzz clean
 
+# Installs the packages that dpkg does not list as installed; no network call when none is missing.
 deps:
 	@missing=""; for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
@@ -19,29 +22,25 @@ deps:
 	fi
 
 build-release: deps
-	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+	cmake --preset release -B $(RELEASE_DIR)
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 build-test: deps
-	cmake --preset test
-	cmake --build --preset test -j $(JOBS)
+	cmake --preset test -B $(TEST_DIR)
+	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
-	ctest --preset test
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
 run: build-release
-	@if [ -x build/release/host/zhost ]; then \
-	  build/release/host/zhost --module build/release/source/zoradero.so examples/open_box.obj --offset 0.2 -o build/release/open_box_thick.obj; \
-	else \
-	  echo "built; the host program does not exist yet, so nothing runs"; \
-	fi
+	@echo "built $(RELEASE_DIR); there is no host program to load the module yet, so nothing runs"
 
 bench: build-release
-	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 fuzz: deps
-	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --preset fuzz -B $(FUZZ_DIR)
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 clean:
 	rm -rf build
