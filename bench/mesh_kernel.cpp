@@ -1,5 +1,6 @@
 // Mesh kernel speed on square quad grids (64K and 1M quads): building with a per-corner UV map,
-// Initialize, fans around every vertex, reversing every polygon, removing half and compacting.
+// Initialize, fans around every vertex, reversing every polygon, removing half and compacting; and
+// reversing 4K and 64K 12-gons whose every edge is selected.
 // Each benchmark reports ns per element; linear work shows the same figure at both sizes.
 #include <benchmark/benchmark.h>
 
@@ -165,6 +166,44 @@ void BM_ReverseEveryPolygon(benchmark::State& state)
   PerElement(state, n * n);
 }
 
+// count separate 12-gons with every edge selected: most selected segments lie beyond the per-polygon
+// masks, so reversing every polygon renames a long list of selected edges.
+MeshObjectRef BuildSelectedNgons(Int count)
+{
+  constexpr Int SIDES = 12;
+  MeshObjectRef mesh = Must(MeshObjectRef::Create());
+  Must(mesh->AppendMeshMap(Id(MESHMAPCLASS_DATA3D), MESHMAPTYPE::VERTEX));
+  ModelingContext context;
+  Must(mesh->AppendVertices(count * SIDES, 0, context));
+  const MeshValue first = Must(mesh->AppendPolygons(count, 2));
+  MeshEdgeSelection* edges = Must(mesh->AppendEdgeSelection());
+  for (Int p = 0; p < count; ++p)
+  {
+    MeshValue hull[SIDES];
+    for (Int k = 0; k < SIDES; ++k)
+      hull[k] = static_cast<MeshValue>(p * SIDES + k);
+    Must(mesh->GetPolygon(first + p)->InitSimple(SIDES, hull));
+    for (Int k = 0; k < SIDES; ++k)
+      Must(edges->Select(MeshEdge{static_cast<MeshValue>(p), 0, static_cast<MeshValue>(k)}));
+  }
+  Must(mesh->Initialize());
+  return mesh;
+}
+
+void BM_ReverseNgonsWithSelectedEdges(benchmark::State& state)
+{
+  const Int count = state.range(0);
+  MeshObjectRef mesh = BuildSelectedNgons(count);
+  IndexSet all;
+  Must(all.InsertRange(0, static_cast<UInt32>(count - 1)));
+  for (auto _ : state)
+  {
+    ModelingContext context;
+    Must(mesh->ReverseOutlines(context, all));
+  }
+  PerElement(state, count);
+}
+
 void BM_RemoveHalfAndCompact(benchmark::State& state)
 {
   const Int n = state.range(0);
@@ -194,6 +233,10 @@ BENCHMARK(BM_Initialize)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisec
 BENCHMARK(BM_FanGroupsOfEveryVertex)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FanGroupsAsIndexSets)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReverseEveryPolygon)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReverseNgonsWithSelectedEdges)
+  ->Arg(SIZE_64K* SIZE_64K / 16)
+  ->Arg(SIZE_1M* SIZE_1M / 16)
+  ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveHalfAndCompact)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
 
 // Keeps freed memory in the process (no trimming of the heap, no separate mappings for big arrays),

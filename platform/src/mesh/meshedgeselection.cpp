@@ -1,5 +1,6 @@
 #include "redov/mesh/meshedgeselection.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "redov/mesh/meshobject.h"
@@ -204,6 +205,102 @@ Result<void> MeshEdgeSelection::Renumber(const MeshValue* newPolygon, Int oldPol
     _sideList[kept++] = MeshEdge{newPolygon[edge._polygon], edge._outline, edge._segment};
   }
   static_cast<void>(_sideList.Resize(kept));
+  return OK;
+}
+
+// Segment s of an outline of n points joins the same two vertices as segment (2n - 2 - s) mod n once
+// the outline is reversed; n when the outline does not have segment s.
+static MeshValue ReversedSegment(const MeshObjectInterface& mesh, const MeshEdge& edge)
+{
+  const MeshPolygon* polygon = mesh.GetPolygon(edge._polygon);
+  const MeshValue n = polygon ? static_cast<MeshValue>(polygon->GetOutlineVertexCount(edge._outline)) : 0;
+  return edge._segment < n ? (2 * n - 2 - edge._segment) % n : MeshConstant::INVALID;
+}
+
+Result<void> MeshEdgeSelection::ReverseSegments(const MeshObjectInterface& mesh, const IndexSet& polygons)
+{
+  if (IsEmpty() || polygons.IsEmpty())
+    return OK;
+  // Room first: hull segments that leave the masks gather in a list of their own, which is then merged
+  // with the renamed side list; side-list segments that enter the masks may need a longer mask array.
+  const Int maskCount = _hullMask.GetCount();
+  Int leaving = 0;
+  for (UInt32 p : polygons)
+  {
+    if (static_cast<Int>(p) >= maskCount)
+      break;
+    leaving += std::popcount(static_cast<UInt32>(_hullMask[p]));
+  }
+  Int maskNeeded = maskCount;
+  for (const MeshEdge& edge : _sideList)
+  {
+    if (edge._outline == 0 && static_cast<Int>(edge._polygon) >= maskNeeded && polygons.Contains(edge._polygon))
+      maskNeeded = static_cast<Int>(edge._polygon) + 1;
+  }
+  BaseArray<MeshEdge> fromMask;
+  BaseArray<MeshEdge> merged;
+  RETURN_IF_ERROR(fromMask.EnsureCapacity(leaving));
+  RETURN_IF_ERROR(merged.EnsureCapacity(_sideList.GetCount() + leaving));
+  RETURN_IF_ERROR(Reserve(maskNeeded));
+
+  // Masks of the polygons in the set, each polygon's leaving segments in ascending order.
+  for (UInt32 p : polygons)
+  {
+    if (static_cast<Int>(p) >= maskCount)
+      break;
+    UInt32 bits = _hullMask[p];
+    _hullMask[p] = 0;
+    const Int firstLeaving = fromMask.GetCount();
+    for (; bits; bits &= bits - 1)
+    {
+      --_maskedCount;
+      const MeshEdge renamed{p, 0,
+                             ReversedSegment(mesh, MeshEdge{p, 0, static_cast<MeshValue>(std::countr_zero(bits))})};
+      if (renamed._segment == MeshConstant::INVALID)
+        continue;
+      if (!IsMasked(renamed))
+        static_cast<void>(fromMask.Append(renamed)); // the room is there
+      else
+      {
+        _hullMask[p] = static_cast<UChar>(_hullMask[p] | (1u << renamed._segment));
+        ++_maskedCount;
+      }
+    }
+    std::sort(fromMask.GetFirst() + firstLeaving, fromMask.GetFirst() + fromMask.GetCount());
+  }
+
+  // The side list renamed in place, run by run of one polygon; a renamed run is sorted again.
+  Int kept = 0;
+  for (Int i = 0; i < _sideList.GetCount();)
+  {
+    const MeshValue p = _sideList[i]._polygon;
+    const Bool reversed = polygons.Contains(p);
+    const Int runStart = kept;
+    for (; i < _sideList.GetCount() && _sideList[i]._polygon == p; ++i)
+    {
+      MeshEdge edge = _sideList[i];
+      if (reversed)
+      {
+        edge._segment = ReversedSegment(mesh, edge);
+        if (edge._segment == MeshConstant::INVALID)
+          continue;
+        if (IsMasked(edge))
+        {
+          _hullMask[p] = static_cast<UChar>(_hullMask[p] | (1u << edge._segment));
+          ++_maskedCount;
+          continue;
+        }
+      }
+      _sideList[kept++] = edge;
+    }
+    if (reversed)
+      std::sort(_sideList.GetFirst() + runStart, _sideList.GetFirst() + kept);
+  }
+  static_cast<void>(_sideList.Resize(kept));
+  static_cast<void>(merged.Resize(kept + fromMask.GetCount(), COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  std::merge(_sideList.GetFirst(), _sideList.GetFirst() + kept, fromMask.GetFirst(),
+             fromMask.GetFirst() + fromMask.GetCount(), merged.GetFirst());
+  _sideList.Swap(merged);
   return OK;
 }
 

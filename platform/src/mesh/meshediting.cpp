@@ -144,31 +144,11 @@ Result<void> MeshObjectInterface::ReverseOutlines(ModelingContext& context, cons
 {
   static_cast<void>(context);
   RETURN_IF_ERROR(CheckIndices(polygons, GetPolygonCount(), "MeshObjectInterface::ReverseOutlines"));
-  BaseArray<MeshEdge> edges;
+  // Segments are renamed from the outlines as they are now; reversing keeps every outline's length.
+  for (Int e = 0; e < _edgeSelection.GetCount(); ++e)
+    RETURN_IF_ERROR(_edgeSelection[e].ReverseSegments(*this, polygons));
   for (UInt32 p : polygons)
-  {
-    MeshPolygon& polygon = _polygonStructure[p];
-    // Segment s of an outline of n points joins the same two vertices as segment (2n - 2 - s) mod n
-    // once the outline is reversed.
-    for (Int e = 0; e < _edgeSelection.GetCount(); ++e)
-    {
-      MeshEdgeSelection& selection = _edgeSelection[e];
-      if (selection.IsEmpty())
-        continue;
-      edges.Reset();
-      RETURN_IF_ERROR(selection.GetPolygonEdges(p, edges));
-      for (const MeshEdge& edge : edges)
-        selection.Deselect(edge);
-      for (const MeshEdge& edge : edges)
-      {
-        const MeshValue n = static_cast<MeshValue>(polygon.GetOutlineVertexCount(edge._outline));
-        if (n == 0 || edge._segment >= n)
-          continue;
-        RETURN_IF_ERROR(selection.Select(MeshEdge{edge._polygon, edge._outline, (2 * n - 2 - edge._segment) % n}));
-      }
-    }
-    polygon.Reverse();
-  }
+    _polygonStructure[p].Reverse();
   return OK;
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "redov/core/basearray.h"
+#include "redov/core/indexset.h"
 #include "redov/mesh/meshedge.h"
 
 namespace redov
@@ -51,6 +52,10 @@ public:
   Result<void> CopyFrom(const MeshEdgeSelection& other);
   // Renumbers polygons: newPolygon[p] is p's new index or INVALID to drop its edges.
   Result<void> Renumber(const MeshValue* newPolygon, Int oldPolygonCount);
+  // Renames the selected segments of the given polygons of mesh as reversing their outlines moves
+  // them, so they keep naming the same vertex pairs; segments an outline does not have are dropped.
+  // Linear in the selection and the set; out of memory changes nothing.
+  Result<void> ReverseSegments(const MeshObjectInterface& mesh, const IndexSet& polygons);
 
   MeshEdgeSelectionIterator begin() const;
   MeshEdgeSelectionIterator end() const;
