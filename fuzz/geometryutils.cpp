@@ -3,6 +3,7 @@
 // must only ever fail cleanly or give a finite point, and a failed call must leave its result alone.
 #include "redov/geom/geometryutils.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +39,12 @@ Vector TakeVector(FuzzedDataProvider& input, Bool rawBits)
 }
 
 // True when both vectors hold the same bits (a failed call must not have written).
-Bool SameBits(const Vector& a, const Vector& b) { return std::memcmp(&a, &b, sizeof(Vector)) == 0; }
+Bool SameBits(const Vector& a, const Vector& b)
+{
+  return std::bit_cast<UInt64>(a.x) == std::bit_cast<UInt64>(b.x) &&
+         std::bit_cast<UInt64>(a.y) == std::bit_cast<UInt64>(b.y) &&
+         std::bit_cast<UInt64>(a.z) == std::bit_cast<UInt64>(b.z);
+}
 
 // Rounding allowance for a check on values of about size magnitude.
 Float64 Slack(Float64 size) { return 1e-9 * (1.0 + size); }

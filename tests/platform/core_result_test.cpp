@@ -95,6 +95,9 @@ TEST(FormatString, ReplacesEachAtInTurn)
   EXPECT_EQ(FormatString("@ @ @ @", 7, -2.5, Id("net.a"), String("s")), "7 -2.5 net.a s");
   EXPECT_EQ(FormatString("@ and @", 1), "1 and @");
   EXPECT_EQ(FormatString("no args @"), "no args @");
+  const Int32 value = 0;
+  EXPECT_EQ(FormatString("@ @ @", 'x', true, UInt32(7)), "x true 7");
+  EXPECT_NE(FormatString("@", &value), "true") << "a pointer prints as its address";
 }
 
 TEST(Id, HashWords)

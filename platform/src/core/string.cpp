@@ -20,6 +20,13 @@ String ToText(Float64 value)
   return buffer;
 }
 String ToText(const Id& value) { return value.ToString(); }
+String ToText(Char value) { return String(1, value); }
+String ToText(const void* value)
+{
+  char buffer[32];
+  std::snprintf(buffer, sizeof(buffer), "%p", value);
+  return buffer;
+}
 
 namespace detail
 {

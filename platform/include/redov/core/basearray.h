@@ -106,14 +106,11 @@ public:
   {
     if (count < 0)
       return IllegalArgumentError("BaseArray::AppendCopies: negative count");
-    if (IsOwnElement(&value))
-    {
-      T copy(value);
-      return AppendCopies(copy, count);
-    }
+    const Int ownOffset = IsOwnElement(&value) ? &value - _ptr : InvalidIndex;
     RETURN_IF_ERROR(EnsureCapacity(_count + count));
+    const T& source = ownOffset != InvalidIndex ? _ptr[ownOffset] : value;
     for (Int i = 0; i < count; ++i)
-      new (_ptr + _count + i) T(value);
+      new (_ptr + _count + i) T(source);
     _count += count;
     return OK;
   }

@@ -57,8 +57,8 @@ private:
   std::shared_ptr<const Data> _data;
 };
 
-// Where an error was made. The default arguments of current() are evaluated at the call site,
-// so a maker with `Loc loc = Loc::current()` records its caller's file and line. (Built on the
+// Where an error was made. The default arguments of Current() are evaluated at the call site,
+// so a maker with `Loc loc = Loc::Current()` records its caller's file and line. (Built on the
 // compiler builtins rather than std::source_location, which not every compiler and standard
 // library pair offers yet.)
 struct Loc
@@ -66,21 +66,21 @@ struct Loc
   const char* file = "";
   Int32 line = 0;
 
-  static constexpr Loc current(const char* callerFile = __builtin_FILE(), Int32 callerLine = __builtin_LINE())
+  static constexpr Loc Current(const char* callerFile = __builtin_FILE(), Int32 callerLine = __builtin_LINE())
   {
     return Loc{callerFile, callerLine};
   }
 };
 
-Error IllegalArgumentError(String message, Loc loc = Loc::current());
-Error IllegalStateError(String message, Loc loc = Loc::current());
-Error NullptrError(String message, Loc loc = Loc::current());
-Error ThreadCancelledError(String message, Loc loc = Loc::current());
-Error FunctionNotImplementedError(String message, Loc loc = Loc::current());
-Error UnknownError(String message, Loc loc = Loc::current());
+Error IllegalArgumentError(String message, Loc loc = Loc::Current());
+Error IllegalStateError(String message, Loc loc = Loc::Current());
+Error NullptrError(String message, Loc loc = Loc::Current());
+Error ThreadCancelledError(String message, Loc loc = Loc::Current());
+Error FunctionNotImplementedError(String message, Loc loc = Loc::Current());
+Error UnknownError(String message, Loc loc = Loc::Current());
 // The plain out-of-memory error: no message.
-Error OutOfMemoryError(Loc loc = Loc::current());
+Error OutOfMemoryError(Loc loc = Loc::Current());
 // Out-of-memory error with a message.
-Error OutOfMemoryError(String message, Loc loc = Loc::current());
+Error OutOfMemoryError(String message, Loc loc = Loc::Current());
 
 } // namespace redov

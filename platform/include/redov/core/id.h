@@ -14,7 +14,7 @@ class Id
 public:
   Id() = default;
   explicit Id(std::string_view text) : _text(text), _hash(HashWord(text)) {}
-  explicit Id(const char* text) : Id(std::string_view(text)) {}
+  explicit Id(const char* text) : Id(text ? std::string_view(text) : std::string_view()) {}
 
   // Hash word: h = h * 31 + c over the bytes from 0; (length << 44) | (h & (2^43 - 1)).
   static constexpr UInt64 HashWord(std::string_view text)

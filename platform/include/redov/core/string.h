@@ -4,6 +4,7 @@
 #include <concepts>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "redov/core/types.h"
 
@@ -23,8 +24,18 @@ String ToText(Int64 value);
 String ToText(UInt64 value);
 String ToText(Float64 value);
 String ToText(const Id& value);
+// A character stands for itself, not for its code.
+String ToText(Char value);
+// Any other pointer prints as its address (it would otherwise convert to Bool).
+String ToText(const void* value);
+template <typename T>
+requires(!std::same_as<std::remove_cv_t<T>, Char>) String ToText(T* value)
+{
+  return ToText(static_cast<const void*>(value));
+}
 template <std::integral T>
-requires(!std::same_as<T, Bool> && !std::same_as<T, Int64> && !std::same_as<T, UInt64>) String ToText(T value)
+requires(!std::same_as<T, Bool> && !std::same_as<T, Char> && !std::same_as<T, Int64> && !std::same_as<T, UInt64>) String
+  ToText(T value)
 {
   if constexpr (std::is_signed_v<T>)
     return ToText(static_cast<Int64>(value));
