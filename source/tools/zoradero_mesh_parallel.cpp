@@ -121,15 +121,20 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
       auto deviation = [&](const Vector& w) {
         return c.atStart ? CornerDeviation(w, c.neighbourOffsetEnd, g, c.farOffset, e) : CornerDeviation(w, c.farOffset, e, c.neighbourOffsetEnd, g);
       };
-      // At a the own candidate is tried first, at b the neighbour's.
+      // At a the own candidate is tried first, at b the neighbour's. A candidate that does not
+      // exist is not compared (its holder would be the world origin), and neither is one that bends
+      // the two edges clearly more than the corner point v does: where the two offset planes are
+      // nearly one (a bent polygon's own corner), a line meets the other plane far along the edge
+      // and would fold or collapse the offset border there.
+      const Float64 cornerDeviation = deviation(v);
+      auto usable = [&](Bool exists, const Vector& w) { return exists && deviation(w) < cornerDeviation + kCandidateMargin; };
       const Vector& first = c.atStart ? ownCandidate : neighbourCandidate;
       const Vector& second = c.atStart ? neighbourCandidate : ownCandidate;
-      const Bool firstMet = c.atStart ? ownMet : neighbourMet;
-      const Bool secondMet = c.atStart ? neighbourMet : ownMet;
-      // A candidate that does not exist is not compared (its holder would be the world origin).
-      if (firstMet && (!secondMet || deviation(first) < deviation(second) - kCandidateMargin))
+      const Bool firstUsable = usable(c.atStart ? ownMet : neighbourMet, first);
+      const Bool secondUsable = usable(c.atStart ? neighbourMet : ownMet, second);
+      if (firstUsable && (!secondUsable || deviation(first) < deviation(second) - kCandidateMargin))
         v = first;
-      else if (secondMet)
+      else if (secondUsable)
         v = second;
     }
     return MoveVertex(c.offsetVertex, v);

@@ -9,28 +9,42 @@ using namespace enginetest;
 
 namespace
 {
-// True when the record's offset edge (entries 1 and 2) runs parallel to its source edge (0 and 3).
+// A border record's source edge (entries 0 to 3) and offset edge (entries 1 to 2).
+struct BorderEdges
+{
+  Vector source;
+  Vector offset;
+};
+
+BorderEdges EdgesOf(const MeshObjectInterface& mesh, const ZoraderoBorderData& record)
+{
+  return {mesh.GetVertexPosition(record._vertices[3]) - mesh.GetVertexPosition(record._vertices[0]),
+          mesh.GetVertexPosition(record._vertices[2]) - mesh.GetVertexPosition(record._vertices[1])};
+}
+
+// True when the record's offset edge runs parallel to its source edge.
 bool OffsetEdgeParallel(const MeshObjectInterface& mesh, const ZoraderoBorderData& record)
 {
-  const Vector source = mesh.GetVertexPosition(record._vertices[3]) - mesh.GetVertexPosition(record._vertices[0]);
-  const Vector offset = mesh.GetVertexPosition(record._vertices[2]) - mesh.GetVertexPosition(record._vertices[1]);
-  return ZoraderoUtils::AreParallel(source, offset);
+  const BorderEdges edges = EdgesOf(mesh, record);
+  return ZoraderoUtils::AreParallel(edges.source, edges.offset);
 }
 
 // Angle between the record's offset edge and its source edge.
 double OffsetEdgeSlant(const MeshObjectInterface& mesh, const ZoraderoBorderData& record)
 {
-  const Vector source = mesh.GetVertexPosition(record._vertices[3]) - mesh.GetVertexPosition(record._vertices[0]);
-  const Vector offset = mesh.GetVertexPosition(record._vertices[2]) - mesh.GetVertexPosition(record._vertices[1]);
-  return GetAngle(source, offset);
+  const BorderEdges edges = EdgesOf(mesh, record);
+  return GetAngle(edges.source, edges.offset);
 }
 } // namespace
 
 TEST(ZoraderoParallelBorders, CurvedStripGetsStraighterOffsetBorders)
 {
-  // Records are corrected one after another, each keeping the offset edge of the record corrected
-  // just before it: the border that runs in record order (the lower one, vertices 0 to 4) ends up
-  // parallel throughout.
+  // Records are corrected once each, in record order. Where two records meet, the corner keeps
+  // straight the neighbour's offset edge at a record's start and the record's own edge at its end.
+  // The lower border (vertices 0 to 4) runs in record order: the neighbour at each start is the
+  // record corrected just before, so the whole border ends up parallel. The upper border runs
+  // against record order: the neighbour at each start is not corrected yet, and each record is
+  // straightened by bending the one corrected before it, by a fraction of a degree.
   for (double d : {0.2, -0.2})
   {
     SCOPED_TRACE(d);
@@ -50,7 +64,6 @@ TEST(ZoraderoParallelBorders, CurvedStripGetsStraighterOffsetBorders)
       const ZoraderoBorderData& after = correctedEngine.GetBorderData()[r];
       slantedBefore += OffsetEdgeParallel(*plain, before) ? 0 : 1;
       EXPECT_TRUE(after._insertions.IsEmpty());
-      // The upper border runs against record order; its edges stay within a fraction of a degree.
       EXPECT_LT(OffsetEdgeSlant(*corrected, after), 0.01);
       if (after._vertices[0] < 5 && after._vertices[3] < 5)
       {
@@ -59,6 +72,33 @@ TEST(ZoraderoParallelBorders, CurvedStripGetsStraighterOffsetBorders)
     }
     EXPECT_GE(slantedBefore, 6);
   }
+}
+
+TEST(ZoraderoParallelBorders, OffsetBordersNeverFoldOrCollapse)
+{
+  // On bent polygons the two offset planes at a polygon's own border corner are nearly one; the
+  // corrected corner must still keep every offset border edge running along its source edge.
+  const struct
+  {
+    const char* name;
+    std::function<MeshObjectRef()> make;
+  } cases[] = {{"bent grid", BentGrid}, {"curved strip", CurvedStrip}, {"saddle strip", SaddleStrip}, {"open frustum", OpenFrustum}};
+  const double kMaxSlant = 5.0 * M_PI / 180.0;
+  for (const auto& shape : cases)
+    for (double d : {0.2, -0.2})
+    {
+      SCOPED_TRACE(std::string(shape.name) + " offset " + std::to_string(d));
+      const MeshObjectRef mesh = shape.make();
+      ZoraderoMesh engine;
+      InitializeWhole(engine, mesh, Settings(d, true));
+      ASSERT_TRUE(engine.GenerateOffset(true, true, false).IsOk());
+      for (const ZoraderoBorderData& record : engine.GetBorderData())
+      {
+        const BorderEdges edges = EdgesOf(*mesh, record);
+        EXPECT_GT(edges.offset.GetLength(), 0.5 * edges.source.GetLength());
+        EXPECT_LT(GetAngle(edges.source, edges.offset), kMaxSlant) << record._vertices[0] << "-" << record._vertices[3];
+      }
+    }
 }
 
 TEST(ZoraderoParallelBorders, FlatGridIsUnchanged)
