@@ -15,31 +15,14 @@
 #include "redov/mesh/meshmapclass.h"
 #include "redov/mesh/meshobject.h"
 #include "tools/zoradero_thicken.h"
+#include "bench_support.h"
 
 using namespace redov;
 
 namespace
 {
 
-// Stops the benchmark program on a failed set-up step: the figures would mean nothing.
-template <typename T>
-T Require(Result<T> result)
-{
-  if (result.IsError())
-  {
-    std::fprintf(stderr, "bench_engine: %s\n", result.GetError().ToString().c_str());
-    std::exit(1);
-  }
-  return std::move(result).GetValue();
-}
-void Require(const Result<void>& result)
-{
-  if (result.IsError())
-  {
-    std::fprintf(stderr, "bench_engine: %s\n", result.GetError().ToString().c_str());
-    std::exit(1);
-  }
-}
+using benchsupport::Require;
 
 // A mesh with positions (map 0) and the selections of a converted mesh.
 MeshObjectRef NewMesh(const std::vector<Vector>& points, const std::vector<MeshValue>& quads)
@@ -136,12 +119,9 @@ MeshObjectRef MakeShape(Shape shape, Int polygons)
   return MeshObjectRef();
 }
 
-// Keeps freed memory in the process (no separate mappings for large blocks, no trimming), as a
-// long-running host does: the measured runs after the warm-up then reuse memory instead of paying
-// the operating system for fresh pages.
+// Measured runs after the warm-up reuse the process's memory (see KeepFreedMemory).
 const bool kKeepFreedMemory = [] {
-  mallopt(M_MMAP_MAX, 0);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchsupport::KeepFreedMemory();
   return true;
 }();
 

@@ -9,46 +9,29 @@
 
 #include "redov/mesh/meshobject.h"
 #include "redov/mesh/meshvaluetypes.h"
+#include "bench_support.h"
 
 using namespace redov;
 
 namespace
 {
-// Stops the program on an error: a benchmark of a failed step means nothing.
-template <typename T>
-T Must(Result<T> result)
-{
-  if (result.IsError())
-  {
-    std::fprintf(stderr, "%s\n", result.GetError().ToString().c_str());
-    std::abort();
-  }
-  return std::move(result).GetValue();
-}
-void Must(const Result<void>& result)
-{
-  if (result.IsError())
-  {
-    std::fprintf(stderr, "%s\n", result.GetError().ToString().c_str());
-    std::abort();
-  }
-}
+using benchsupport::Require;
 
 // An n x n grid of quads with positions and a UV map stored per corner: every vertex holds a block
 // with one entry per polygon around it, joined into one group except on the seams every 8 columns.
 MeshObjectRef BuildGrid(Int n)
 {
-  MeshObjectRef mesh = Must(MeshObjectRef::Create());
+  MeshObjectRef mesh = Require(MeshObjectRef::Create());
   const Int row = n + 1;
-  Must(mesh->AppendMeshMap(Id(MESHMAPCLASS_DATA3D), MESHMAPTYPE::VERTEX));
-  MeshMap* uv = Must(mesh->AppendMeshMap(Id(MESHMAPCLASS_UV), MESHMAPTYPE::VERTEX));
+  Require(mesh->AppendMeshMap(Id(MESHMAPCLASS_DATA3D), MESHMAPTYPE::VERTEX));
+  MeshMap* uv = Require(mesh->AppendMeshMap(Id(MESHMAPCLASS_UV), MESHMAPTYPE::VERTEX));
   ModelingContext context;
-  Must(mesh->AppendVertices(row * row, 0, context));
+  Require(mesh->AppendVertices(row * row, 0, context));
   Vector* positions = static_cast<Vector*>(mesh->GetMeshMap(0)->GetWritableValueStorage());
   for (Int j = 0; j < row; ++j)
     for (Int i = 0; i < row; ++i)
       positions[j * row + i] = Vector(static_cast<Float64>(i), static_cast<Float64>(j), 0.0);
-  const MeshValue first = Must(mesh->AppendPolygons(n * n, 2));
+  const MeshValue first = Require(mesh->AppendPolygons(n * n, 2));
   for (Int j = 0; j < n; ++j)
     for (Int i = 0; i < n; ++i)
     {
@@ -56,12 +39,12 @@ MeshObjectRef BuildGrid(Int n)
       mesh->GetPolygon(first + j * n + i)
         ->SetPlain(a, a + 1, a + static_cast<MeshValue>(row) + 1, a + static_cast<MeshValue>(row));
     }
-  Must(mesh->Initialize());
+  Require(mesh->Initialize());
   for (Int v = 0; v < row * row; ++v)
   {
     const MeshPolygonList around = mesh->GetVertexPolygons(v);
-    GenericVertex slot = Must(uv->GetWritableVertex(v));
-    Must(slot.AllocDisjoint(around.GetCount()));
+    GenericVertex slot = Require(uv->GetWritableVertex(v));
+    Require(slot.AllocDisjoint(around.GetCount()));
     const Int column = v % row;
     for (Int e = 0; e < around.GetCount(); ++e)
     {
@@ -69,12 +52,12 @@ MeshObjectRef BuildGrid(Int n)
       // On a seam column the polygons to the left take u + 1: they form a second group.
       const Bool left = column % 8 == 0 && static_cast<Int>(p % static_cast<MeshValue>(n)) < column;
       const VertexUV value{static_cast<Float32>(column) + (left ? 1.0f : 0.0f), static_cast<Float32>(v / row)};
-      Must(slot.SetPolygonIndexAtIndex(e, p));
-      Must(slot.SetPolyDataValueAtIndex(e, &value));
+      Require(slot.SetPolygonIndexAtIndex(e, p));
+      Require(slot.SetPolyDataValueAtIndex(e, &value));
     }
     // Entries come in polygon order; group the ones with equal values by joining each to its predecessor.
     for (Int e = 1; e < around.GetCount(); ++e)
-      Must(slot.SetJoined(e, *static_cast<const VertexUV*>(slot.GetPolyDataValueAtIndex(e)) ==
+      Require(slot.SetJoined(e, *static_cast<const VertexUV*>(slot.GetPolyDataValueAtIndex(e)) ==
                                *static_cast<const VertexUV*>(slot.GetPolyDataValueAtIndex(e - 1))));
   }
   return mesh;
@@ -116,7 +99,7 @@ void BM_Initialize(benchmark::State& state)
   const Int n = state.range(0);
   MeshObjectRef mesh = BuildGrid(n);
   for (auto _ : state)
-    Must(mesh->Initialize());
+    Require(mesh->Initialize());
   PerElement(state, n * n);
 }
 
@@ -130,7 +113,7 @@ void BM_FanGroupsOfEveryVertex(benchmark::State& state)
   {
     Int fans = 0;
     for (Int v = 0; v < mesh->GetVertexCount(); ++v)
-      fans += Must(mesh->FindConnectedPolygonGroups(uv, static_cast<MeshValue>(v), groupOfEntry));
+      fans += Require(mesh->FindConnectedPolygonGroups(uv, static_cast<MeshValue>(v), groupOfEntry));
     benchmark::DoNotOptimize(fans);
   }
   PerElement(state, mesh->GetVertexCount());
@@ -146,7 +129,7 @@ void BM_FanGroupsAsIndexSets(benchmark::State& state)
   for (auto _ : state)
   {
     for (Int v = 0; v < mesh->GetVertexCount(); ++v)
-      Must(mesh->FindConnectedPolygonGroups(uv, static_cast<MeshValue>(v), groups));
+      Require(mesh->FindConnectedPolygonGroups(uv, static_cast<MeshValue>(v), groups));
     benchmark::DoNotOptimize(groups.GetCount());
   }
   PerElement(state, mesh->GetVertexCount());
@@ -157,11 +140,11 @@ void BM_ReverseEveryPolygon(benchmark::State& state)
   const Int n = state.range(0);
   MeshObjectRef mesh = BuildGrid(n);
   IndexSet all;
-  Must(all.InsertRange(0, static_cast<UInt32>(n * n - 1)));
+  Require(all.InsertRange(0, static_cast<UInt32>(n * n - 1)));
   for (auto _ : state)
   {
     ModelingContext context;
-    Must(mesh->ReverseOutlines(context, all));
+    Require(mesh->ReverseOutlines(context, all));
   }
   PerElement(state, n * n);
 }
@@ -171,22 +154,22 @@ void BM_ReverseEveryPolygon(benchmark::State& state)
 MeshObjectRef BuildSelectedNgons(Int count)
 {
   constexpr Int SIDES = 12;
-  MeshObjectRef mesh = Must(MeshObjectRef::Create());
-  Must(mesh->AppendMeshMap(Id(MESHMAPCLASS_DATA3D), MESHMAPTYPE::VERTEX));
+  MeshObjectRef mesh = Require(MeshObjectRef::Create());
+  Require(mesh->AppendMeshMap(Id(MESHMAPCLASS_DATA3D), MESHMAPTYPE::VERTEX));
   ModelingContext context;
-  Must(mesh->AppendVertices(count * SIDES, 0, context));
-  const MeshValue first = Must(mesh->AppendPolygons(count, 2));
-  MeshEdgeSelection* edges = Must(mesh->AppendEdgeSelection());
+  Require(mesh->AppendVertices(count * SIDES, 0, context));
+  const MeshValue first = Require(mesh->AppendPolygons(count, 2));
+  MeshEdgeSelection* edges = Require(mesh->AppendEdgeSelection());
   for (Int p = 0; p < count; ++p)
   {
     MeshValue hull[SIDES];
     for (Int k = 0; k < SIDES; ++k)
       hull[k] = static_cast<MeshValue>(p * SIDES + k);
-    Must(mesh->GetPolygon(first + p)->InitSimple(SIDES, hull));
+    Require(mesh->GetPolygon(first + p)->InitSimple(SIDES, hull));
     for (Int k = 0; k < SIDES; ++k)
-      Must(edges->Select(MeshEdge{static_cast<MeshValue>(p), 0, static_cast<MeshValue>(k)}));
+      Require(edges->Select(MeshEdge{static_cast<MeshValue>(p), 0, static_cast<MeshValue>(k)}));
   }
-  Must(mesh->Initialize());
+  Require(mesh->Initialize());
   return mesh;
 }
 
@@ -195,11 +178,11 @@ void BM_ReverseNgonsWithSelectedEdges(benchmark::State& state)
   const Int count = state.range(0);
   MeshObjectRef mesh = BuildSelectedNgons(count);
   IndexSet all;
-  Must(all.InsertRange(0, static_cast<UInt32>(count - 1)));
+  Require(all.InsertRange(0, static_cast<UInt32>(count - 1)));
   for (auto _ : state)
   {
     ModelingContext context;
-    Must(mesh->ReverseOutlines(context, all));
+    Require(mesh->ReverseOutlines(context, all));
   }
   PerElement(state, count);
 }
@@ -210,16 +193,16 @@ void BM_RemoveHalfAndCompact(benchmark::State& state)
   MeshObjectRef source = BuildGrid(n);
   IndexSet half;
   for (Int p = 0; p < n * n; p += 2)
-    Must(half.Insert(static_cast<UInt32>(p)));
-  MeshObjectRef mesh = Must(MeshObjectRef::Create());
+    Require(half.Insert(static_cast<UInt32>(p)));
+  MeshObjectRef mesh = Require(MeshObjectRef::Create());
   for (auto _ : state)
   {
     state.PauseTiming();
-    Must(mesh->CopyFrom(*source));
+    Require(mesh->CopyFrom(*source));
     state.ResumeTiming();
     ModelingContext context;
-    Must(mesh->RemovePolygons(context, half, true));
-    Must(mesh->Compact(context, false, nullptr));
+    Require(mesh->RemovePolygons(context, half, true));
+    Require(mesh->Compact(context, false, nullptr));
   }
   PerElement(state, n * n);
 }
@@ -245,8 +228,7 @@ BENCHMARK(BM_RemoveHalfAndCompact)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark:
 // fault for each of them again, which only the large grid would be charged for.
 int main(int argc, char** argv)
 {
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest value the allocator accepts
+  benchsupport::KeepFreedMemory();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

@@ -42,18 +42,10 @@ Bool BaseSelect::GetRange(Int32 seg, Int32 maxElements, Int32* first, Int32* las
 
 Bool BaseSelect::IsSelected(Int32 index) const
 {
-  // Binary search for the first range that ends at or after index.
-  Int lo = 0;
-  Int hi = _ranges.GetCount();
-  while (lo < hi)
-  {
-    const Int mid = (lo + hi) / 2;
-    if (_ranges[mid].last < index)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo < _ranges.GetCount() && _ranges[lo].first <= index;
+  // The first range that ends at or after index is the only one that can hold it.
+  const Range* range = std::lower_bound(_ranges.begin(), _ranges.end(), index,
+                                        [](const Range& r, Int32 i) { return r.last < i; });
+  return range != _ranges.end() && range->first <= index;
 }
 
 Bool BaseSelect::Select(Int32 index)

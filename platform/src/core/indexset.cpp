@@ -1,5 +1,6 @@
 #include "redov/core/indexset.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace redov
@@ -26,17 +27,7 @@ Result<void> IndexSet::EnsureWords(Int wordCount)
 
 Int IndexSet::LowerBound(UInt32 index) const
 {
-  Int lo = 0;
-  Int hi = _sorted.GetCount();
-  while (lo < hi)
-  {
-    const Int mid = (lo + hi) / 2;
-    if (_sorted[mid] < index)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
+  return std::lower_bound(_sorted.begin(), _sorted.end(), index) - _sorted.begin();
 }
 
 Result<void> IndexSet::MakeDense(UInt32 maxIndex)

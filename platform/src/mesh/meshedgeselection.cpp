@@ -25,17 +25,7 @@ Result<void> MeshEdgeSelection::Reserve(Int polygonCount)
 
 Int MeshEdgeSelection::LowerBound(const MeshEdge& edge) const
 {
-  Int low = 0;
-  Int high = _sideList.GetCount();
-  while (low < high)
-  {
-    const Int mid = (low + high) / 2;
-    if (_sideList[mid] < edge)
-      low = mid + 1;
-    else
-      high = mid;
-  }
-  return low;
+  return std::lower_bound(_sideList.begin(), _sideList.end(), edge) - _sideList.begin();
 }
 
 Result<void> MeshEdgeSelection::Select(const MeshEdge& edge)

@@ -1,0 +1,45 @@
+// Helpers shared by the benchmark programs.
+#pragma once
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "redov/core/result.h"
+
+namespace benchsupport
+{
+
+// Value of a set-up step; stops the program on an error, since figures of a failed step mean nothing.
+template <typename T>
+T Require(redov::Result<T> result)
+{
+  if (result.IsError())
+  {
+    std::fprintf(stderr, "benchmark set-up failed: %s\n", result.GetError().ToString().c_str());
+    std::exit(1);
+  }
+  return std::move(result).GetValue();
+}
+
+// Stops the program when a set-up step failed.
+inline void Require(const redov::Result<void>& result)
+{
+  if (result.IsError())
+  {
+    std::fprintf(stderr, "benchmark set-up failed: %s\n", result.GetError().ToString().c_str());
+    std::exit(1);
+  }
+}
+
+// Keeps freed memory in the process, as a long-running host does, so that large runs reuse
+// pages instead of paying the operating system for fresh ones after every iteration.
+inline void KeepFreedMemory()
+{
+  mallopt(M_MMAP_MAX, 0); // no separate mappings for large blocks
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
+} // namespace benchsupport
