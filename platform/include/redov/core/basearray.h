@@ -183,6 +183,8 @@ public:
   {
     if (count < 0)
       return IllegalArgumentError("BaseArray::Resize: negative count");
+    if (count > MAX_COUNT)
+      return OutOfMemoryError();
     if (count > _count)
     {
       RETURN_IF_ERROR(EnsureCapacity(count));
@@ -257,14 +259,15 @@ private:
     return Grow(_count + 1);
   }
 
+  // A count whose byte size does not fit the address space can never be allocated.
+  static constexpr Int MAX_COUNT = static_cast<Int>(PTRDIFF_MAX / sizeof(T));
+
   Result<void> Grow(Int minCapacity)
   {
-    // A capacity whose byte size does not fit a size_t can never be allocated.
-    constexpr Int maxCapacity = static_cast<Int>(PTRDIFF_MAX / sizeof(T));
-    if (minCapacity > maxCapacity)
+    if (minCapacity > MAX_COUNT)
       return OutOfMemoryError();
     Int capacity = _capacity < 8 ? 8 : _capacity + _capacity / 2;
-    if (capacity < minCapacity || capacity > maxCapacity)
+    if (capacity < minCapacity || capacity > MAX_COUNT)
       capacity = minCapacity;
     const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(capacity);
     if constexpr (std::is_trivially_copyable_v<T>)
