@@ -61,17 +61,7 @@ template <>
 const DataType& GetDataType<Vector>()
 {
   static const DataType t = [] {
-    DataType d;
-    d.id = Id("vector");
-    d.size = sizeof(Vector);
-    d.alignment = alignof(Vector);
-    d.construct = [](void* dst) { new (dst) Vector(); };
-    d.destruct = [](void*) {};
-    d.copy = [](void* dst, const void* src) { new (dst) Vector(*static_cast<const Vector*>(src)); };
-    d.assign = [](void* dst, const void* src) { *static_cast<Vector*>(dst) = *static_cast<const Vector*>(src); };
-    d.equal = [](const void* a, const void* b) {
-      return *static_cast<const Vector*>(a) == *static_cast<const Vector*>(b);
-    };
+    DataType d = MakeDataType<Vector>("vector");
     d.less = &OrderedVector::Less;
     return d;
   }();

@@ -30,6 +30,16 @@ Int IndexSet::LowerBound(UInt32 index) const
   return std::lower_bound(_sorted.begin(), _sorted.end(), index) - _sorted.begin();
 }
 
+void IndexSet::SetBit(UInt64 index)
+{
+  UInt64& word = _words[WordOf(index)];
+  if (!(word & BitOf(index)))
+  {
+    word |= BitOf(index);
+    ++_count;
+  }
+}
+
 Result<void> IndexSet::MakeDense(UInt32 maxIndex)
 {
   UInt32 top = maxIndex;
@@ -60,12 +70,7 @@ Result<void> IndexSet::Insert(UInt32 index)
     RETURN_IF_ERROR(MakeDense(index));
   }
   RETURN_IF_ERROR(EnsureWords(WordOf(index) + 1));
-  UInt64& word = _words[WordOf(index)];
-  if (!(word & BitOf(index)))
-  {
-    word |= BitOf(index);
-    ++_count;
-  }
+  SetBit(index);
   return OK;
 }
 
@@ -89,14 +94,7 @@ Result<void> IndexSet::InsertRange(UInt32 first, UInt32 last)
   }
   RETURN_IF_ERROR(EnsureWords(WordOf(last) + 1));
   for (UInt64 index = first; index <= last; ++index)
-  {
-    UInt64& word = _words[WordOf(index)];
-    if (!(word & BitOf(index)))
-    {
-      word |= BitOf(index);
-      ++_count;
-    }
-  }
+    SetBit(index);
   return OK;
 }
 

@@ -9,6 +9,16 @@ constinit StaticList<ModuleInitRecord> g_records;
 
 // True when record belongs to module.
 Bool BelongsTo(const ModuleInitRecord& record, std::string_view module) { return module == record.GetModule(); }
+
+// Runs the free callbacks of module's records from last back to the first of the list (list locked).
+void FreeBackwardsFrom(const ModuleInitRecord* last, std::string_view module)
+{
+  for (const ModuleInitRecord* record = last; record; record = record->GetPrevious())
+  {
+    if (BelongsTo(*record, module) && record->GetFree())
+      record->GetFree()();
+  }
+}
 } // namespace
 
 ModuleInitRecord::ModuleInitRecord(const char* module, const char* unit, ModuleInitCallback init,
@@ -30,11 +40,7 @@ Result<void> InitModule(std::string_view module)
     Result<void> result = record->GetInit()();
     if (result.IsError())
     {
-      for (const ModuleInitRecord* done = record->GetPrevious(); done; done = done->GetPrevious())
-      {
-        if (BelongsTo(*done, module) && done->GetFree())
-          done->GetFree()();
-      }
+      FreeBackwardsFrom(record->GetPrevious(), module);
       return result;
     }
   }
@@ -44,11 +50,7 @@ Result<void> InitModule(std::string_view module)
 void FreeModule(std::string_view module)
 {
   std::lock_guard lock(g_records.GetMutex());
-  for (const ModuleInitRecord* record = g_records.GetLast(); record; record = record->GetPrevious())
-  {
-    if (BelongsTo(*record, module) && record->GetFree())
-      record->GetFree()();
-  }
+  FreeBackwardsFrom(g_records.GetLast(), module);
 }
 
 Int GetModuleInitRecordCount(std::string_view module)

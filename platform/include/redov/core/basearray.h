@@ -26,19 +26,13 @@ class BaseArray
 public:
   BaseArray() = default;
   ~BaseArray() { Free(); }
-  BaseArray(BaseArray&& other) noexcept : _ptr(other._ptr), _count(other._count), _capacity(other._capacity)
-  {
-    other._ptr = nullptr;
-    other._count = other._capacity = 0;
-  }
+  BaseArray(BaseArray&& other) noexcept { Swap(other); }
   BaseArray& operator=(BaseArray&& other) noexcept
   {
     if (this != &other)
     {
       Free();
-      std::swap(_ptr, other._ptr);
-      std::swap(_count, other._count);
-      std::swap(_capacity, other._capacity);
+      Swap(other);
     }
     return *this;
   }

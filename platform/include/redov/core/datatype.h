@@ -29,7 +29,8 @@ struct DataType
   Bool (*less)(const void* a, const void* b) = nullptr;
 };
 
-// Builds the DataType of a C++ type T with value-initialised default, == and <.
+// Builds the DataType of a C++ type T with value-initialised default, == and < (less stays null
+// for a type without <; the caller then supplies an order).
 template <typename T>
 DataType MakeDataType(const char* id)
 {
@@ -42,7 +43,8 @@ DataType MakeDataType(const char* id)
   t.copy = [](void* dst, const void* src) { new (dst) T(*static_cast<const T*>(src)); };
   t.assign = [](void* dst, const void* src) { *static_cast<T*>(dst) = *static_cast<const T*>(src); };
   t.equal = [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); };
-  t.less = [](const void* a, const void* b) { return *static_cast<const T*>(a) < *static_cast<const T*>(b); };
+  if constexpr (requires(const T& a) { a < a; })
+    t.less = [](const void* a, const void* b) { return *static_cast<const T*>(a) < *static_cast<const T*>(b); };
   return t;
 }
 

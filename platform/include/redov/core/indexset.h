@@ -76,6 +76,8 @@ private:
   Result<void> EnsureWords(Int wordCount);
   // Moves the sorted list into the bit field, making room for index maxIndex.
   Result<void> MakeDense(UInt32 maxIndex);
+  // Sets the bit of index in the bit field (which must reach it), counting it when it was clear.
+  void SetBit(UInt64 index);
   // Position of the first listed index not below index (small form).
   Int LowerBound(UInt32 index) const;
 
