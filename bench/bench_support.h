@@ -12,19 +12,7 @@
 namespace benchsupport
 {
 
-// Value of a set-up step; stops the program on an error, since figures of a failed step mean nothing.
-template <typename T>
-T Require(redov::Result<T> result)
-{
-  if (result.IsError())
-  {
-    std::fprintf(stderr, "benchmark set-up failed: %s\n", result.GetError().ToString().c_str());
-    std::exit(1);
-  }
-  return std::move(result).GetValue();
-}
-
-// Stops the program when a set-up step failed.
+// Stops the program when a set-up step failed, since figures of a failed step mean nothing.
 inline void Require(const redov::Result<void>& result)
 {
   if (result.IsError())
@@ -32,6 +20,14 @@ inline void Require(const redov::Result<void>& result)
     std::fprintf(stderr, "benchmark set-up failed: %s\n", result.GetError().ToString().c_str());
     std::exit(1);
   }
+}
+
+// Value of a set-up step; stops the program on an error.
+template <typename T>
+T Require(redov::Result<T> result)
+{
+  Require(redov::Result<void>(result));
+  return std::move(result).GetValue();
 }
 
 // Keeps freed memory in the process, as a long-running host does, so that large runs reuse

@@ -3,12 +3,9 @@
 // holes), with default settings and once with parallel borders. Reports the time per polygon and the
 // process's peak resident memory.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 

@@ -4,9 +4,6 @@
 // Each benchmark reports ns per element; linear work shows the same figure at both sizes.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <malloc.h>
-
 #include "redov/mesh/meshobject.h"
 #include "redov/mesh/meshvaluetypes.h"
 #include "bench_support.h"
@@ -63,7 +60,7 @@ MeshObjectRef BuildGrid(Int n)
   return mesh;
 }
 
-// Reports time per element and returns the element count.
+// Reports the time per element and the element count.
 void PerElement(benchmark::State& state, Int elements)
 {
   state.counters["time_per_element"] = benchmark::Counter(
