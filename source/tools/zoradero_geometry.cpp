@@ -8,11 +8,7 @@ using namespace redov;
 namespace ZoraderoUtils
 {
 
-Bool AreParallel(const Vector& a, const Vector& b)
-{
-  const Vector c = Cross(a, b);
-  return std::abs(c.x) <= kTolerance && std::abs(c.y) <= kTolerance && std::abs(c.z) <= kTolerance;
-}
+Bool AreParallel(const Vector& a, const Vector& b) { return IsNearlyZero(Cross(a, b)); }
 
 Bool AreCoplanar(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3)
 {

@@ -159,6 +159,8 @@ private:
   redov::Result<void> CorrectBorderCorner(const ZoraderoBorderCorner& corner, redov::IndexSet& splitVertices);
   // Appends a vertex that takes every map value of like and sits at position.
   redov::Result<redov::Int32> AppendSplitVertex(redov::Int32 like, const redov::Vector& position);
+  // Selects every cap polygon made so far in selection.
+  redov::Result<void> SelectCapPolygons(redov::MeshPolygonSelection& selection) const;
   // Reverses the outlines of the polygons of the set (nothing for an empty set).
   redov::Result<void> ReversePolygons(const redov::IndexSet& polygons);
   // The border records of source polygon: [first, end) in record order.

@@ -152,9 +152,9 @@ Vector ZoraderoMesh::GetBorderNormal(UInt32 record)
   if (!_mesh || _mesh->GetMeshMapCount() == 0 || Int(record) >= _borderData.GetCount())
     return Vector();
   ZoraderoBorderData& border = _borderData[Int(record)];
-  const Vector polygonNormal = _mesh->CalculatePolygonNormal(border._polygon, true, 0);
   if (!ZoraderoUtils::IsNearlyZero(border._normal))
     return border._normal;
+  const Vector polygonNormal = _mesh->CalculatePolygonNormal(border._polygon, true, 0);
 
   // Refine for non-planar polygons: the corner triangle at the border edge whose third vertex lies
   // nearer to the border line.

@@ -29,16 +29,14 @@ Result<void> ZoraderoMesh::GenerateCaps()
   if (_capCount == 0)
   {
     RETURN_IF_ERROR(_mesh->_polygonStructure.EnsureCapacity(_mesh->GetPolygonCount() + _borderData.GetCount()));
-    Int32 made = 0;
     for (ZoraderoBorderData& record : _borderData)
     {
       RETURN_IF_ERROR(_mesh->AppendPolygon());
       const MeshValue capPolygon = MeshValue(_mesh->GetPolygonCount() - 1);
       record.SetCapPolygon(Int32(capPolygon));
       RETURN_IF_ERROR(BuildCapPolygon(context, record, capPolygon));
-      ++made;
     }
-    _capCount += made;
+    _capCount = Int32(_borderData.GetCount());
   }
   else
   {

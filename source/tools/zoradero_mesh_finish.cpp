@@ -44,6 +44,16 @@ Result<void> ZoraderoMesh::ReverseCapNormals()
   return ReversePolygons(polygons);
 }
 
+Result<void> ZoraderoMesh::SelectCapPolygons(MeshPolygonSelection& selection) const
+{
+  for (const ZoraderoBorderData& record : _borderData)
+  {
+    if (record.HasCapPolygon())
+      RETURN_IF_ERROR(selection.Select(MeshValue(record._capPolygon)));
+  }
+  return OK;
+}
+
 Result<void> ZoraderoMesh::FindPolygonEdge(MeshValue a, MeshValue b, MeshValue polygon, MeshEdge& edge) const
 {
   const MeshPolygon* target = _mesh ? _mesh->GetPolygon(Int(polygon)) : nullptr;
@@ -166,12 +176,7 @@ Result<void> ZoraderoMesh::UpdateMeshSelection(Bool sourceSelection, Bool offset
   }
   else
     capSlot = _mesh->GetPolygonSelection(2);
-  for (const ZoraderoBorderData& record : _borderData)
-  {
-    if (record.HasCapPolygon())
-      RETURN_IF_ERROR(capSlot->Select(MeshValue(record._capPolygon)));
-  }
-  return OK;
+  return SelectCapPolygons(*capSlot);
 }
 
 Result<void> ZoraderoMesh::DeleteSource()
@@ -187,10 +192,5 @@ Result<void> ZoraderoMesh::AddCapSelection()
 {
   RETURN_IF_ERROR(CheckMesh("AddCapSelection"));
   ASSIGN_OR_RETURN(MeshPolygonSelection * capSlot, _mesh->AppendPolygonSelection());
-  for (const ZoraderoBorderData& record : _borderData)
-  {
-    if (record.HasCapPolygon())
-      RETURN_IF_ERROR(capSlot->Select(MeshValue(record._capPolygon)));
-  }
-  return OK;
+  return SelectCapPolygons(*capSlot);
 }

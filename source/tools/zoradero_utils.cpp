@@ -73,17 +73,14 @@ Result<void> CollectFanPolygons(const ZoraderoVertexFan& fan, const ZoraderoPoly
   if (polygons.IsEmpty())
     return IllegalArgumentError("ZoraderoMesh: empty selection as argument");
 
-  // Start at the smallest polygon of a wide fan, else at the first one whose fan is narrow.
+  // Start at the first polygon whose fan is narrow, else (a wide fan) at the smallest one.
   MeshValue start = polygons[0];
-  if (!IsFanOfThreeOrMore(fan, polygons))
+  for (MeshValue polygon : polygons)
   {
-    for (MeshValue polygon : polygons)
+    if (ReachableCount(fan, polygon) < 3)
     {
-      if (ReachableCount(fan, polygon) < 3)
-      {
-        start = polygon;
-        break;
-      }
+      start = polygon;
+      break;
     }
   }
   RETURN_IF_ERROR(reached.Append(start));
