@@ -94,6 +94,16 @@ void Destroy(const MeshSlotLayout& layout, void* value)
     layout._dataType->destruct(value);
 }
 
+void StoreDisjoint(const MeshSlotLayout& layout, Byte* slot, UChar* mark, GenericBlock* block)
+{
+  if (*mark)
+    FreeBlock(layout, LoadBlock(slot));
+  else
+    Destroy(layout, slot);
+  StoreBlock(slot, block);
+  *mark = 1;
+}
+
 void ResetSlot(const MeshSlotLayout& layout, Byte* slot, UChar* mark)
 {
   if (*mark)
@@ -273,12 +283,7 @@ Result<void> GenericVertex::AllocDisjoint(Int count)
   Block* block = AllocBlock(*_layout, count);
   if (!block)
     return OutOfMemoryError();
-  if (old)
-    FreeBlock(*_layout, old);
-  else
-    Destroy(*_layout, _slot);
-  StoreBlock(_slot, block);
-  *_mark = 1;
+  StoreDisjoint(*_layout, _slot, _mark, block);
   return OK;
 }
 
@@ -335,12 +340,7 @@ Result<void> GenericVertex::CopyFrom(const ConstGenericVertex& source)
   Block* block = CloneBlock(*_layout, source.GetBlock());
   if (!block)
     return OutOfMemoryError();
-  if (IsDisjoint())
-    FreeBlock(*_layout, GetBlock());
-  else
-    Destroy(*_layout, _slot);
-  StoreBlock(_slot, block);
-  *_mark = 1;
+  StoreDisjoint(*_layout, _slot, _mark, block);
   return OK;
 }
 

@@ -41,19 +41,6 @@ Int32 FindRoot(Int32* parent, Int32 i)
   return i;
 }
 
-// True when outline points[0..count) has the edge (a, b) in either direction.
-Bool OutlineHasEdge(const MeshValue* points, Int32 count, MeshValue a, MeshValue b)
-{
-  for (Int32 s = 0; s < count; ++s)
-  {
-    const MeshValue u = points[s];
-    const MeshValue w = points[s + 1 < count ? s + 1 : 0];
-    if ((u == a && w == b) || (u == b && w == a))
-      return true;
-  }
-  return false;
-}
-
 // Value group keys of polygon at both ends of an edge compared with those of another polygon.
 Bool SharesEdgeValues(const MeshMap* map, const MeshVertexPair& ends, MeshValue polygon, MeshValue other)
 {
@@ -71,11 +58,8 @@ Result<void> MeshObjectInterface::FindEdges(MeshValue a, MeshValue b, BaseArray<
     const MeshPolygon& polygon = _polygonStructure[p];
     for (const MeshEdge edge : polygon.GetEdges(p))
     {
-      const MeshValue* points = polygon.GetOutlineVertexPtr(edge._outline);
-      const Int32 count = polygon.GetOutlineVertexCount(edge._outline);
-      const MeshValue u = points[edge._segment];
-      const MeshValue w = points[edge._segment + 1 < static_cast<MeshValue>(count) ? edge._segment + 1 : 0];
-      if ((u == a && w == b) || (u == b && w == a))
+      ASSIGN_OR_RETURN(const MeshVertexPair ends, edge.GetVertices(polygon));
+      if (ends.Ordered() == MeshVertexPair{a, b}.Ordered())
         RETURN_IF_ERROR(edges.Append(edge));
     }
   }
@@ -96,10 +80,8 @@ Result<void> MeshObjectInterface::FindConnectedPolygons(const MeshEdge& edge, co
   {
     if (q == edge._polygon)
       continue;
-    const MeshPolygon& other = _polygonStructure[q];
-    Bool hasEdge = false;
-    for (Int32 o = 0; o < other.GetOutlineCount() && !hasEdge; ++o)
-      hasEdge = OutlineHasEdge(other.GetOutlineVertexPtr(o), other.GetOutlineVertexCount(o), ends._first, ends._second);
+    Int32 outline = -1;
+    const Bool hasEdge = _polygonStructure[q].FindEdge(ends._first, ends._second, outline) >= 0;
     if (hasEdge && SharesEdgeValues(map, ends, edge._polygon, q))
       RETURN_IF_ERROR(polygons.Insert(q));
   }
@@ -108,8 +90,6 @@ Result<void> MeshObjectInterface::FindConnectedPolygons(const MeshEdge& edge, co
 
 Result<Int> MeshObjectInterface::ComputeFans(const MeshMap* map, MeshValue vertex, Int32* groupOfEntry) const
 {
-  if (vertex >= static_cast<MeshValue>(GetVertexCount()))
-    return IllegalArgumentError(FormatString("MeshObjectInterface: vertex @ out of range", vertex));
   if (map == GetMeshMap(0))
     map = nullptr;
   const MeshPolygonList around = _vertexPolygonList[vertex];

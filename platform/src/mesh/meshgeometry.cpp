@@ -25,6 +25,15 @@ static Vector NewellSum(const MeshValue* points, Int32 count, POSITION position,
   return sum;
 }
 
+// Position of vertex v from the plain position array when there is one, else through the mesh; the zero
+// vector for a vertex out of range.
+static Vector PositionOf(const MeshObjectInterface& mesh, const Vector* storage, MeshValue v)
+{
+  if (v >= static_cast<MeshValue>(mesh.GetVertexCount()))
+    return Vector();
+  return storage ? storage[v] : mesh.GetVertexPosition(v);
+}
+
 Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normalize, Int32 outline) const
 {
   const MeshPolygon* polygon = GetPolygon(polygonIndex);
@@ -35,16 +44,9 @@ Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normal
   if (!points || count < 3)
     return Vector();
   const Vector* storage = GetPositionStorage();
-  const MeshValue vertexCount = static_cast<MeshValue>(GetVertexCount());
   Float64 squaredPerimeter = 0.0;
-  const Vector sum = NewellSum(
-    points, count,
-    [&](MeshValue v) {
-      if (v >= vertexCount)
-        return Vector();
-      return storage ? storage[v] : GetVertexPosition(v);
-    },
-    squaredPerimeter);
+  const Vector sum =
+    NewellSum(points, count, [&](MeshValue v) { return PositionOf(*this, storage, v); }, squaredPerimeter);
   // Degenerate: the enclosed area vanishes against the outline's size (collinear or repeated points).
   const Float64 length = sum.GetLength();
   if (!(length > 1e-12 * squaredPerimeter) || !std::isfinite(length))
@@ -68,12 +70,7 @@ Result<void> MeshObjectInterface::TessellatePolygon(ModelingContext& context, In
   BaseArray<Vector> positions;
   RETURN_IF_ERROR(positions.Resize(count, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
   for (Int32 i = 0; i < count; ++i)
-  {
-    const MeshValue v = vertices[i];
-    positions[i] = v >= static_cast<MeshValue>(GetVertexCount()) ? Vector()
-                   : storage                                     ? storage[v]
-                                                                 : GetVertexPosition(v);
-  }
+    positions[i] = PositionOf(*this, storage, vertices[i]);
   return meshtessellation::Tessellate(*polygon, positions.GetFirst());
 }
 

@@ -244,9 +244,7 @@ Result<void> MeshMap::CopyFrom(const MeshMap& source)
     GenericBlock* block = CloneBlock(copy._layout, LoadBlock(from));
     if (!block)
       return OutOfMemoryError();
-    Destroy(copy._layout, to);
-    StoreBlock(to, block);
-    copy._marks[s] = 1;
+    StoreDisjoint(copy._layout, to, &copy._marks[s], block);
   }
   RETURN_IF_ERROR(copy._sparseIndex.CopyFrom(source._sparseIndex));
   copy._hasSparseIndex = source._hasSparseIndex;

@@ -230,26 +230,18 @@ Result<void> MeshObjectInterface::RebuildPolygonLists(BaseArray<UInt32>& cursor)
   return OK;
 }
 
-Result<void> MeshObjectInterface::AppendVertexSelections(Int count)
+// Appends count default-constructed elements to target.
+template <typename T>
+static Result<void> AppendOwned(MeshOwnedArray<T>& target, Int count)
 {
   for (Int i = 0; i < count; ++i)
-    RETURN_IF_ERROR(_vertexSelection.Append());
+    RETURN_IF_ERROR(target.Append());
   return OK;
 }
 
-Result<void> MeshObjectInterface::AppendEdgeSelections(Int count)
-{
-  for (Int i = 0; i < count; ++i)
-    RETURN_IF_ERROR(_edgeSelection.Append());
-  return OK;
-}
-
-Result<void> MeshObjectInterface::AppendPolygonSelections(Int count)
-{
-  for (Int i = 0; i < count; ++i)
-    RETURN_IF_ERROR(_polygonSelection.Append());
-  return OK;
-}
+Result<void> MeshObjectInterface::AppendVertexSelections(Int count) { return AppendOwned(_vertexSelection, count); }
+Result<void> MeshObjectInterface::AppendEdgeSelections(Int count) { return AppendOwned(_edgeSelection, count); }
+Result<void> MeshObjectInterface::AppendPolygonSelections(Int count) { return AppendOwned(_polygonSelection, count); }
 
 Result<MeshVertexSelection*> MeshObjectInterface::AppendVertexSelection() { return _vertexSelection.Append(); }
 Result<MeshEdgeSelection*> MeshObjectInterface::AppendEdgeSelection() { return _edgeSelection.Append(); }

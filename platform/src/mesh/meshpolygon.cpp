@@ -1,7 +1,9 @@
 #include "redov/mesh/meshpolygon.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "meshtessellation.h"
 #include "redov/core/string.h"
 
 namespace redov
@@ -54,6 +56,14 @@ void FillDegenerate(MeshValue* tessellation, Int32 first, Int32 room, MeshValue 
       tessellation[4 * t + k] = vertex;
 }
 } // namespace
+
+void meshtessellation::WriteHullFan(MeshPolygon& polygon)
+{
+  const MeshValue* hull = polygon.GetOutlineVertexPtr(0);
+  MeshValue* entries = polygon.GetTessellationPtr();
+  const Int32 written = WriteFan(hull, polygon.GetOutlineVertexCount(0), entries);
+  FillDegenerate(entries, written, polygon.GetTessellationPolygonCount(true), hull[0]);
+}
 
 MeshPolygon::NgonBlock* MeshPolygon::AllocNgonBlock(const Int32* outlineSizes, Int32 outlineCount)
 {
@@ -148,9 +158,8 @@ Result<void> MeshPolygon::InitSimple(Int count, const MeshValue* indices)
   if (!block)
     return OutOfMemoryError();
   std::memcpy(block->Vertices(), indices, sizeof(MeshValue) * static_cast<std::size_t>(count));
-  const Int32 written = WriteFan(block->Vertices(), size, block->Tessellation());
-  FillDegenerate(block->Tessellation(), written, block->tessellationRoom, indices[0]);
   SetBlock(block);
+  meshtessellation::WriteHullFan(*this);
   return OK;
 }
 
@@ -180,9 +189,8 @@ Result<void> MeshPolygon::Init(const BaseArray<BaseArray<MeshValue>>& outlines)
     std::memcpy(vertices, outline.GetFirst(), sizeof(MeshValue) * static_cast<std::size_t>(outline.GetCount()));
     vertices += outline.GetCount();
   }
-  const Int32 written = WriteFan(block->Vertices(), sizes[0], block->Tessellation());
-  FillDegenerate(block->Tessellation(), written, block->tessellationRoom, block->Vertices()[0]);
   SetBlock(block);
+  meshtessellation::WriteHullFan(*this);
   return OK;
 }
 
@@ -432,22 +440,14 @@ Result<void> MeshPolygon::InsertVertex(MeshValue vertex, Int32 count, Int32 segm
   return OK;
 }
 
-// Reverses count indices in place.
-static void ReverseRun(MeshValue* values, Int32 count)
-{
-  for (Int32 i = 0, j = count - 1; i < j; ++i, --j)
-  {
-    const MeshValue swap = values[i];
-    values[i] = values[j];
-    values[j] = swap;
-  }
-}
-
 void MeshPolygon::Reverse()
 {
   const Int32 outlineCount = GetOutlineCount();
   for (Int32 o = 0; o < outlineCount; ++o)
-    ReverseRun(GetAllVertexPtr() + GetOutlineStart(o), GetOutlineVertexCount(o));
+  {
+    MeshValue* outlineVertices = GetAllVertexPtr() + GetOutlineStart(o);
+    std::reverse(outlineVertices, outlineVertices + GetOutlineVertexCount(o));
+  }
   NgonBlock* block = GetBlock();
   if (!block)
     return;
@@ -457,11 +457,11 @@ void MeshPolygon::Reverse()
     MeshValue* e = entries + 4 * t;
     if (e[2] == e[3])
     {
-      ReverseRun(e, 3);
+      std::reverse(e, e + 3);
       e[3] = e[2];
     }
     else
-      ReverseRun(e, 4);
+      std::reverse(e, e + 4);
   }
 }
 

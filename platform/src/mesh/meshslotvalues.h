@@ -52,6 +52,8 @@ void ConstructDefault(const MeshSlotLayout& layout, void* value);
 void Construct(const MeshSlotLayout& layout, void* value, const void* source);
 void Assign(const MeshSlotLayout& layout, void* value, const void* source);
 void Destroy(const MeshSlotLayout& layout, void* value);
+// Makes a slot hold block, releasing what it held before (its block or its joined value).
+void StoreDisjoint(const MeshSlotLayout& layout, Byte* slot, UChar* mark, GenericBlock* block);
 // Makes a slot hold the default joined value (frees a block).
 void ResetSlot(const MeshSlotLayout& layout, Byte* slot, UChar* mark);
 

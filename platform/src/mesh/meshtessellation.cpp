@@ -30,26 +30,6 @@ struct Work
   Float64 epsilon = 0.0;
 };
 
-// Writes the fan over the hull and fills the rest of the room with degenerate entries.
-void WriteFan(MeshPolygon& polygon)
-{
-  const MeshValue* hull = polygon.GetOutlineVertexPtr(0);
-  const Int32 count = polygon.GetOutlineVertexCount(0);
-  MeshValue* entries = polygon.GetTessellationPtr();
-  const Int32 room = polygon.GetTessellationPolygonCount(true);
-  Int32 t = 0;
-  for (Int32 i = 1; i + 1 < count && t < room; ++i, ++t)
-  {
-    entries[4 * t] = hull[0];
-    entries[4 * t + 1] = hull[i];
-    entries[4 * t + 2] = hull[i + 1];
-    entries[4 * t + 3] = hull[i + 1];
-  }
-  for (; t < room; ++t)
-    for (Int32 k = 0; k < 4; ++k)
-      entries[4 * t + k] = hull[0];
-}
-
 // Projects the positions onto the plane of normal (a right-handed frame keeps counter-clockwise).
 Result<void> Project(const Vector* positions, Int32 count, const Vector& normal, Work& work)
 {
@@ -251,7 +231,7 @@ Result<void> Tessellate(MeshPolygon& polygon, const Vector* positions)
   }
   if (!(normal.GetLength() > 1e-12 * squaredPerimeter) || !normal.IsFinite())
   {
-    WriteFan(polygon);
+    WriteHullFan(polygon);
     return OK;
   }
 
@@ -279,13 +259,13 @@ Result<void> Tessellate(MeshPolygon& polygon, const Vector* positions)
     ASSIGN_OR_RETURN(const Bool bridged, BridgeHole(work, first, count, OutlineArea(work, first, count) > 0.0));
     if (!bridged)
     {
-      WriteFan(polygon);
+      WriteHullFan(polygon);
       return OK;
     }
   }
   ASSIGN_OR_RETURN(const Bool clipped, ClipEars(work, polygon.GetAllVertexPtr(), polygon.GetTessellationPtr(), room));
   if (!clipped)
-    WriteFan(polygon);
+    WriteHullFan(polygon);
   return OK;
 }
 

@@ -12,5 +12,7 @@ namespace redov::meshtessellation
 // to the hull and ear-clips; entries keep the hull's winding. A degenerate or self-intersecting input
 // gets a fan over the hull instead. Only running out of memory fails.
 Result<void> Tessellate(MeshPolygon& polygon, const Vector* positions);
+// Rewrites the tessellation entries of an n-gon as the fan over its hull, the rest of the room degenerate.
+void WriteHullFan(MeshPolygon& polygon);
 
 } // namespace redov::meshtessellation

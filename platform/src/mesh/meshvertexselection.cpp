@@ -1,24 +1,16 @@
 #include "redov/mesh/meshvertexselection.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace redov
 {
 
-// Position of the first corner entry not less than (vertex, polygon).
-static Int LowerCorner(const BaseArray<MeshValue>& vertices, const BaseArray<MeshValue>& polygons, MeshValue vertex,
-                       MeshValue polygon)
+// Positions [first, last) of vertex's corner entries (the entries are sorted by vertex).
+static std::pair<Int, Int> CornerRun(const BaseArray<MeshValue>& vertices, MeshValue vertex)
 {
-  Int low = 0;
-  Int high = vertices.GetCount();
-  while (low < high)
-  {
-    const Int mid = (low + high) / 2;
-    const Bool less = vertices[mid] < vertex || (vertices[mid] == vertex && polygons[mid] < polygon);
-    if (less)
-      low = mid + 1;
-    else
-      high = mid;
-  }
-  return low;
+  const auto run = std::equal_range(vertices.begin(), vertices.end(), vertex);
+  return {run.first - vertices.begin(), run.second - vertices.begin()};
 }
 
 void MeshVertexSelection::Reset()
@@ -31,10 +23,7 @@ void MeshVertexSelection::Reset()
 void MeshVertexSelection::Deselect(MeshValue vertex)
 {
   MeshIndexSelection::Deselect(vertex);
-  const Int first = LowerCorner(_cornerVertex, _cornerPolygon, vertex, 0);
-  Int last = first;
-  while (last < _cornerVertex.GetCount() && _cornerVertex[last] == vertex)
-    ++last;
+  const auto [first, last] = CornerRun(_cornerVertex, vertex);
   if (last > first)
   {
     static_cast<void>(_cornerVertex.Erase(first, last - first));
@@ -44,8 +33,10 @@ void MeshVertexSelection::Deselect(MeshValue vertex)
 
 Result<void> MeshVertexSelection::SelectCorner(MeshValue vertex, MeshValue polygon)
 {
-  const Int at = LowerCorner(_cornerVertex, _cornerPolygon, vertex, polygon);
-  if (at < _cornerVertex.GetCount() && _cornerVertex[at] == vertex && _cornerPolygon[at] == polygon)
+  const auto [first, last] = CornerRun(_cornerVertex, vertex);
+  const MeshValue* polygons = _cornerPolygon.GetFirst();
+  const Int at = std::lower_bound(polygons + first, polygons + last, polygon) - polygons;
+  if (at < last && polygons[at] == polygon)
     return Select(vertex);
   RETURN_IF_ERROR(_cornerVertex.EnsureCapacity(_cornerVertex.GetCount() + 1));
   RETURN_IF_ERROR(_cornerPolygon.EnsureCapacity(_cornerPolygon.GetCount() + 1));
@@ -57,10 +48,7 @@ Result<void> MeshVertexSelection::SelectCorner(MeshValue vertex, MeshValue polyg
 
 Bool MeshVertexSelection::GetCornerList(MeshValue vertex, MeshPolygonList& corners) const
 {
-  const Int first = LowerCorner(_cornerVertex, _cornerPolygon, vertex, 0);
-  Int last = first;
-  while (last < _cornerVertex.GetCount() && _cornerVertex[last] == vertex)
-    ++last;
+  const auto [first, last] = CornerRun(_cornerVertex, vertex);
   corners = MeshPolygonList(_cornerPolygon.GetFirst() + first, last - first);
   return last > first;
 }

@@ -167,6 +167,7 @@ private:
   // Exchanges everything but the reference count with other.
   void SwapContent(MeshObjectInterface& other);
   // Fan index per entry of the vertex's polygon list (see FindConnectedPolygonGroups); the fan count.
+  // Assumes vertex is in range and groupOfEntry has room for one index per entry.
   Result<Int> ComputeFans(const MeshMap* map, MeshValue vertex, Int32* groupOfEntry) const;
   // Map 0's positions as a plain array when map 0 holds Vector values without blocks; null otherwise.
   const Vector* GetPositionStorage() const;
