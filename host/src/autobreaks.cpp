@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "outlinenormal.h"
 #include "redov/core/hashmap.h"
 #include "veriri/polygonobject.h"
 
@@ -17,15 +18,7 @@ Bool g_fails = false;
 Vector PolygonNormal(const Vector* points, const CPolygon& polygon)
 {
   const Int32 corners[4] = {polygon.a, polygon.b, polygon.c, polygon.d};
-  const Int32 count = polygon.IsTriangle() ? 3 : 4;
-  Vector normal;
-  for (Int32 k = 0; k < count; ++k)
-  {
-    const Vector& a = points[corners[k]];
-    const Vector& b = points[corners[(k + 1) % count]];
-    normal += Vector((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
-  }
-  return normal;
+  return OutlineNormal(points, corners, polygon.IsTriangle() ? 3 : 4);
 }
 
 // Key of the undirected edge between points p and q.

@@ -26,25 +26,32 @@ void EnsureDefaults()
   std::call_once(g_defaultsInstalled, [] { InstallHostLibraries(); });
 }
 
+// The installed library with the id, or null; the caller holds the lock.
+InstalledLibrary* FindLocked(Int32 id)
+{
+  for (InstalledLibrary& library : g_libraries)
+  {
+    if (library.table && library.id == id)
+      return &library;
+  }
+  return nullptr;
+}
+
+// Installs table as library id (replacing its table when installed); false for a table
+// without a header or when every slot is taken. The caller holds the lock.
 Bool InstallLocked(Int32 id, Int32 registration, LibraryHeader* table)
 {
   if (!table || table->size < 8)
     return false;
-  InstalledLibrary* freeSlot = nullptr;
-  for (InstalledLibrary& library : g_libraries)
+  InstalledLibrary* slot = FindLocked(id);
+  for (Int32 i = 0; !slot && i < MAX_LIBRARIES; ++i)
   {
-    if (library.table && library.id == id)
-    {
-      library.registration = registration;
-      library.table = table;
-      return true;
-    }
-    if (!library.table && !freeSlot)
-      freeSlot = &library;
+    if (!g_libraries[i].table)
+      slot = &g_libraries[i];
   }
-  if (!freeSlot)
+  if (!slot)
     return false;
-  *freeSlot = InstalledLibrary{id, registration, table};
+  *slot = InstalledLibrary{id, registration, table};
   return true;
 }
 } // namespace
@@ -67,41 +74,27 @@ Bool RemoveLibrary(Int32 id)
 {
   EnsureDefaults();
   std::lock_guard<std::shared_mutex> lock(g_libraryMutex);
-  for (InstalledLibrary& library : g_libraries)
-  {
-    if (library.table && library.id == id)
-    {
-      library = InstalledLibrary{};
-      return true;
-    }
-  }
-  return false;
+  InstalledLibrary* library = FindLocked(id);
+  if (!library)
+    return false;
+  *library = InstalledLibrary{};
+  return true;
 }
 
 LibraryHeader* CheckLibrary(Int32 id, Int32 functionNumber)
 {
   EnsureDefaults();
   std::shared_lock<std::shared_mutex> lock(g_libraryMutex);
-  for (const InstalledLibrary& library : g_libraries)
-  {
-    if (library.table && library.id == id)
-    {
-      if (functionNumber < 0 || library.table->size < 8 * functionNumber + 8)
-        return nullptr;
-      return library.table;
-    }
-  }
-  return nullptr;
+  const InstalledLibrary* library = FindLocked(id);
+  if (!library || functionNumber < 0 || library->table->size < 8 * functionNumber + 8)
+    return nullptr;
+  return library->table;
 }
 
 Int32 GetLibraryRegistration(Int32 id)
 {
   EnsureDefaults();
   std::shared_lock<std::shared_mutex> lock(g_libraryMutex);
-  for (const InstalledLibrary& library : g_libraries)
-  {
-    if (library.table && library.id == id)
-      return library.registration;
-  }
-  return NOTOK;
+  const InstalledLibrary* library = FindLocked(id);
+  return library ? library->registration : NOTOK;
 }

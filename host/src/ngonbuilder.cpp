@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "outlinenormal.h"
 #include "veriri/polygonobject.h"
 
 namespace
@@ -178,13 +179,7 @@ redov::Result<void> ProjectPoints(const PolygonObject* object, const redov::Base
                                   redov::BaseArray<Point2>& projected)
 {
   const Vector* points = object->GetPointR();
-  Vector normal;
-  for (Int i = 0; i < hull.GetCount(); ++i)
-  {
-    const Vector& a = points[hull[i]];
-    const Vector& b = points[hull[(i + 1) % hull.GetCount()]];
-    normal += Vector((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
-  }
+  Vector normal = OutlineNormal(points, hull.GetFirst(), hull.GetCount());
   if (normal.IsZero())
     return redov::IllegalArgumentError("AddNgonFromOutlines: the hull has no area");
   normal.Normalize();
