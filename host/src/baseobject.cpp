@@ -241,11 +241,10 @@ BaseList2D* BaseObject::GetClone(COPYFLAGS flags) const
 
 Bool BaseObject::CopyTo(BaseList2D* dest, COPYFLAGS flags) const
 {
-  (void)flags;
-  if (!dest || dest == this || dest->GetType() != GetType())
+  if (!BaseList2D::CopyTo(dest, flags))
     return false;
   BaseObject* target = static_cast<BaseObject*>(dest);
-  if (!CopyBaseTo(target) || !CopyDataTo(target))
+  if (!CopyDataTo(target))
     return false;
   target->_matrix = _matrix;
   target->_info = _info;

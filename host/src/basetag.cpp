@@ -99,11 +99,7 @@ BaseList2D* BaseTag::GetClone(COPYFLAGS flags) const
 
 Bool BaseTag::CopyTo(BaseList2D* dest, COPYFLAGS flags) const
 {
-  (void)flags;
-  if (!dest || dest == this || dest->GetType() != GetType())
-    return false;
-  BaseTag* destTag = static_cast<BaseTag*>(dest);
-  return CopyBaseTo(destTag) && CopyDataTo(destTag);
+  return BaseList2D::CopyTo(dest, flags) && CopyDataTo(static_cast<BaseTag*>(dest));
 }
 
 Bool BaseTag::CopyDataTo(BaseTag* dest) const

@@ -1,10 +1,15 @@
 // Moves fixed-size elements through a count-change record.
 #pragma once
 
-#include <cstring>
-
 #include "redov/core/basearray.h"
 #include "veriri/tagdata.h"
+
+class BaseSelect;
+
+// Copies the count elements of data (elementSize bytes each, null for none) into dest, a
+// zero-filled block of change.newCount elements, moved as the record says: through its
+// map, or kept in place when the map is null; elements moved to -1 or out of range stay out.
+void MoveElements(const void* data, Int32 count, Int32 elementSize, const VariableChanged& change, void* dest);
 
 // A new zero-filled block of change.newCount elements holding the elements of data
 // (count elements of elementSize bytes) moved as the record says: through its map, or
@@ -12,26 +17,21 @@
 // tells the two apart).
 void* RemapElementBlock(const void* data, Int32 count, Int32 elementSize, const VariableChanged& change, Bool& ok);
 
+// Moves a selection through a count-change record, groupSize indices per element (edges:
+// four per polygon): through its map, or clipped to the new count when the map is null;
+// false when memory runs out.
+Bool RemapSelection(BaseSelect& select, const VariableChanged& change, Int32 groupSize);
+
 // Remaps a BaseArray of per-element values (groupSize values per element) in place;
 // false when memory runs out.
 template <typename T>
 Bool RemapElementArray(redov::BaseArray<T>& values, Int32 groupSize, const VariableChanged& change)
 {
-  Bool ok = true;
   const Int32 count = static_cast<Int32>(values.GetCount() / groupSize);
-  void* block = RemapElementBlock(values.GetFirst(), count, static_cast<Int32>(sizeof(T)) * groupSize, change, ok);
-  if (!ok)
-    return false;
   redov::BaseArray<T> result;
-  const Int total = static_cast<Int>(change.newCount) * groupSize;
-  if (!result.Resize(total).IsOk())
-  {
-    redov::FreeMemory(block);
+  if (!result.Resize(static_cast<Int>(change.newCount) * groupSize).IsOk())
     return false;
-  }
-  if (total > 0)
-    std::memcpy(static_cast<void*>(result.GetFirst()), block, sizeof(T) * static_cast<std::size_t>(total));
-  redov::FreeMemory(block);
+  MoveElements(values.GetFirst(), count, static_cast<Int32>(sizeof(T)) * groupSize, change, result.GetFirst());
   values.Swap(result);
   return true;
 }

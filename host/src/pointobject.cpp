@@ -1,6 +1,8 @@
 // Point objects: the hidden point tag and the point selection sets.
 #include "veriri/pointobject.h"
 
+#include "elementremap.h"
+
 PointObject::~PointObject()
 {
   HostDelete(_pointTag);
@@ -62,30 +64,25 @@ Bool PointObject::ResizePoints(Int32 pointCount, const Int32* map)
   for (SELECTIONSET which : {SELECTIONSET::POINT_SELECTED, SELECTIONSET::POINT_HIDDEN})
   {
     BaseSelect* select = _selections[static_cast<Int32>(which)];
-    if (select && map)
-      ok = select->Remap(map, change.oldCount) && ok;
-    else if (select)
-      select->Clip(pointCount);
+    if (select)
+      ok = RemapSelection(*select, change, 1) && ok;
   }
-  // A tag that keeps per-point data and could not follow makes the resize fail.
+  return SendCountChangeToTags(MSG_POINTS_CHANGED, change) && ok;
+}
+
+Bool PointObject::SendCountChangeToTags(Int32 id, VariableChanged& change)
+{
+  // A tag that keeps data per changed element and could not follow makes the resize fail.
+  Bool ok = true;
   for (BaseTag* tag = GetFirstTag(); tag; tag = tag->GetNext())
   {
-    if (!tag->Message(MSG_POINTS_CHANGED, &change) && tag->FollowsCountChange(MSG_POINTS_CHANGED))
+    if (!tag->Message(id, &change) && tag->FollowsCountChange(id))
       ok = false;
   }
   return ok;
 }
 
-BaseObject* PointObject::AllocSameKind() const
-{
-  PointObject* object = HostNew<PointObject>(GetType());
-  if (object && !object->InitPointObject())
-  {
-    HostDelete(object);
-    return nullptr;
-  }
-  return object;
-}
+BaseObject* PointObject::AllocSameKind() const { return Alloc(GetType()); }
 
 Bool PointObject::CopyDataTo(BaseObject* dest) const
 {

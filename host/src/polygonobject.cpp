@@ -1,6 +1,8 @@
 // Polygon objects: the hidden polygon tag, edge and polygon sets, n-gon records.
 #include "veriri/polygonobject.h"
 
+#include "elementremap.h"
+
 namespace
 {
 // Answer of GetAndBuildNgon for an object without records: a valid, empty array.
@@ -78,10 +80,8 @@ Bool PolygonObject::ResizePolygons(Int32 polygonCount, const Int32* map)
   {
     BaseSelect* select = _selections[static_cast<Int32>(which)];
     const Int32 groupSize = which == SELECTIONSET::POLYGON_SELECTED || which == SELECTIONSET::POLYGON_HIDDEN ? 1 : 4;
-    if (select && map)
-      ok = select->Remap(map, change.oldCount, groupSize) && ok;
-    else if (select)
-      select->Clip(polygonCount * groupSize);
+    if (select)
+      ok = RemapSelection(*select, change, groupSize) && ok;
   }
   if (_ngons && (map || polygonCount < change.oldCount))
   {
@@ -93,13 +93,7 @@ Bool PolygonObject::ResizePolygons(Int32 polygonCount, const Int32* map)
       identity[i] = i < polygonCount ? i : -1;
     ok = haveMap && _ngons->Translate(NgonTranslateMap{0, map ? map : identity.GetFirst(), change.oldCount}) && ok;
   }
-  // A tag that keeps per-polygon data and could not follow makes the resize fail.
-  for (BaseTag* tag = GetFirstTag(); tag; tag = tag->GetNext())
-  {
-    if (!tag->Message(MSG_POLYGONS_CHANGED, &change) && tag->FollowsCountChange(MSG_POLYGONS_CHANGED))
-      ok = false;
-  }
-  return ok;
+  return SendCountChangeToTags(MSG_POLYGONS_CHANGED, change) && ok;
 }
 
 Bool PolygonObject::ResizeObject(Int32 pointCount, Int32 polygonCount, Int32 ngonCount, Int32 flags)

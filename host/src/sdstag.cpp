@@ -50,7 +50,7 @@ Bool SubdivisionWeightTag::Message(Int32 id, void* data)
     record->edgeWeights = &_edgeWeights;
     return true;
   }
-  if (id != MSG_POINTS_CHANGED && id != MSG_POLYGONS_CHANGED)
+  if (!FollowsCountChange(id))
     return false;
   const VariableChanged& change = *static_cast<const VariableChanged*>(data);
   const Bool points = id == MSG_POINTS_CHANGED;

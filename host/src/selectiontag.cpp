@@ -1,6 +1,8 @@
 // Selection tags follow the element counts of their object.
 #include "veriri/selectiontag.h"
 
+#include "elementremap.h"
+
 Bool SelectionTag::IsSelectionType(Int32 type)
 {
   return type == Tpointselection || type == Tpolygonselection || type == Tedgeselection;
@@ -20,12 +22,8 @@ Bool SelectionTag::Message(Int32 id, void* data)
   BaseTag::Message(id, data);
   if (!FollowsCountChange(id) || !data || !_select)
     return false;
-  const VariableChanged& change = *static_cast<const VariableChanged*>(data);
   const Int32 groupSize = GetType() == Tedgeselection ? 4 : 1;
-  if (change.map)
-    return _select->Remap(change.map, change.oldCount, groupSize);
-  _select->Clip(change.newCount * groupSize);
-  return true;
+  return RemapSelection(*_select, *static_cast<const VariableChanged*>(data), groupSize);
 }
 
 Bool SelectionTag::CopyDataTo(BaseTag* dest) const

@@ -63,6 +63,9 @@ protected:
   Bool CopyDataTo(BaseObject* dest) const override;
   // Resizes the points keeping the first ones, sending MSG_POINTS_CHANGED to every tag.
   Bool ResizePoints(Int32 pointCount, const Int32* map);
+  // Sends the count-change message id with change to every walked tag; false when a tag
+  // that keeps data per element of that kind could not follow.
+  Bool SendCountChangeToTags(Int32 id, VariableChanged& change);
 
   VariableTag* _pointTag = nullptr;
   BaseSelect* _selections[static_cast<Int32>(SELECTIONSET::COUNT)] = {};
