@@ -12,6 +12,7 @@
 #include "veriri/basetag.h"
 #include "veriri/basethread.h"
 #include "veriri/character.h"
+#include "veriri/documentfile.h"
 #include "veriri/filestream.h"
 #include "veriri/hostalloc.h"
 #include "veriri/library.h"

@@ -1,0 +1,592 @@
+// Document files: every object and tag kind round-trips exactly; damaged files, allocation
+// failures and failed saves fail cleanly.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+
+#include "support/host/hostfixtures.h"
+
+using testsupport::AddPointAnimation;
+using testsupport::AddWeightTag;
+using testsupport::HostPtr;
+using testsupport::MakeDocument;
+using testsupport::MakePolygonObject;
+
+namespace
+{
+// A unit cube: 8 points, 6 quads.
+HostPtr<PolygonObject> MakeCube()
+{
+  return MakePolygonObject({Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0), Vector(0, 0, 1),
+                            Vector(1, 0, 1), Vector(1, 1, 1), Vector(0, 1, 1)},
+                           {CPolygon{0, 3, 2, 1}, CPolygon{4, 5, 6, 7}, CPolygon{0, 1, 5, 4}, CPolygon{1, 2, 6, 5},
+                            CPolygon{2, 3, 7, 6}, CPolygon{3, 0, 4, 7}});
+}
+
+// Value number i of a fill: distinct, not integral, negative every third.
+Float32 FillValue(Int i) { return static_cast<Float32>((i % 3 == 0 ? -1.0 : 1.0) * (0.25 + 0.5 * i)); }
+
+// Fills the data block of a variable tag with distinct values of its scalar kind.
+void FillVariableTag(BaseTag* tag)
+{
+  ASSERT_NE(tag, nullptr);
+  VariableTag* variable = static_cast<VariableTag*>(tag);
+  void* data = variable->GetLowlevelDataAddressW();
+  const Int bytes = static_cast<Int>(variable->GetElementSize()) * variable->GetElementCount();
+  if (tag->GetType() == Tpoint || tag->GetType() == Tsticktexture || tag->GetType() == Tuvw ||
+      tag->GetType() == Tnormal)
+  {
+    Vector* vectors = static_cast<Vector*>(data);
+    for (Int i = 0; i < bytes / static_cast<Int>(sizeof(Vector)); ++i)
+      vectors[i] = Vector(FillValue(i), FillValue(i + 1), FillValue(i + 2));
+    return;
+  }
+  Float32* values = static_cast<Float32*>(data);
+  for (Int i = 0; i < bytes / static_cast<Int>(sizeof(Float32)); ++i)
+    values[i] = FillValue(i);
+}
+
+// The scene every round trip saves: a null "root" (active, moved, with parameters of every
+// kind, links included) holding the tagged cube, a point object and a derived polygon
+// object with a child; an empty null at top level.
+struct TaggedScene
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  PolygonObject* cube = nullptr;
+
+  TaggedScene()
+  {
+    BaseObject* root = BaseObject::Alloc(Onull);
+    cube = MakeCube().release();
+    PointObject* points = static_cast<PointObject*>(BaseObject::Alloc(Opoint));
+    PolygonObject* derived = MakePolygonObject({Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0), Vector(1, 1, 0)},
+                                               {CPolygon{0, 1, 2, 2}}, Opolygonderived)
+                               .release();
+    BaseObject* leaf = BaseObject::Alloc(Onull);
+    BaseObject* empty = BaseObject::Alloc(Onull);
+    doc->InsertObjectLast(root);
+    doc->InsertObjectLast(empty);
+    cube->InsertUnderLast(root);
+    points->InsertUnderLast(root);
+    derived->InsertUnderLast(root);
+    leaf->InsertUnderLast(derived);
+    doc->SetName("scene");
+    root->SetName("root");
+    cube->SetName("cube");
+    points->SetName("points");
+    derived->SetName("derived");
+    leaf->SetName("leaf");
+    root->SetActive(true);
+    root->SetInfo(3);
+    root->SetMatrix(Matrix{Vector(1, 2, 3), Vector(0, 1, 0), Vector(-1, 0, 0), Vector(0, 0, 2)});
+    FillParameters(*root->GetDataInstance(), points);
+    EXPECT_TRUE(doc->GetModelingOptions()->SetFloat(7, 0.125).IsOk());
+    EXPECT_TRUE(doc->GetDataInstance()->SetLink(1, cube).IsOk());
+    FillGeometry(points);
+    AddTags();
+    AddPointAnimation(cube, 2);
+  }
+
+  // One entry of each value kind, a nested container and links to objects.
+  void FillParameters(BaseContainer& data, BaseObject* linked)
+  {
+    EXPECT_TRUE(data.SetBool(1, true).IsOk());
+    EXPECT_TRUE(data.SetInt32(2, -17).IsOk());
+    EXPECT_TRUE(data.SetFloat(3, 0.1).IsOk());
+    EXPECT_TRUE(data.SetVector(4, Vector(1.5, -2, 3)).IsOk());
+    EXPECT_TRUE(data.SetString(5, "thick").IsOk());
+    EXPECT_TRUE(data.SetLink(6, cube).IsOk());
+    EXPECT_TRUE(data.SetLink(7, nullptr).IsOk());
+    BaseContainer nested(99);
+    EXPECT_TRUE(nested.SetLink(1, linked).IsOk());
+    EXPECT_TRUE(nested.SetInt32(2, 5).IsOk());
+    EXPECT_TRUE(data.SetContainer(8, nested).IsOk());
+  }
+
+  // Selections, n-gon records and a second object's points.
+  void FillGeometry(PointObject* points)
+  {
+    EXPECT_TRUE(cube->GetPointS()->SelectAll(1, 3));
+    EXPECT_TRUE(cube->GetPointH()->Select(7));
+    EXPECT_TRUE(cube->GetEdgeS()->SelectAll(4, 9));
+    EXPECT_TRUE(cube->GetPolygonS()->Select(0));
+    EXPECT_TRUE(cube->GetPolygonS()->Select(5));
+    EXPECT_TRUE(cube->GetPhongBreak()->Select(2));
+    const UInt32 codes[] = {0u << 2 | 0, 0u << 2 | 1, 2u << 2 | 2 | NGONCODE_OUTLINEEND};
+    ASSERT_NE(cube->GetAndBuildNgon(), nullptr);
+    EXPECT_TRUE(cube->GetNgonBase()->Create(codes, 3));
+    VariableTag* pointTag = static_cast<VariableTag*>(points->GetTag(Tpoint));
+    ASSERT_TRUE(pointTag->Resize(3));
+    FillVariableTag(pointTag);
+    EXPECT_TRUE(points->GetPointS()->Select(2));
+  }
+
+  // One tag of every built-in kind on the cube, with distinct data.
+  void AddTags()
+  {
+    for (Int32 type : {Tuvw, Tnormal, Tvertexmap, Tsoftselection, Tsticktexture})
+    {
+      const Int32 count = type == Tuvw || type == Tnormal ? cube->GetPolygonCount() : cube->GetPointCount();
+      FillVariableTag(cube->CreateDataTag(type, count, cube->GetLastTag()));
+    }
+    BaseTag* perPoint = cube->CreateDataTag(Tvertexcolor, cube->GetPointCount(), cube->GetLastTag());
+    FillVariableTag(perPoint);
+    VariableTag* perCorner =
+      static_cast<VariableTag*>(cube->CreateDataTag(Tvertexcolor, cube->GetPointCount(), cube->GetLastTag()));
+    ASSERT_TRUE(perCorner->SetPerPointMode(false));
+    FillVariableTag(perCorner);
+    VariableTag* dropped =
+      static_cast<VariableTag*>(cube->CreateDataTag(Tsoftselection, cube->GetPointCount(), cube->GetLastTag()));
+    dropped->DropData();
+    BaseTag* phong = cube->CreateDataTag(Tphong, 0, cube->GetLastTag());
+    phong->SetName("smooth");
+    EXPECT_TRUE(phong->GetDataInstance()->SetFloat(PHONGTAG_ANGLE, 0.5).IsOk());
+    EXPECT_TRUE(phong->GetDataInstance()->SetBool(PHONGTAG_USEEDGES, true).IsOk());
+    SubdivisionWeightTag* sds = static_cast<SubdivisionWeightTag*>(cube->CreateDataTag(Tsds, 0, cube->GetLastTag()));
+    for (Int32 i = 0; i < sds->GetElementCount(); ++i)
+      sds->GetPointWeights()[i] = FillValue(i);
+    for (Int32 i = 0; i < 4 * sds->GetPolygonCount(); ++i)
+      sds->GetEdgeWeights()[i] = FillValue(i + 1);
+    AddSelectionTags();
+    AddCharacterTags();
+  }
+
+  void AddSelectionTags()
+  {
+    const Int32 types[] = {Tpointselection, Tpolygonselection, Tedgeselection};
+    for (Int32 i = 0; i < 3; ++i)
+    {
+      SelectionTag* tag = static_cast<SelectionTag*>(cube->CreateDataTag(types[i], 0, cube->GetLastTag()));
+      EXPECT_TRUE(tag->GetBaseSelect()->SelectAll(i, i + 2));
+      EXPECT_TRUE(tag->GetBaseSelect()->Select(10 + i));
+    }
+  }
+
+  // Joint weights and a pose morph whose nodes deform the cube and the point object.
+  void AddCharacterTags()
+  {
+    WeightTag* weights = AddWeightTag(cube, 2);
+    Float32 values[8];
+    for (Int32 i = 0; i < 8; ++i)
+      values[i] = FillValue(i);
+    EXPECT_TRUE(weights->SetJointWeights(1, values, 8));
+    PoseMorphTag* morphs = static_cast<PoseMorphTag*>(cube->CreateDataTag(Tposemorph, 0, cube->GetLastTag()));
+    PoseMorph* morph = morphs->AddMorph();
+    MorphNode* own = morph->AddNode(cube);
+    EXPECT_TRUE(own->InitPoints(8) && own->AddUVSet(6) && own->AddVertexMap(8));
+    redov::BaseArray<Int32> used;
+    EXPECT_TRUE(used.Append(1).IsOk());
+    EXPECT_TRUE(own->AddWeightMap(2, used, 8));
+    EXPECT_TRUE(own->SetPoint(3, Vector(0.5, 0.25, -1)));
+    EXPECT_TRUE(own->SetUV(0, 5, UVWStruct{Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1), Vector(1, 1, 1)}));
+    EXPECT_TRUE(own->SetVertexMapValue(0, 6, 0.75f));
+    EXPECT_TRUE(own->SetWeightMapValue(0, 1, 2, 0.5f));
+    MorphNode* other = morphs->AddMorph()->AddNode(cube->GetNext());
+    EXPECT_TRUE(other->InitPoints(3));
+    morph->AddNode(nullptr);
+  }
+};
+
+// Writes a document into a new stream; asserts success.
+void WriteOrFail(const BaseDocument& doc, FileStream& stream)
+{
+  const redov::Result<void> written = WriteDocument(doc, stream);
+  ASSERT_TRUE(written.IsOk()) << written.GetError().ToString();
+}
+
+// Reads a document back from the start of stream; null (with a failure) when it fails.
+HostPtr<BaseDocument> ReadOrFail(FileStream& stream)
+{
+  stream.Seek(0);
+  redov::Result<BaseDocument*> doc = ReadDocument(stream);
+  EXPECT_TRUE(doc.IsOk()) << doc.GetError().ToString();
+  return HostPtr<BaseDocument>(doc.IsOk() ? doc.GetValue() : nullptr);
+}
+
+// Writes doc into stream and reads it back; null (with a failure) when either fails.
+HostPtr<BaseDocument> WriteAndRead(const BaseDocument& doc, FileStream& stream)
+{
+  WriteOrFail(doc, stream);
+  return ReadOrFail(stream);
+}
+
+// The object named name in tree order, or null.
+BaseObject* FindObject(const BaseDocument& doc, const String& name)
+{
+  for (BaseObject* object = doc.GetFirstObject(); object;)
+  {
+    if (object->GetName() == name)
+      return object;
+    if (object->GetDown())
+      object = object->GetDown();
+    else
+    {
+      while (object && !object->GetNext())
+        object = object->GetUp();
+      object = object ? object->GetNext() : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// The name of a linked node, or "(none)".
+String LinkName(BaseList2D* node) { return node ? node->GetName() : String("(none)"); }
+
+// Compares two containers entry by entry; links by the name of what they name.
+void ExpectSameContainer(const BaseContainer& a, const BaseContainer& b)
+{
+  EXPECT_EQ(a.GetId(), b.GetId());
+  ASSERT_EQ(a.GetCount(), b.GetCount());
+  for (Int32 i = 0; i < a.GetCount(); ++i)
+  {
+    const Int32 id = a.GetIndexId(i);
+    SCOPED_TRACE("entry " + std::to_string(id));
+    ASSERT_EQ(id, b.GetIndexId(i));
+    const ParameterValue& x = *a.GetData(id);
+    const ParameterValue& y = *b.GetData(id);
+    ASSERT_EQ(x.GetType(), y.GetType());
+    EXPECT_EQ(x.GetBool(), y.GetBool());
+    EXPECT_EQ(x.GetInt32(), y.GetInt32());
+    EXPECT_EQ(x.GetFloat(), y.GetFloat());
+    EXPECT_EQ(x.GetVector(), y.GetVector());
+    EXPECT_EQ(x.GetString(), y.GetString());
+    EXPECT_EQ(LinkName(x.GetLink()), LinkName(y.GetLink()));
+    if (x.GetType() == VALUETYPE::CONTAINER)
+      ExpectSameContainer(*x.GetContainer(), *y.GetContainer());
+  }
+}
+
+// Compares two selections range by range.
+void ExpectSameSelection(const BaseSelect* a, const BaseSelect* b)
+{
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->GetSegments(), b->GetSegments());
+  for (Int32 seg = 0; seg < a->GetSegments(); ++seg)
+  {
+    Int32 firstA = 0, lastA = 0, firstB = 0, lastB = 0;
+    EXPECT_TRUE(a->GetRange(seg, 1 << 30, &firstA, &lastA));
+    EXPECT_TRUE(b->GetRange(seg, 1 << 30, &firstB, &lastB));
+    EXPECT_EQ(firstA, firstB);
+    EXPECT_EQ(lastA, lastB);
+  }
+}
+
+// Compares the records of two variable tags byte by byte.
+void ExpectSameVariableTag(const BaseTag& a, const BaseTag& b)
+{
+  const VariableTag& x = static_cast<const VariableTag&>(a);
+  const VariableTag& y = static_cast<const VariableTag&>(b);
+  ASSERT_EQ(x.GetElementCount(), y.GetElementCount());
+  EXPECT_EQ(x.IsVertexColorPerPoint(), y.IsVertexColorPerPoint());
+  ASSERT_EQ(x.GetElementSize(), y.GetElementSize());
+  ASSERT_EQ(x.GetLowlevelDataAddressR() == nullptr, y.GetLowlevelDataAddressR() == nullptr);
+  if (x.GetLowlevelDataAddressR())
+  {
+    EXPECT_EQ(std::memcmp(x.GetLowlevelDataAddressR(), y.GetLowlevelDataAddressR(),
+                          static_cast<std::size_t>(x.GetElementSize()) * x.GetElementCount()),
+              0);
+  }
+}
+
+void ExpectSameSelectionTag(const BaseTag& a, const BaseTag& b)
+{
+  ExpectSameSelection(static_cast<const SelectionTag&>(a).GetBaseSelect(),
+                      static_cast<const SelectionTag&>(b).GetBaseSelect());
+}
+
+void ExpectSameWeights(const BaseTag& a, const BaseTag& b)
+{
+  SubdivisionWeightTag& x = const_cast<SubdivisionWeightTag&>(static_cast<const SubdivisionWeightTag&>(a));
+  SubdivisionWeightTag& y = const_cast<SubdivisionWeightTag&>(static_cast<const SubdivisionWeightTag&>(b));
+  ASSERT_EQ(x.GetElementCount(), y.GetElementCount());
+  ASSERT_EQ(x.GetPolygonCount(), y.GetPolygonCount());
+  for (Int32 i = 0; i < x.GetElementCount(); ++i)
+    EXPECT_EQ(x.GetPointWeights()[i], y.GetPointWeights()[i]);
+  for (Int32 i = 0; i < 4 * x.GetPolygonCount(); ++i)
+    EXPECT_EQ(x.GetEdgeWeights()[i], y.GetEdgeWeights()[i]);
+}
+
+void ExpectSameJointWeights(const BaseTag& a, const BaseTag& b)
+{
+  WeightTag& x = const_cast<WeightTag&>(static_cast<const WeightTag&>(a));
+  WeightTag& y = const_cast<WeightTag&>(static_cast<const WeightTag&>(b));
+  ASSERT_EQ(x.GetJointCount(), y.GetJointCount());
+  for (Int32 joint = 0; joint < x.GetJointCount(); ++joint)
+  {
+    Float32 wx[8] = {};
+    Float32 wy[8] = {};
+    EXPECT_TRUE(x.GetJointWeights(joint, wx, 8));
+    EXPECT_TRUE(y.GetJointWeights(joint, wy, 8));
+    EXPECT_EQ(std::memcmp(wx, wy, sizeof(wx)), 0);
+  }
+}
+
+// Morphs, node targets (by name) and every kind of node data.
+void ExpectSameMorphs(const BaseTag& a, const BaseTag& b)
+{
+  PoseMorphTag& x = const_cast<PoseMorphTag&>(static_cast<const PoseMorphTag&>(a));
+  PoseMorphTag& y = const_cast<PoseMorphTag&>(static_cast<const PoseMorphTag&>(b));
+  ASSERT_EQ(x.GetMorphCount(), y.GetMorphCount());
+  for (Int32 m = 0; m < x.GetMorphCount(); ++m)
+  {
+    for (Int32 n = 0;; ++n)
+    {
+      MorphNode* nx = x.GetMorph(m)->GetNode(&x, n);
+      MorphNode* ny = y.GetMorph(m)->GetNode(&y, n);
+      ASSERT_EQ(nx == nullptr, ny == nullptr);
+      if (!nx)
+        break;
+      EXPECT_EQ(LinkName(nx->GetTargetObject(&x, nullptr, nullptr)),
+                LinkName(ny->GetTargetObject(&y, nullptr, nullptr)));
+      EXPECT_EQ(nx->GetDataKinds(), ny->GetDataKinds());
+      ASSERT_EQ(nx->GetPointCount(), ny->GetPointCount());
+      for (Int32 i = 0; i < nx->GetPointCount(); ++i)
+        EXPECT_EQ(nx->GetPoint(i), ny->GetPoint(i));
+      ASSERT_EQ(nx->GetUVCount(), ny->GetUVCount());
+      for (Int32 s = 0; s < nx->GetUVCount(); ++s)
+      {
+        ASSERT_EQ(nx->GetUVPolygonCount(s), ny->GetUVPolygonCount(s));
+        for (Int32 p = 0; p < nx->GetUVPolygonCount(s); ++p)
+        {
+          UVWStruct ux, uy;
+          EXPECT_TRUE(nx->GetUV(s, p, ux) && ny->GetUV(s, p, uy));
+          EXPECT_TRUE(ux.a == uy.a && ux.b == uy.b && ux.c == uy.c && ux.d == uy.d);
+        }
+      }
+      ASSERT_EQ(nx->GetVertexMapCount(), ny->GetVertexMapCount());
+      for (Int32 i = 0; i < 8; ++i)
+        EXPECT_EQ(nx->GetVertexMapValue(0, i), ny->GetVertexMapValue(0, i));
+      ASSERT_EQ(nx->GetWeightMapCount(), ny->GetWeightMapCount());
+      for (Int32 joint = 0; nx->GetWeightMapCount() > 0 && joint < nx->GetWeightMapJointCount(0); ++joint)
+      {
+        EXPECT_EQ(nx->HasWeightMapJoint(0, joint), ny->HasWeightMapJoint(0, joint));
+        for (Int32 i = 0; i < 8; ++i)
+          EXPECT_EQ(nx->GetWeightMapValue(0, joint, i), ny->GetWeightMapValue(0, joint, i));
+      }
+    }
+  }
+}
+
+// Names and parameters only (the kind has no data of its own).
+void ExpectSameNodeOnly(const BaseTag& a, const BaseTag& b) { (void)a, (void)b; }
+
+struct TagKindCase
+{
+  const char* name;
+  Int32 type;
+  Int32 nr;
+  std::function<void(const BaseTag&, const BaseTag&)> expectSame;
+};
+
+const TagKindCase kTagKinds[] = {
+  {"uvw", Tuvw, 0, ExpectSameVariableTag},
+  {"normals", Tnormal, 0, ExpectSameVariableTag},
+  {"vertex map", Tvertexmap, 0, ExpectSameVariableTag},
+  {"soft selection", Tsoftselection, 0, ExpectSameVariableTag},
+  {"soft selection without data", Tsoftselection, 1, ExpectSameVariableTag},
+  {"stick texture", Tsticktexture, 0, ExpectSameVariableTag},
+  {"vertex colour per point", Tvertexcolor, 0, ExpectSameVariableTag},
+  {"vertex colour per corner", Tvertexcolor, 1, ExpectSameVariableTag},
+  {"phong", Tphong, 0, ExpectSameNodeOnly},
+  {"subdivision weights", Tsds, 0, ExpectSameWeights},
+  {"point selection", Tpointselection, 0, ExpectSameSelectionTag},
+  {"polygon selection", Tpolygonselection, 0, ExpectSameSelectionTag},
+  {"edge selection", Tedgeselection, 0, ExpectSameSelectionTag},
+  {"joint weights", Tweights, 0, ExpectSameJointWeights},
+  {"pose morph", Tposemorph, 0, ExpectSameMorphs},
+};
+
+// Compares animation tracks: ids, keys, key parameters and point-level data.
+void ExpectSameTracks(const BaseList2D& a, const BaseList2D& b)
+{
+  AnimationTrack* x = a.GetFirstTrack();
+  AnimationTrack* y = b.GetFirstTrack();
+  for (; x && y; x = x->GetNext(), y = y->GetNext())
+  {
+    EXPECT_EQ(x->GetParamId().id, y->GetParamId().id);
+    ASSERT_EQ(x->GetCurve()->GetKeyCount(), y->GetCurve()->GetKeyCount());
+    for (Int32 k = 0; k < x->GetCurve()->GetKeyCount(); ++k)
+    {
+      AnimationKey* kx = x->GetCurve()->GetKey(k);
+      AnimationKey* ky = y->GetCurve()->GetKey(k);
+      EXPECT_EQ(kx->GetTime(), ky->GetTime());
+      const ParameterValue* vx = kx->GetDataInstance()->GetData(ID_POINTANIMATION_KEYDATA);
+      const ParameterValue* vy = ky->GetDataInstance()->GetData(ID_POINTANIMATION_KEYDATA);
+      ASSERT_TRUE(vx && vy);
+      auto* dx = static_cast<PointAnimationData*>(vx->GetCustomData(DTYPE_POINTANIMATION));
+      auto* dy = static_cast<PointAnimationData*>(vy->GetCustomData(DTYPE_POINTANIMATION));
+      ASSERT_TRUE(dx && dy);
+      ExpectSameVariableTag(*dx->GetPointTag(), *dy->GetPointTag());
+      ExpectSameVariableTag(*dx->GetTangentTag(), *dy->GetTangentTag());
+    }
+  }
+  EXPECT_EQ(x == nullptr, y == nullptr);
+}
+
+// Compares one object's own data (not its children).
+void ExpectSameObject(const BaseObject& a, const BaseObject& b)
+{
+  SCOPED_TRACE("object " + a.GetName());
+  EXPECT_EQ(a.GetType(), b.GetType());
+  EXPECT_EQ(a.GetName(), b.GetName());
+  EXPECT_EQ(a.GetMatrix(), b.GetMatrix());
+  EXPECT_EQ(a.GetInfo(), b.GetInfo());
+  EXPECT_EQ(a.GetActive(), b.GetActive());
+  ExpectSameContainer(*a.GetDataInstance(), *b.GetDataInstance());
+  ExpectSameTracks(a, b);
+  ASSERT_EQ(a.GetTagCount(), b.GetTagCount());
+  for (BaseTag *x = a.GetFirstTag(), *y = b.GetFirstTag(); x; x = x->GetNext(), y = y->GetNext())
+  {
+    EXPECT_EQ(x->GetType(), y->GetType());
+    EXPECT_EQ(x->GetName(), y->GetName());
+    ExpectSameContainer(*x->GetDataInstance(), *y->GetDataInstance());
+  }
+  if (!a.IsInstanceOf(Opoint))
+    return;
+  ExpectSameVariableTag(*a.GetTag(Tpoint), *b.GetTag(Tpoint));
+  const Int32 sets = a.IsInstanceOf(Opolygon) ? 7 : 2;
+  for (Int32 i = 0; i < sets; ++i)
+    ExpectSameSelection(static_cast<const PointObject&>(a).GetSelection(static_cast<SELECTIONSET>(i)),
+                        static_cast<const PointObject&>(b).GetSelection(static_cast<SELECTIONSET>(i)));
+  if (!a.IsInstanceOf(Opolygon))
+    return;
+  ExpectSameVariableTag(*a.GetTag(Tpolygon), *b.GetTag(Tpolygon));
+  const NgonBase* nx = static_cast<const PolygonObject&>(a).GetNgonBase();
+  const NgonBase* ny = static_cast<const PolygonObject&>(b).GetNgonBase();
+  ASSERT_EQ(nx == nullptr, ny == nullptr);
+  ASSERT_EQ(nx ? nx->GetCount() : 0, ny ? ny->GetCount() : 0);
+  for (Int32 r = 0; nx && r < nx->GetCount(); ++r)
+  {
+    ASSERT_EQ(nx->GetOutlines()[r].count, ny->GetOutlines()[r].count);
+    for (Int32 i = 0; i < nx->GetOutlines()[r].count; ++i)
+      EXPECT_EQ(nx->GetOutlines()[r].edges[i], ny->GetOutlines()[r].edges[i]);
+  }
+}
+
+// Compares two trees object by object in tree order.
+void ExpectSameTree(const BaseObject* a, const BaseObject* b)
+{
+  for (; a && b; a = a->GetNext(), b = b->GetNext())
+  {
+    ExpectSameObject(*a, *b);
+    ExpectSameTree(a->GetDown(), b->GetDown());
+  }
+  EXPECT_EQ(a == nullptr, b == nullptr);
+}
+
+// Compares whole documents: own data, modeling options and trees.
+void ExpectSameDocument(const BaseDocument& a, const BaseDocument& b)
+{
+  EXPECT_EQ(a.GetName(), b.GetName());
+  ExpectSameContainer(*a.GetDataInstance(), *b.GetDataInstance());
+  ExpectSameContainer(*a.GetModelingOptions(), *b.GetModelingOptions());
+  ExpectSameTree(a.GetFirstObject(), b.GetFirstObject());
+}
+
+// A path in the test's temporary directory.
+String TempPath(const char* name) { return ::testing::TempDir() + name; }
+
+// True when a file exists at path.
+Bool FileExists(const String& path)
+{
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+} // namespace
+
+TEST(HostDocumentFile, EveryObjectAndTagKindRoundTrips)
+{
+  TaggedScene scene;
+  const String path = TempPath("roundtrip.vdoc");
+  const redov::Result<void> saved = SaveDocument(*scene.doc, path);
+  ASSERT_TRUE(saved.IsOk()) << saved.GetError().ToString();
+  redov::Result<BaseDocument*> loaded = LoadDocument(path);
+  ASSERT_TRUE(loaded.IsOk()) << loaded.GetError().ToString();
+  HostPtr<BaseDocument> copy(loaded.GetValue());
+  ExpectSameDocument(*scene.doc, *copy);
+  const BaseObject* cube = FindObject(*copy, "cube");
+  ASSERT_NE(cube, nullptr);
+  for (const TagKindCase& kind : kTagKinds)
+  {
+    SCOPED_TRACE(kind.name);
+    const BaseTag* original = scene.cube->GetTag(kind.type, kind.nr);
+    const BaseTag* read = cube->GetTag(kind.type, kind.nr);
+    ASSERT_TRUE(original && read);
+    EXPECT_EQ(read->GetObject(), cube);
+    kind.expectSame(*original, *read);
+  }
+  std::remove(path.c_str());
+}
+
+TEST(HostDocumentFile, LinksNameTheLoadedObjects)
+{
+  TaggedScene scene;
+  FileStream stream;
+  HostPtr<BaseDocument> copy = WriteAndRead(*scene.doc, stream);
+  ASSERT_NE(copy, nullptr);
+  BaseObject* cube = FindObject(*copy, "cube");
+  BaseObject* root = FindObject(*copy, "root");
+  EXPECT_EQ(copy->GetDataInstance()->GetLink(1), cube);
+  EXPECT_EQ(root->GetDataInstance()->GetLink(6), cube);
+  EXPECT_EQ(root->GetDataInstance()->GetContainerInstance(8)->GetLink(1), FindObject(*copy, "points"));
+  PoseMorphTag* morphs = static_cast<PoseMorphTag*>(cube->GetTag(Tposemorph));
+  EXPECT_EQ(morphs->GetMorph(0)->GetNode(morphs, 0)->GetTargetObject(morphs, nullptr, nullptr), cube);
+}
+
+TEST(HostDocumentFile, WritingWhatWasReadGivesTheSameBytes)
+{
+  TaggedScene scene;
+  FileStream first;
+  HostPtr<BaseDocument> copy = WriteAndRead(*scene.doc, first);
+  ASSERT_NE(copy, nullptr);
+  FileStream second;
+  WriteOrFail(*copy, second);
+  ASSERT_EQ(first.GetSize(), second.GetSize());
+  EXPECT_EQ(std::memcmp(first.GetBytes(), second.GetBytes(), static_cast<std::size_t>(first.GetSize())), 0);
+}
+
+TEST(HostDocumentFile, EmptyDocumentRoundTrips)
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  FileStream stream;
+  HostPtr<BaseDocument> copy = WriteAndRead(*doc, stream);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetFirstObject(), nullptr);
+}
+
+TEST(HostDocumentFile, FailedSaveKeepsTheOldFile)
+{
+  TaggedScene scene;
+  HostPtr<BaseDocument> old = MakeDocument();
+  old->SetName("old");
+  const String path = TempPath("keep.vdoc");
+  ASSERT_TRUE(SaveDocument(*old, path).IsOk());
+  // Every allocation of the save in turn fails; then a save into a directory's place.
+  redov::Result<void> saved = redov::IllegalStateError("not run");
+  for (Int n = 1; saved.IsError(); ++n)
+  {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    {
+      redov::AllocFailureScope failure(n);
+      saved = SaveDocument(*scene.doc, path);
+    }
+    EXPECT_FALSE(FileExists(path + ".tmp"));
+    if (saved.IsOk())
+      break;
+    EXPECT_NE(saved.GetError().GetMessage().find(path), String::npos) << saved.GetError().GetMessage();
+    redov::Result<BaseDocument*> loaded = LoadDocument(path);
+    ASSERT_TRUE(loaded.IsOk()) << loaded.GetError().ToString();
+    HostPtr<BaseDocument> kept(loaded.GetValue());
+    EXPECT_EQ(kept->GetName(), "old");
+  }
+  const String directory = TempPath("keep_dir.vdoc");
+  ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
+  const redov::Result<void> intoDirectory = SaveDocument(*scene.doc, directory);
+  EXPECT_TRUE(intoDirectory.IsError());
+  EXPECT_FALSE(FileExists(directory + ".tmp"));
+  ::rmdir(directory.c_str());
+  std::remove(path.c_str());
+}
