@@ -4,6 +4,7 @@
 
 #include "redov/core/result.h"
 #include "veriri/basedocument.h"
+#include "veriri/documentfile.h"
 #include "veriri/filestream.h"
 #include "veriri/polygonobject.h"
 
@@ -11,9 +12,6 @@
 inline constexpr const char* DOCUMENT_MAGIC = "VDOC";
 // Format version this host writes and reads.
 inline constexpr Int32 DOCUMENT_FORMAT_VERSION = 1;
-// Deepest nesting of objects, containers and tracks a document may hold: reading recurses
-// once per level, so a damaged file must not be able to ask for more.
-inline constexpr Int32 DOCUMENT_MAX_NESTING = 200;
 
 // Number of selection sets stored for an object: 7 for polygon objects, 2 for point
 // objects, 0 for others.

@@ -590,3 +590,235 @@ TEST(HostDocumentFile, FailedSaveKeepsTheOldFile)
   ::rmdir(directory.c_str());
   std::remove(path.c_str());
 }
+
+namespace
+{
+// The fields of a small stored document that the damaged-file rows change. As written by
+// default it is the stored form of MakeSmallDocument: one polygon object "tri" with three
+// points, one triangle, a link to itself, a point selection, one n-gon record and a phong tag.
+struct SmallFile
+{
+  String magic = "VDOC";
+  Int32 version = 1;
+  Int32 objectCount = 1;
+  Int32 valueKind = static_cast<Int32>(VALUETYPE::LINK);
+  Int32 linkTarget = 0;
+  Int32 pointCount = 3;
+  Int32 corner = 2;
+  Int32 rangeFirst = 0;
+  Int32 rangeLast = 1;
+  Int32 ngonPolygon = 0;
+  Int32 tagCount = 1;
+  Int32 tagType = Tphong;
+  Int32 tagLevel = 0;
+  Bool tagDataTooLong = false;
+  Int32 childCount = 0;
+  Bool trailingBytes = false;
+};
+
+// Name, an empty container and no tracks: the node data of a node without parameters.
+void WriteEmptyNode(FileStream& out, const String& name)
+{
+  EXPECT_TRUE(out.WriteString(name) && out.WriteInt32(0) && out.WriteInt32(0) && out.WriteInt32(0));
+}
+
+// The stored form of a variable tag with count records (given as scalars).
+template <typename T>
+void WriteRecords(FileStream& out, Int32 count, std::initializer_list<T> scalars)
+{
+  EXPECT_TRUE(out.WriteBool(true) && out.WriteBool(true) && out.WriteInt32(count));
+  for (const T& value : scalars)
+  {
+    if constexpr (std::is_same_v<T, Vector>)
+      EXPECT_TRUE(out.WriteVector(value));
+    else
+      EXPECT_TRUE(out.WriteInt32(value));
+  }
+}
+
+// Writes the small document field by field.
+void WriteSmallFile(const SmallFile& f, FileStream& out)
+{
+  EXPECT_TRUE(out.WriteString(f.magic) && out.WriteInt32(f.version));
+  WriteEmptyNode(out, "");
+  EXPECT_TRUE(out.WriteInt32(DOCUMENT_MODELINGOPTIONS) && out.WriteInt32(0));
+  EXPECT_TRUE(out.WriteInt32(f.objectCount) && out.WriteInt32(Opolygon) && out.WriteString("tri"));
+  EXPECT_TRUE(out.WriteInt32(0) && out.WriteInt32(1) && out.WriteInt32(5) && out.WriteInt32(f.valueKind) &&
+              out.WriteInt32(f.linkTarget) && out.WriteInt32(0));
+  const Matrix identity;
+  EXPECT_TRUE(out.WriteVector(identity.off) && out.WriteVector(identity.v1) && out.WriteVector(identity.v2) &&
+              out.WriteVector(identity.v3) && out.WriteInt32(0) && out.WriteBool(false));
+  WriteRecords(out, f.pointCount, {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)});
+  WriteRecords(out, 1, {0, 1, f.corner, f.corner});
+  EXPECT_TRUE(out.WriteInt32(1) && out.WriteInt32(f.rangeFirst) && out.WriteInt32(f.rangeLast));
+  for (Int32 set = 1; set < 7; ++set)
+    EXPECT_TRUE(out.WriteInt32(0));
+  EXPECT_TRUE(out.WriteBool(true) && out.WriteInt32(1) && out.WriteInt32(1) && out.WriteInt32(f.ngonPolygon << 2));
+  EXPECT_TRUE(out.WriteInt32(f.tagCount) && out.WriteInt32(f.tagType) && out.WriteInt32(f.tagLevel));
+  WriteEmptyNode(out, "");
+  FileStream tagData;
+  if (f.tagDataTooLong)
+  {
+    EXPECT_TRUE(tagData.WriteInt32(0));
+  }
+  EXPECT_TRUE(out.WriteBlock(tagData) && out.WriteInt32(f.childCount));
+  if (f.trailingBytes)
+  {
+    EXPECT_TRUE(out.WriteInt32(0));
+  }
+}
+
+// The document SmallFile describes, built through the host.
+HostPtr<BaseDocument> MakeSmallDocument()
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  PolygonObject* tri =
+    MakePolygonObject({Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)}, {CPolygon{0, 1, 2, 2}}).release();
+  tri->SetName("tri");
+  doc->InsertObjectLast(tri);
+  EXPECT_TRUE(tri->GetDataInstance()->SetLink(5, tri).IsOk());
+  EXPECT_TRUE(tri->GetPointS()->SelectAll(0, 1));
+  const UInt32 code = 0;
+  EXPECT_NE(tri->GetAndBuildNgon(), nullptr);
+  EXPECT_TRUE(tri->GetNgonBase()->Create(&code, 1));
+  EXPECT_NE(tri->CreateDataTag(Tphong, 0), nullptr);
+  return doc;
+}
+
+struct DamageCase
+{
+  const char* name;
+  std::function<void(SmallFile&)> damage;
+  const char* message;
+};
+
+const DamageCase kDamages[] = {
+  {"wrong magic", [](SmallFile& f) { f.magic = "VDOX"; }, "not a document file"},
+  {"newer format version", [](SmallFile& f) { f.version = 2; }, "format version 2"},
+  {"negative object count", [](SmallFile& f) { f.objectCount = -1; }, "object count -1 is negative"},
+  {"huge object count", [](SmallFile& f) { f.objectCount = INT32_MAX; }, "object count 2147483647"},
+  {"unknown value kind", [](SmallFile& f) { f.valueKind = 99; }, "unknown value kind 99"},
+  {"link past the last object", [](SmallFile& f) { f.linkTarget = 1; }, "a link names object 1 of 1"},
+  {"link below none", [](SmallFile& f) { f.linkTarget = -2; }, "link to object -2"},
+  {"negative point count", [](SmallFile& f) { f.pointCount = -1; }, "cannot read the points"},
+  {"huge point count", [](SmallFile& f) { f.pointCount = INT32_MAX; }, "cannot read the points"},
+  {"point count short of the records", [](SmallFile& f) { f.pointCount = 2; }, "cannot read the polygons"},
+  {"corner past the last point", [](SmallFile& f) { f.corner = 3; }, "polygon 0 names point 3 of 3"},
+  {"negative corner", [](SmallFile& f) { f.corner = -1; }, "polygon 0 names point -1 of 3"},
+  {"negative selection index", [](SmallFile& f) { f.rangeFirst = -1; }, "cannot read selection set 0"},
+  {"selection range backwards", [](SmallFile& f) { f.rangeLast = -5; }, "cannot read selection set 0"},
+  {"n-gon names a missing polygon", [](SmallFile& f) { f.ngonPolygon = 1; }, "n-gon 0 names polygon 1 of 1"},
+  {"negative tag count", [](SmallFile& f) { f.tagCount = -1; }, "tag count -1"},
+  {"unknown tag type", [](SmallFile& f) { f.tagType = 12345; }, "unknown tag type 12345"},
+  {"newer tag level", [](SmallFile& f) { f.tagLevel = 1; }, "stored at level 1"},
+  {"negative tag level", [](SmallFile& f) { f.tagLevel = -1; }, "stored at level -1"},
+  {"tag data longer than the tag reads", [](SmallFile& f) { f.tagDataTooLong = true; }, "5 bytes of its data unread"},
+  {"tag data of another kind", [](SmallFile& f) { f.tagType = Tvertexmap; }, "data of tag type 5682 is damaged"},
+  {"huge child count", [](SmallFile& f) { f.childCount = INT32_MAX; }, "object count 2147483647"},
+  {"trailing bytes", [](SmallFile& f) { f.trailingBytes = true; }, "5 bytes after the end of the document"},
+};
+
+// Reads stream from its start; the error message, or "" when it loaded.
+String ReadError(FileStream& stream)
+{
+  stream.Seek(0);
+  redov::Result<BaseDocument*> doc = ReadDocument(stream);
+  if (doc.IsOk())
+  {
+    BaseDocument::Free(doc.GetValue());
+    return String();
+  }
+  EXPECT_TRUE(doc.GetError().Is(redov::ERROR_TYPE::ILLEGAL_ARGUMENT)) << doc.GetError().ToString();
+  return doc.GetError().GetMessage();
+}
+} // namespace
+
+TEST(HostDocumentFile, SmallFileIsWhatTheWriterWrites)
+{
+  FileStream handWritten;
+  WriteSmallFile(SmallFile(), handWritten);
+  FileStream written;
+  WriteOrFail(*MakeSmallDocument(), written);
+  ASSERT_EQ(handWritten.GetSize(), written.GetSize());
+  EXPECT_EQ(std::memcmp(handWritten.GetBytes(), written.GetBytes(), static_cast<std::size_t>(written.GetSize())), 0);
+  EXPECT_EQ(ReadError(handWritten), "");
+}
+
+TEST(HostDocumentFile, DamagedFilesFailWithTheirFault)
+{
+  for (const DamageCase& row : kDamages)
+  {
+    SCOPED_TRACE(row.name);
+    SmallFile fields;
+    row.damage(fields);
+    FileStream stream;
+    WriteSmallFile(fields, stream);
+    const String message = ReadError(stream);
+    EXPECT_NE(message.find(row.message), String::npos) << message;
+  }
+}
+
+TEST(HostDocumentFile, TruncatedAtEveryByteFails)
+{
+  FileStream whole;
+  WriteSmallFile(SmallFile(), whole);
+  for (Int64 n = 0; n < whole.GetSize(); ++n)
+  {
+    SCOPED_TRACE("cut at byte " + std::to_string(n));
+    FileStream cut;
+    ASSERT_TRUE(cut.SetBytes(whole.GetBytes(), n));
+    EXPECT_NE(ReadError(cut), "");
+  }
+}
+
+TEST(HostDocumentFile, AllocationFailureAtEveryStepFailsCleanly)
+{
+  TaggedScene scene;
+  FileStream stream;
+  WriteOrFail(*scene.doc, stream);
+  Bool loaded = false;
+  for (Int n = 1; !loaded; ++n)
+  {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    stream.Seek(0);
+    redov::AllocFailureScope failure(n);
+    redov::Result<BaseDocument*> doc = ReadDocument(stream);
+    loaded = doc.IsOk();
+    if (loaded)
+      BaseDocument::Free(doc.GetValue());
+  }
+  Bool written = false;
+  for (Int n = 1; !written; ++n)
+  {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    FileStream out;
+    ASSERT_TRUE(out.WriteInt32(7));
+    redov::AllocFailureScope failure(n);
+    written = WriteDocument(*scene.doc, out).IsOk();
+    if (!written)
+    {
+      EXPECT_EQ(out.GetSize(), 5);
+    }
+  }
+}
+
+TEST(HostDocumentFile, NestingDeeperThanTheLimitIsRefused)
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  BaseObject* parent = nullptr;
+  for (Int32 depth = 0; depth <= DOCUMENT_MAX_NESTING; ++depth)
+  {
+    BaseObject* object = BaseObject::Alloc(Onull);
+    ASSERT_NE(object, nullptr);
+    if (parent)
+      object->InsertUnderLast(parent);
+    else
+      doc->InsertObjectLast(object);
+    parent = object;
+  }
+  FileStream stream;
+  const redov::Result<void> written = WriteDocument(*doc, stream);
+  ASSERT_TRUE(written.IsError());
+  EXPECT_NE(written.GetError().GetMessage().find("deeper than"), String::npos);
+  EXPECT_EQ(stream.GetSize(), 0);
+}

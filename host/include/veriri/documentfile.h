@@ -15,6 +15,10 @@
 
 // File extension of document files.
 inline constexpr const char* DOCUMENT_FILE_EXTENSION = ".vdoc";
+// Deepest nesting of objects, containers and tracks a document file may hold (each object
+// level counts with its own parameters): reading recurses once per level, so a damaged file
+// must not be able to ask for more, and the writer refuses what the reader would.
+inline constexpr Int32 DOCUMENT_MAX_NESTING = 200;
 
 // Writes doc to the file at path through a temporary file beside it that is renamed over
 // path once complete; on any failure the temporary is removed and an existing file at path
