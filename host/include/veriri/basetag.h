@@ -5,6 +5,7 @@
 #include "veriri/tagdata.h"
 
 class BaseObject;
+class FileStream;
 
 class BaseTag : public BaseList2D
 {
@@ -13,8 +14,9 @@ class BaseTag : public BaseList2D
   friend T* HostNew(ARGS&&... args);
 
 public:
-  // Allocates a tag of the type; variable kinds get count elements (0 allowed); null when
-  // memory runs out or count is negative.
+  // Allocates a tag of the type; variable kinds get count elements (0 allowed), a registered
+  // tag plugin type gets a plugin tag with its data object; null when memory runs out, count
+  // is negative or the plugin's data cannot be made or initialised.
   static BaseTag* Alloc(Int32 type, Int32 count = 0);
   // Removes the tag from its object (if any), frees it and clears the caller's pointer.
   static void Free(BaseTag*& tag);
@@ -70,6 +72,23 @@ public:
     (void)from;
     (void)to;
   }
+
+  // Reads the tag's own data from a document file written at disk level level; false for a
+  // damaged stream (tags without data of their own read nothing).
+  virtual Bool ReadTagData(FileStream& stream, Int32 level)
+  {
+    (void)stream;
+    (void)level;
+    return true;
+  }
+  // Writes the tag's own data into a document file; false when it cannot be written.
+  virtual Bool WriteTagData(FileStream& stream) const
+  {
+    (void)stream;
+    return true;
+  }
+  // Disk level the tag's data is written with (passed back to ReadTagData).
+  virtual Int32 GetTagDiskLevel() const { return 0; }
 
   // A deep copy of the tag, not attached; null when memory runs out.
   BaseList2D* GetClone(COPYFLAGS flags) const override;
