@@ -1,6 +1,7 @@
 // Document file format: the checks shared by writer and reader.
 #include "documentformat.h"
 
+#include "veriri/plugins.h"
 #include "veriri/selectiontag.h"
 #include "veriri/variabletag.h"
 
@@ -17,7 +18,7 @@ Bool IsStorableTagType(Int32 type)
 {
   if (VariableTag::IsVariableType(type) || SelectionTag::IsSelectionType(type))
     return true;
-  return type == Tphong || type == Tsds || type == Tweights || type == Tposemorph;
+  return type == Tphong || type == Tsds || type == Tweights || type == Tposemorph || FindTagPlugin(type) != nullptr;
 }
 
 redov::Result<void> CheckObjectGeometry(const PolygonObject& object)

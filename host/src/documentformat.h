@@ -17,7 +17,8 @@ inline constexpr Int32 DOCUMENT_FORMAT_VERSION = 1;
 // objects, 0 for others.
 Int32 StoredSelectionCount(const BaseObject& object);
 
-// True when tags of type can be made when a document is read (built-in kinds).
+// True when tags of type can be made when a document is read (built-in kinds and registered
+// tag plugins).
 Bool IsStorableTagType(Int32 type);
 
 // Checks that every polygon corner names a point of the object and every n-gon code a

@@ -14,8 +14,9 @@ class BaseTag : public BaseList2D
   friend T* HostNew(ARGS&&... args);
 
 public:
-  // Allocates a tag of the type; variable kinds get count elements (0 allowed); null when
-  // memory runs out or count is negative.
+  // Allocates a tag of the type; variable kinds get count elements (0 allowed), a registered
+  // tag plugin type gets a plugin tag with its data object; null when memory runs out, count
+  // is negative or the plugin's data cannot be made or initialised.
   static BaseTag* Alloc(Int32 type, Int32 count = 0);
   // Removes the tag from its object (if any), frees it and clears the caller's pointer.
   static void Free(BaseTag*& tag);
