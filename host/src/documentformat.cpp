@@ -21,12 +21,30 @@ Bool IsStorableTagType(Int32 type)
   return type == Tphong || type == Tsds || type == Tweights || type == Tposemorph || FindTagPlugin(type) != nullptr;
 }
 
-redov::Result<void> CheckObjectGeometry(const PolygonObject& object)
+namespace
 {
+// An error when the geometry tag of type holds elements without their data.
+redov::Result<void> CheckHeld(const PointObject& object, Int32 type, const char* what)
+{
+  const BaseTag* tag = object.GetTag(type);
+  if (tag->GetElementCount() > 0 && !tag->GetLowlevelDataAddressR())
+    return redov::IllegalArgumentError(
+      redov::FormatString("object \"@\": @ @ without their data", object.GetName(), tag->GetElementCount(), what));
+  return redov::OK;
+}
+} // namespace
+
+redov::Result<void> CheckObjectGeometry(const PointObject& object)
+{
+  RETURN_IF_ERROR(CheckHeld(object, Tpoint, "points"));
+  if (!object.IsInstanceOf(Opolygon))
+    return redov::OK;
+  RETURN_IF_ERROR(CheckHeld(object, Tpolygon, "polygons"));
   const Int32 pointCount = object.GetPointCount();
-  const Int32 polygonCount = object.GetPolygonCount();
-  const CPolygon* polygons = object.GetPolygonR();
-  for (Int32 p = 0; polygons && p < polygonCount; ++p)
+  const BaseTag* polygonTag = object.GetTag(Tpolygon);
+  const Int32 polygonCount = polygonTag->GetElementCount();
+  const CPolygon* polygons = static_cast<const CPolygon*>(polygonTag->GetLowlevelDataAddressR());
+  for (Int32 p = 0; p < polygonCount; ++p)
   {
     for (Int32 corner : {polygons[p].a, polygons[p].b, polygons[p].c, polygons[p].d})
     {
@@ -35,7 +53,7 @@ redov::Result<void> CheckObjectGeometry(const PolygonObject& object)
           redov::FormatString("object \"@\": polygon @ names point @ of @", object.GetName(), p, corner, pointCount));
     }
   }
-  const NgonBase* ngons = object.GetNgonBase();
+  const NgonBase* ngons = static_cast<const PolygonObject&>(object).GetNgonBase();
   for (Int32 r = 0; ngons && r < ngons->GetCount(); ++r)
   {
     const NgonOutline& record = ngons->GetOutlines()[r];

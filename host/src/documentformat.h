@@ -21,6 +21,7 @@ Int32 StoredSelectionCount(const BaseObject& object);
 // tag plugins).
 Bool IsStorableTagType(Int32 type);
 
-// Checks that every polygon corner names a point of the object and every n-gon code a
-// polygon of it; an illegal-argument error naming the object and the element otherwise.
-redov::Result<void> CheckObjectGeometry(const PolygonObject& object);
+// Checks that the object's points (and polygons) are held when it has any, that every polygon
+// corner names a point of the object and every n-gon code a polygon of it; an
+// illegal-argument error naming the object and the element otherwise.
+redov::Result<void> CheckObjectGeometry(const PointObject& object);

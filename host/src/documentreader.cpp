@@ -313,11 +313,9 @@ private:
       if (!points.GetSelection(static_cast<SELECTIONSET>(i))->Read(_stream))
         return Damaged(redov::FormatString("cannot read selection set @ of object \"@\"", i, object.GetName()));
     }
-    if (!isPolygonObject)
-      return redov::OK;
-    PolygonObject& polygons = static_cast<PolygonObject&>(object);
-    RETURN_IF_ERROR(ReadNgons(polygons));
-    redov::Result<void> checked = CheckObjectGeometry(polygons);
+    if (isPolygonObject)
+      RETURN_IF_ERROR(ReadNgons(static_cast<PolygonObject&>(object)));
+    redov::Result<void> checked = CheckObjectGeometry(points);
     if (checked.IsError())
       return Damaged(checked.GetError().GetMessage());
     return redov::OK;

@@ -162,8 +162,7 @@ private:
       return redov::OK;
     const PointObject& points = static_cast<const PointObject&>(object);
     const Bool isPolygonObject = object.IsInstanceOf(Opolygon);
-    if (isPolygonObject)
-      RETURN_IF_ERROR(CheckObjectGeometry(static_cast<const PolygonObject&>(object)));
+    RETURN_IF_ERROR(CheckObjectGeometry(points));
     RETURN_IF_ERROR(Put(points.GetTag(Tpoint)->WriteTagData(_stream)));
     if (isPolygonObject)
       RETURN_IF_ERROR(Put(points.GetTag(Tpolygon)->WriteTagData(_stream)));

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "support/host/hostfixtures.h"
+#include "veriri/plugins.h"
 
 using testsupport::AddPointAnimation;
 using testsupport::AddWeightTag;
@@ -604,6 +605,7 @@ struct SmallFile
   Int32 valueKind = static_cast<Int32>(VALUETYPE::LINK);
   Int32 linkTarget = 0;
   Int32 pointCount = 3;
+  Bool pointsHeld = true;
   Int32 corner = 2;
   Int32 rangeFirst = 0;
   Int32 rangeLast = 1;
@@ -622,12 +624,13 @@ void WriteEmptyNode(FileStream& out, const String& name)
   EXPECT_TRUE(out.WriteString(name) && out.WriteInt32(0) && out.WriteInt32(0) && out.WriteInt32(0));
 }
 
-// The stored form of a variable tag with count records (given as scalars).
+// The stored form of a variable tag with count records (given as scalars; left out when
+// the records are not held).
 template <typename T>
-void WriteRecords(FileStream& out, Int32 count, std::initializer_list<T> scalars)
+void WriteRecords(FileStream& out, Int32 count, std::initializer_list<T> scalars, Bool held = true)
 {
-  EXPECT_TRUE(out.WriteBool(true) && out.WriteBool(true) && out.WriteInt32(count));
-  for (const T& value : scalars)
+  EXPECT_TRUE(out.WriteBool(held) && out.WriteBool(true) && out.WriteInt32(count));
+  for (const T& value : held ? scalars : std::initializer_list<T>())
   {
     if constexpr (std::is_same_v<T, Vector>)
       EXPECT_TRUE(out.WriteVector(value));
@@ -648,7 +651,7 @@ void WriteSmallFile(const SmallFile& f, FileStream& out)
   const Matrix identity;
   EXPECT_TRUE(out.WriteVector(identity.off) && out.WriteVector(identity.v1) && out.WriteVector(identity.v2) &&
               out.WriteVector(identity.v3) && out.WriteInt32(0) && out.WriteBool(false));
-  WriteRecords(out, f.pointCount, {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)});
+  WriteRecords(out, f.pointCount, {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)}, f.pointsHeld);
   WriteRecords(out, 1, {0, 1, f.corner, f.corner});
   EXPECT_TRUE(out.WriteInt32(1) && out.WriteInt32(f.rangeFirst) && out.WriteInt32(f.rangeLast));
   for (Int32 set = 1; set < 7; ++set)
@@ -703,6 +706,7 @@ const DamageCase kDamages[] = {
   {"negative point count", [](SmallFile& f) { f.pointCount = -1; }, "cannot read the points"},
   {"huge point count", [](SmallFile& f) { f.pointCount = INT32_MAX; }, "cannot read the points"},
   {"point count short of the records", [](SmallFile& f) { f.pointCount = 2; }, "cannot read the polygons"},
+  {"points without their data", [](SmallFile& f) { f.pointsHeld = false; }, "3 points without their data"},
   {"corner past the last point", [](SmallFile& f) { f.corner = 3; }, "polygon 0 names point 3 of 3"},
   {"negative corner", [](SmallFile& f) { f.corner = -1; }, "polygon 0 names point -1 of 3"},
   {"negative selection index", [](SmallFile& f) { f.rangeFirst = -1; }, "cannot read selection set 0"},
@@ -820,5 +824,77 @@ TEST(HostDocumentFile, NestingDeeperThanTheLimitIsRefused)
   const redov::Result<void> written = WriteDocument(*doc, stream);
   ASSERT_TRUE(written.IsError());
   EXPECT_NE(written.GetError().GetMessage().find("deeper than"), String::npos);
+  EXPECT_EQ(stream.GetSize(), 0);
+}
+
+namespace
+{
+// Tag plugin of the plugin rows: an Int32 value stored at level 2; the level a read was
+// given is kept.
+constexpr Int32 ID_COUNTERTAG = 1999001;
+constexpr Int32 COUNTERTAG_LEVEL = 2;
+
+class CounterTagData : public TagData
+{
+public:
+  static NodeData* Alloc() { return HostNew<CounterTagData>(); }
+  Bool Read(BaseList2D*, FileStream& stream, Int32 level) override
+  {
+    levelRead = level;
+    return stream.ReadInt32(&value);
+  }
+  Bool Write(const BaseList2D*, FileStream& stream) const override { return stream.WriteInt32(value); }
+
+  Int32 value = 0;
+  Int32 levelRead = NOTOK;
+};
+
+// The counter data of a plugin tag.
+CounterTagData* CounterOf(const BaseTag* tag) { return static_cast<CounterTagData*>(tag->GetNodeData()); }
+
+// Registers the counter tag plugin for the scope.
+struct CounterPluginScope
+{
+  CounterPluginScope()
+  {
+    EXPECT_TRUE(RegisterTagPlugin(ID_COUNTERTAG, "counter", TAG_VISIBLE, CounterTagData::Alloc, String(), nullptr,
+                                  COUNTERTAG_LEVEL));
+  }
+  ~CounterPluginScope() { RemoveTagPlugin(ID_COUNTERTAG); }
+};
+} // namespace
+
+TEST(HostDocumentFile, PluginTagsStoreTheirDataWithTheirLevel)
+{
+  FileStream stream;
+  {
+    CounterPluginScope plugin;
+    HostPtr<BaseDocument> doc = MakeSmallDocument();
+    BaseTag* tag = doc->GetFirstObject()->CreateDataTag(ID_COUNTERTAG, 0);
+    ASSERT_NE(tag, nullptr);
+    CounterOf(tag)->value = 42;
+    HostPtr<BaseDocument> copy = WriteAndRead(*doc, stream);
+    ASSERT_NE(copy, nullptr);
+    const BaseTag* read = copy->GetFirstObject()->GetTag(ID_COUNTERTAG);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(CounterOf(read)->value, 42);
+    EXPECT_EQ(CounterOf(read)->levelRead, COUNTERTAG_LEVEL);
+  }
+  // Without the plugin its tags are of an unknown type.
+  EXPECT_NE(ReadError(stream).find("unknown tag type 1999001"), String::npos);
+}
+
+TEST(HostDocumentFile, WriterRefusesWhatTheReaderWould)
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  PolygonObject* object = PolygonObject::Alloc(0, 1);
+  ASSERT_NE(object, nullptr);
+  object->SetName("loose");
+  doc->InsertObjectLast(object);
+  FileStream stream;
+  const redov::Result<void> written = WriteDocument(*doc, stream);
+  ASSERT_TRUE(written.IsError());
+  EXPECT_NE(written.GetError().GetMessage().find("object \"loose\": polygon 0 names point 0 of 0"), String::npos)
+    << written.GetError().GetMessage();
   EXPECT_EQ(stream.GetSize(), 0);
 }
