@@ -2,6 +2,7 @@
 #include "veriri/documentfile.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace
 {
@@ -9,6 +10,15 @@ namespace
 redov::Error WithPath(const redov::Error& error, const String& path)
 {
   return redov::Error(error.GetType(), path + ": " + error.GetMessage(), error.GetFile(), error.GetLine());
+}
+
+// Removes the temporary file of a failed save; anything else under that name (a directory
+// the user made) stays.
+void RemoveTemporary(const String& temporary)
+{
+  struct stat info;
+  if (::stat(temporary.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    std::remove(temporary.c_str());
 }
 } // namespace
 
@@ -22,12 +32,12 @@ redov::Result<void> SaveDocument(const BaseDocument& doc, const String& path)
   const String temporary = path + ".tmp";
   if (!stream.WriteToFile(temporary))
   {
-    std::remove(temporary.c_str());
+    RemoveTemporary(temporary);
     return redov::IllegalStateError(redov::FormatString("@: cannot write the temporary file @", path, temporary));
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0)
   {
-    std::remove(temporary.c_str());
+    RemoveTemporary(temporary);
     return redov::IllegalStateError(redov::FormatString("@: cannot replace the file", path));
   }
   return redov::OK;

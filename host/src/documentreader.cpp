@@ -353,7 +353,8 @@ private:
     ASSIGN_OR_RETURN(const Int32 level, ReadInt32("tag level"));
     BaseTag* tag = BaseTag::Alloc(type, 0);
     if (!tag)
-      return NoMemory("a tag");
+      return redov::OutOfMemoryError(
+        redov::FormatString("document file: cannot make a tag of type @ (no memory, or its plugin refused)", type));
     object.InsertTagLast(tag);
     if (level < 0 || level > tag->GetTagDiskLevel())
       return Damaged(redov::FormatString("tag type @ stored at level @; this host reads levels 0 to @", type, level,

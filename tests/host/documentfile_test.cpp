@@ -583,6 +583,11 @@ TEST(HostDocumentFile, FailedSaveKeepsTheOldFile)
     HostPtr<BaseDocument> kept(loaded.GetValue());
     EXPECT_EQ(kept->GetName(), "old");
   }
+  // A directory where the temporary file would go blocks the save and stays.
+  ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);
+  EXPECT_TRUE(SaveDocument(*scene.doc, path).IsError());
+  EXPECT_TRUE(FileExists(path + ".tmp"));
+  ::rmdir((path + ".tmp").c_str());
   const String directory = TempPath("keep_dir.vdoc");
   ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
   const redov::Result<void> intoDirectory = SaveDocument(*scene.doc, directory);
