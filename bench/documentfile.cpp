@@ -97,13 +97,4 @@ BENCHMARK(BM_ReadDocument)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillis
 
 // Keeps freed memory in the process, as a long-running host does, so that both sizes are
 // timed on warm pages.
-int main(int argc, char** argv)
-{
-  benchsupport::KeepFreedMemory();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunKeepingFreedMemory(argc, argv); }
