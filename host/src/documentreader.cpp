@@ -289,12 +289,27 @@ private:
     object->SetMatrix(matrix);
     object->SetInfo(info);
     object->SetActive(active);
+    RETURN_IF_ERROR(ReadPluginData(*object));
     RETURN_IF_ERROR(ReadObjectData(*object));
     ASSIGN_OR_RETURN(const Int32 tagCount, ReadCount("tag count", MIN_TAG_BYTES));
     for (Int32 t = 0; t < tagCount; ++t)
       RETURN_IF_ERROR(ReadTag(*object, depth + 1));
     RETURN_IF_ERROR(ReadSiblings(doc, object, depth + 1));
     return object;
+  }
+
+  // The slot for the data of an object plugin's instance (its level and block); no plugin
+  // instance is stored yet, so the slot must be empty.
+  redov::Result<void> ReadPluginData(BaseObject& object)
+  {
+    ASSIGN_OR_RETURN(const Int32 level, ReadInt32("object data level"));
+    FileStream block;
+    if (!_stream.ReadBlock(&block))
+      return Damaged(redov::FormatString("cannot read the data of object \"@\"", object.GetName()));
+    if (level != 0 || block.GetSize() != 0)
+      return Damaged(
+        redov::FormatString("object type @ holds plugin data, but no such plugin is registered", object.GetType()));
+    return redov::OK;
   }
 
   // Points, polygons, selection sets and n-gon records as the object's kind has them.

@@ -3,6 +3,7 @@
 #include "objecttreeindex.h"
 #include "veriri/animation.h"
 #include "veriri/documentfile.h"
+#include "veriri/nodedata.h"
 
 namespace
 {
@@ -147,11 +148,24 @@ private:
     RETURN_IF_ERROR(Put(_stream.WriteVector(matrix.off) && _stream.WriteVector(matrix.v1) &&
                         _stream.WriteVector(matrix.v2) && _stream.WriteVector(matrix.v3)));
     RETURN_IF_ERROR(Put(_stream.WriteInt32(object.GetInfo()) && _stream.WriteBool(object.GetActive())));
+    RETURN_IF_ERROR(WritePluginData(object));
     RETURN_IF_ERROR(WriteObjectData(object));
     RETURN_IF_ERROR(Put(_stream.WriteInt32(object.GetTagCount())));
     for (const BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
       RETURN_IF_ERROR(WriteTag(*tag, depth + 1));
     return WriteSiblings(object.GetDown(), depth + 1);
+  }
+
+  // The disk level and, as one block, the data of an object plugin's instance: an empty
+  // block at level 0. Objects with a plugin instance are refused until the host can name
+  // their plugin's disk level.
+  redov::Result<void> WritePluginData(const BaseObject& object)
+  {
+    if (object.GetNodeData())
+      return redov::IllegalStateError(redov::FormatString(
+        "document file: object \"@\" of plugin type @ cannot be stored", object.GetName(), object.GetType()));
+    const FileStream empty;
+    return Put(_stream.WriteInt32(0) && _stream.WriteBlock(empty));
   }
 
   // Points and point sets of point objects; polygons, their sets and n-gon records of

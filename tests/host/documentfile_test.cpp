@@ -608,6 +608,7 @@ struct SmallFile
   Int32 version = 1;
   Int32 objectCount = 1;
   Int32 valueKind = static_cast<Int32>(VALUETYPE::LINK);
+  Bool pluginData = false;
   Int32 linkTarget = 0;
   Int32 pointCount = 3;
   Bool pointsHeld = true;
@@ -656,6 +657,12 @@ void WriteSmallFile(const SmallFile& f, FileStream& out)
   const Matrix identity;
   EXPECT_TRUE(out.WriteVector(identity.off) && out.WriteVector(identity.v1) && out.WriteVector(identity.v2) &&
               out.WriteVector(identity.v3) && out.WriteInt32(0) && out.WriteBool(false));
+  FileStream objectData;
+  if (f.pluginData)
+  {
+    EXPECT_TRUE(objectData.WriteInt32(1));
+  }
+  EXPECT_TRUE(out.WriteInt32(0) && out.WriteBlock(objectData));
   WriteRecords(out, f.pointCount, {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)}, f.pointsHeld);
   WriteRecords(out, 1, {0, 1, f.corner, f.corner});
   EXPECT_TRUE(out.WriteInt32(1) && out.WriteInt32(f.rangeFirst) && out.WriteInt32(f.rangeLast));
@@ -708,6 +715,8 @@ const DamageCase kDamages[] = {
   {"unknown value kind", [](SmallFile& f) { f.valueKind = 99; }, "unknown value kind 99"},
   {"link past the last object", [](SmallFile& f) { f.linkTarget = 1; }, "a link names object 1 of 1"},
   {"link below none", [](SmallFile& f) { f.linkTarget = -2; }, "link to object -2"},
+  {"plugin data of an object without a plugin", [](SmallFile& f) { f.pluginData = true; },
+   "object type 5100 holds plugin data"},
   {"negative point count", [](SmallFile& f) { f.pointCount = -1; }, "cannot read the points"},
   {"huge point count", [](SmallFile& f) { f.pointCount = INT32_MAX; }, "cannot read the points"},
   {"point count short of the records", [](SmallFile& f) { f.pointCount = 2; }, "cannot read the polygons"},
