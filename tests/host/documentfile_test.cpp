@@ -912,3 +912,37 @@ TEST(HostDocumentFile, WriterRefusesWhatTheReaderWould)
     << written.GetError().GetMessage();
   EXPECT_EQ(stream.GetSize(), 0);
 }
+
+TEST(HostDocumentFile, TagDataCutAnywhereLeavesTheTagAsItWas)
+{
+  TaggedScene scene;
+  for (const TagKindCase& kind : kTagKinds)
+  {
+    SCOPED_TRACE(kind.name);
+    const BaseTag* original = scene.cube->GetTag(kind.type, kind.nr);
+    FileStream data;
+    ASSERT_TRUE(original->WriteTagData(data));
+    HostPtr<BaseTag> target(BaseTag::Alloc(kind.type));
+    ASSERT_NE(target, nullptr);
+    FileStream before;
+    ASSERT_TRUE(target->WriteTagData(before));
+    for (Int64 n = 0; n < data.GetSize(); ++n)
+    {
+      FileStream cut;
+      ASSERT_TRUE(cut.SetBytes(data.GetBytes(), n));
+      EXPECT_FALSE(target->ReadTagData(cut, 0)) << "cut at byte " << n;
+      FileStream after;
+      ASSERT_TRUE(target->WriteTagData(after));
+      ASSERT_EQ(after.GetSize(), before.GetSize()) << "cut at byte " << n;
+      EXPECT_EQ(std::memcmp(after.GetBytes(), before.GetBytes(), static_cast<std::size_t>(before.GetSize())), 0);
+    }
+    data.Seek(0);
+    EXPECT_TRUE(target->ReadTagData(data, 0));
+    // Kinds with data of their own read only the level they write.
+    data.Seek(0);
+    if (kind.type != Tphong)
+    {
+      EXPECT_FALSE(target->ReadTagData(data, 1));
+    }
+  }
+}
