@@ -6,12 +6,15 @@
 #pragma once
 
 #include "redov/mesh_misc/customdatatagclass.h"
+#include "veriri/types.h"
 
 // What a registered class id leads to: its mesh-map class instance and the class itself.
 struct CustomDataTagClassEntry
 {
   redov::StrongRef<redov::ClassObject> meshMapClass;
   redov::StrongRef<redov::CustomDataTagClassInterface> dataClass;
+  // The host tag plugin id registered for the class.
+  Int32 pluginId = 0;
 };
 
 // Registers the base description "tcustomdatabase" under 431000200 with the host.
