@@ -1,6 +1,7 @@
 // CustomDataTagData: the stored form in document files. Fields in order: mode (Int32, 0 or
 // 1), entry count (Int64: points, or four times the polygons), the class id (String), then
 // each entry's value as the data class writes it.
+#include <algorithm>
 #include <limits>
 
 #include "customdatatag.h"
@@ -31,19 +32,21 @@ Bool CustomDataTagData::Read(BaseList2D* node, FileStream& stream, Int32 level)
     return false;
   if (!IsValidHeader(mode, entryCount))
     return false;
-  const Int64 elementCount = mode == MODE_POLYVERTEX ? entryCount / 4 : entryCount;
-  redov::Result<PreparedData> prepared = PrepareData(node, redov::Id(classText), elementCount, mode);
+  redov::Result<PreparedData> prepared = PrepareData(node, redov::Id(classText), 0, mode);
   if (prepared.IsError())
     return false;
 
-  // Values are read into the prepared storage: a damaged value leaves the tag as it was.
+  // Values are read into the prepared storage: a damaged value leaves the tag as it was. The
+  // storage grows with the values actually read, so a damaged count cannot claim memory the
+  // stream does not back.
   PreparedData& read = prepared.GetValue();
-  redov::Result<redov::MeshMap*> map = read.data.GetWritableMeshMap();
-  if (map.IsError())
-    return false;
   for (Int64 i = 0; i < entryCount; ++i)
   {
-    redov::Result<redov::GenericVertex> slot = map.GetValue()->GetWritableVertex(i);
+    if (i == read.data.GetCount() && read.data.Resize(std::min(entryCount, std::max<Int64>(2 * i, 1024))).IsError())
+      return false;
+    redov::Result<redov::MeshMap*> map = read.data.GetWritableMeshMap();
+    redov::Result<redov::GenericVertex> slot =
+      map.IsOk() ? map.GetValue()->GetWritableVertex(i) : redov::Result<redov::GenericVertex>(map.GetError());
     void* value = slot.IsOk() ? slot.GetValue().GetWritableJoinedValue() : nullptr;
     if (!value || read.dataClass->Read(value, stream, level).IsError())
       return false;

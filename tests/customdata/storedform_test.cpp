@@ -136,6 +136,7 @@ TEST_F(StoredFormTest, DamagedStreamsFailAndLeaveTheTagUnchanged)
     {"negative count", 0, -1, testsupport::FLOAT_CLASS_ID, 0},
     {"count beyond Int32", 0, Int64(std::numeric_limits<Int32>::max()) + 1, testsupport::FLOAT_CLASS_ID, 0},
     {"largest Int64 count", 1, std::numeric_limits<Int64>::max() - 3, testsupport::FLOAT_CLASS_ID, 0},
+    {"count far beyond the values", 1, 400000000, testsupport::FLOAT_CLASS_ID, 3},
     {"mode 2", 2, 4, testsupport::FLOAT_CLASS_ID, 4},
     {"mode -1", -1, 4, testsupport::FLOAT_CLASS_ID, 4},
     {"per corner with 22 entries", 1, 22, testsupport::FLOAT_CLASS_ID, 22},
