@@ -110,3 +110,16 @@ Bool BaseTag::CopyDataTo(BaseTag* dest) const
   (void)dest;
   return true;
 }
+
+Bool BaseTag::ReadTagData(FileStream& stream, Int32 level)
+{
+  (void)stream;
+  (void)level;
+  return true;
+}
+
+Bool BaseTag::WriteTagData(FileStream& stream) const
+{
+  (void)stream;
+  return true;
+}

@@ -65,22 +65,18 @@ void UnregisterOwnMeshMapClass(const redov::ClassObject* instance)
     redov::UnregisterMeshMapClass(meshMapClass->GetClassId());
 }
 
-// The icon bitmap of the class's tag (caller frees it), or null for none.
-BaseBitmap* LoadTagIcon(const redov::CustomDataTagClassInterface& dataClass)
+// The icon bitmap of the class's tag from the host's icon table, or null for none.
+const BaseBitmap* FindTagIcon(const redov::CustomDataTagClassInterface& dataClass)
 {
   const Int32 iconId = dataClass.GetIcon(false);
-  return iconId == NOTOK ? nullptr : InitResourceBitmap(iconId);
+  return iconId == NOTOK ? nullptr : GetIconBitmap(iconId);
 }
 
 // Registers the host tag plugin of the class; false when the host refuses it.
 Bool RegisterTagPluginOf(const redov::CustomDataTagClassInterface& dataClass)
 {
-  BaseBitmap* icon = LoadTagIcon(dataClass);
-  const Bool registered =
-    RegisterTagPlugin(dataClass.GetTagPluginId(), dataClass.GetTagPluginName(), CUSTOMDATATAG_PLUGIN_INFO,
-                      &CustomDataTagData::Alloc, String(), icon, dataClass.GetTagPluginLevel());
-  BaseBitmap::Free(icon);
-  return registered;
+  return RegisterTagPlugin(dataClass.GetTagPluginId(), dataClass.GetTagPluginName(), CUSTOMDATATAG_PLUGIN_INFO,
+                           &CustomDataTagData::Alloc, String(), FindTagIcon(dataClass), dataClass.GetTagPluginLevel());
 }
 } // namespace
 

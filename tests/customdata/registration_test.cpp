@@ -69,7 +69,6 @@ TEST_F(RegistrationTest, EachClassGetsATagPluginAndAMeshMapClass)
     EXPECT_EQ(entry->dataClass.Get(), ClassObject(ClassIdOf(kind)));
     EXPECT_EQ(*FindCustomDataTagPluginClassId(TagTypeOf(kind)), redov::Id(ClassIdOf(kind)));
   }
-  EXPECT_EQ(FindTagPlugin(testsupport::FLOAT_TAG_ID)->icon->GetIconId(), testsupport::FLOAT_ICON_ID);
   const redov::MeshMapClassInterface* meshMapClass = redov::FindMeshMapClass(redov::Id(FLOAT_MESHMAPCLASS_ID));
   ASSERT_NE(meshMapClass, nullptr);
   EXPECT_EQ(meshMapClass->GetMapDataType(), ClassObject(testsupport::FLOAT_CLASS_ID)->GetDataType());

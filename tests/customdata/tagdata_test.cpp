@@ -245,7 +245,7 @@ TEST_F(TagDataTest, CustomIconOnlyPerCorner)
   EXPECT_TRUE(tag->Message(MSG_GETCUSTOMICON, &request));
   EXPECT_TRUE(request.filled);
   ASSERT_NE(icon.bmp, nullptr);
-  EXPECT_EQ(icon.bmp->GetIconId(), testsupport::FLOAT_CORNER_ICON_ID);
+  EXPECT_EQ(icon.bmp, GetIconBitmap(testsupport::FLOAT_CORNER_ICON_ID));
 
   ASSERT_TRUE(CustomDataTagLib::SwitchDataMode(tag, 0).IsOk());
   GetCustomIconData perPoint{&icon, false};

@@ -138,14 +138,12 @@ TEST_F(HostPlugins, IconsAndDescriptions)
   ASSERT_TRUE(RegisterIcon(1000980));
   IconData icon;
   ASSERT_TRUE(GetIcon(1000980, &icon));
-  EXPECT_EQ(icon.w, 32);
-  BaseBitmap* bitmap = InitResourceBitmap(1000980);
-  ASSERT_NE(bitmap, nullptr);
-  EXPECT_EQ(bitmap->GetIconId(), 1000980);
-  BaseBitmap::Free(bitmap);
+  EXPECT_EQ(icon.w, ICON_SIZE);
+  EXPECT_EQ(icon.bmp, GetIconBitmap(1000980));
+  EXPECT_NE(icon.bmp, nullptr);
   EXPECT_TRUE(UnregisterIcon(1000980));
   EXPECT_FALSE(GetIcon(1000980, &icon));
-  EXPECT_EQ(InitResourceBitmap(1000980), nullptr);
+  EXPECT_EQ(GetIconBitmap(1000980), nullptr);
 
   Description description;
   EXPECT_FALSE(description.LoadDescription(1000981));

@@ -73,21 +73,15 @@ public:
     (void)to;
   }
 
-  // Reads the tag's own data from a document file written at disk level level; false for a
-  // damaged stream (tags without data of their own read nothing).
-  virtual Bool ReadTagData(FileStream& stream, Int32 level)
-  {
-    (void)stream;
-    (void)level;
-    return true;
-  }
-  // Writes the tag's own data into a document file; false when it cannot be written.
-  virtual Bool WriteTagData(FileStream& stream) const
-  {
-    (void)stream;
-    return true;
-  }
-  // Disk level the tag's data is written with (passed back to ReadTagData).
+  // Reads the kind-specific data that WriteTagData wrote, stored at level (the writer's
+  // GetTagDiskLevel); false when the stream is damaged or memory runs out. A tag without
+  // data of its own reads nothing and answers true.
+  virtual Bool ReadTagData(FileStream& stream, Int32 level);
+  // Writes the kind-specific data; false when the stream cannot grow. A tag without data
+  // of its own writes nothing and answers true.
+  virtual Bool WriteTagData(FileStream& stream) const;
+  // Version of the layout WriteTagData writes, stored beside the data and passed back to
+  // ReadTagData; 0 unless a kind says otherwise.
   virtual Int32 GetTagDiskLevel() const { return 0; }
 
   // A deep copy of the tag, not attached; null when memory runs out.
