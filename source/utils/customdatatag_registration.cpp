@@ -80,6 +80,29 @@ Bool RegisterTagPluginOf(const redov::CustomDataTagClassInterface& dataClass)
 }
 } // namespace
 
+Bool StartCustomDataTags()
+{
+  if (CheckLibrary(LIBRARY_CUSTOMDATATAG, 1))
+    return true;
+  if (!RegisterCustomDataTagDescription())
+  {
+    redov::WriteDiagnostic("StartCustomDataTags: the custom data tag description could not be registered");
+    return false;
+  }
+  redov::Result<void> registered = RegisterCustomDataTags();
+  if (registered.IsError())
+  {
+    redov::WriteDiagnostic(redov::FormatString("StartCustomDataTags: @", registered.GetError().ToString()));
+    return false;
+  }
+  if (!InstallCustomDataTagLib())
+  {
+    redov::WriteDiagnostic("StartCustomDataTags: the custom data tag library could not be installed");
+    return false;
+  }
+  return true;
+}
+
 Bool RegisterCustomDataTagDescription()
 {
   g_descriptionRegistered = RegisterDescription(ID_CUSTOMDATATAG_BASEDESCRIPTION, CUSTOMDATATAG_BASEDESCRIPTION_NAME) ||

@@ -196,6 +196,31 @@ TEST_F(RegistrationTest, UnloadLeavesRegistriesAndReferenceCountsAsBefore)
   expectUnloaded();
 }
 
+TEST_F(RegistrationTest, StartRegistersOnlyWhenTheHostOffersNoLibraryAndReportsFailures)
+{
+  // The library is installed (by the fixture): nothing more is registered.
+  FreeCustomDataTagRegistrations();
+  const Int32 plugins = GetTagPluginCount();
+  ASSERT_TRUE(InstallCustomDataTagLib());
+  EXPECT_TRUE(StartCustomDataTags());
+  EXPECT_EQ(GetTagPluginCount(), plugins);
+  FreeCustomDataTagRegistrations();
+
+  // Without it: description, tags and library.
+  EXPECT_TRUE(StartCustomDataTags());
+  EXPECT_EQ(GetTagPluginCount(), plugins + 3);
+  EXPECT_NE(CheckLibrary(LIBRARY_CUSTOMDATATAG, 27), nullptr);
+  FreeCustomDataTagRegistrations();
+
+  // A class that cannot be registered: a diagnostic and false, the module goes on.
+  ASSERT_TRUE(
+    testsupport::RegisterExtraFloatClass("net.zoradero.test.customdata.clash", testsupport::INT_TAG_ID).IsOk());
+  testsupport::CaptureDiagnostics diagnostics;
+  EXPECT_FALSE(StartCustomDataTags());
+  EXPECT_TRUE(diagnostics.Contains("StartCustomDataTags"));
+  testsupport::UnregisterCustomDataEntry("net.zoradero.test.customdata.clash");
+}
+
 TEST_F(RegistrationTest, GenericMeshMapClassHandsItsWorkToTheClass)
 {
   const redov::MeshMapClassInterface* meshMapClass = redov::FindMeshMapClass(redov::Id(FLOAT_MESHMAPCLASS_ID));

@@ -221,6 +221,22 @@ TEST_F(StoredFormTest, WriteNeedsAClassAndWritesEveryEntry)
     EXPECT_EQ(value, testsupport::FLOAT_DEFAULT);
   }
   EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+
+  // An entry without a slot of its own is written as the default: the count stays true.
+  const Float64 set = 9.0;
+  CustomDataTagLib::SetPointValue(tag, &set, 3);
+  redov::Result<redov::MeshMapContainer*> data = CustomDataTagLib::GetData(tag);
+  ASSERT_TRUE(data.IsOk());
+  redov::MeshMap* map = data.GetValue()->GetWritableMeshMap().GetValue();
+  ASSERT_TRUE(map->MakeSparse().IsOk());
+  ASSERT_TRUE(map->RemoveVertexSlot(3).IsOk());
+  FileStream sparse;
+  ASSERT_TRUE(tag->WriteTagData(sparse));
+  sparse.Seek(0);
+  HostPtr<BaseTag> copy(BaseTag::Alloc(testsupport::FLOAT_TAG_ID));
+  ASSERT_TRUE(copy->ReadTagData(sparse, 1));
+  EXPECT_EQ(EntryCount(copy.get()), 24);
+  EXPECT_EQ(*static_cast<const Float64*>(CustomDataTagLib::GetPointValue(copy.get(), 3)), testsupport::FLOAT_DEFAULT);
 }
 
 } // namespace

@@ -169,6 +169,35 @@ TEST_F(TagDataTest, CornerToPointGivesEachPointTheMeanOfItsCorners)
     EXPECT_EQ(FloatAt(tag, point), expected[point]) << "point " << point;
 }
 
+TEST_F(TagDataTest, ConversionsStayInsideTheStorageAndThePoints)
+{
+  // The storage covers one polygon of two: only its corners contribute.
+  HostPtr<PolygonObject> object = MakeTriangleAndQuad();
+  BaseTag* perCorner = AttachTag(object.get(), VALUEKIND::FLOAT, 1);
+  FillValues(perCorner, VALUEKIND::FLOAT, 0);
+  ASSERT_TRUE(CustomDataTagLib::SetElementCount(perCorner, 1).IsOk());
+  ASSERT_TRUE(CustomDataTagLib::SwitchDataMode(perCorner, 0).IsOk());
+  const Float64 expected[5] = {1.25, 2.25, 3.25, testsupport::FLOAT_DEFAULT, testsupport::FLOAT_DEFAULT};
+  for (Int32 point = 0; point < 5; ++point)
+    EXPECT_EQ(FloatAt(perCorner, point), expected[point]) << "point " << point;
+
+  // The per-point storage covers three points of five: corners of the others keep the default;
+  // a polygon naming a point that does not exist is skipped.
+  HostPtr<PolygonObject> damaged = testsupport::MakePolygonObject(
+    {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0), Vector(1, 1, 0), Vector(2, 1, 0)},
+    {CPolygon{0, 1, 2, 2}, CPolygon{1, 3, 4, 9}});
+  BaseTag* perPoint = AttachTag(damaged.get(), VALUEKIND::FLOAT, 0);
+  FillValues(perPoint, VALUEKIND::FLOAT, 0);
+  ASSERT_TRUE(CustomDataTagLib::SetElementCount(perPoint, 3).IsOk());
+  ASSERT_TRUE(CustomDataTagLib::SwitchDataMode(perPoint, 1).IsOk());
+  const Float64 corners[8] = {
+    1.25, 2.25, 3.25, 3.25, 2.25, testsupport::FLOAT_DEFAULT, testsupport::FLOAT_DEFAULT, testsupport::FLOAT_DEFAULT};
+  for (Int32 entry = 0; entry < 8; ++entry)
+    EXPECT_EQ(FloatAt(perPoint, entry), corners[entry]) << "entry " << entry;
+  ASSERT_TRUE(CustomDataTagLib::SwitchDataMode(perPoint, 0).IsOk());
+  EXPECT_EQ(EntryCount(perPoint), 5);
+}
+
 TEST_F(TagDataTest, ModeSwitchEdgeCases)
 {
   // Any non-zero mode is per corner.
