@@ -39,9 +39,9 @@ redov::Result<void> CustomDataTagData::ApplyCountChange(const VariableChanged& c
   if (change.newCount == currentCount && !change.map)
     return redov::OK;
   if (change.map && change.oldCount != currentCount)
-    redov::WriteDiagnostic(redov::FormatString("Stop: Current data count is different then the passed old count in "
-                                               "variable changes, Data is corrupted. (@:@)",
-                                               __FILE__, __LINE__));
+    redov::CriticalStop("Stop: Current data count is different then the passed old count in variable changes, Data "
+                        "is corrupted.",
+                        __FILE__, __LINE__);
 
   const Int64 perElement = _mode != MODE_VERTEX ? 4 : 1;
   redov::MeshMapContainer changed;
