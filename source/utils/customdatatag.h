@@ -143,8 +143,8 @@ private:
   Bool InterpolateCornerValue(const IndexTranslationMaps& maps, Int32 point, void* target, Int64 row);
   // The first source entry of record whose translated point is point, or null.
   const SourceEntry* FindSource(const CornerRecord& record, Int32 point) const;
-  // The recorded value of entry, or null when its index is out of range.
-  const void* SourceValue(const SourceEntry& entry) const;
+  // The recorded value of entry, or null (the record marked malformed) when its index is out of range.
+  const void* SourceValue(const SourceEntry& entry);
   // A fresh single value of the class's type: the class's default when withDefault, else the
   // type's own default.
   redov::Result<redov::StrongRef<redov::ValueArray>> NewValue(Bool withDefault) const;
@@ -184,6 +184,8 @@ private:
   redov::StrongRef<redov::ValueArray> _centerValues;
   redov::StrongRef<redov::ValueArray> _sourceValues;
   redov::BaseArray<Vector> _centerPositions;
+  // Set while applying when a record named an edge, projection, row or value out of range.
+  Bool _recordMalformed = false;
   Int32 _mode = static_cast<Int32>(CUSTOMDATATAG_MODE::POLYVERTEX);
   redov::MeshMapContainer _data;
   redov::StrongRef<redov::CustomDataTagClassInterface> _dataClass;

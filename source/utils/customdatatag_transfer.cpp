@@ -256,17 +256,23 @@ const CustomDataTagData::SourceEntry* CustomDataTagData::FindSource(const Corner
   return found != last && found->translatedPoint == point ? found : nullptr;
 }
 
-const void* CustomDataTagData::SourceValue(const SourceEntry& entry) const
+const void* CustomDataTagData::SourceValue(const SourceEntry& entry)
 {
   if (!_sourceValues || entry.valueIndex < 0 || entry.valueIndex >= _sourceValues->GetCount())
+  {
+    _recordMalformed = true;
     return nullptr;
+  }
   return _sourceValues->At(entry.valueIndex);
 }
 
 Bool CustomDataTagData::InterpolateCornerValue(const IndexTranslationMaps& maps, Int32 point, void* target, Int64 row)
 {
   if (!target || row < 0 || row >= _cornerRecords.GetCount())
+  {
+    _recordMalformed = true;
     return false;
+  }
   const CornerRecord& record = _cornerRecords[row];
   const redov::DataType& type = _sourceValues->GetDataType();
   const TransMapData* moved = FindByNewIndex(maps, point);
@@ -275,7 +281,10 @@ Bool CustomDataTagData::InterpolateCornerValue(const IndexTranslationMaps& maps,
   if (flags & TRANSMAP_POINTFLAG_EDGE)
   {
     if (moved->extraIndex < 0 || moved->extraIndex >= CountOf(maps.edges, maps.edgeCount))
+    {
+      _recordMalformed = true;
       return false;
+    }
     const TransEdge& edge = maps.edges[moved->extraIndex];
     const SourceEntry* from = FindSource(record, TranslatePointIndex(maps, edge.firstPoint));
     const SourceEntry* to = FindSource(record, TranslatePointIndex(maps, edge.secondPoint));
@@ -310,7 +319,11 @@ Bool CustomDataTagData::InterpolateCornerValue(const IndexTranslationMaps& maps,
     // Blend towards the polygon's mean by how far the point moved towards its centre.
     if (moved->extraIndex < 0 || moved->extraIndex >= CountOf(maps.projections, maps.projectionCount) ||
         record.centerIndex < 0 || record.centerIndex >= _centerPositions.GetCount())
+    {
+      _recordMalformed = record.sourceCount > 0 || moved->extraIndex < 0 ||
+                         moved->extraIndex >= CountOf(maps.projections, maps.projectionCount) || _recordMalformed;
       return false;
+    }
     const TransProjection& projection = maps.projections[moved->extraIndex];
     const Vector center = _centerPositions[record.centerIndex];
     const Vector offset = center - projection.origin;
@@ -380,6 +393,7 @@ Bool CustomDataTagData::ApplyTransfer(const IndexTranslationMaps* maps)
   const BaseObject* object = GetTagObject();
   if (!object || !object->IsInstanceOf(Opolygon))
     return false;
+  _recordMalformed = false;
   const PolygonObject& polygonObject = *static_cast<const PolygonObject*>(object);
   const CPolygon* polygons = polygonObject.GetPolygonR();
   const Int64 polygonCount = std::min<Int64>(polygonObject.GetPolygonCount(), GetElementCount());
@@ -420,7 +434,7 @@ Bool CustomDataTagData::ApplyTransfer(const IndexTranslationMaps* maps)
     }
   }
   ClearTransferBuffers();
-  return complete;
+  return complete && !_recordMalformed;
 }
 
 redov::Result<void> CustomDataTagData::TransferPointValues(const IndexTranslationMaps& maps)
@@ -471,17 +485,21 @@ redov::Result<void> CustomDataTagData::TransferPointValues(const IndexTranslatio
   {
     const Int32 target = maps.pointGroups[start].targetPoint;
     Int32 end = start;
-    Int32 contributions = 0;
+    Bool runValid = inRange(target);
     for (; end < groupCount && maps.pointGroups[end].targetPoint == target; ++end)
+      runValid = runValid && maps.pointGroups[end].sourcePoint < count;
+    if (!runValid)
     {
-      const Int32 source = maps.pointGroups[end].sourcePoint;
+      complete = false;
+      start = end;
+      continue;
+    }
+    Int32 contributions = 0;
+    for (Int32 i = start; i < end; ++i)
+    {
+      const Int32 source = maps.pointGroups[i].sourcePoint;
       if (source < 0)
         continue;
-      if (!inRange(source))
-      {
-        complete = false;
-        continue;
-      }
       if (contributions == 0)
         type.assign(value->At(0), before->At(source));
       else
@@ -489,11 +507,6 @@ redov::Result<void> CustomDataTagData::TransferPointValues(const IndexTranslatio
       ++contributions;
     }
     start = end;
-    if (!inRange(target))
-    {
-      complete = false;
-      continue;
-    }
     if (contributions == 0)
       RETURN_IF_ERROR(_dataClass->GetDefaultValue(value->At(0)));
     else
