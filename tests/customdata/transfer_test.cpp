@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "customdata_fixture.h"
 #include "redov/core/alloc.h"
@@ -278,6 +279,34 @@ TEST_F(TransferTest, HandBuiltCornerRecords)
      },
      {},
      {{0, 10}, {1, 10.75}, {2, 13}, {3, 12}}},
+    {"non-finite edge factor counts as 0",
+     1,
+     [](Record& r) {
+       r.pointMap = {{1, 1, TRANSMAP_POINTFLAG_EDGE | TRANSMAP_POINTFLAG_NOTRANSLATE, 0}};
+       r.edges = {{0, 3, std::numeric_limits<Float64>::infinity()}};
+       r.polygonMap = {{0, 0, 0, 0}};
+     },
+     {},
+     {{0, 10}, {1, 10}, {2, 13}, {3, 12}}},
+    {"group records translate their points once",
+     2,
+     [](Record& r) {
+       r.pointMap = {{2, 3, 0, 0}, {3, 2, 0, 0}};
+       r.polygonMap = {{-1, 1, 0, 0}};
+       r.polygonSources = {{1, 1}};
+     },
+     {},
+     {{4, 13}, {5, 12}, {6, 15}, {7, 14}}},
+    {"a skipped group record has no centre to blend towards",
+     2,
+     [](Record& r) {
+       r.pointMap = {{5, 5, TRANSMAP_POINTFLAG_PROJECT, 0}};
+       r.projections = {{Vector(0, 0, 0), Vector(1, 0, 0)}};
+       r.polygonMap = {{0, 1, 0, 0}};
+       r.polygonSources = {{-1, 1}};
+     },
+     {{4, 0}, {5, 0}, {6, 0}, {7, 0}},
+     {{4, 12}, {5, 13}, {6, 0}, {7, 0}}},
     {"missing corners come from the polygon's group",
      3,
      [](Record& r) {
