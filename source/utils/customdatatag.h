@@ -184,6 +184,8 @@ private:
   redov::StrongRef<redov::ValueArray> _centerValues;
   redov::StrongRef<redov::ValueArray> _sourceValues;
   redov::BaseArray<Vector> _centerPositions;
+  // Values recorded in _sourceValues (the array grows ahead of it, by doubling).
+  Int64 _sourceValueCount = 0;
   // Set while applying when a record named an edge, projection, row or value out of range.
   Bool _recordMalformed = false;
   Int32 _mode = static_cast<Int32>(CUSTOMDATATAG_MODE::POLYVERTEX);

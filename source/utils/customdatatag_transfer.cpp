@@ -75,6 +75,15 @@ Int32 TranslatePointIndex(const IndexTranslationMaps& maps, Int32 point)
 // A factor that is not a finite number counts as 0.
 Float64 FiniteOrZero(Float64 factor) { return std::isfinite(factor) ? factor : 0.0; }
 
+// Makes values hold at least count values, doubling its size when it has to grow (a value
+// array copies every value when it is resized).
+redov::Result<void> GrowValues(redov::ValueArray& values, Int count)
+{
+  if (count <= values.GetCount())
+    return redov::OK;
+  return values.Resize(std::max<Int>(count, 2 * values.GetCount()));
+}
+
 } // namespace
 
 void CustomDataTagData::ClearTransferBuffers()
@@ -84,6 +93,7 @@ void CustomDataTagData::ClearTransferBuffers()
   _centerValues.Reset();
   _sourceValues.Reset();
   _centerPositions.Reset();
+  _sourceValueCount = 0;
 }
 
 redov::Result<redov::StrongRef<redov::ValueArray>> CustomDataTagData::NewValue(Bool withDefault) const
@@ -99,22 +109,19 @@ redov::Result<redov::StrongRef<redov::ValueArray>> CustomDataTagData::NewValue(B
 
 redov::Result<CustomDataTagData::SourceEntry> CustomDataTagData::AppendSourceValue(Int32 point, const void* value)
 {
-  const Int index = _sourceValues->GetCount();
-  RETURN_IF_ERROR(_sourceValues->Resize(index + 1));
+  const Int64 index = _sourceValueCount;
+  RETURN_IF_ERROR(GrowValues(*_sourceValues, index + 1));
   _sourceValues->GetDataType().assign(_sourceValues->At(index), value);
+  ++_sourceValueCount;
   return SourceEntry{index, point, -1};
 }
 
 redov::Result<Int64> CustomDataTagData::AppendCenter()
 {
-  const Int index = _centerValues->GetCount();
+  const Int64 index = _centerPositions.GetCount();
+  RETURN_IF_ERROR(GrowValues(*_centerValues, index + 1));
   RETURN_IF_ERROR(_centerPositions.Append(Vector()));
-  if (_centerValues->Resize(index + 1).IsError())
-  {
-    _centerPositions.Pop();
-    return redov::OutOfMemoryError("CustomDataTagData::AppendCenter");
-  }
-  return static_cast<Int64>(index);
+  return index;
 }
 
 redov::Result<void> CustomDataTagData::AppendPolygonCorners(const PolygonObject& object, Int32 polygon)
@@ -258,7 +265,7 @@ const CustomDataTagData::SourceEntry* CustomDataTagData::FindSource(const Corner
 
 const void* CustomDataTagData::SourceValue(const SourceEntry& entry)
 {
-  if (!_sourceValues || entry.valueIndex < 0 || entry.valueIndex >= _sourceValues->GetCount())
+  if (!_sourceValues || entry.valueIndex < 0 || entry.valueIndex >= _sourceValueCount)
   {
     _recordMalformed = true;
     return nullptr;
