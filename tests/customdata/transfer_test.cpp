@@ -598,5 +598,25 @@ TEST_F(TransferTest, PrepareRunningOutOfMemoryLeavesNothingBehind)
   EXPECT_GT(failures, 0);
 }
 
+TEST_F(TransferTest, ApplyWithoutPolygonObjectKeepsTheRecordUntilTheNextPrepare)
+{
+  HostPtr<PolygonObject> strip = testsupport::MakeQuadStrip(2);
+  BaseTag* tag = AttachTag(strip.get(), VALUEKIND::FLOAT, PER_CORNER);
+  FillPerPoint(tag, VALUEKIND::FLOAT, *strip);
+  Record record;
+  record.polygonMap = {{0, 1, 0, 0}};
+  IndexTranslationMaps& maps = record.Build(2);
+  ASSERT_TRUE(tag->Message(MSG_PRETRANSLATE_POLYGONS, &maps));
+  tag->Remove();
+  HostPtr<BaseTag> loose(tag);
+  EXPECT_FALSE(tag->Message(MSG_TRANSLATE_POLYGONS, &maps));
+  // Back on its object the kept record still applies: polygon 1 takes the shared points' values.
+  strip->InsertTagLast(loose.release());
+  SetScalar(tag, VALUEKIND::FLOAT, 4, 0);
+  EXPECT_TRUE(tag->Message(MSG_TRANSLATE_POLYGONS, &maps));
+  EXPECT_EQ(ScalarsOf(tag, VALUEKIND::FLOAT)[4], 12);
+  // Freeing the tag while it holds a record releases the record.
+  ASSERT_TRUE(tag->Message(MSG_PRETRANSLATE_POLYGONS, &maps));
+}
 } // namespace
 } // namespace customdatatest
