@@ -123,6 +123,9 @@ private:
 
   // Empties every operation buffer.
   void ClearTransferBuffers();
+  // Records every polygon map record that needs it, then every polygon source record, from
+  // object as it is before the operation; an error leaves partly filled buffers.
+  redov::Result<void> RecordSources(const IndexTranslationMaps& maps, const PolygonObject& object);
   // Fills corner record row from source polygon (ordinary or n-gon) of object; an error for
   // an index outside the object, the storage or the n-gon list.
   redov::Result<void> RecordSourcePolygon(const IndexTranslationMaps& maps, const PolygonObject& object, Int64 row,

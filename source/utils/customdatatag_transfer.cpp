@@ -210,6 +210,30 @@ redov::Result<void> CustomDataTagData::FinishRecord(const IndexTranslationMaps& 
   return redov::OK;
 }
 
+redov::Result<void> CustomDataTagData::RecordSources(const IndexTranslationMaps& maps, const PolygonObject& object)
+{
+  const Int32 mapCount = maps.polygonMapCount;
+  const Int32 sourceCount = CountOf(maps.polygonSources, maps.polygonSourceCount);
+  ASSIGN_OR_RETURN(_sourceValues, redov::NewValueArray(*_dataClass->GetDataType()));
+  ASSIGN_OR_RETURN(_centerValues, redov::NewValueArray(*_dataClass->GetDataType()));
+  RETURN_IF_ERROR(_cornerRecords.Resize(Int(mapCount) + sourceCount));
+  for (Int32 i = 0; i < mapCount; ++i)
+  {
+    const TransMapData& polygon = maps.polygonMap[i];
+    const Bool excluded = (polygon.flags & (TRANSMAP_POLYFLAG_NEW | TRANSMAP_POLYFLAG_DELETED)) != 0 &&
+                          (polygon.flags & TRANSMAP_POLYFLAG_KEEP) == 0;
+    if (polygon.oldIndex >= 0 && !excluded)
+      RETURN_IF_ERROR(RecordSourcePolygon(maps, object, i, polygon.oldIndex));
+  }
+  for (Int32 j = 0; j < sourceCount; ++j)
+  {
+    const Int32 source = maps.polygonSources[j].sourcePolygon;
+    if (source >= 0)
+      RETURN_IF_ERROR(RecordSourcePolygon(maps, object, Int64(mapCount) + j, source));
+  }
+  return redov::OK;
+}
+
 Bool CustomDataTagData::PrepareTransfer(const IndexTranslationMaps* maps)
 {
   ClearTransferBuffers();
@@ -219,31 +243,7 @@ Bool CustomDataTagData::PrepareTransfer(const IndexTranslationMaps* maps)
   if (!HasValidCounts(*maps) || !object || !object->IsInstanceOf(Opolygon) || !_dataClass ||
       !_dataClass->GetDataType() || !_data.IsInitialized())
     return false;
-  const PolygonObject& polygonObject = *static_cast<const PolygonObject*>(object);
-  const Int32 mapCount = maps->polygonMapCount;
-  const Int32 sourceCount = CountOf(maps->polygonSources, maps->polygonSourceCount);
-
-  redov::Result<void> recorded = [&]() -> redov::Result<void> {
-    ASSIGN_OR_RETURN(_sourceValues, redov::NewValueArray(*_dataClass->GetDataType()));
-    ASSIGN_OR_RETURN(_centerValues, redov::NewValueArray(*_dataClass->GetDataType()));
-    RETURN_IF_ERROR(_cornerRecords.Resize(Int(mapCount) + sourceCount));
-    for (Int32 i = 0; i < mapCount; ++i)
-    {
-      const TransMapData& polygon = maps->polygonMap[i];
-      const Bool excluded = (polygon.flags & (TRANSMAP_POLYFLAG_NEW | TRANSMAP_POLYFLAG_DELETED)) != 0 &&
-                            (polygon.flags & TRANSMAP_POLYFLAG_KEEP) == 0;
-      if (polygon.oldIndex >= 0 && !excluded)
-        RETURN_IF_ERROR(RecordSourcePolygon(*maps, polygonObject, i, polygon.oldIndex));
-    }
-    for (Int32 j = 0; j < sourceCount; ++j)
-    {
-      const Int32 source = maps->polygonSources[j].sourcePolygon;
-      if (source >= 0)
-        RETURN_IF_ERROR(RecordSourcePolygon(*maps, polygonObject, Int64(mapCount) + j, source));
-    }
-    return redov::OK;
-  }();
-  if (recorded.IsError())
+  if (RecordSources(*maps, *static_cast<const PolygonObject*>(object)).IsError())
   {
     ClearTransferBuffers();
     return false;
