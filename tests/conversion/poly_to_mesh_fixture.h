@@ -1,0 +1,50 @@
+// Running the polygon-to-mesh conversion in tests: a fresh mesh and state per conversion, with the
+// parallel loops switched on or off by the test parameter.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "redov/core/parallelfor.h"
+#include "support/host/tagfixtures.h"
+#include "utils/conversion.h"
+
+namespace conversiontest
+{
+
+// One conversion: its mesh, its state and its outcome.
+struct Conversion
+{
+  redov::MeshObjectRef mesh;
+  PolyMeshState state;
+  redov::Result<void> result = redov::OK;
+
+  redov::MeshObjectInterface& Mesh() const { return *mesh; }
+  // The error text of a failed conversion, empty on success.
+  std::string Error() const { return result.IsOk() ? std::string() : result.GetError().ToString(); }
+};
+
+// Converts object (pose morphs looked up in doc, which may be null) with flags into a new mesh.
+std::unique_ptr<Conversion> ConvertObject(PolygonObject* object, SYNCFLAGS flags, BaseDocument* doc = nullptr);
+
+// Runs each test once with the parallel loops on and once with them off.
+class ParallelToggle : public testing::TestWithParam<bool>
+{
+protected:
+  void SetUp() override { redov::g_enableParallelFor = GetParam(); }
+  void TearDown() override { redov::g_enableParallelFor = true; }
+};
+
+// Names the two runs of a ParallelToggle suite.
+inline std::string ParallelName(const testing::TestParamInfo<bool>& info) { return info.param ? "Parallel" : "Serial"; }
+
+// The outlines of a mesh polygon (hull first), each rotated to start at its smallest vertex.
+std::vector<std::vector<redov::MeshValue>> NormalisedOutlines(const redov::MeshPolygon& polygon);
+
+// The same for outlines given by hand.
+std::vector<std::vector<redov::MeshValue>> NormalisedOutlines(std::vector<std::vector<redov::MeshValue>> outlines);
+
+} // namespace conversiontest

@@ -1,0 +1,239 @@
+// Polygon object to mesh object: points, triangles and quads, n-gons with holes, the translation
+// tables, and objects whose n-gon records or polygons do not hold together.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "poly_to_mesh_fixture.h"
+#include "support/mesh_invariants.h"
+#include "utils/poly_to_mesh.h"
+
+using namespace redov;
+using namespace conversiontest;
+using testsupport::HostPtr;
+using testsupport::MakePolygonObject;
+
+namespace
+{
+
+using Outlines = std::vector<std::vector<MeshValue>>;
+
+// An n-gon record code naming side of polygon, with the extra bits flags.
+UInt32 Code(Int32 polygon, Int32 side, UInt32 flags = 0)
+{
+  return static_cast<UInt32>(polygon) << 2 | static_cast<UInt32>(side) | flags;
+}
+
+// Appends a raw n-gon record to object.
+void AddRecord(PolygonObject* object, const std::vector<UInt32>& codes)
+{
+  ASSERT_NE(object->GetAndBuildNgon(), nullptr);
+  ASSERT_TRUE(object->GetNgonBase()->Create(codes.data(), static_cast<Int32>(codes.size())));
+}
+
+// Five points around a pentagon in the xz plane.
+HostPtr<PolygonObject> PentagonPoints(std::initializer_list<CPolygon> polygons = {})
+{
+  return MakePolygonObject({Vector(0, 0, 0), Vector(0, 0, 2), Vector(2, 0, 2), Vector(3, 0, 1), Vector(2, 0, 0)},
+                           polygons);
+}
+
+// A pentagon made of the quad 0 (0, 1, 2, 4) and the triangle 1 (3, 4, 2) whose closing side (c-a,
+// side 3, from point 2 to point 3) lies on the outline, with a record naming the outline in order.
+HostPtr<PolygonObject> TriangleSide3Pentagon()
+{
+  HostPtr<PolygonObject> object = PentagonPoints({CPolygon{0, 1, 2, 4}, CPolygon{3, 4, 2, 2}});
+  AddRecord(object.get(), {Code(0, 0), Code(0, 1), Code(1, 3), Code(1, 0), Code(0, 3)});
+  return object;
+}
+
+// The pentagon as one n-gon of three members made by the host's outline builder.
+HostPtr<PolygonObject> BuiltPentagon()
+{
+  HostPtr<PolygonObject> object = PentagonPoints();
+  testsupport::AddOutlineNgon(object.get(), {{0, 1, 2, 3, 4}});
+  return object;
+}
+
+// Everything one row expects of a converted object.
+struct GeometryCase
+{
+  const char* name;
+  std::function<HostPtr<PolygonObject>()> make;
+  Outlines expectedPolygons; // hull of each mesh polygon in order (hole rows list them below)
+  std::vector<Outlines> expectedHoles = {};
+  Int32 expectedNgons = 0;
+};
+
+const std::vector<GeometryCase>& GeometryCases()
+{
+  static const std::vector<GeometryCase> cases = {
+    {"Empty", [] { return MakePolygonObject({}, {}); }, {}},
+    {"PointsWithoutPolygons",
+     [] {
+       return MakePolygonObject({Vector(), Vector(1, 0, 0)}, {});
+     },
+     {}},
+    {"Triangle",
+     [] {
+       return MakePolygonObject({Vector(), Vector(0, 0, 1), Vector(1, 0, 0)}, {{0, 1, 2, 2}});
+     },
+     {{0, 1, 2}}},
+    {"QuadStrip", [] { return testsupport::MakeQuadStrip(2); }, {{0, 1, 3, 2}, {2, 3, 5, 4}}},
+    {"Pentagon", BuiltPentagon, {{0, 1, 2, 3, 4}}, {{}}, 1},
+    {"Ring",
+     [] {
+       HostPtr<PolygonObject> object =
+         MakePolygonObject({Vector(0, 0, 0), Vector(0, 0, 3), Vector(3, 0, 3), Vector(3, 0, 0), Vector(1, 0, 1),
+                            Vector(2, 0, 1), Vector(2, 0, 2), Vector(1, 0, 2)},
+                           {});
+       testsupport::AddOutlineNgon(object.get(), {{0, 1, 2, 3}, {4, 5, 6, 7}});
+       return object;
+     },
+     {{0, 1, 2, 3}},
+     {{{4, 5, 6, 7}}},
+     1},
+    {"TwoNgonsSharingAnEdge",
+     [] {
+       HostPtr<PolygonObject> object =
+         MakePolygonObject({Vector(0, 0, 0), Vector(0, 0, 2), Vector(2, 0, 2), Vector(3, 0, 1), Vector(2, 0, 0),
+                            Vector(4, 0, 3), Vector(5, 0, 1), Vector(4, 0, -1)},
+                           {});
+       testsupport::AddOutlineNgon(object.get(), {{0, 1, 2, 3, 4}});
+       testsupport::AddOutlineNgon(object.get(), {{4, 3, 5, 6, 7}});
+       return object;
+     },
+     {{0, 1, 2, 3, 4}, {3, 5, 6, 7, 4}},
+     {{}, {}},
+     2},
+    {"TriangleMemberSide3OnOutline", TriangleSide3Pentagon, {{0, 1, 2, 3, 4}}, {{}}, 1},
+    {"NgonBeforePlainPolygons",
+     [] {
+       HostPtr<PolygonObject> object =
+         MakePolygonObject({Vector(0, 0, 0), Vector(0, 0, 2), Vector(2, 0, 2), Vector(3, 0, 1), Vector(2, 0, 0),
+                            Vector(-1, 0, 0), Vector(-1, 0, 2)},
+                           {CPolygon{5, 6, 1, 0}, CPolygon{5, 0, 4, 4}});
+       testsupport::AddOutlineNgon(object.get(), {{0, 1, 2, 3, 4}});
+       return object;
+     },
+     {{0, 1, 2, 3, 4}, {0, 5, 6, 1}, {0, 4, 5}},
+     {{}, {}, {}},
+     1},
+    {"SmallNgonDissolved",
+     [] {
+       HostPtr<PolygonObject> object = MakePolygonObject(
+         {Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 1), Vector(1, 0, 0)}, {{0, 1, 2, 2}, {0, 2, 3, 3}});
+       AddRecord(object.get(), {Code(0, 0), Code(0, 1), Code(1, 1), Code(1, 3)});
+       return object;
+     },
+     {{0, 1, 2}, {0, 2, 3}}},
+  };
+  return cases;
+}
+
+// The two point indices of side (0..3) of polygon as an edge entry; a triangle's side 2 closes c-a
+// and it has no side 3.
+UInt64 ExpectedEdge(const CPolygon& polygon, Int32 side)
+{
+  const Bool triangle = polygon.c == polygon.d;
+  switch (side)
+  {
+    case 0: return PackEdge(polygon.a, polygon.b);
+    case 1: return PackEdge(polygon.b, polygon.c);
+    case 2: return triangle ? PackEdge(polygon.c, polygon.a) : PackEdge(polygon.c, polygon.d);
+    default: return triangle ? kEdgeNone : PackEdge(polygon.d, polygon.a);
+  }
+}
+
+// Checks the translation tables of a converted object against the object and the mesh.
+void ExpectTablesDescribeConversion(const PolygonObject& object, const Conversion& conversion)
+{
+  const MeshTranslation& t = conversion.state._translation;
+  const MeshObjectInterface& mesh = conversion.Mesh();
+  const Int32 P = object.GetPolygonCount();
+  ASSERT_EQ(t._polygonTranslate.GetCount(), P);
+  ASSERT_EQ(t._polygonSlot.GetCount(), P);
+  ASSERT_EQ(t._edgeTranslate.GetCount(), 4 * P);
+  ASSERT_EQ(t._polygonListStart.GetCount(), P > 0 ? mesh.GetPolygonCount() : 0);
+  EXPECT_EQ(t._meshVertexCount, object.GetPointCount());
+  EXPECT_EQ(t._pointCount, object.GetPointCount());
+  for (Int32 q = 0; q < P; ++q)
+  {
+    const UInt32 m = t._polygonTranslate[q];
+    ASSERT_LT(m, static_cast<UInt32>(mesh.GetPolygonCount())) << "polygon " << q;
+    const Int32 slot = t._polygonSlot[q];
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(t._polygonList[slot], static_cast<UInt32>(q));
+    const UInt32 end =
+      m + 1 < static_cast<UInt32>(mesh.GetPolygonCount()) ? t._polygonListStart[m + 1] : static_cast<UInt32>(P);
+    EXPECT_GE(static_cast<UInt32>(slot), t._polygonListStart[m]) << "polygon " << q;
+    EXPECT_LT(static_cast<UInt32>(slot), end) << "polygon " << q;
+    for (Int32 side = 0; side < 4; ++side)
+      EXPECT_EQ(t._edgeTranslate[4 * q + side], ExpectedEdge(object.GetPolygonR()[q], side))
+        << "polygon " << q << " side " << side;
+  }
+}
+
+// Checks that each n-gon's tessellation lists its members' points in slot order.
+void ExpectNgonTessellationFromMembers(const PolygonObject& object, const Conversion& conversion)
+{
+  const MeshTranslation& t = conversion.state._translation;
+  const MeshObjectInterface& mesh = conversion.Mesh();
+  for (Int m = 0; m < mesh.GetPolygonCount(); ++m)
+  {
+    const MeshPolygon& polygon = *mesh.GetPolygon(m);
+    if (!polygon.IsNgon())
+      continue;
+    const MeshValue* entries = polygon.GetTessellationPtr();
+    const UInt32 end =
+      m + 1 < mesh.GetPolygonCount() ? t._polygonListStart[m + 1] : static_cast<UInt32>(object.GetPolygonCount());
+    for (UInt32 slot = t._polygonListStart[m], e = 0; slot < end; ++slot, ++e)
+    {
+      const CPolygon& member = object.GetPolygonR()[t._polygonList[slot]];
+      EXPECT_EQ(
+        std::vector<MeshValue>(entries + 4 * e, entries + 4 * e + 4),
+        (std::vector<MeshValue>{MeshValue(member.a), MeshValue(member.b), MeshValue(member.c), MeshValue(member.d)}))
+        << "n-gon " << m << " entry " << e;
+    }
+  }
+}
+
+class PolyToMeshGeometry : public ParallelToggle
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, PolyToMeshGeometry, testing::Bool(), ParallelName);
+
+} // namespace
+
+TEST_P(PolyToMeshGeometry, MeshHoldsPointsPolygonsAndTables)
+{
+  for (const GeometryCase& row : GeometryCases())
+  {
+    SCOPED_TRACE(row.name);
+    HostPtr<PolygonObject> object = row.make();
+    std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+    ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+    const MeshObjectInterface& mesh = conversion->Mesh();
+
+    ASSERT_EQ(mesh.GetVertexCount(), object->GetPointCount());
+    for (Int32 i = 0; i < object->GetPointCount(); ++i)
+      EXPECT_EQ(mesh.GetVertexPosition(i), object->GetPointR()[i]) << "point " << i;
+
+    ASSERT_EQ(mesh.GetPolygonCount(), static_cast<Int>(row.expectedPolygons.size()));
+    for (Int m = 0; m < mesh.GetPolygonCount(); ++m)
+    {
+      const MeshPolygon& polygon = *mesh.GetPolygon(m);
+      EXPECT_EQ(polygon.IsNgon(), m < row.expectedNgons) << "mesh polygon " << m;
+      Outlines expected = {row.expectedPolygons[m]};
+      if (m < static_cast<Int>(row.expectedHoles.size()))
+        expected.insert(expected.end(), row.expectedHoles[m].begin(), row.expectedHoles[m].end());
+      EXPECT_EQ(NormalisedOutlines(polygon), NormalisedOutlines(expected)) << "mesh polygon " << m;
+    }
+    EXPECT_EQ(object->CountNgons(), row.expectedNgons);
+    ExpectTablesDescribeConversion(*object, *conversion);
+    ExpectNgonTessellationFromMembers(*object, *conversion);
+    EXPECT_EQ(testsupport::CheckMeshInvariants(mesh), "");
+  }
+}
