@@ -38,4 +38,40 @@ std::vector<std::vector<redov::MeshValue>> NormalisedOutlines(const redov::MeshP
   return NormalisedOutlines(std::move(outlines));
 }
 
+redov::UInt32 NgonCode(redov::Int32 polygon, redov::Int32 side, redov::UInt32 flags)
+{
+  return static_cast<redov::UInt32>(polygon) << 2 | static_cast<redov::UInt32>(side) | flags;
+}
+
+void AddNgonRecord(PolygonObject* object, const std::vector<redov::UInt32>& codes)
+{
+  ASSERT_NE(object->GetAndBuildNgon(), nullptr);
+  ASSERT_TRUE(object->GetNgonBase()->Create(codes.data(), static_cast<redov::Int32>(codes.size())));
+}
+
+testsupport::HostPtr<PolygonObject> PentagonPoints(const std::vector<CPolygon>& polygons)
+{
+  testsupport::HostPtr<PolygonObject> object =
+    testsupport::MakePolygonObject({redov::Vector(0, 0, 0), redov::Vector(0, 0, 2), redov::Vector(2, 0, 2),
+                                    redov::Vector(3, 0, 1), redov::Vector(2, 0, 0)},
+                                   {});
+  EXPECT_TRUE(object->ResizeObject(5, static_cast<redov::Int32>(polygons.size())));
+  std::copy(polygons.begin(), polygons.end(), object->GetPolygonW());
+  return object;
+}
+
+std::vector<CPolygon> TriangleSide3Members() { return {CPolygon{0, 1, 2, 4}, CPolygon{3, 4, 2, 2}}; }
+
+std::vector<redov::UInt32> TriangleSide3Codes()
+{
+  return {NgonCode(0, 0), NgonCode(0, 1), NgonCode(1, 3), NgonCode(1, 0), NgonCode(0, 3)};
+}
+
+testsupport::HostPtr<PolygonObject> TriangleSide3Pentagon()
+{
+  testsupport::HostPtr<PolygonObject> object = PentagonPoints(TriangleSide3Members());
+  AddNgonRecord(object.get(), TriangleSide3Codes());
+  return object;
+}
+
 } // namespace conversiontest

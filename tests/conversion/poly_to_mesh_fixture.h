@@ -47,4 +47,23 @@ std::vector<std::vector<redov::MeshValue>> NormalisedOutlines(const redov::MeshP
 // The same for outlines given by hand.
 std::vector<std::vector<redov::MeshValue>> NormalisedOutlines(std::vector<std::vector<redov::MeshValue>> outlines);
 
+// An n-gon record code naming side of polygon, with the extra bits flags (NGONCODE_...).
+redov::UInt32 NgonCode(redov::Int32 polygon, redov::Int32 side, redov::UInt32 flags = 0);
+
+// Appends a raw n-gon record of codes to object.
+void AddNgonRecord(PolygonObject* object, const std::vector<redov::UInt32>& codes);
+
+// A polygon object on five points around a pentagon in the xz plane with the given polygons.
+testsupport::HostPtr<PolygonObject> PentagonPoints(const std::vector<CPolygon>& polygons = {});
+
+// The pentagon's two member polygons: the quad 0 (0, 1, 2, 4) and the triangle 1 (3, 4, 2), whose
+// closing side (side 3, from point 2 to point 3) lies on the outline.
+std::vector<CPolygon> TriangleSide3Members();
+
+// The codes naming the pentagon's outline sides of TriangleSide3Members in order (no bit 31).
+std::vector<redov::UInt32> TriangleSide3Codes();
+
+// The pentagon of TriangleSide3Members with the record TriangleSide3Codes.
+testsupport::HostPtr<PolygonObject> TriangleSide3Pentagon();
+
 } // namespace conversiontest

@@ -19,35 +19,6 @@ namespace
 
 using Outlines = std::vector<std::vector<MeshValue>>;
 
-// An n-gon record code naming side of polygon, with the extra bits flags.
-UInt32 Code(Int32 polygon, Int32 side, UInt32 flags = 0)
-{
-  return static_cast<UInt32>(polygon) << 2 | static_cast<UInt32>(side) | flags;
-}
-
-// Appends a raw n-gon record to object.
-void AddRecord(PolygonObject* object, const std::vector<UInt32>& codes)
-{
-  ASSERT_NE(object->GetAndBuildNgon(), nullptr);
-  ASSERT_TRUE(object->GetNgonBase()->Create(codes.data(), static_cast<Int32>(codes.size())));
-}
-
-// Five points around a pentagon in the xz plane.
-HostPtr<PolygonObject> PentagonPoints(std::initializer_list<CPolygon> polygons = {})
-{
-  return MakePolygonObject({Vector(0, 0, 0), Vector(0, 0, 2), Vector(2, 0, 2), Vector(3, 0, 1), Vector(2, 0, 0)},
-                           polygons);
-}
-
-// A pentagon made of the quad 0 (0, 1, 2, 4) and the triangle 1 (3, 4, 2) whose closing side (c-a,
-// side 3, from point 2 to point 3) lies on the outline, with a record naming the outline in order.
-HostPtr<PolygonObject> TriangleSide3Pentagon()
-{
-  HostPtr<PolygonObject> object = PentagonPoints({CPolygon{0, 1, 2, 4}, CPolygon{3, 4, 2, 2}});
-  AddRecord(object.get(), {Code(0, 0), Code(0, 1), Code(1, 3), Code(1, 0), Code(0, 3)});
-  return object;
-}
-
 // The pentagon as one n-gon of three members made by the host's outline builder.
 HostPtr<PolygonObject> BuiltPentagon()
 {
@@ -124,7 +95,7 @@ const std::vector<GeometryCase>& GeometryCases()
      [] {
        HostPtr<PolygonObject> object = MakePolygonObject(
          {Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 1), Vector(1, 0, 0)}, {{0, 1, 2, 2}, {0, 2, 3, 3}});
-       AddRecord(object.get(), {Code(0, 0), Code(0, 1), Code(1, 1), Code(1, 3)});
+       AddNgonRecord(object.get(), {NgonCode(0, 0), NgonCode(0, 1), NgonCode(1, 1), NgonCode(1, 3)});
        return object;
      },
      {{0, 1, 2}, {0, 2, 3}}},
@@ -235,5 +206,131 @@ TEST_P(PolyToMeshGeometry, MeshHoldsPointsPolygonsAndTables)
     ExpectTablesDescribeConversion(*object, *conversion);
     ExpectNgonTessellationFromMembers(*object, *conversion);
     EXPECT_EQ(testsupport::CheckMeshInvariants(mesh), "");
+  }
+}
+
+namespace
+{
+
+// An object whose polygons or n-gon records do not hold together, and what converting it gives.
+struct MalformedCase
+{
+  const char* name;
+  std::function<HostPtr<PolygonObject>()> make;
+  bool fails;                 // an illegal-state error (else success with every polygon kept)
+  Int32 expectedMeshPolygons; // on success
+};
+
+// The pentagon of TriangleSide3Members plus extra polygons, with the record codes.
+HostPtr<PolygonObject> PentagonWith(std::vector<CPolygon> extra, const std::vector<UInt32>& codes)
+{
+  std::vector<CPolygon> polygons = TriangleSide3Members();
+  polygons.insert(polygons.end(), extra.begin(), extra.end());
+  HostPtr<PolygonObject> object = PentagonPoints(polygons);
+  AddNgonRecord(object.get(), codes);
+  return object;
+}
+
+// The pentagon record with flags added to every code.
+std::vector<UInt32> TriangleSide3CodesWith(UInt32 flags)
+{
+  std::vector<UInt32> codes = TriangleSide3Codes();
+  for (UInt32& code : codes)
+    code |= flags;
+  return codes;
+}
+
+const std::vector<MalformedCase>& MalformedCases()
+{
+  static const std::vector<MalformedCase> cases = {
+    {"RecordNamesMissingPolygon",
+     [] {
+       std::vector<UInt32> codes = TriangleSide3Codes();
+       codes.push_back(NgonCode(40, 0, NGONCODE_NOEDGE));
+       return PentagonWith({}, codes);
+     },
+     true, 0},
+    {"PolygonNamesMissingPoint",
+     [] {
+       HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(2);
+       object->GetPolygonW()[1].d = 6;
+       return object;
+     },
+     true, 0},
+    {"PolygonNamesNegativePoint",
+     [] {
+       HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(2);
+       object->GetPolygonW()[0].a = -1;
+       return object;
+     },
+     true, 0},
+    {"RecordNamesSide2OfTriangle",
+     [] {
+       std::vector<UInt32> codes = TriangleSide3Codes();
+       codes.push_back(NgonCode(1, 2));
+       return PentagonWith({}, codes);
+     },
+     true, 0},
+    {"RepeatedMembersWithoutBit31", [] { return PentagonWith({}, TriangleSide3Codes()); }, false, 1},
+    {"MembersNamedOnlyWithBit31", [] { return PentagonWith({}, TriangleSide3CodesWith(NGONCODE_REPEATED)); }, false, 1},
+    {"PolygonNamedByTwoRecords",
+     [] {
+       // The second record repeats the first one's members: they stay members of the first n-gon.
+       HostPtr<PolygonObject> object = PentagonWith({}, TriangleSide3Codes());
+       AddNgonRecord(object.get(), TriangleSide3Codes());
+       return object;
+     },
+     false, 2},
+    {"MoreMembersThanRoom",
+     [] {
+       std::vector<UInt32> codes = TriangleSide3Codes();
+       codes.push_back(NgonCode(2, 0, NGONCODE_NOEDGE));
+       codes.push_back(NgonCode(3, 0, NGONCODE_NOEDGE));
+       return PentagonWith({CPolygon{0, 1, 2, 4}, CPolygon{0, 1, 2, 4}}, codes);
+     },
+     true, 0},
+    {"OutlineMakesPlainPolygon",
+     [] {
+       // A closed triangle outline and a stray edge pair: five outline edges, one 3-point outline.
+       return PentagonWith({CPolygon{0, 1, 3, 3}},
+                           {NgonCode(2, 0), NgonCode(2, 1), NgonCode(2, 3), NgonCode(0, 1), NgonCode(1, 0)});
+     },
+     true, 0},
+    {"OpenOutline",
+     [] {
+       std::vector<UInt32> codes = TriangleSide3Codes();
+       codes.back() = NgonCode(0, 2); // the inner side 2-4 instead of the closing side 4-0
+       return PentagonWith({}, codes);
+     },
+     true, 0},
+  };
+  return cases;
+}
+
+class PolyToMeshMalformed : public ParallelToggle
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, PolyToMeshMalformed, testing::Bool(), ParallelName);
+
+} // namespace
+
+TEST_P(PolyToMeshMalformed, ErrorOrNothingLost)
+{
+  for (const MalformedCase& row : MalformedCases())
+  {
+    SCOPED_TRACE(row.name);
+    HostPtr<PolygonObject> object = row.make();
+    std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+    if (row.fails)
+    {
+      ASSERT_TRUE(conversion->result.IsError());
+      EXPECT_EQ(conversion->result.GetError().GetType(), ERROR_TYPE::ILLEGAL_STATE) << conversion->Error();
+      continue;
+    }
+    ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+    EXPECT_EQ(conversion->Mesh().GetPolygonCount(), row.expectedMeshPolygons);
+    ExpectTablesDescribeConversion(*object, *conversion);
+    ExpectNgonTessellationFromMembers(*object, *conversion);
   }
 }
