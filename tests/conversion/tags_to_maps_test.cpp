@@ -290,3 +290,200 @@ TEST_P(TagsToMaps, AllKindsObjectMapsHoldTheTagValues)
     EXPECT_GE(found, 1);
   }
 }
+
+namespace
+{
+
+// One item of the all-kinds object: its record as "tagType/index/morphDataType/dataIndex/subIndex",
+// the flag that carries it and whether it comes through the document.
+struct GatedItem
+{
+  const char* record;
+  SYNCFLAGS gate;
+  bool throughDocument;
+};
+
+const std::vector<GatedItem>& AllKindsItems()
+{
+  static const std::vector<GatedItem> items = {
+    {"5671/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},          // UVW
+    {"5711/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},          // normals
+    {"431000045/0/0/-1/-1", SYNCFLAGS::DATA_V, false},      // vertex colour per point
+    {"431000045/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},     // vertex colour per corner
+    {"5682/0/0/-1/-1", SYNCFLAGS::DATA_V, false},           // vertex map
+    {"1016641/0/0/-1/-1", SYNCFLAGS::DATA_V, false},        // soft selection
+    {"1019365/0/0/-1/-1", SYNCFLAGS::DATA_V, false},        // joint 0
+    {"1019365/2/0/-1/-1", SYNCFLAGS::DATA_V, false},        // joint 2 (joint 1 has no weights)
+    {"1007579/0/0/-1/-1", SYNCFLAGS::DATA_V, false},        // subdivision point weights
+    {"1007579/1/0/-1/-1", SYNCFLAGS::DATA_PE, false},       // subdivision edge weights
+    {"5690/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},          // stick texture: corner data only
+    {"1024237/0/4/0/-1", SYNCFLAGS::DATA_PV, true},         // morph UV set 0
+    {"1024237/0/1/-1/-1", SYNCFLAGS::DATA_V, true},         // morph points
+    {"1024237/0/2/0/-1", SYNCFLAGS::DATA_V, true},          // morph vertex map 0
+    {"1024237/0/3/0/1", SYNCFLAGS::DATA_V, true},           // morph weight map 0, joint 1
+  };
+  return items;
+}
+
+// Position of tag in object's tag list, -1 when it is not there.
+Int32 ObjectTagIndex(const PolygonObject& object, const BaseTag* tag)
+{
+  Int32 index = 0;
+  for (const BaseTag* t = object.FirstTag(); t; t = t->GetNext(), ++index)
+  {
+    if (t == tag)
+      return index;
+  }
+  return -1;
+}
+
+std::string RecordText(const MapSyncInfo& record)
+{
+  return FormatString("@/@/@/@/@", record.tagType, record.index, record.morphDataType, record.dataIndex,
+                      record.dataSubIndex);
+}
+
+} // namespace
+
+TEST_P(TagsToMaps, SyncFlagsAndDocumentChooseTheItems)
+{
+  const SYNCFLAGS flagRows[] = {SYNCFLAGS::NONE, SYNCFLAGS::DATA_V, SYNCFLAGS::DATA_PV, SYNCFLAGS::DATA_PE,
+                                SYNCFLAGS::SYNCFLAGS_ALL};
+  for (SYNCFLAGS flags : flagRows)
+  {
+    for (bool withDocument : {true, false})
+    {
+      SCOPED_TRACE(FormatString("flags @, document @", static_cast<Int32>(flags), withDocument));
+      testsupport::AllKindsObject all = testsupport::MakeAllKindsObject();
+      std::unique_ptr<Conversion> conversion =
+        ConvertObject(all.object, flags, withDocument ? all.doc.get() : nullptr);
+      ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+
+      std::vector<std::string> expected;
+      for (const GatedItem& item : AllKindsItems())
+      {
+        if (HasAnyFlag(flags, item.gate) && (withDocument || !item.throughDocument))
+          expected.push_back(item.record);
+      }
+      std::vector<std::string> actual;
+      Int32 mapIndex = 1; // map 0 holds the positions
+      for (const MapSyncInfo* record : conversion->state._mapSyncInfo)
+      {
+        actual.push_back(RecordText(*record));
+        EXPECT_EQ(record->meshMapIndex, mapIndex++);
+        BaseTag* tag = static_cast<BaseTag*>(record->tagLink->GetLink());
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(record->tagIndex, record->tagType == Tposemorph ? -1 : ObjectTagIndex(*all.object, tag));
+      }
+      EXPECT_EQ(actual, expected);
+      EXPECT_EQ(conversion->Mesh().GetMeshMapCount(), mapIndex);
+
+      // The pose morph tag leaves its edit mode and stores its morph once, and only when carried.
+      const bool morphCarried = std::any_of(expected.begin(), expected.end(),
+                                            [](const std::string& text) { return text.starts_with("1024237"); });
+      PoseMorphTag* morphs = static_cast<PoseMorphTag*>(all.object->GetLastTag());
+      EXPECT_EQ(morphs->GetCallLog().GetCount(), morphCarried ? 1 : 0);
+      EXPECT_EQ(morphs->GetMorph(0)->GetStoreLog().GetCount(), morphCarried ? 2 : 0);
+    }
+  }
+}
+
+namespace
+{
+
+// The map of the first record of tagType.
+const MeshMap* MapOfTag(const Conversion& conversion, Int32 tagType)
+{
+  for (const MapSyncInfo* record : conversion.state._mapSyncInfo)
+  {
+    if (record->tagType == tagType)
+      return conversion.Mesh().GetMeshMap(record->meshMapIndex);
+  }
+  return nullptr;
+}
+
+// Per entry of vertex v's slot: its u value and whether it is joined; empty for a joined slot.
+std::vector<std::pair<float, bool>> BlockOf(const MeshMap& map, Int32 v)
+{
+  std::vector<std::pair<float, bool>> entries;
+  const ConstGenericVertex slot = map.GetVertex(v).GetValue();
+  for (Int e = 0; e < slot.GetEntryCount(); ++e)
+  {
+    const Values value = AsValues(map.GetDataType(), slot.GetPolyDataValueAtIndex(e));
+    entries.emplace_back(static_cast<float>(value.empty() ? 0.0 : value[0]), slot.GetJoined(e));
+  }
+  return entries;
+}
+
+} // namespace
+
+TEST_P(TagsToMaps, CornerValuesJoinWhereTheyAgreeAndSplitAtSeams)
+{
+  // All-kinds geometry with its own UVW tag: u is the point's x, shifted at the seam (polygon 1)
+  // and again on the triangle (polygon 3) alone.
+  testsupport::AllKindsObject all = testsupport::MakeAllKindsObject();
+  for (BaseTag* tag = all.object->FirstTag(); tag; tag = all.object->FirstTag())
+    BaseTag::Free(tag);
+  const Vector* points = all.object->GetPointR();
+  testsupport::AddUVWTag(all.object, [points](Int32 polygon, Int32, Int32 point) {
+    const double shift = (polygon >= 1 ? 10.0 : 0.0) + (polygon == 3 ? 100.0 : 0.0);
+    return Vector(points[point].x + shift, points[point].z, 0.0);
+  });
+  testsupport::AddUpNormalTag(all.object);
+  std::unique_ptr<Conversion> conversion = ConvertObject(all.object, SYNCFLAGS::SYNCFLAGS_ALL);
+  ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+  const MeshMap& uv = *MapOfTag(*conversion, Tuvw);
+  const MeshMap& normals = *MapOfTag(*conversion, Tnormal);
+
+  // Point 2 lies on the seam between polygons 0 and 1: two groups.
+  EXPECT_EQ(BlockOf(uv, 2), (std::vector<std::pair<float, bool>>{{1.0f, false}, {11.0f, false}}));
+  // Point 4 lies inside the shifted side: one joined value.
+  EXPECT_FALSE(uv.GetVertex(4).GetValue().IsDisjoint());
+  EXPECT_EQ(AsValues(uv.GetDataType(), uv.GetJoinedValueAs<VertexUV>(4)), (Values{12.0, 0.0}));
+  // Point 7: quad 2 and the n-gon agree, the triangle differs: sorted by value, the equal run joined.
+  EXPECT_EQ(BlockOf(uv, 7), (std::vector<std::pair<float, bool>>{{13.0f, false}, {13.0f, true}, {113.0f, false}}));
+  // Normals that agree still keep one unjoined entry per polygon.
+  EXPECT_EQ(BlockOf(normals, 7), (std::vector<std::pair<float, bool>>{{0.0f, false}, {0.0f, false}, {0.0f, false}}));
+}
+
+TEST_P(TagsToMaps, VertexWithoutPolygonsGetsNoCornerValue)
+{
+  HostPtr<PolygonObject> object = testsupport::MakePolygonObject(
+    {Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 0), Vector(5, 0, 5)}, {CPolygon{0, 1, 2, 2}});
+  testsupport::AddUVWTag(object.get(), [](Int32, Int32 k, Int32) { return Vector(k, 1, 0); });
+  testsupport::AddUpNormalTag(object.get());
+  testsupport::AddSubdivisionWeightTag(
+    object.get(), [](Int32) { return 0.5f; }, [](Int32, Int32 side) { return 0.25f * static_cast<Float32>(side); });
+  std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+  ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+  const ConstGenericVertex uv = MapOfTag(*conversion, Tuvw)->GetVertex(3).GetValue();
+  EXPECT_FALSE(uv.IsDisjoint());
+  EXPECT_EQ(AsValues(&GetDataType<VertexUV>(), uv.GetJoinedValue()), (Values{0.0, 0.0}));
+  EXPECT_TRUE(MapOfTag(*conversion, Tnormal)->GetVertex(3).GetValue().IsDisjoint());
+  EXPECT_EQ(MapOfTag(*conversion, Tnormal)->GetVertex(3).GetValue().GetEntryCount(), 0);
+  // The edge map: a block at every vertex, the triangle's corner c holding the c-a side's weight.
+  const MeshMap* edges = nullptr;
+  for (const MapSyncInfo* record : conversion->state._mapSyncInfo)
+  {
+    if (record->tagType == Tsds && record->index == 1)
+      edges = conversion->Mesh().GetMeshMap(record->meshMapIndex);
+  }
+  ASSERT_NE(edges, nullptr);
+  EXPECT_EQ(edges->GetType(), MESHMAPTYPE::EDGE);
+  EXPECT_EQ(BlockOf(*edges, 2), (std::vector<std::pair<float, bool>>{{0.75f, false}}));
+  EXPECT_EQ(edges->GetVertex(3).GetValue().GetEntryCount(), 0);
+}
+
+TEST_P(TagsToMaps, TriangleMemberReadsItsThirdCornerWhereItsClosingSideBegins)
+{
+  // The triangle's fourth slot holds a value that must never be read.
+  HostPtr<PolygonObject> object = TriangleSide3Pentagon();
+  testsupport::AddUVWTag(object.get(), [](Int32 polygon, Int32 corner, Int32 point) {
+    return polygon == 1 && corner == 3 ? Vector(99, 99, 0) : Vector(point, 0, 0);
+  });
+  std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+  ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+  const MeshMap& uv = *MapOfTag(*conversion, Tuvw);
+  for (Int32 v = 0; v < 5; ++v)
+    EXPECT_EQ(AsValues(uv.GetDataType(), uv.GetJoinedValueAs<VertexUV>(v)), (Values{double(v), 0.0})) << "point " << v;
+}
