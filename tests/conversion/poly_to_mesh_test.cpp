@@ -334,3 +334,36 @@ TEST_P(PolyToMeshMalformed, ErrorOrNothingLost)
     ExpectNgonTessellationFromMembers(*object, *conversion);
   }
 }
+
+// Every allocation of a conversion of the all-kinds object failing in turn: the conversion reports
+// the failure (never success with something missing), and nothing leaks.
+TEST(PolyToMeshAllocation, EveryFailedAllocationIsReported)
+{
+  g_enableParallelFor = false;
+  testsupport::AllKindsObject all = testsupport::MakeAllKindsObject();
+  const Int before = GetAllocCount();
+  std::unique_ptr<Conversion> reference = ConvertObject(all.object, SYNCFLAGS::SYNCFLAGS_ALL, all.doc.get());
+  ASSERT_TRUE(reference->result.IsOk()) << reference->Error();
+  const Int allocations = GetAllocCount() - before;
+  const Int maps = reference->Mesh().GetMeshMapCount();
+  reference.reset();
+  for (Int n = 1; n <= allocations; ++n)
+  {
+    SCOPED_TRACE(n);
+    auto conversion = std::make_unique<Conversion>();
+    ASSERT_TRUE(conversion->state.Init().IsOk());
+    conversion->state._flags = SYNCFLAGS::SYNCFLAGS_ALL;
+    Result<MeshObjectRef> created = MeshObjectRef::Create();
+    ASSERT_TRUE(created.IsOk());
+    conversion->mesh = created.GetValue();
+    {
+      AllocFailureScope failure(n);
+      conversion->result = ConvertPolyToMeshObject(all.doc.get(), all.object, conversion->mesh, conversion->state);
+    }
+    if (conversion->result.IsOk())
+    {
+      EXPECT_EQ(conversion->Mesh().GetMeshMapCount(), maps);
+    }
+  }
+  g_enableParallelFor = true;
+}

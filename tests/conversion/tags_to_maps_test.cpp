@@ -306,21 +306,21 @@ struct GatedItem
 const std::vector<GatedItem>& AllKindsItems()
 {
   static const std::vector<GatedItem> items = {
-    {"5671/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},          // UVW
-    {"5711/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},          // normals
-    {"431000045/0/0/-1/-1", SYNCFLAGS::DATA_V, false},      // vertex colour per point
-    {"431000045/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},     // vertex colour per corner
-    {"5682/0/0/-1/-1", SYNCFLAGS::DATA_V, false},           // vertex map
-    {"1016641/0/0/-1/-1", SYNCFLAGS::DATA_V, false},        // soft selection
-    {"1019365/0/0/-1/-1", SYNCFLAGS::DATA_V, false},        // joint 0
-    {"1019365/2/0/-1/-1", SYNCFLAGS::DATA_V, false},        // joint 2 (joint 1 has no weights)
-    {"1007579/0/0/-1/-1", SYNCFLAGS::DATA_V, false},        // subdivision point weights
-    {"1007579/1/0/-1/-1", SYNCFLAGS::DATA_PE, false},       // subdivision edge weights
-    {"5690/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},          // stick texture: corner data only
-    {"1024237/0/4/0/-1", SYNCFLAGS::DATA_PV, true},         // morph UV set 0
-    {"1024237/0/1/-1/-1", SYNCFLAGS::DATA_V, true},         // morph points
-    {"1024237/0/2/0/-1", SYNCFLAGS::DATA_V, true},          // morph vertex map 0
-    {"1024237/0/3/0/1", SYNCFLAGS::DATA_V, true},           // morph weight map 0, joint 1
+    {"5671/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},      // UVW
+    {"5711/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},      // normals
+    {"431000045/0/0/-1/-1", SYNCFLAGS::DATA_V, false},  // vertex colour per point
+    {"431000045/0/0/-1/-1", SYNCFLAGS::DATA_PV, false}, // vertex colour per corner
+    {"5682/0/0/-1/-1", SYNCFLAGS::DATA_V, false},       // vertex map
+    {"1016641/0/0/-1/-1", SYNCFLAGS::DATA_V, false},    // soft selection
+    {"1019365/0/0/-1/-1", SYNCFLAGS::DATA_V, false},    // joint 0
+    {"1019365/2/0/-1/-1", SYNCFLAGS::DATA_V, false},    // joint 2 (joint 1 has no weights)
+    {"1007579/0/0/-1/-1", SYNCFLAGS::DATA_V, false},    // subdivision point weights
+    {"1007579/1/0/-1/-1", SYNCFLAGS::DATA_PE, false},   // subdivision edge weights
+    {"5690/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},      // stick texture: corner data only
+    {"1024237/0/4/0/-1", SYNCFLAGS::DATA_PV, true},     // morph UV set 0
+    {"1024237/0/1/-1/-1", SYNCFLAGS::DATA_V, true},     // morph points
+    {"1024237/0/2/0/-1", SYNCFLAGS::DATA_V, true},      // morph vertex map 0
+    {"1024237/0/3/0/1", SYNCFLAGS::DATA_V, true},       // morph weight map 0, joint 1
   };
   return items;
 }
@@ -355,8 +355,7 @@ TEST_P(TagsToMaps, SyncFlagsAndDocumentChooseTheItems)
     {
       SCOPED_TRACE(FormatString("flags @, document @", static_cast<Int32>(flags), withDocument));
       testsupport::AllKindsObject all = testsupport::MakeAllKindsObject();
-      std::unique_ptr<Conversion> conversion =
-        ConvertObject(all.object, flags, withDocument ? all.doc.get() : nullptr);
+      std::unique_ptr<Conversion> conversion = ConvertObject(all.object, flags, withDocument ? all.doc.get() : nullptr);
       ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
 
       std::vector<std::string> expected;
@@ -486,4 +485,192 @@ TEST_P(TagsToMaps, TriangleMemberReadsItsThirdCornerWhereItsClosingSideBegins)
   const MeshMap& uv = *MapOfTag(*conversion, Tuvw);
   for (Int32 v = 0; v < 5; ++v)
     EXPECT_EQ(AsValues(uv.GetDataType(), uv.GetJoinedValueAs<VertexUV>(v)), (Values{double(v), 0.0})) << "point " << v;
+}
+
+namespace
+{
+
+// A tag that does not cover the object, or values that do not compare: the conversion succeeds,
+// reads nothing outside the tag, and the check holds.
+struct OddTagCase
+{
+  const char* name;
+  std::function<void(PolygonObject* object)> addTags;
+  std::function<void(const Conversion& conversion)> check;
+};
+
+// The value vertex v holds in the map of tagType as plain numbers (joined slots only).
+Values JoinedValue(const Conversion& conversion, Int32 tagType, Int32 v)
+{
+  const MeshMap& map = *MapOfTag(conversion, tagType);
+  return AsValues(map.GetDataType(), map.GetVertex(v).GetValue().GetJoinedValue());
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+const std::vector<OddTagCase>& OddTagCases()
+{
+  // All on a strip of three quads: polygon i has the points 2i, 2i + 1, 2i + 3, 2i + 2.
+  static const std::vector<OddTagCase> cases = {
+    {"UVWTagShorterThanPolygons",
+     [](PolygonObject* object) {
+       VariableTag* tag = testsupport::AddUVWTag(object, [](Int32, Int32, Int32 point) { return Vector(point, 0, 0); });
+       ASSERT_TRUE(tag->Resize(1));
+     },
+     [](const Conversion& conversion) {
+       EXPECT_EQ(JoinedValue(conversion, Tuvw, 2), (Values{2.0, 0.0})); // polygon 0 only
+       EXPECT_EQ(JoinedValue(conversion, Tuvw, 4), (Values{0.0, 0.0})); // no value: the default
+     }},
+    {"PointColourTagShorterThanPoints",
+     [](PolygonObject* object) {
+       VariableTag* tag = testsupport::AddPointColorTag(object, [](Int32 point) {
+         return ColorA32{1.0f, 0.0f, 0.0f, point == 0 ? 1.0f : 0.5f};
+       });
+       ASSERT_TRUE(tag->Resize(2));
+     },
+     [](const Conversion& conversion) {
+       EXPECT_EQ(MapOfTag(conversion, Tvertexcolor)->GetClass()->GetClassId(), Id(MESHMAPCLASS_RGBA));
+       EXPECT_EQ(JoinedValue(conversion, Tvertexcolor, 1), (Values{1.0, 0.0, 0.0, 0.5}));
+       EXPECT_EQ(JoinedValue(conversion, Tvertexcolor, 5), (Values{0.0, 0.0, 0.0, 0.0}));
+     }},
+    {"CornerColourTagShorterThanPolygons",
+     [](PolygonObject* object) {
+       VariableTag* tag = testsupport::AddCornerColorTag(object, [](Int32, Int32, Int32) {
+         return ColorA32{0.5f, 0.5f, 0.5f, 1.0f};
+       });
+       ASSERT_TRUE(tag->Resize(1));
+     },
+     [](const Conversion& conversion) {
+       EXPECT_EQ(MapOfTag(conversion, Tvertexcolor)->GetClass()->GetClassId(), Id(MESHMAPCLASS_RGB));
+       EXPECT_EQ(JoinedValue(conversion, Tvertexcolor, 3), (Values{0.5, 0.5, 0.5}));
+     }},
+    {"VertexMapShorterThanPoints",
+     [](PolygonObject* object) {
+       VariableTag* tag = testsupport::AddVertexMapTag(object, [](Int32) { return 0.75f; });
+       ASSERT_TRUE(tag->Resize(2));
+     },
+     [](const Conversion& conversion) {
+       EXPECT_EQ(JoinedValue(conversion, Tvertexmap, 1), (Values{0.75}));
+       EXPECT_EQ(JoinedValue(conversion, Tvertexmap, 2), (Values{0.0}));
+     }},
+    {"NaNCornerValuesStayApart",
+     [](PolygonObject* object) {
+       testsupport::AddUVWTag(
+         object, [](Int32 polygon, Int32, Int32 point) { return Vector(polygon == 1 ? 2.0 : kNaN, point, 0); });
+     },
+     [](const Conversion& conversion) {
+       const MeshMap& map = *MapOfTag(conversion, Tuvw);
+       // Point 2: a number and a NaN, sorted with the number first, not joined.
+       std::vector<std::pair<float, bool>> block = BlockOf(map, 2);
+       ASSERT_EQ(block.size(), 2u);
+       EXPECT_EQ(block[0], (std::pair<float, bool>{2.0f, false}));
+       EXPECT_TRUE(std::isnan(block[1].first));
+       EXPECT_FALSE(block[1].second);
+       // Point 7: the NaNs of polygon 2 alone, a single corner kept as it is.
+       EXPECT_TRUE(std::isnan(JoinedValue(conversion, Tuvw, 7)[0]));
+     }},
+  };
+  return cases;
+}
+
+} // namespace
+
+TEST_P(TagsToMaps, TagsThatDoNotCoverTheObjectAreReadWithinTheirCounts)
+{
+  for (const OddTagCase& row : OddTagCases())
+  {
+    SCOPED_TRACE(row.name);
+    HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(3);
+    row.addTags(object.get());
+    std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+    ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+    row.check(*conversion);
+  }
+}
+
+// UV sets and colours choose their class from all their values.
+TEST_P(TagsToMaps, ClassFollowsTheValues)
+{
+  struct ClassCase
+  {
+    const char* name;
+    std::function<void(PolygonObject*)> addTag;
+    const char* expectedClass;
+  };
+  const ClassCase cases[] = {
+    {"FlatUVW",
+     [](PolygonObject* o) { testsupport::AddUVWTag(o, [](Int32, Int32, Int32) { return Vector(1, 2, 0); }); },
+     MESHMAPCLASS_UV},
+    {"OneThirdCoordinate",
+     [](PolygonObject* o) {
+       testsupport::AddUVWTag(o, [](Int32 p, Int32 k, Int32) { return Vector(1, 2, p == 2 && k == 3 ? 1e-3 : 0.0); });
+     },
+     MESHMAPCLASS_UVW},
+    {"NaNThirdCoordinate",
+     [](PolygonObject* o) {
+       testsupport::AddUVWTag(o, [](Int32 p, Int32, Int32) { return Vector(1, 2, p == 1 ? kNaN : 0.0); });
+     },
+     MESHMAPCLASS_UVW},
+    {"OpaquePointColours",
+     [](PolygonObject* o) { testsupport::AddPointColorTag(o, [](Int32) {
+                              return ColorA32{1, 1, 1, 1};
+                            }); },
+     MESHMAPCLASS_RGB},
+    {"OneTranslucentPointColour",
+     [](PolygonObject* o) {
+       testsupport::AddPointColorTag(o, [](Int32 i) { return ColorA32{1, 1, 1, i == 5 ? 0.999f : 1.0f}; });
+     },
+     MESHMAPCLASS_RGBA},
+    {"OneTranslucentCornerColour",
+     [](PolygonObject* o) {
+       testsupport::AddCornerColorTag(o, [](Int32 p, Int32 k, Int32) {
+         return ColorA32{1, 1, 1, p == 2 && k == 1 ? 0.999f : 1.0f};
+       });
+     },
+     MESHMAPCLASS_RGBA},
+  };
+  for (const ClassCase& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(3);
+    row.addTag(object.get());
+    std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+    ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+    ASSERT_EQ(conversion->state._mapSyncInfo.GetCount(), 1);
+    EXPECT_EQ(conversion->Mesh().GetMeshMap(1)->GetClass()->GetClassId(), Id(row.expectedClass));
+  }
+}
+
+// A pose morph tag at the bottom of a very deep hierarchy is still found.
+TEST_P(TagsToMaps, MorphWalkReachesTheBottomOfADeepHierarchy)
+{
+  constexpr Int32 kDepth = 100000;
+  testsupport::HostPtr<BaseDocument> doc = testsupport::MakeDocument();
+  PolygonObject* object = testsupport::InsertIntoDocument(doc.get(), testsupport::MakeQuadStrip(1));
+  std::vector<BaseObject*> chain;
+  BaseObject* parent = nullptr;
+  for (Int32 i = 0; i < kDepth; ++i)
+  {
+    BaseObject* child = BaseObject::Alloc(Onull);
+    ASSERT_NE(child, nullptr);
+    if (parent)
+      child->InsertUnderLast(parent);
+    else
+      doc->InsertObjectLast(child);
+    chain.push_back(child);
+    parent = child;
+  }
+  testsupport::PoseMorphContent content;
+  content.uvSets = 0;
+  content.vertexMaps = 0;
+  content.weightMapJoints = 0;
+  testsupport::AddPoseMorphTag(parent, object, content);
+
+  std::unique_ptr<Conversion> conversion = ConvertObject(object, SYNCFLAGS::SYNCFLAGS_ALL, doc.get());
+  ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+  ASSERT_EQ(conversion->state._mapSyncInfo.GetCount(), 1);
+  EXPECT_EQ(RecordText(*conversion->state._mapSyncInfo[0]), "1024237/0/1/-1/-1");
+  // The host frees hierarchies recursively: take the chain apart from the bottom first.
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    BaseObject::Free(*it);
 }
