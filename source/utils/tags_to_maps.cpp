@@ -588,19 +588,24 @@ Bool ReadPointValue(const TransferSource& source, Int v, HostValue& value)
   }
 }
 
-// Reads the four corner values of source polygon s into corners; false when the data holds no
-// value for s.
-Bool ReadPolygonValues(const TransferSource& source, UInt32 s, CornerRecord corners[4])
+// One corner of a four-corner record of vectors (corners a, b, c, d).
+template <typename RECORD>
+const Vector& CornerOf(const RECORD& record, Int32 k)
 {
-  auto fromVectors = [corners](const Vector& a, const Vector& b, const Vector& c, const Vector& d) {
-    const Vector* v[4] = {&a, &b, &c, &d};
-    for (Int32 k = 0; k < 4; ++k)
-    {
-      corners[k].c[0] = static_cast<Float32>(v[k]->x);
-      corners[k].c[1] = static_cast<Float32>(v[k]->y);
-      corners[k].c[2] = static_cast<Float32>(v[k]->z);
-      corners[k].c[3] = 0.0f;
-    }
+  const Vector* corners[4] = {&record.a, &record.b, &record.c, &record.d};
+  return *corners[k];
+}
+
+// Reads corner k of source polygon s into record (x, y, z, 0 for vectors; r, g, b, a for colours;
+// the weight of the side that starts at the corner for edge weights, a triangle's corner c starting
+// its closing side c-a); false when the data holds no value for s.
+Bool ReadCornerValue(const TransferSource& source, UInt32 s, Int32 k, CornerRecord& record)
+{
+  auto fromVector = [&record](const Vector& v) {
+    record.c[0] = static_cast<Float32>(v.x);
+    record.c[1] = static_cast<Float32>(v.y);
+    record.c[2] = static_cast<Float32>(v.z);
+    record.c[3] = 0.0f;
   };
   if (source.tagType == Tposemorph)
   {
@@ -609,46 +614,31 @@ Bool ReadPolygonValues(const TransferSource& source, UInt32 s, CornerRecord corn
     if (static_cast<MORPHDATATYPE>(source.morphDataType) != MORPHDATATYPE::UV ||
         !node->GetUV(source.dataIndex, static_cast<Int32>(s), uvw))
       return false;
-    fromVectors(uvw.a, uvw.b, uvw.c, uvw.d);
+    fromVector(CornerOf(uvw, k));
     return true;
   }
   if (s >= static_cast<UInt32>(source.elementCount))
     return false;
   switch (source.tagType)
   {
-    case Tuvw:
-    {
-      const UVWStruct& uvw = static_cast<const UVWStruct*>(source.data)[s];
-      fromVectors(uvw.a, uvw.b, uvw.c, uvw.d);
-      return true;
-    }
-    case Tnormal:
-    {
-      const NormalStruct& normal = static_cast<const NormalStruct*>(source.data)[s];
-      fromVectors(normal.a, normal.b, normal.c, normal.d);
-      return true;
-    }
+    case Tuvw: fromVector(CornerOf(static_cast<const UVWStruct*>(source.data)[s], k)); return true;
+    case Tnormal: fromVector(CornerOf(static_cast<const NormalStruct*>(source.data)[s], k)); return true;
     case Tvertexcolor:
     {
       const VertexColorStruct& colors = static_cast<const VertexColorStruct*>(source.data)[s];
-      const ColorA32* color[4] = {&colors.a, &colors.b, &colors.c, &colors.d};
-      for (Int32 k = 0; k < 4; ++k)
-      {
-        corners[k].c[0] = color[k]->r;
-        corners[k].c[1] = color[k]->g;
-        corners[k].c[2] = color[k]->b;
-        corners[k].c[3] = color[k]->a;
-      }
+      const ColorA32* corners[4] = {&colors.a, &colors.b, &colors.c, &colors.d};
+      record.c[0] = corners[k]->r;
+      record.c[1] = corners[k]->g;
+      record.c[2] = corners[k]->b;
+      record.c[3] = corners[k]->a;
       return true;
     }
     case Tsds:
     {
-      const Float32* sides = static_cast<const Float32*>(source.data) + 4 * Int(s);
-      for (Int32 k = 0; k < 4; ++k)
-        corners[k].c[0] = sides[k];
-      // A triangle's third corner starts the closing side c-a, whose weight is the fourth.
-      if (source.polygons && s < static_cast<UInt32>(source.polygonCount) && source.polygons[s].IsTriangle())
-        corners[2].c[0] = sides[3];
+      const Bool triangle =
+        source.polygons && s < static_cast<UInt32>(source.polygonCount) && source.polygons[s].IsTriangle();
+      record.c[0] = static_cast<const Float32*>(source.data)[4 * Int(s) + (triangle && k == 2 ? 3 : k)];
+      record.c[1] = record.c[2] = record.c[3] = 0.0f;
       return true;
     }
     default: return false;
@@ -712,10 +702,9 @@ Result<void> GatherCorners(const TransferSource& source, Int v, BaseArray<Corner
       continue;
     }
     const UInt32 s = found & kCornerPolygonMask;
-    CornerRecord corners[4];
-    if (!ReadPolygonValues(source, s, corners))
+    CornerRecord record;
+    if (!ReadCornerValue(source, s, AdjustCorner(source, s, static_cast<Int32>(found >> 30), v), record))
       continue;
-    CornerRecord record = corners[AdjustCorner(source, s, static_cast<Int32>(found >> 30), v)];
     record.polygon = p;
     if (!records.IsEmpty() && !SameValues(record, records[0]))
       allEqual = false;
