@@ -8,6 +8,7 @@
 #include "poly_to_mesh_fixture.h"
 #include "support/mesh_invariants.h"
 #include "utils/poly_to_mesh.h"
+#include "veriri/preferences.h"
 
 using namespace redov;
 using namespace conversiontest;
@@ -366,4 +367,78 @@ TEST(PolyToMeshAllocation, EveryFailedAllocationIsReported)
     }
   }
   g_enableParallelFor = true;
+}
+
+TEST(PolyToMeshVertices, KeyedPointAnimationAddsTheVertexIndexMap)
+{
+  for (Int32 keys : {0, 2})
+  {
+    SCOPED_TRACE(keys);
+    HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(2);
+    testsupport::AddPointAnimation(object.get(), keys);
+    std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+    ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+    const MeshObjectInterface& mesh = conversion->Mesh();
+    ASSERT_EQ(mesh.GetMeshMapCount(), keys > 0 ? 2 : 1);
+    if (keys == 0)
+      continue;
+    const MeshMap& indices = *mesh.GetMeshMap(1);
+    EXPECT_EQ(indices.GetClass()->GetClassId(), Id(MESHMAPCLASS_VERTEXINDEX));
+    for (Int32 v = 0; v < mesh.GetVertexCount(); ++v)
+      EXPECT_EQ(*indices.GetJoinedValueAs<Int32>(v), v);
+  }
+}
+
+TEST(PolyToMeshArguments, MissingPiecesAreIllegalArguments)
+{
+  HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(1);
+  PolyMeshState state;
+  ASSERT_TRUE(state.Init().IsOk());
+  MeshObjectRef empty;
+  const Result<void> noObject = ConvertPolyToMeshObject(nullptr, nullptr, empty, state);
+  EXPECT_TRUE(noObject.GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+  EXPECT_EQ(noObject.GetError().GetMessage(), "ConvertPolyToMeshObject: invalid PolygonObject");
+  const Result<void> noMesh = ConvertPolyToMeshObject(nullptr, object.get(), empty, state);
+  EXPECT_EQ(noMesh.GetError().GetMessage(), "ConvertPolyToMeshObject: invalid MeshObjectRef");
+
+  object->SetArraysMissing(true);
+  std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+  EXPECT_EQ(conversion->result.GetError().GetMessage(), "ConvertVertices: invalid PolygonObject points array");
+}
+
+TEST(PolyToMeshSmallNgons, DropSmallNgonsDissolvesOnlyTheSmallOnesAndReportsHostFailures)
+{
+  // A pentagon record stays; a quad record made of two triangles goes.
+  HostPtr<PolygonObject> object =
+    PentagonPoints({CPolygon{0, 1, 2, 4}, CPolygon{3, 4, 2, 2}, CPolygon{0, 4, 3, 3}, CPolygon{0, 3, 1, 1}});
+  AddNgonRecord(object.get(), TriangleSide3Codes());
+  AddNgonRecord(object.get(), {NgonCode(2, 0), NgonCode(2, 1), NgonCode(3, 1), NgonCode(3, 3)});
+  object->ClearMessageLog();
+  ASSERT_TRUE(DropSmallNgons(object.get()).IsOk());
+  EXPECT_EQ(object->CountNgons(), 1);
+  EXPECT_EQ(object->GetNgonBase()->GetOutlines()[0].count, 5);
+  EXPECT_EQ(object->GetMessageLog().GetCount(), 1);
+  EXPECT_EQ(object->GetMessageLog()[0], MSG_UPDATE);
+
+  EXPECT_TRUE(DropSmallNgons(nullptr).GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+  object->SetNgonBuildFails(true);
+  EXPECT_TRUE(DropSmallNgons(object.get()).GetError().Is(ERROR_TYPE::ILLEGAL_STATE));
+}
+
+TEST(PolyToMeshDump, TranslationTablesPrintedWhenSwitchedOn)
+{
+  HostPtr<PolygonObject> object =
+    testsupport::MakePolygonObject({Vector(), Vector(0, 0, 1), Vector(1, 0, 0)}, {CPolygon{0, 1, 2, 2}});
+  ClearConsole();
+  testsupport::SetDebugPreferences(true, false, true);
+  std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+  testsupport::ClearDebugPreferences();
+  ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+  const BaseArray<String>& lines = GetConsoleLines();
+  ASSERT_EQ(lines.GetCount(), 4);
+  EXPECT_EQ(lines[0], String(52, '-'));
+  EXPECT_EQ(lines[1], "\n(PO>MO) Dump _polygonTranslate and _edgeTranslate tables");
+  EXPECT_EQ(lines[2], "- P[0]: 0, E0: (0, 1), E1: (1, 2), E2: (0, 2), E3: (4294967295, 4294967295)");
+  EXPECT_EQ(lines[3], "");
+  ClearConsole();
 }

@@ -10,6 +10,7 @@
 #include "redov/mesh/meshvaluetypes.h"
 #include "support/diagnostics.h"
 #include "utils/poly_to_mesh.h"
+#include "veriri/preferences.h"
 #include "veriri/sdstag.h"
 
 using namespace redov;
@@ -553,6 +554,22 @@ const std::vector<OddTagCase>& OddTagCases()
        EXPECT_EQ(JoinedValue(conversion, Tvertexmap, 1), (Values{0.75}));
        EXPECT_EQ(JoinedValue(conversion, Tvertexmap, 2), (Values{0.0}));
      }},
+    {"SoftSelectionWithoutData",
+     [](PolygonObject* object) {
+       testsupport::AddSoftSelectionTag(
+         object, [](Int32) { return 1.0f; }, false);
+     },
+     [](const Conversion& conversion) { EXPECT_EQ(conversion.state._mapSyncInfo.GetCount(), 0); }},
+    {"SubdivisionPointCountDiffers",
+     [](PolygonObject* object) {
+       SubdivisionWeightTag* tag = testsupport::AddSubdivisionWeightTag(
+         object, [](Int32) { return 1.0f; }, [](Int32, Int32) { return 0.5f; });
+       ASSERT_TRUE(tag->Resize(object->GetPointCount() + 1, object->GetPolygonCount()));
+     },
+     [](const Conversion& conversion) {
+       ASSERT_EQ(conversion.state._mapSyncInfo.GetCount(), 1);
+       EXPECT_EQ(conversion.state._mapSyncInfo[0]->index, 1);
+     }},
     {"NaNCornerValuesStayApart",
      [](PolygonObject* object) {
        testsupport::AddUVWTag(
@@ -673,4 +690,68 @@ TEST_P(TagsToMaps, MorphWalkReachesTheBottomOfADeepHierarchy)
   // The host frees hierarchies recursively: take the chain apart from the bottom first.
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     BaseObject::Free(*it);
+}
+
+// Pose morph content and switches decide which items a morph gives, and whether it is touched.
+TEST_P(TagsToMaps, MorphItemsFollowTheTagSwitchesAndTheNodeTarget)
+{
+  struct MorphCase
+  {
+    const char* name;
+    testsupport::PoseMorphContent content;
+    bool targetsOther;
+    std::vector<std::string> expected;
+  };
+  testsupport::PoseMorphContent noSwitches;
+  noSwitches.usePoints = noSwitches.useMaps = noSwitches.useUVs = false;
+  testsupport::PoseMorphContent weightsOnly;
+  weightsOnly.points = false;
+  weightsOnly.uvSets = 0;
+  weightsOnly.vertexMaps = 0;
+  weightsOnly.usedJoints = {0, 1};
+  testsupport::PoseMorphContent weightsWithoutJoints = weightsOnly;
+  weightsWithoutJoints.weightMapJoints = 0;
+  const MorphCase cases[] = {
+    {"Everything", {}, false, {"1024237/0/4/0/-1", "1024237/0/1/-1/-1", "1024237/0/2/0/-1", "1024237/0/3/0/1"}},
+    {"NoSwitches", noSwitches, false, {}},
+    {"NodeDeformsAnotherObject", {}, true, {}},
+    {"WeightMapsOnly", weightsOnly, false, {"1024237/0/3/0/0", "1024237/0/3/0/1"}},
+    {"WeightMapWithoutJoints", weightsWithoutJoints, false, {}},
+  };
+  for (const MorphCase& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    testsupport::HostPtr<BaseDocument> doc = testsupport::MakeDocument();
+    PolygonObject* object = testsupport::InsertIntoDocument(doc.get(), testsupport::MakeQuadStrip(2));
+    PolygonObject* other = testsupport::InsertIntoDocument(doc.get(), testsupport::MakeQuadStrip(2));
+    PoseMorphTag* tag = testsupport::AddPoseMorphTag(object, row.targetsOther ? other : object, row.content);
+    std::unique_ptr<Conversion> conversion = ConvertObject(object, SYNCFLAGS::SYNCFLAGS_ALL, doc.get());
+    ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+    std::vector<std::string> actual;
+    for (const MapSyncInfo* record : conversion->state._mapSyncInfo)
+      actual.push_back(RecordText(*record));
+    EXPECT_EQ(actual, row.expected);
+    EXPECT_EQ(tag->GetCallLog().GetCount(), row.expected.empty() ? 0 : 1);
+  }
+}
+
+TEST(TagsToMapsDump, RecordsPrintedWhenSwitchedOn)
+{
+  HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(1);
+  testsupport::AddVertexMapTag(object.get(), [](Int32) { return 1.0f; });
+  testsupport::AddJointWeightTag(object.get(), 2, {1}, [](Int32) { return 0.5f; });
+  ClearConsole();
+  testsupport::SetDebugPreferences(true, true, false);
+  std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+  testsupport::ClearDebugPreferences();
+  ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+  const BaseArray<String>& lines = GetConsoleLines();
+  ASSERT_EQ(lines.GetCount(), 4);
+  EXPECT_EQ(lines[0], String(52, '-'));
+  EXPECT_EQ(lines[1], "Dumping 2 MapSyncInfo instances");
+  EXPECT_EQ(lines[2], "mapSyncInfo[0], tagType: unknown type, index (unused): 0, Morph node index: -1, data index: "
+                      "-1, data subIndex: -1");
+  EXPECT_EQ(lines[3], "mapSyncInfo[1], tagType: Tweights, Joint index: 1, Morph node index: -1, data index: -1, "
+                      "data subIndex: -1");
+  ClearConsole();
 }
