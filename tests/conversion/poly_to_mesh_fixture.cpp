@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "support/host/hostfixtures.h"
 #include "utils/poly_to_mesh.h"
+#include "veriri/preferences.h"
 
 namespace conversiontest
 {
@@ -18,6 +20,18 @@ std::unique_ptr<Conversion> ConvertObject(PolygonObject* object, SYNCFLAGS flags
     conversion->mesh = created.GetValue();
   conversion->result = redov::ConvertPolyToMeshObject(doc, object, conversion->mesh, conversion->state);
   return conversion;
+}
+
+std::vector<std::string> ConvertPrintingDumps(PolygonObject* object, bool tags, bool translation)
+{
+  ClearConsole();
+  testsupport::SetDebugPreferences(true, tags, translation);
+  std::unique_ptr<Conversion> conversion = ConvertObject(object, SYNCFLAGS::SYNCFLAGS_ALL);
+  testsupport::ClearDebugPreferences();
+  EXPECT_TRUE(conversion->result.IsOk()) << conversion->Error();
+  std::vector<std::string> lines(GetConsoleLines().begin(), GetConsoleLines().end());
+  ClearConsole();
+  return lines;
 }
 
 std::vector<std::vector<redov::MeshValue>> NormalisedOutlines(std::vector<std::vector<redov::MeshValue>> outlines)

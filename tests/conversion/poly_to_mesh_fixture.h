@@ -30,6 +30,10 @@ struct Conversion
 // Converts object (pose morphs looked up in doc, which may be null) with flags into a new mesh.
 std::unique_ptr<Conversion> ConvertObject(PolygonObject* object, SYNCFLAGS flags, BaseDocument* doc = nullptr);
 
+// Converts object with the debug dump switch for tag records (tags) or translation tables
+// (translation) on and returns the console lines printed; the conversion must succeed.
+std::vector<std::string> ConvertPrintingDumps(PolygonObject* object, bool tags, bool translation);
+
 // Runs each test once with the parallel loops on and once with them off.
 class ParallelToggle : public testing::TestWithParam<bool>
 {

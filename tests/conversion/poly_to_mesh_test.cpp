@@ -429,16 +429,10 @@ TEST(PolyToMeshDump, TranslationTablesPrintedWhenSwitchedOn)
 {
   HostPtr<PolygonObject> object =
     testsupport::MakePolygonObject({Vector(), Vector(0, 0, 1), Vector(1, 0, 0)}, {CPolygon{0, 1, 2, 2}});
-  ClearConsole();
-  testsupport::SetDebugPreferences(true, false, true);
-  std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
-  testsupport::ClearDebugPreferences();
-  ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
-  const BaseArray<String>& lines = GetConsoleLines();
-  ASSERT_EQ(lines.GetCount(), 4);
+  const std::vector<std::string> lines = ConvertPrintingDumps(object.get(), false, true);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], String(52, '-'));
   EXPECT_EQ(lines[1], "\n(PO>MO) Dump _polygonTranslate and _edgeTranslate tables");
   EXPECT_EQ(lines[2], "- P[0]: 0, E0: (0, 1), E1: (1, 2), E2: (0, 2), E3: (4294967295, 4294967295)");
   EXPECT_EQ(lines[3], "");
-  ClearConsole();
 }

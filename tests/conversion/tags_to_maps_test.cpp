@@ -740,18 +740,12 @@ TEST(TagsToMapsDump, RecordsPrintedWhenSwitchedOn)
   HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(1);
   testsupport::AddVertexMapTag(object.get(), [](Int32) { return 1.0f; });
   testsupport::AddJointWeightTag(object.get(), 2, {1}, [](Int32) { return 0.5f; });
-  ClearConsole();
-  testsupport::SetDebugPreferences(true, true, false);
-  std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
-  testsupport::ClearDebugPreferences();
-  ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
-  const BaseArray<String>& lines = GetConsoleLines();
-  ASSERT_EQ(lines.GetCount(), 4);
+  const std::vector<std::string> lines = ConvertPrintingDumps(object.get(), true, false);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], String(52, '-'));
   EXPECT_EQ(lines[1], "Dumping 2 MapSyncInfo instances");
   EXPECT_EQ(lines[2], "mapSyncInfo[0], tagType: unknown type, index (unused): 0, Morph node index: -1, data index: "
                       "-1, data subIndex: -1");
   EXPECT_EQ(lines[3], "mapSyncInfo[1], tagType: Tweights, Joint index: 1, Morph node index: -1, data index: -1, "
                       "data subIndex: -1");
-  ClearConsole();
 }
