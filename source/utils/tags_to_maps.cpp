@@ -723,7 +723,7 @@ HostValue ValueOf(const CornerRecord& record)
 
 // Writes v's gathered corners: one joined value when they agree (not for normals or edge maps),
 // else a block sorted by value with equal runs joined (normals never joined).
-Result<void> WriteCorners(const TransferSource& source, GenericVertex& slot, BaseArray<CornerRecord>& records,
+Result<void> WriteCorners(const TransferSource& source, GenericVertex& mapVertex, BaseArray<CornerRecord>& records,
                           Bool allEqual)
 {
   const Bool normals = source.tagType == Tnormal;
@@ -731,20 +731,20 @@ Result<void> WriteCorners(const TransferSource& source, GenericVertex& slot, Bas
   {
     if (records.IsEmpty())
       return OK;
-    return StoreValue(slot, -1, source.form, ValueOf(records[0]));
+    return StoreValue(mapVertex, -1, source.form, ValueOf(records[0]));
   }
   std::sort(records.begin(), records.end(), CornerRecordLess);
-  RETURN_IF_ERROR(slot.AllocDisjoint(records.GetCount()));
-  DebugAssert(slot.IsDisjoint());
+  RETURN_IF_ERROR(mapVertex.AllocDisjoint(records.GetCount()));
+  DebugAssert(mapVertex.IsDisjoint());
   Int runStart = 0;
   for (Int e = 0; e < records.GetCount(); ++e)
   {
-    RETURN_IF_ERROR(slot.SetPolygonIndexAtIndex(e, records[e].polygon));
+    RETURN_IF_ERROR(mapVertex.SetPolygonIndexAtIndex(e, records[e].polygon));
     const Bool joined = e > 0 && !normals && SameValues(records[e], records[runStart]);
     if (!joined)
       runStart = e;
-    RETURN_IF_ERROR(slot.SetJoined(e, joined));
-    RETURN_IF_ERROR(StoreValue(slot, e, source.form, ValueOf(records[e])));
+    RETURN_IF_ERROR(mapVertex.SetJoined(e, joined));
+    RETURN_IF_ERROR(StoreValue(mapVertex, e, source.form, ValueOf(records[e])));
   }
   return OK;
 }

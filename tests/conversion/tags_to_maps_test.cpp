@@ -749,3 +749,14 @@ TEST(TagsToMapsDump, RecordsPrintedWhenSwitchedOn)
   EXPECT_EQ(lines[3], "mapSyncInfo[1], tagType: Tweights, Joint index: 1, Morph node index: -1, data index: -1, "
                       "data subIndex: -1");
 }
+
+TEST_P(TagsToMaps, ObjectWithoutPolygonsKeepsItsCornerTags)
+{
+  HostPtr<PolygonObject> object = testsupport::MakePolygonObject({Vector(), Vector(1, 0, 0)}, {});
+  testsupport::AddUVWTag(object.get(), [](Int32, Int32, Int32) { return Vector(); });
+  testsupport::AddUpNormalTag(object.get());
+  std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+  ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+  ASSERT_EQ(conversion->state._mapSyncInfo.GetCount(), 2);
+  EXPECT_EQ(conversion->Mesh().GetMeshMapCount(), 3);
+}
