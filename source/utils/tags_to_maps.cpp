@@ -538,7 +538,73 @@ struct TransferSource
   MeshObjectInterface* mesh = nullptr;
   const BaseArray<MeshValue*>* ngonCorners = nullptr;
   const BaseArray<UInt32>* plainCorners = nullptr;
+  // Per entry of the mesh's vertex polygon lists: the vertex's position in its n-gon (see
+  // BuildNgonCornerPositions); empty when the mesh has no n-gon.
+  const BaseArray<Int32>* ngonPositions = nullptr;
 };
+
+// For every entry (vertex w, polygon p) of the mesh's vertex polygon lists whose polygon is an
+// n-gon: the first position of w in p's full vertex list (-1 elsewhere). Built once, in parallel
+// over the polygons (each writes only its own entries), so that finding a vertex's corner in a
+// large n-gon costs no scan of its outlines. Stays empty for a mesh without n-gons.
+Result<void> BuildNgonCornerPositions(const MeshObjectInterface& mesh, BaseArray<Int32>& positions)
+{
+  positions.Reset();
+  Bool anyNgon = false;
+  for (Int p = 0; p < mesh.GetPolygonCount() && !anyNgon; ++p)
+    anyNgon = mesh.GetPolygon(p)->IsNgon();
+  if (!anyNgon)
+    return OK;
+  const BaseArray<MeshValue>& entries = mesh._vertexPolygonList.Entries();
+  if (positions.Resize(entries.GetCount(), COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED).IsError())
+    return OutOfMemoryError();
+  positions.Fill(-1);
+  return ParallelForRanges(0, mesh.GetPolygonCount(), [&](Int from, Int to) -> Result<void> {
+    for (Int p = from; p < to; ++p)
+    {
+      const MeshPolygon& polygon = *mesh.GetPolygon(p);
+      if (!polygon.IsNgon())
+        continue;
+      const Int32 count = polygon.GetAllVertexCount();
+      const MeshValue* vertices = polygon.GetAllVertexPtr();
+      if (count > 0 && !vertices)
+        return UnknownError(FormatString("@: call to GetAllVertexPtr failed", "ConvertTagToMeshMap"));
+      for (Int32 i = 0; i < count; ++i)
+      {
+        const MeshPolygonList around = mesh.GetVertexPolygons(vertices[i]);
+        const MeshValue* entry = std::lower_bound(around.begin(), around.end(), static_cast<MeshValue>(p));
+        if (entry == around.end() || *entry != static_cast<MeshValue>(p))
+          continue;
+        Int32& position = positions[entry - entries.GetFirst()];
+        if (position < 0)
+          position = i;
+      }
+    }
+    return OK;
+  });
+}
+
+// The first position of v in the full vertex list of polygon p, the (index)-th polygon of v's
+// list around: from the n-gon table, else by scanning the (at most four) corners; -1 when absent.
+Result<Int32> FindCornerPosition(const TransferSource& source, const MeshPolygonList& around, Int index, Int v)
+{
+  const MeshValue p = around[index];
+  const MeshPolygon* polygon = source.mesh->GetPolygon(p);
+  if (!polygon)
+    return Int32(-1);
+  if (polygon->IsNgon() && !source.ngonPositions->IsEmpty())
+    return (*source.ngonPositions)[around.begin() + index - source.mesh->_vertexPolygonList.Entries().GetFirst()];
+  const Int32 count = polygon->GetAllVertexCount();
+  const MeshValue* vertices = polygon->GetAllVertexPtr();
+  if (count > 0 && !vertices)
+    return UnknownError(FormatString("@: call to GetAllVertexPtr failed", "ConvertTagToMeshMap"));
+  for (Int32 i = 0; i < count; ++i)
+  {
+    if (vertices[i] == static_cast<MeshValue>(v))
+      return i;
+  }
+  return Int32(-1);
+}
 
 // Reads the per-point value of point v into value; false when the data holds no value for v.
 Bool ReadPointValue(const TransferSource& source, Int v, HostValue& value)
@@ -680,20 +746,11 @@ Result<void> GatherCorners(const TransferSource& source, Int v, BaseArray<Corner
   records.Reset();
   RETURN_IF_ERROR(records.EnsureCapacity(around.GetCount()));
   allEqual = true;
-  for (MeshValue p : around)
+  for (Int index = 0; index < around.GetCount(); ++index)
   {
-    const MeshPolygon* polygon = source.mesh->GetPolygon(p);
-    const Int32 count = polygon ? polygon->GetAllVertexCount() : 0;
-    const MeshValue* vertices = polygon ? polygon->GetAllVertexPtr() : nullptr;
-    if (count > 0 && !vertices)
-      return UnknownError(FormatString("@: call to GetAllVertexPtr failed", "ConvertTagToMeshMap"));
+    const MeshValue p = around[index];
+    ASSIGN_OR_RETURN(const Int32 position, FindCornerPosition(source, around, index, v));
     MeshValue found = MeshConstant::INVALID;
-    Int32 position = -1;
-    for (Int32 i = 0; i < count && position < 0; ++i)
-    {
-      if (vertices[i] == static_cast<MeshValue>(v))
-        position = i;
-    }
     if (position >= 0)
       found = CornerCodeOf(source, p, position);
     if (found == MeshConstant::INVALID)
@@ -767,6 +824,70 @@ Result<void> TransferVertex(const TransferSource& source, Int v, BaseArray<Corne
 
 } // namespace
 
+// The number of elements the record's data holds for bounds: points for per-point data, polygons
+// for per-polygon data.
+static Int32 DataElementCount(BaseTag* tag, const MapSyncInfo& record, PolygonObject* object)
+{
+  switch (tag->GetType())
+  {
+    case Tweights: return object->GetPointCount();
+    case Tsds:
+    {
+      SubdivisionWeightsRecord weights;
+      if (!GetSubdivisionWeights(tag, weights))
+        return 0;
+      const Int32* count = record.index == kSdsPoints ? weights.pointCount : weights.polygonCount;
+      return count ? *count : 0;
+    }
+    case Tposemorph: return 0;
+    default: return tag->GetElementCount();
+  }
+}
+
+// ConvertTagToMeshMap with the n-gon corner table of BuildNgonCornerPositions.
+static Result<void> ConvertTagToMeshMapUsing(PolygonObject* object, MeshObjectInterface* mesh,
+                                             const BaseArray<MeshValue*>& ngonCornerTranslation,
+                                             const BaseArray<UInt32>& meshToPolyTranslation, MapSyncInfo& record,
+                                             const BaseArray<Int32>& ngonPositions)
+{
+  ProfilingScope profile(g_convertTagProfile);
+  BaseList2D* linked = record.tagLink ? record.tagLink->GetLink() : nullptr;
+  if (!linked)
+    return IllegalArgumentError(FormatString("@: invalid BaseTag reference", "ConvertTagToMeshMap"));
+  BaseTag* tag = static_cast<BaseTag*>(linked);
+  MeshMap* map = mesh->GetMeshMap(record.meshMapIndex);
+  if (!map)
+    return IllegalStateError(FormatString("@: invalid MeshMap index @", "ConvertTagToMeshMap", record.meshMapIndex));
+
+  TransferSource source;
+  source.tag = tag;
+  source.tagType = tag->GetType();
+  source.map = map;
+  source.form = FormOf(map->GetDataType());
+  source.index = record.index;
+  BaseArray<Float32> jointWeights;
+  RETURN_IF_ERROR(GetConvertTagToMeshMapInfo(object, tag, source.tagType, map, record, nullptr, source.data,
+                                             source.componentCount, source.perVertex, jointWeights,
+                                             source.morphDataType, source.dataIndex, source.dataSubIndex));
+  if (!source.data || source.form == VALUEFORM::NONE)
+    return OK;
+  source.elementCount = DataElementCount(tag, record, object);
+  source.polygons = object->GetPolygonR();
+  source.polygonCount = source.polygons ? object->GetPolygonCount() : 0;
+  source.mesh = mesh;
+  source.ngonCorners = &ngonCornerTranslation;
+  source.plainCorners = &meshToPolyTranslation;
+  source.ngonPositions = &ngonPositions;
+
+  RETURN_IF_ERROR(map->Resize(mesh->GetVertexCount(), 6));
+  return ParallelForRanges(0, mesh->GetVertexCount(), [&source](Int from, Int to) -> Result<void> {
+    BaseArray<CornerRecord> records;
+    for (Int v = from; v < to; ++v)
+      RETURN_IF_ERROR(TransferVertex(source, v, records));
+    return OK;
+  });
+}
+
 Result<void> BuildSupportedTagKinds(SupportedTagKinds& lookup)
 {
   const std::pair<Int32, Int32> kinds[] = {
@@ -826,8 +947,12 @@ Result<void> ConvertTagsToMeshMaps(BaseDocument* document, PolygonObject* object
   }
   if (IsConversionDumpEnabled(PREFS_DEBUG_TAGS))
     DumpRecords(state._mapSyncInfo);
+  BaseArray<Int32> ngonPositions;
+  if (!state._mapSyncInfo.IsEmpty())
+    RETURN_IF_ERROR(BuildNgonCornerPositions(*mesh, ngonPositions));
   RETURN_IF_ERROR(ParallelFor(0, state._mapSyncInfo.GetCount(), [&](Int i) -> Result<void> {
-    return ConvertTagToMeshMap(object, mesh, ngonCornerTranslation, meshToPolyTranslation, *state._mapSyncInfo[i]);
+    return ConvertTagToMeshMapUsing(object, mesh, ngonCornerTranslation, meshToPolyTranslation, *state._mapSyncInfo[i],
+                                    ngonPositions);
   }));
   PassProfilingPoint(g_tagsConverted);
   return OK;
@@ -911,65 +1036,13 @@ Result<void> GetConvertTagToMeshMapInfo(PolygonObject* object, BaseTag* tag, Int
   }
 }
 
-// The number of elements the record's data holds for bounds: points for per-point data, polygons
-// for per-polygon data.
-static Int32 DataElementCount(BaseTag* tag, const MapSyncInfo& record, PolygonObject* object)
-{
-  switch (tag->GetType())
-  {
-    case Tweights: return object->GetPointCount();
-    case Tsds:
-    {
-      SubdivisionWeightsRecord weights;
-      if (!GetSubdivisionWeights(tag, weights))
-        return 0;
-      const Int32* count = record.index == kSdsPoints ? weights.pointCount : weights.polygonCount;
-      return count ? *count : 0;
-    }
-    case Tposemorph: return 0;
-    default: return tag->GetElementCount();
-  }
-}
-
 Result<void> ConvertTagToMeshMap(PolygonObject* object, MeshObjectInterface* mesh,
                                  BaseArray<MeshValue*>& ngonCornerTranslation, BaseArray<UInt32>& meshToPolyTranslation,
                                  MapSyncInfo& record)
 {
-  ProfilingScope profile(g_convertTagProfile);
-  BaseList2D* linked = record.tagLink ? record.tagLink->GetLink() : nullptr;
-  if (!linked)
-    return IllegalArgumentError(FormatString("@: invalid BaseTag reference", "ConvertTagToMeshMap"));
-  BaseTag* tag = static_cast<BaseTag*>(linked);
-  MeshMap* map = mesh->GetMeshMap(record.meshMapIndex);
-  if (!map)
-    return IllegalStateError(FormatString("@: invalid MeshMap index @", "ConvertTagToMeshMap", record.meshMapIndex));
-
-  TransferSource source;
-  source.tag = tag;
-  source.tagType = tag->GetType();
-  source.map = map;
-  source.form = FormOf(map->GetDataType());
-  source.index = record.index;
-  BaseArray<Float32> jointWeights;
-  RETURN_IF_ERROR(GetConvertTagToMeshMapInfo(object, tag, source.tagType, map, record, nullptr, source.data,
-                                             source.componentCount, source.perVertex, jointWeights,
-                                             source.morphDataType, source.dataIndex, source.dataSubIndex));
-  if (!source.data || source.form == VALUEFORM::NONE)
-    return OK;
-  source.elementCount = DataElementCount(tag, record, object);
-  source.polygons = object->GetPolygonR();
-  source.polygonCount = source.polygons ? object->GetPolygonCount() : 0;
-  source.mesh = mesh;
-  source.ngonCorners = &ngonCornerTranslation;
-  source.plainCorners = &meshToPolyTranslation;
-
-  RETURN_IF_ERROR(map->Resize(mesh->GetVertexCount(), 6));
-  return ParallelForRanges(0, mesh->GetVertexCount(), [&source](Int from, Int to) -> Result<void> {
-    BaseArray<CornerRecord> records;
-    for (Int v = from; v < to; ++v)
-      RETURN_IF_ERROR(TransferVertex(source, v, records));
-    return OK;
-  });
+  BaseArray<Int32> ngonPositions;
+  RETURN_IF_ERROR(BuildNgonCornerPositions(*mesh, ngonPositions));
+  return ConvertTagToMeshMapUsing(object, mesh, ngonCornerTranslation, meshToPolyTranslation, record, ngonPositions);
 }
 
 } // namespace redov
