@@ -738,14 +738,12 @@ Int32 AdjustCorner(const TransferSource& source, UInt32 s, Int32 k, Int v)
   return k;
 }
 
-// Gathers one corner record per polygon around v that has a value; clears allEqual when two
-// gathered values differ.
-Result<void> GatherCorners(const TransferSource& source, Int v, BaseArray<CornerRecord>& records, Bool& allEqual)
+// Calls visit(p, s, k) -> Result<void> for every polygon p around v, in list order, whose corner
+// at v traces back to corner k of source polygon s; a corner without a code is reported by
+// assertion and skipped.
+template <typename VISIT>
+Result<void> ForEachSourceCorner(const TransferSource& source, Int v, const MeshPolygonList& around, VISIT&& visit)
 {
-  const MeshPolygonList around = source.mesh->GetVertexPolygons(v);
-  records.Reset();
-  RETURN_IF_ERROR(records.EnsureCapacity(around.GetCount()));
-  allEqual = true;
   for (Int index = 0; index < around.GetCount(); ++index)
   {
     const MeshValue p = around[index];
@@ -759,15 +757,28 @@ Result<void> GatherCorners(const TransferSource& source, Int v, BaseArray<Corner
       continue;
     }
     const UInt32 s = found & kCornerPolygonMask;
+    RETURN_IF_ERROR(visit(p, s, AdjustCorner(source, s, static_cast<Int32>(found >> 30), v)));
+  }
+  return OK;
+}
+
+// Gathers one corner record per polygon around v that has a value; clears allEqual when two
+// gathered values differ.
+Result<void> GatherCorners(const TransferSource& source, Int v, BaseArray<CornerRecord>& records, Bool& allEqual)
+{
+  const MeshPolygonList around = source.mesh->GetVertexPolygons(v);
+  records.Reset();
+  RETURN_IF_ERROR(records.EnsureCapacity(around.GetCount()));
+  allEqual = true;
+  return ForEachSourceCorner(source, v, around, [&](MeshValue p, UInt32 s, Int32 k) -> Result<void> {
     CornerRecord record;
-    if (!ReadCornerValue(source, s, AdjustCorner(source, s, static_cast<Int32>(found >> 30), v), record))
-      continue;
+    if (!ReadCornerValue(source, s, k, record))
+      return OK;
     record.polygon = p;
     if (!records.IsEmpty() && !SameValues(record, records[0]))
       allEqual = false;
-    RETURN_IF_ERROR(records.Append(record));
-  }
-  return OK;
+    return records.Append(record);
+  });
 }
 
 // The gathered value of a record as the map stores it.
