@@ -10,6 +10,7 @@
 #include "redov/mesh/meshvaluetypes.h"
 #include "support/diagnostics.h"
 #include "utils/poly_to_mesh.h"
+#include "utils/tags_to_maps.h"
 #include "veriri/preferences.h"
 #include "veriri/sdstag.h"
 
@@ -759,4 +760,32 @@ TEST_P(TagsToMaps, ObjectWithoutPolygonsKeepsItsCornerTags)
   ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
   ASSERT_EQ(conversion->state._mapSyncInfo.GetCount(), 2);
   EXPECT_EQ(conversion->Mesh().GetMeshMapCount(), 3);
+}
+
+TEST(TagsToMapsErrors, GoneTagAndUnknownTypeAreIllegalArguments)
+{
+  HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(1);
+  BaseTag* uvw = testsupport::AddUVWTag(object.get(), [](Int32, Int32, Int32) { return Vector(); });
+  std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+  ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+  MapSyncInfo& record = *conversion->state._mapSyncInfo[0];
+
+  const void* none = nullptr;
+  Int32 components = 3;
+  Bool perVertex = true;
+  BaseArray<Float32> weights;
+  Int32 morphType = 0, dataIndex = -1, subIndex = -1;
+  const Result<void> unknown =
+    GetConvertTagToMeshMapInfo(object.get(), uvw, Tpoint, conversion->Mesh().GetMeshMap(1), record, nullptr, none,
+                               components, perVertex, weights, morphType, dataIndex, subIndex);
+  EXPECT_TRUE(unknown.GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+  EXPECT_EQ(unknown.GetError().GetMessage(), "GetConvertTagToMeshMapInfo: invalid tag type (5600)");
+
+  BaseTag::Free(uvw);
+  BaseArray<MeshValue*> ngonCorners;
+  BaseArray<UInt32> plainCorners;
+  const Result<void> gone =
+    ConvertTagToMeshMap(object.get(), conversion->mesh.Get(), ngonCorners, plainCorners, record);
+  EXPECT_TRUE(gone.GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+  EXPECT_EQ(gone.GetError().GetMessage(), "ConvertTagToMeshMap: invalid BaseTag reference");
 }
