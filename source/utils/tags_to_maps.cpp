@@ -5,6 +5,7 @@
 
 #include "redov/core/parallelfor.h"
 #include "redov/core/profiling.h"
+#include "utils/customdatataglib.h"
 #include "utils/debugpreferences.h"
 #include "utils/tags_to_maps_values.h"
 #include "veriri/character.h"
@@ -48,8 +49,8 @@ Bool Requested(const PolyMeshState& state, Int32 gate) { return (static_cast<Int
 
 // Appends a map of meshMapClass and type, then its record filled by fill(record, mapIndex); a map
 // that the mesh does not give back makes no record.
-template <typename FILL>
-Result<void> AppendItem(PolyMeshState& state, MeshObjectInterface* mesh, const Id& meshMapClass, MESHMAPTYPE type,
+template <typename CLASS, typename FILL>
+Result<void> AppendItem(PolyMeshState& state, MeshObjectInterface* mesh, const CLASS& meshMapClass, MESHMAPTYPE type,
                         const char* function, FILL&& fill)
 {
   ASSIGN_OR_RETURN(MeshMap * map, mesh->AppendMeshMap(meshMapClass, type));
@@ -71,8 +72,9 @@ Result<void> AppendItem(PolyMeshState& state, MeshObjectInterface* mesh, const I
   return OK;
 }
 
-// One map and record of an ordinary tag item.
-Result<void> AppendTagItem(PolyMeshState& state, MeshObjectInterface* mesh, const Id& meshMapClass, MESHMAPTYPE type,
+// One map and record of an ordinary tag item (meshMapClass: a class id or the class itself).
+template <typename CLASS>
+Result<void> AppendTagItem(PolyMeshState& state, MeshObjectInterface* mesh, const CLASS& meshMapClass, MESHMAPTYPE type,
                            BaseTag* tag, Int32 tagIndex, Int32 index)
 {
   return AppendItem(
@@ -184,6 +186,18 @@ Result<void> CollectSubdivisionWeights(PolyMeshState& state, PolygonObject* obje
       Requested(state, kGatePE))
     RETURN_IF_ERROR(AppendTagItem(state, mesh, Id(MESHMAPCLASS_WEIGHT), MESHMAPTYPE::EDGE, tag, tagIndex, kSdsEdges));
   return OK;
+}
+
+// The item of a custom data tag: a map of the class of the map the tag stores; a stored map without
+// a class is an illegal-state error.
+Result<void> CollectCustomData(PolyMeshState& state, MeshObjectInterface* mesh, BaseTag* tag, Int32 tagIndex)
+{
+  ASSIGN_OR_RETURN(MeshMapContainer * container, CustomDataTagLib::GetData(tag));
+  ASSIGN_OR_RETURN(const MeshMap* stored, std::as_const(*container).GetMeshMap());
+  const MeshMapClassInterface* storedClass = stored ? stored->GetClass() : nullptr;
+  if (!storedClass)
+    return IllegalStateError(String());
+  return AppendTagItem(state, mesh, *storedClass, MESHMAPTYPE::VERTEX, tag, tagIndex, 0);
 }
 
 // The items of one of the object's own tags (its kind is carried and gated in).
@@ -441,9 +455,12 @@ Result<void> GetConvertTagsToMeshMapsInfo(PolyMeshState& state, PolygonObject* o
     const Int32 type = cursor->GetType();
     const Bool customData = cursor->IsInstanceOf(Tcustomdatabase);
     const Int32* gate = lookup.Find(customData ? Tcustomdatabase : type);
-    if (!gate || !Requested(state, *gate) || customData)
+    if (!gate || !Requested(state, *gate))
       continue;
-    RETURN_IF_ERROR(CollectTag(state, object, mesh, cursor, type, tagIndex));
+    if (customData)
+      RETURN_IF_ERROR(CollectCustomData(state, mesh, cursor, tagIndex));
+    else
+      RETURN_IF_ERROR(CollectTag(state, object, mesh, cursor, type, tagIndex));
   }
   return OK;
 }

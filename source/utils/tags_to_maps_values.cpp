@@ -7,6 +7,8 @@
 #include "redov/core/parallelfor.h"
 #include "redov/core/profiling.h"
 #include "redov/mesh/meshvaluetypes.h"
+#include "utils/customdatatag.h"
+#include "utils/customdatataglib.h"
 #include "utils/tags_to_maps.h"
 #include "veriri/character.h"
 #include "veriri/sdstag.h"
@@ -147,6 +149,9 @@ struct TransferSource
   // Per entry of the mesh's vertex polygon lists: the vertex's position in its n-gon (see
   // BuildNgonCornerPositions); empty when the mesh has no n-gon.
   const BaseArray<Int32>* ngonPositions = nullptr;
+  // Custom data tag in per-corner storage (null for other tags) and its values' type.
+  BaseTag* customDataTag = nullptr;
+  const DataType* customType = nullptr;
 };
 
 // The first position of v in the full vertex list of polygon p, the (index)-th polygon of v's
@@ -382,6 +387,109 @@ Result<void> WriteCorners(const TransferSource& source, GenericVertex& mapVertex
   return OK;
 }
 
+// The custom data values gathered for one vertex: copies made through the data type into one
+// buffer (destroyed through it again), and per value its mesh polygon and position.
+class CustomCorners
+{
+public:
+  explicit CustomCorners(const DataType& type)
+    : _type(type), _stride((type.size + type.alignment - 1) / type.alignment * type.alignment)
+  {
+  }
+  ~CustomCorners()
+  {
+    Clear();
+    FreeMemory(_values);
+  }
+  CustomCorners(const CustomCorners&) = delete;
+  CustomCorners& operator=(const CustomCorners&) = delete;
+
+  // Destroys the values; keeps the memory.
+  void Clear()
+  {
+    for (Int i = 0; i < _count; ++i)
+      _type.destruct(At(i));
+    _count = 0;
+    pairs.Reset();
+  }
+  // Empties the list and makes room for count values; the out-of-memory error when it cannot.
+  Result<void> Reset(Int count)
+  {
+    Clear();
+    RETURN_IF_ERROR(pairs.EnsureCapacity(count));
+    if (count <= _capacity)
+      return OK;
+    FreeMemory(_values);
+    _values = static_cast<Byte*>(AllocMemory(std::size_t(count) * std::max<std::size_t>(_stride, 1)));
+    _capacity = _values ? count : 0;
+    return _values ? Result<void>(OK) : Result<void>(OutOfMemoryError());
+  }
+  // Copies value in, through the data type, as the next value, for polygon (room was made).
+  Result<void> Add(MeshValue polygon, const void* value)
+  {
+    _type.copy(At(_count), value);
+    ++_count;
+    return pairs.Append({polygon, _count - 1});
+  }
+  // The value of a pair.
+  const void* ValueOf(const std::pair<MeshValue, Int>& pair) { return At(pair.second); }
+
+  BaseArray<std::pair<MeshValue, Int>> pairs; // {mesh polygon, position of its value}
+
+private:
+  void* At(Int i) { return _values + std::size_t(i) * _stride; }
+
+  const DataType& _type;
+  std::size_t _stride;
+  Byte* _values = nullptr;
+  Int _count = 0;
+  Int _capacity = 0;
+};
+
+// Transfers the per-corner custom data values of vertex v: one joined value when they all agree,
+// else a block sorted by value (polygon on ties) whose equal runs are joined.
+Result<void> TransferCustomVertex(const TransferSource& source, Int v, CustomCorners& corners)
+{
+  ASSIGN_OR_RETURN(GenericVertex mapVertex, source.map->GetWritableVertex(v));
+  const DataType& type = *source.customType;
+  const MeshPolygonList around = source.mesh->GetVertexPolygons(v);
+  RETURN_IF_ERROR(corners.Reset(around.GetCount()));
+  RETURN_IF_ERROR(ForEachSourceCorner(source, v, around, [&](MeshValue p, UInt32 s, Int32 k) -> Result<void> {
+    const void* value = CustomDataTagLib::GetValue(source.customDataTag, static_cast<Int32>(s), k);
+    return value ? corners.Add(p, value) : Result<void>(OK);
+  }));
+  BaseArray<std::pair<MeshValue, Int>>& pairs = corners.pairs;
+  Bool allEqual = true;
+  for (Int i = 1; i < pairs.GetCount() && allEqual; ++i)
+    allEqual = type.equal(corners.ValueOf(pairs[i]), corners.ValueOf(pairs[0]));
+  if (allEqual)
+    return pairs.IsEmpty() ? Result<void>(OK) : mapVertex.SetJoinedValue(corners.ValueOf(pairs[0]));
+
+  // A stable merge sort stays within its range even when the type's order is not a strict one.
+  std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) {
+    if (type.less && type.less(corners.ValueOf(a), corners.ValueOf(b)))
+      return true;
+    if (type.less && type.less(corners.ValueOf(b), corners.ValueOf(a)))
+      return false;
+    return a.first < b.first;
+  });
+  RETURN_IF_ERROR(mapVertex.AllocDisjoint(pairs.GetCount()));
+  DebugAssert(mapVertex.IsDisjoint());
+  Int runStart = 0;
+  for (Int e = 0; e < pairs.GetCount(); ++e)
+  {
+    RETURN_IF_ERROR(mapVertex.SetPolygonIndexAtIndex(e, pairs[e].first));
+    const Bool joined = e > 0 && type.equal(corners.ValueOf(pairs[e]), corners.ValueOf(pairs[runStart]));
+    if (!joined)
+    {
+      runStart = e;
+      RETURN_IF_ERROR(mapVertex.SetPolyDataValueAtIndex(e, corners.ValueOf(pairs[e])));
+    }
+    RETURN_IF_ERROR(mapVertex.SetJoined(e, joined));
+  }
+  return OK;
+}
+
 // Transfers the values of vertex v into its slot of the map.
 Result<void> TransferVertex(const TransferSource& source, Int v, BaseArray<CornerRecord>& records)
 {
@@ -477,11 +585,28 @@ Result<void> ConvertTagToMeshMapWithCorners(PolygonObject* object, MeshObjectInt
   source.map = map;
   source.form = FormOf(map->GetDataType());
   source.index = record.index;
+  StrongRef<CustomDataTagClassInterface> dataClass;
+  if (tag->IsInstanceOf(Tcustomdatabase))
+  {
+    ASSIGN_OR_RETURN(dataClass, CustomDataTagLib::GetDataClass(tag));
+    if (!dataClass)
+      return IllegalStateError(FormatString("@: custom data tag without data class", "ConvertTagToMeshMap"));
+    if (CustomDataTagLib::GetDataMode(tag) == static_cast<Int32>(CUSTOMDATATAG_MODE::VERTEX))
+    {
+      ASSIGN_OR_RETURN(const MeshMapContainer* container, CustomDataTagLib::GetDataConst(tag));
+      ASSIGN_OR_RETURN(const MeshMap* stored, container->GetMeshMap());
+      return map->CopyFrom(*stored);
+    }
+    source.customDataTag = tag;
+    source.customType = dataClass->GetDataType();
+    if (!source.customType || source.customType != map->GetDataType())
+      return IllegalStateError(FormatString("@: custom data values do not fit their mesh map", "ConvertTagToMeshMap"));
+  }
   BaseArray<Float32> jointWeights;
-  RETURN_IF_ERROR(GetConvertTagToMeshMapInfo(object, tag, source.tagType, map, record, nullptr, source.data,
-                                             source.componentCount, source.perVertex, jointWeights,
+  RETURN_IF_ERROR(GetConvertTagToMeshMapInfo(object, tag, source.tagType, map, record, source.customDataTag,
+                                             source.data, source.componentCount, source.perVertex, jointWeights,
                                              source.morphDataType, source.dataIndex, source.dataSubIndex));
-  if (!source.data || source.form == VALUEFORM::NONE)
+  if (!source.customDataTag && (!source.data || source.form == VALUEFORM::NONE))
     return OK;
   source.elementCount = DataElementCount(tag, record, object);
   source.polygons = object->GetPolygonR();
@@ -492,6 +617,15 @@ Result<void> ConvertTagToMeshMapWithCorners(PolygonObject* object, MeshObjectInt
   source.ngonPositions = &ngonPositions;
 
   RETURN_IF_ERROR(map->Resize(mesh->GetVertexCount(), 6));
+  if (source.customDataTag)
+  {
+    return ParallelForRanges(0, mesh->GetVertexCount(), [&source](Int from, Int to) -> Result<void> {
+      CustomCorners corners(*source.customType);
+      for (Int v = from; v < to; ++v)
+        RETURN_IF_ERROR(TransferCustomVertex(source, v, corners));
+      return OK;
+    });
+  }
   return ParallelForRanges(0, mesh->GetVertexCount(), [&source](Int from, Int to) -> Result<void> {
     BaseArray<CornerRecord> records;
     for (Int v = from; v < to; ++v)
