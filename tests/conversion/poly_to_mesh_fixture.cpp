@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "support/host/hostfixtures.h"
+#include "utils/customdatatag.h"
+#include "utils/customdatatag_registration.h"
+#include "utils/customdatataglib.h"
 #include "utils/poly_to_mesh.h"
 #include "veriri/preferences.h"
 
@@ -50,6 +53,78 @@ std::vector<std::vector<redov::MeshValue>> NormalisedOutlines(const redov::MeshP
     outlines.emplace_back(first, first + polygon.GetOutlineVertexCount(o));
   }
   return NormalisedOutlines(std::move(outlines));
+}
+
+CustomDataClasses::CustomDataClasses()
+{
+  EXPECT_TRUE(testsupport::RegisterTestCustomDataClasses().IsOk());
+  EXPECT_TRUE(RegisterCustomDataTagDescription());
+  EXPECT_TRUE(RegisterCustomDataTags().IsOk());
+  EXPECT_TRUE(InstallCustomDataTagLib());
+}
+
+CustomDataClasses::~CustomDataClasses()
+{
+  FreeCustomDataTagRegistrations();
+  testsupport::UnregisterTestCustomDataClasses();
+}
+
+namespace
+{
+
+// A new Float64 custom data tag last on object, its storage made for mode (0 points, 1 polygons).
+BaseTag* AttachFloatTag(PolygonObject* object, redov::Int32 mode)
+{
+  BaseTag* tag = BaseTag::Alloc(testsupport::FLOAT_TAG_ID);
+  EXPECT_NE(tag, nullptr);
+  if (!tag)
+    return nullptr;
+  object->InsertTagLast(tag);
+  CustomDataTagData* data = dynamic_cast<CustomDataTagData*>(tag->GetNodeData());
+  const redov::Int64 count = mode == 0 ? object->GetPointCount() : object->GetPolygonCount();
+  EXPECT_TRUE(data && data->InitData(tag, redov::Id(testsupport::FLOAT_CLASS_ID), count, mode).IsOk());
+  return tag;
+}
+
+} // namespace
+
+BaseTag* AddCustomPointTag(PolygonObject* object, const std::function<redov::Float64(redov::Int32 point)>& value)
+{
+  BaseTag* tag = AttachFloatTag(object, 0);
+  for (redov::Int32 i = 0; tag && i < object->GetPointCount(); ++i)
+  {
+    const redov::Float64 v = value(i);
+    CustomDataTagLib::SetPointValue(tag, &v, i);
+  }
+  return tag;
+}
+
+BaseTag* AddCustomCornerTag(
+  PolygonObject* object,
+  const std::function<redov::Float64(redov::Int32 polygon, redov::Int32 corner, redov::Int32 point)>& value)
+{
+  BaseTag* tag = AttachFloatTag(object, 1);
+  for (redov::Int32 p = 0; tag && p < object->GetPolygonCount(); ++p)
+  {
+    const CPolygon& polygon = object->GetPolygonR()[p];
+    const redov::Int32 points[4] = {polygon.a, polygon.b, polygon.c, polygon.d};
+    for (redov::Int32 k = 0; k < 4; ++k)
+    {
+      const redov::Float64 v = value(p, k, points[k]);
+      CustomDataTagLib::SetValue(tag, &v, p, k);
+    }
+  }
+  return tag;
+}
+
+testsupport::AllKindsObject MakeAllKindsObjectWithCustomData()
+{
+  testsupport::AllKindsObject all = testsupport::MakeAllKindsObject();
+  AddCustomPointTag(all.object, [](redov::Int32 point) { return 0.25 * point + 1.0; });
+  AddCustomCornerTag(all.object, [](redov::Int32 polygon, redov::Int32, redov::Int32 point) {
+    return point + (polygon >= 2 ? 100.0 : 0.0);
+  });
+  return all;
 }
 
 redov::UInt32 NgonCode(redov::Int32 polygon, redov::Int32 side, redov::UInt32 flags)

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "redov/core/parallelfor.h"
+#include "support/host/customdataclasses.h"
 #include "support/host/tagfixtures.h"
 #include "utils/conversion.h"
 
@@ -33,6 +35,29 @@ std::unique_ptr<Conversion> ConvertObject(PolygonObject* object, SYNCFLAGS flags
 // Converts object with the debug dump switch for tag records (tags) or translation tables
 // (translation) on and returns the console lines printed; the conversion must succeed.
 std::vector<std::string> ConvertPrintingDumps(PolygonObject* object, bool tags, bool translation);
+
+// The custom data test classes, their tag types and the tag library, registered for a scope.
+class CustomDataClasses
+{
+public:
+  CustomDataClasses();
+  ~CustomDataClasses();
+  CustomDataClasses(const CustomDataClasses&) = delete;
+  CustomDataClasses& operator=(const CustomDataClasses&) = delete;
+};
+
+// A Float64 custom data tag (of the test class FLOAT_CLASS_ID) put last on object, storing
+// value(point) for every point.
+BaseTag* AddCustomPointTag(PolygonObject* object, const std::function<redov::Float64(redov::Int32 point)>& value);
+
+// The same storing value(polygon, corner, point) for every polygon corner.
+BaseTag* AddCustomCornerTag(
+  PolygonObject* object,
+  const std::function<redov::Float64(redov::Int32 polygon, redov::Int32 corner, redov::Int32 point)>& value);
+
+// The all-kinds object with a per-point custom data tag (0.25 * point + 1) and a per-corner one
+// (the point, plus 100 from polygon 2 on) after its other tags; needs CustomDataClasses.
+testsupport::AllKindsObject MakeAllKindsObjectWithCustomData();
 
 // Runs each test once with the parallel loops on and once with them off.
 class ParallelToggle : public testing::TestWithParam<bool>

@@ -9,6 +9,7 @@
 #include "poly_to_mesh_fixture.h"
 #include "redov/mesh/meshvaluetypes.h"
 #include "support/diagnostics.h"
+#include "utils/customdatataglib.h"
 #include "utils/poly_to_mesh.h"
 #include "utils/tags_to_maps.h"
 #include "veriri/preferences.h"
@@ -55,6 +56,9 @@ Values AsValues(const DataType* dataType, const void* value)
   }
   if (dataType == &GetDataType<VertexWeight>())
     return {static_cast<const VertexWeight*>(value)->value};
+  // Float64 values, also of the custom data test class's own type.
+  if (dataType == &GetDataType<Float64>() || dataType->size == sizeof(Float64))
+    return {*static_cast<const Float64*>(value)};
   if (dataType == &GetDataType<Vector>())
   {
     const auto* v = static_cast<const Vector*>(value);
@@ -190,6 +194,23 @@ const std::vector<KindRow>& KindRows()
        return Values{v.x, v.y, v.z};
      },
      nullptr, 0.0},
+    {"CustomDataPerPoint",
+     [](const MapSyncInfo& r, BaseTag* tag) {
+       return r.tagType == testsupport::FLOAT_TAG_ID && CustomDataTagLib::GetDataMode(tag) == 0;
+     },
+     [](const MapSyncInfo&, BaseTag* tag, Int32 point) {
+       return Values{*static_cast<const Float64*>(CustomDataTagLib::GetPointValue(tag, point))};
+     },
+     nullptr, 0.0},
+    {"CustomDataPerCorner",
+     [](const MapSyncInfo& r, BaseTag* tag) {
+       return r.tagType == testsupport::FLOAT_TAG_ID && CustomDataTagLib::GetDataMode(tag) == 1;
+     },
+     nullptr,
+     [](const MapSyncInfo&, BaseTag* tag, Int32 q, Int32 k) {
+       return Values{*static_cast<const Float64*>(CustomDataTagLib::GetValue(tag, q, k))};
+     },
+     0.0},
     {"MorphPoints", [](const MapSyncInfo& r, BaseTag*) { return IsMorph(r, MORPHDATATYPE::POINT); },
      [](const MapSyncInfo& r, BaseTag* tag, Int32 point) {
        const Vector v = MorphNodeOf(r, tag)->GetPoint(point);
@@ -274,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Loops, TagsToMaps, testing::Bool(), ParallelName);
 
 TEST_P(TagsToMaps, AllKindsObjectMapsHoldTheTagValues)
 {
-  testsupport::AllKindsObject all = testsupport::MakeAllKindsObject();
+  CustomDataClasses customData;
+  testsupport::AllKindsObject all = MakeAllKindsObjectWithCustomData();
   std::unique_ptr<Conversion> conversion = ConvertObject(all.object, SYNCFLAGS::SYNCFLAGS_ALL, all.doc.get());
   ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
   for (const KindRow& row : KindRows())
@@ -308,21 +330,23 @@ struct GatedItem
 const std::vector<GatedItem>& AllKindsItems()
 {
   static const std::vector<GatedItem> items = {
-    {"5671/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},      // UVW
-    {"5711/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},      // normals
-    {"431000045/0/0/-1/-1", SYNCFLAGS::DATA_V, false},  // vertex colour per point
-    {"431000045/0/0/-1/-1", SYNCFLAGS::DATA_PV, false}, // vertex colour per corner
-    {"5682/0/0/-1/-1", SYNCFLAGS::DATA_V, false},       // vertex map
-    {"1016641/0/0/-1/-1", SYNCFLAGS::DATA_V, false},    // soft selection
-    {"1019365/0/0/-1/-1", SYNCFLAGS::DATA_V, false},    // joint 0
-    {"1019365/2/0/-1/-1", SYNCFLAGS::DATA_V, false},    // joint 2 (joint 1 has no weights)
-    {"1007579/0/0/-1/-1", SYNCFLAGS::DATA_V, false},    // subdivision point weights
-    {"1007579/1/0/-1/-1", SYNCFLAGS::DATA_PE, false},   // subdivision edge weights
-    {"5690/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},      // stick texture: corner data only
-    {"1024237/0/4/0/-1", SYNCFLAGS::DATA_PV, true},     // morph UV set 0
-    {"1024237/0/1/-1/-1", SYNCFLAGS::DATA_V, true},     // morph points
-    {"1024237/0/2/0/-1", SYNCFLAGS::DATA_V, true},      // morph vertex map 0
-    {"1024237/0/3/0/1", SYNCFLAGS::DATA_V, true},       // morph weight map 0, joint 1
+    {"5671/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},                        // UVW
+    {"5711/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},                        // normals
+    {"431000045/0/0/-1/-1", SYNCFLAGS::DATA_V, false},                    // vertex colour per point
+    {"431000045/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},                   // vertex colour per corner
+    {"5682/0/0/-1/-1", SYNCFLAGS::DATA_V, false},                         // vertex map
+    {"1016641/0/0/-1/-1", SYNCFLAGS::DATA_V, false},                      // soft selection
+    {"1019365/0/0/-1/-1", SYNCFLAGS::DATA_V, false},                      // joint 0
+    {"1019365/2/0/-1/-1", SYNCFLAGS::DATA_V, false},                      // joint 2 (joint 1 has no weights)
+    {"1007579/0/0/-1/-1", SYNCFLAGS::DATA_V, false},                      // subdivision point weights
+    {"1007579/1/0/-1/-1", SYNCFLAGS::DATA_PE, false},                     // subdivision edge weights
+    {"5690/0/0/-1/-1", SYNCFLAGS::DATA_PV, false},                        // stick texture: corner data only
+    {"1000901/0/0/-1/-1", SYNCFLAGS::DATA_V | SYNCFLAGS::DATA_PV, false}, // custom data per point
+    {"1000901/0/0/-1/-1", SYNCFLAGS::DATA_V | SYNCFLAGS::DATA_PV, false}, // custom data per corner
+    {"1024237/0/4/0/-1", SYNCFLAGS::DATA_PV, true},                       // morph UV set 0
+    {"1024237/0/1/-1/-1", SYNCFLAGS::DATA_V, true},                       // morph points
+    {"1024237/0/2/0/-1", SYNCFLAGS::DATA_V, true},                        // morph vertex map 0
+    {"1024237/0/3/0/1", SYNCFLAGS::DATA_V, true},                         // morph weight map 0, joint 1
   };
   return items;
 }
@@ -356,7 +380,8 @@ TEST_P(TagsToMaps, SyncFlagsAndDocumentChooseTheItems)
     for (bool withDocument : {true, false})
     {
       SCOPED_TRACE(FormatString("flags @, document @", static_cast<Int32>(flags), withDocument));
-      testsupport::AllKindsObject all = testsupport::MakeAllKindsObject();
+      CustomDataClasses customData;
+      testsupport::AllKindsObject all = MakeAllKindsObjectWithCustomData();
       std::unique_ptr<Conversion> conversion = ConvertObject(all.object, flags, withDocument ? all.doc.get() : nullptr);
       ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
 
@@ -382,7 +407,7 @@ TEST_P(TagsToMaps, SyncFlagsAndDocumentChooseTheItems)
       // The pose morph tag leaves its edit mode and stores its morph once, and only when carried.
       const bool morphCarried = std::any_of(expected.begin(), expected.end(),
                                             [](const std::string& text) { return text.starts_with("1024237"); });
-      PoseMorphTag* morphs = static_cast<PoseMorphTag*>(all.object->GetLastTag());
+      PoseMorphTag* morphs = static_cast<PoseMorphTag*>(all.object->GetTag(Tposemorph));
       EXPECT_EQ(morphs->GetCallLog().GetCount(), morphCarried ? 1 : 0);
       EXPECT_EQ(morphs->GetMorph(0)->GetStoreLog().GetCount(), morphCarried ? 2 : 0);
     }
