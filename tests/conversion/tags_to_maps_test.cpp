@@ -9,6 +9,7 @@
 #include "poly_to_mesh_fixture.h"
 #include "redov/mesh/meshvaluetypes.h"
 #include "support/diagnostics.h"
+#include "utils/customdatatag.h"
 #include "utils/customdatataglib.h"
 #include "utils/poly_to_mesh.h"
 #include "utils/tags_to_maps.h"
@@ -763,17 +764,21 @@ TEST_P(TagsToMaps, MorphItemsFollowTheTagSwitchesAndTheNodeTarget)
 
 TEST(TagsToMapsDump, RecordsPrintedWhenSwitchedOn)
 {
+  CustomDataClasses customData;
   HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(1);
   testsupport::AddVertexMapTag(object.get(), [](Int32) { return 1.0f; });
   testsupport::AddJointWeightTag(object.get(), 2, {1}, [](Int32) { return 0.5f; });
+  AddCustomPointTag(object.get(), [](Int32) { return 1.0; });
   const std::vector<std::string> lines = ConvertPrintingDumps(object.get(), true, false);
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], String(52, '-'));
-  EXPECT_EQ(lines[1], "Dumping 2 MapSyncInfo instances");
+  EXPECT_EQ(lines[1], "Dumping 3 MapSyncInfo instances");
   EXPECT_EQ(lines[2], "mapSyncInfo[0], tagType: unknown type, index (unused): 0, Morph node index: -1, data index: "
                       "-1, data subIndex: -1");
   EXPECT_EQ(lines[3], "mapSyncInfo[1], tagType: Tweights, Joint index: 1, Morph node index: -1, data index: -1, "
                       "data subIndex: -1");
+  EXPECT_EQ(lines[4], "mapSyncInfo[2], tagType: Tmeshattrbute, index (unused): 0, Morph node index: -1, data index: "
+                      "-1, data subIndex: -1");
 }
 
 TEST_P(TagsToMaps, ObjectWithoutPolygonsKeepsItsCornerTags)
@@ -813,4 +818,85 @@ TEST(TagsToMapsErrors, GoneTagAndUnknownTypeAreIllegalArguments)
     ConvertTagToMeshMap(object.get(), conversion->mesh.Get(), ngonCorners, plainCorners, record);
   EXPECT_TRUE(gone.GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
   EXPECT_EQ(gone.GetError().GetMessage(), "ConvertTagToMeshMap: invalid BaseTag reference");
+}
+
+namespace
+{
+
+// The Float64 values of vertex v's slot in map: the joined value, or one per block entry (a joined
+// entry repeats its group's value) with its joined mark.
+std::vector<std::pair<double, bool>> CustomSlot(const MeshMap& map, Int32 v)
+{
+  const ConstGenericVertex slot = map.GetVertex(v).GetValue();
+  if (!slot.IsDisjoint())
+    return {{*static_cast<const Float64*>(slot.GetJoinedValue()), false}};
+  std::vector<std::pair<double, bool>> entries;
+  for (Int e = 0; e < slot.GetEntryCount(); ++e)
+  {
+    const void* value = slot.GetPolyDataValueAtIndex(slot.GetGroupStart(e));
+    entries.emplace_back(*static_cast<const Float64*>(value), slot.GetJoined(e));
+  }
+  return entries;
+}
+
+} // namespace
+
+TEST_P(TagsToMaps, CustomDataCornersJoinWhereTheyAgree)
+{
+  CustomDataClasses customData;
+  testsupport::AllKindsObject all = MakeAllKindsObjectWithCustomData();
+  std::unique_ptr<Conversion> conversion = ConvertObject(all.object, SYNCFLAGS::DATA_PV);
+  ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+  const MeshMap& perPoint = *MapOfTag(*conversion, testsupport::FLOAT_TAG_ID);
+  // The per-point tag comes first; the per-corner one is the last record.
+  const MapSyncInfo& cornerRecord = *conversion->state._mapSyncInfo[conversion->state._mapSyncInfo.GetCount() - 1];
+  const MeshMap& corners = *conversion->Mesh().GetMeshMap(cornerRecord.meshMapIndex);
+  EXPECT_EQ(CustomSlot(perPoint, 0), (std::vector<std::pair<double, bool>>{{1.0, false}}));
+  // Point 5: polygon 1 gives 5, polygon 2 gives 105.
+  EXPECT_EQ(CustomSlot(corners, 5), (std::vector<std::pair<double, bool>>{{5.0, false}, {105.0, false}}));
+  // Point 7: quad 2, the triangle and the n-gon all give 107.
+  EXPECT_EQ(CustomSlot(corners, 7), (std::vector<std::pair<double, bool>>{{107.0, false}}));
+  // Point 2: polygons 0 and 1 agree.
+  EXPECT_EQ(CustomSlot(corners, 2), (std::vector<std::pair<double, bool>>{{2.0, false}}));
+}
+
+TEST_P(TagsToMaps, CustomDataOddCases)
+{
+  CustomDataClasses customData;
+  // A per-corner tag covering only polygon 0 of three: the others have no value (no entry).
+  {
+    HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(3);
+    BaseTag* tag = AddCustomCornerTag(object.get(), [](Int32 polygon, Int32, Int32) { return 10.0 * polygon; });
+    ASSERT_TRUE(CustomDataTagLib::SetElementCount(tag, 1).IsOk());
+    std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+    ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+    const MeshMap& map = *MapOfTag(*conversion, testsupport::FLOAT_TAG_ID);
+    EXPECT_EQ(CustomSlot(map, 2), (std::vector<std::pair<double, bool>>{{0.0, false}}));
+    EXPECT_EQ(CustomSlot(map, 4), (std::vector<std::pair<double, bool>>{{testsupport::FLOAT_DEFAULT, false}}));
+  }
+  // A triangle member's third corner is read where its closing side begins, as for host data.
+  {
+    HostPtr<PolygonObject> object = TriangleSide3Pentagon();
+    AddCustomCornerTag(object.get(), [](Int32 polygon, Int32 corner, Int32 point) {
+      return polygon == 1 && corner == 3 ? 99.0 : double(point);
+    });
+    std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+    ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+    const MeshMap& map = *MapOfTag(*conversion, testsupport::FLOAT_TAG_ID);
+    for (Int32 v = 0; v < 5; ++v)
+      EXPECT_EQ(CustomSlot(map, v), (std::vector<std::pair<double, bool>>{{double(v), false}})) << "point " << v;
+  }
+  // A tag that lost its class between collection and transfer: an illegal-state error.
+  {
+    HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(1);
+    BaseTag* tag = AddCustomPointTag(object.get(), [](Int32 point) { return double(point); });
+    std::unique_ptr<Conversion> conversion = ConvertObject(object.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+    ASSERT_TRUE(conversion->result.IsOk()) << conversion->Error();
+    dynamic_cast<CustomDataTagData*>(tag->GetNodeData())->Reset();
+    BaseArray<MeshValue*> ngonCorners;
+    BaseArray<UInt32> plainCorners;
+    const Result<void> classless = ConvertTagToMeshMap(object.get(), conversion->mesh.Get(), ngonCorners, plainCorners,
+                                                       *conversion->state._mapSyncInfo[0]);
+    EXPECT_TRUE(classless.GetError().Is(ERROR_TYPE::ILLEGAL_STATE)) << classless.GetError().ToString();
+  }
 }
