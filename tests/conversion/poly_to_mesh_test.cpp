@@ -341,7 +341,8 @@ TEST_P(PolyToMeshMalformed, ErrorOrNothingLost)
 TEST(PolyToMeshAllocation, EveryFailedAllocationIsReported)
 {
   g_enableParallelFor = false;
-  testsupport::AllKindsObject all = testsupport::MakeAllKindsObject();
+  CustomDataClasses customData;
+  testsupport::AllKindsObject all = MakeAllKindsObjectWithCustomData();
   const Int before = GetAllocCount();
   std::unique_ptr<Conversion> reference = ConvertObject(all.object, SYNCFLAGS::SYNCFLAGS_ALL, all.doc.get());
   ASSERT_TRUE(reference->result.IsOk()) << reference->Error();
