@@ -1,7 +1,8 @@
 // Polygon object to mesh object benchmark: square grids of 64K and 1M quads converted into a mesh
-// object, with points and polygons alone, with a UVW tag with seams, a normal tag and a vertex map,
-// and the same with about 10% of the faces in n-gons with a hole (rings of eight quads around a
-// missing one). Each runs at 1, 2, 4 and 8 threads; reports the time per polygon.
+// object, with points and polygons alone, with a UVW tag with seams, a normal tag, a vertex map and
+// a per-corner custom data tag (Float64, with the same seams), and the same with about 10% of the
+// faces in n-gons with a hole (rings of eight quads around a missing one). Each runs at 1, 2, 4 and
+// 8 threads; reports the time per polygon.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,10 @@
 
 #include "bench_support.h"
 #include "redov/core/parallelfor.h"
+#include "support/host/customdataclasses.h"
+#include "utils/customdatatag.h"
+#include "utils/customdatatag_registration.h"
+#include "utils/customdatataglib.h"
 #include "utils/poly_to_mesh.h"
 #include "veriri/ngonbase.h"
 #include "veriri/polygonobject.h"
@@ -120,12 +125,38 @@ PolygonObject* MakeGrid(int n, Variant variant)
   Float32* weightData = weights->WritableData<Tvertexmap>();
   for (Int32 i = 0; i < row * row; ++i)
     weightData[i] = Float32(i % 97) / 97.0f;
+
+  // Custom data per corner: the corner's x, shifted on the same bands as the UVs.
+  BaseTag* custom = BaseTag::Alloc(testsupport::FLOAT_TAG_ID);
+  if (!custom)
+    Require(OutOfMemoryError());
+  object->InsertTagLast(custom);
+  CustomDataTagData* customData = dynamic_cast<CustomDataTagData*>(custom->GetNodeData());
+  Require(customData ? customData->InitData(custom, Id(testsupport::FLOAT_CLASS_ID), polygonCount, 1)
+                     : Result<void>(IllegalStateError(String("no custom data tag"))));
+  for (Int32 q = 0; q < polygonCount; ++q)
+  {
+    const Int32 corners[4] = {polygons[q].a, polygons[q].b, polygons[q].c, polygons[q].d};
+    const Float64 shift = (Int32(points[polygons[q].a].x) / 32) % 2 == 1 ? 1000.0 : 0.0;
+    for (Int32 k = 0; k < 4; ++k)
+    {
+      const Float64 value = points[corners[k]].x + shift;
+      CustomDataTagLib::SetValue(custom, &value, q, k);
+    }
+  }
   return object;
 }
 
-// Measured runs after the warm-up reuse the process's memory (see KeepFreedMemory).
-const bool kKeepFreedMemory = [] {
+// Measured runs after the warm-up reuse the process's memory (see KeepFreedMemory); the custom
+// data test classes, their tags and the tag library are registered for the whole run.
+const bool kSetUp = [] {
   benchsupport::KeepFreedMemory();
+  Require(testsupport::RegisterTestCustomDataClasses());
+  if (!RegisterCustomDataTagDescription())
+    Require(IllegalStateError(String("custom data tag description")));
+  Require(RegisterCustomDataTags());
+  if (!InstallCustomDataTagLib())
+    Require(IllegalStateError(String("custom data tag library")));
   return true;
 }();
 
