@@ -48,6 +48,7 @@ struct PolygonCorners
   Bool triangle;
 };
 
+// The corners of polygon.
 PolygonCorners CornersOf(const CPolygon& polygon)
 {
   return PolygonCorners{{static_cast<UInt32>(polygon.a), static_cast<UInt32>(polygon.b), static_cast<UInt32>(polygon.c),
@@ -55,11 +56,14 @@ PolygonCorners CornersOf(const CPolygon& polygon)
                         polygon.c == polygon.d};
 }
 
+// Number of codes of an n-gon record; a record without a code array has none.
+Int32 CodeCount(const NgonOutline& record) { return record.edges ? std::max(record.count, 0) : 0; }
+
 // Number of codes of an n-gon record that carry an outline edge (bit 30 clear).
 Int32 OutlineEdgeCount(const NgonOutline& record)
 {
   Int32 count = 0;
-  for (Int32 i = 0; i < record.count; ++i)
+  for (Int32 i = 0; i < CodeCount(record); ++i)
     count += (record.edges[i] & NGONCODE_NOEDGE) == 0 ? 1 : 0;
   return count;
 }
@@ -176,7 +180,7 @@ Result<void> BuildRecordOutlines(const NgonOutline& record, const CPolygon* poly
 {
   work.chain.Reset();
   work.outlines.Reset();
-  for (Int32 i = 0; i < record.count; ++i)
+  for (Int32 i = 0; i < CodeCount(record); ++i)
   {
     const UInt32 code = record.edges[i];
     const Int32 q = NgonCodePolygon(code);
@@ -227,7 +231,7 @@ Result<void> RecordNgonMembers(const NgonOutline& record, Int32 k, MeshValue m, 
   MeshValue* tessellation = polygon.GetTessellationPtr();
   const Int32 room = polygon.GetTessellationPolygonCount(true);
   Int32 t = 0;
-  for (Int32 i = 0; i < record.count; ++i)
+  for (Int32 i = 0; i < CodeCount(record); ++i)
   {
     const Int32 q = NgonCodePolygon(record.edges[i]);
     if (member[q])

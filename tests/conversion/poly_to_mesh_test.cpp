@@ -272,6 +272,7 @@ const std::vector<MalformedCase>& MalformedCases()
        return PentagonWith({}, codes);
      },
      true, 0},
+    {"RecordWithoutCodes", [] { return PentagonWith({}, {}); }, false, 2},
     {"RepeatedMembersWithoutBit31", [] { return PentagonWith({}, TriangleSide3Codes()); }, false, 1},
     {"MembersNamedOnlyWithBit31", [] { return PentagonWith({}, TriangleSide3CodesWith(NGONCODE_REPEATED)); }, false, 1},
     {"PolygonNamedByTwoRecords",
