@@ -220,14 +220,38 @@ Result<void> InitNgonPolygon(MeshPolygon& polygon, const NgonWork& work, Int32 r
   return OK;
 }
 
+// The running state of the polygon pass: the tables being filled, one member flag per source
+// polygon (set once an n-gon took it), the next slot of the polygon list and the members so far.
+struct PolygonPass
+{
+  explicit PolygonPass(MeshTranslation& tables) : translation(tables) {}
+
+  MeshTranslation& translation;
+  BaseArray<UChar> member;
+  Int slot = 0;
+  Int usedCount = 0;
+};
+
+// Enters source polygon q, made into mesh polygon m, as the next slot of the polygon list, with
+// its mesh polygon and its sides.
+void EnterPolygon(PolygonPass& pass, Int32 q, MeshValue m, const CPolygon& polygon)
+{
+  MeshTranslation& t = pass.translation;
+  t._polygonList[pass.slot] = static_cast<UInt32>(q);
+  t._polygonSlot[q] = static_cast<Int32>(pass.slot);
+  ++pass.slot;
+  t._polygonTranslate[q] = m;
+  WriteEdgePairs(t._edgeTranslate, q, polygon);
+}
+
 // Records the members of n-gon record k, mesh polygon m: every polygon the record names that no
 // earlier record made a member (the first mention wins), each entered in the slot list and as a
 // tessellation entry; a record with more members than the n-gon has room for is an illegal-state
 // error. The entries after the last member are zero-filled.
 Result<void> RecordNgonMembers(const NgonOutline& record, Int32 k, MeshValue m, MeshPolygon& polygon,
-                               const CPolygon* polygons, BaseArray<UChar>& member, Int& usedCount, Int& slot,
-                               MeshTranslation& translation)
+                               const CPolygon* polygons, PolygonPass& pass)
 {
+  BaseArray<UChar>& member = pass.member;
   MeshValue* tessellation = polygon.GetTessellationPtr();
   const Int32 room = polygon.GetTessellationPolygonCount(true);
   Int32 t = 0;
@@ -240,14 +264,10 @@ Result<void> RecordNgonMembers(const NgonOutline& record, Int32 k, MeshValue m, 
       return IllegalStateError(
         FormatString("@: n-gon record @ has more members than its @ places", "ConvertPolygons", k, room));
     member[q] = 1;
-    ++usedCount;
-    translation._polygonList[slot] = static_cast<UInt32>(q);
-    translation._polygonSlot[q] = static_cast<Int32>(slot);
-    ++slot;
+    ++pass.usedCount;
+    EnterPolygon(pass, q, m, polygons[q]);
     const PolygonCorners corners = CornersOf(polygons[q]);
     std::memcpy(tessellation + 4 * Int(t), corners.point, sizeof(corners.point));
-    translation._polygonTranslate[q] = m;
-    WriteEdgePairs(translation._edgeTranslate, q, polygons[q]);
     ++t;
   }
   std::fill(tessellation + 4 * Int(t), tessellation + 4 * Int(room), MeshValue(0));
@@ -329,6 +349,71 @@ Result<void> DropSmallNgonsIfAny(PolygonObject* obj, PolygonSource& source)
       source = ReadPolygonSource(obj);
       return OK;
     }
+  }
+  return OK;
+}
+
+// Sizes the per-polygon tables to polygonCount entries of none and the member flags to zero; the
+// plain out-of-memory error when one cannot grow.
+Result<void> PreparePolygonTables(Int32 polygonCount, PolygonPass& pass)
+{
+  MeshTranslation& t = pass.translation;
+  if (ResizeToNone(t._polygonTranslate, polygonCount).IsError() ||
+      ResizeToNone(t._edgeTranslate, 4 * Int(polygonCount)).IsError() ||
+      ResizeToNone(t._polygonList, polygonCount).IsError() || ResizeToNone(t._polygonSlot, polygonCount).IsError() ||
+      pass.member.Resize(polygonCount).IsError())
+    return OutOfMemoryError();
+  return OK;
+}
+
+// Appends one mesh n-gon per record in order, with its outlines, members and corner codes;
+// meshToPolyTranslation gets a none entry for each.
+Result<void> ConvertNgonRecords(const PolygonSource& source, Int32 pointCount, MeshObjectInterface* mesh,
+                                PolygonPass& pass, BaseArray<MeshValue*>& ngonCornerTranslation,
+                                BaseArray<UInt32>& meshToPolyTranslation)
+{
+  NgonWork work;
+  if (ResizeToNone(pass.translation._polygonListStart, mesh->GetPolygonCount() + source.recordCount).IsError() ||
+      ResizeToNone(work.notes, pointCount).IsError())
+    return OutOfMemoryError();
+  for (Int32 k = 0; k < source.recordCount; ++k)
+  {
+    const NgonOutline& record = source.records[k];
+    RETURN_IF_ERROR(BuildRecordOutlines(record, source.polygons, source.polygonCount, work));
+    ASSIGN_OR_RETURN(const MeshValue m, mesh->AppendPolygon());
+    pass.translation._polygonListStart[m] = static_cast<UInt32>(pass.slot);
+    MeshPolygon& polygon = mesh->_polygonStructure[m];
+    RETURN_IF_ERROR(InitNgonPolygon(polygon, work, k));
+    RETURN_IF_ERROR(RecordNgonMembers(record, k, m, polygon, source.polygons, pass));
+    RETURN_IF_ERROR(RecordNgonCorners(polygon, work, ngonCornerTranslation));
+  }
+  if (ResizeToNone(meshToPolyTranslation, mesh->GetPolygonCount()).IsError())
+    return OutOfMemoryError();
+  return OK;
+}
+
+// Appends every source polygon no n-gon took, in ascending order, as a mesh triangle or quad.
+Result<void> ConvertPlainPolygons(const PolygonSource& source, MeshObjectInterface* mesh, PolygonPass& pass,
+                                  BaseArray<UInt32>& meshToPolyTranslation)
+{
+  MeshTranslation& t = pass.translation;
+  const Int plainCount = source.polygonCount - pass.usedCount;
+  const Int listStartCount = mesh->GetPolygonCount() + plainCount;
+  if (GrowToNone(t._polygonListStart, listStartCount).IsError() ||
+      GrowToNone(meshToPolyTranslation, listStartCount).IsError())
+    return OutOfMemoryError();
+  ASSIGN_OR_RETURN(MeshValue i, mesh->AppendPolygons(plainCount, kAppendPolygonFlags));
+  for (Int32 q = 0; q < source.polygonCount; ++q)
+  {
+    if (pass.member[q])
+      continue;
+    const CPolygon& polygon = source.polygons[q];
+    t._polygonListStart[i] = static_cast<UInt32>(pass.slot);
+    EnterPolygon(pass, q, i, polygon);
+    mesh->_polygonStructure[i].SetPlain(polygon.a, polygon.b, polygon.c,
+                                        polygon.c == polygon.d ? MeshConstant::INVALID : MeshValue(polygon.d));
+    meshToPolyTranslation[i] = static_cast<UInt32>(q);
+    ++i;
   }
   return OK;
 }
@@ -461,74 +546,22 @@ Result<void> ConvertPolygons(BaseDocument* doc, PolygonObject* obj, MeshObjectIn
 
   PolygonSource source = ReadPolygonSource(obj);
   RETURN_IF_ERROR(DropSmallNgonsIfAny(obj, source));
-  const Int32 P = source.polygonCount;
-  const Int32 N = source.recordCount;
   const Int32 pointCount = obj->GetPointCount();
-  RETURN_IF_ERROR(CheckPolygonPoints(source.polygons, P, pointCount));
+  RETURN_IF_ERROR(CheckPolygonPoints(source.polygons, source.polygonCount, pointCount));
 
-  if (ResizeToNone(translation._polygonTranslate, P).IsError() ||
-      ResizeToNone(translation._edgeTranslate, 4 * Int(P)).IsError() ||
-      ResizeToNone(translation._polygonList, P).IsError() || ResizeToNone(translation._polygonSlot, P).IsError())
-    return OutOfMemoryError();
+  PolygonPass pass(translation);
+  RETURN_IF_ERROR(PreparePolygonTables(source.polygonCount, pass));
   PassProfilingPoint(g_tablesPrepared);
-
-  Int slot = 0;
-  Int usedCount = 0;
-  BaseArray<UChar> member;
-  if (member.Resize(P).IsError())
-    return OutOfMemoryError();
-
-  const Int firstPolygon = mesh->GetPolygonCount();
-  if (N >= 1)
+  if (source.recordCount >= 1)
   {
-    NgonWork work;
-    if (ResizeToNone(translation._polygonListStart, firstPolygon + N).IsError() ||
-        ResizeToNone(work.notes, pointCount).IsError())
-      return OutOfMemoryError();
-    for (Int32 k = 0; k < N; ++k)
-    {
-      const NgonOutline& record = source.records[k];
-      RETURN_IF_ERROR(BuildRecordOutlines(record, source.polygons, P, work));
-      ASSIGN_OR_RETURN(const MeshValue m, mesh->AppendPolygon());
-      translation._polygonListStart[m] = static_cast<UInt32>(slot);
-      MeshPolygon& polygon = mesh->_polygonStructure[m];
-      RETURN_IF_ERROR(InitNgonPolygon(polygon, work, k));
-      RETURN_IF_ERROR(RecordNgonMembers(record, k, m, polygon, source.polygons, member, usedCount, slot, translation));
-      RETURN_IF_ERROR(RecordNgonCorners(polygon, work, ngonCornerTranslation));
-    }
-    if (ResizeToNone(meshToPolyTranslation, mesh->GetPolygonCount()).IsError())
-      return OutOfMemoryError();
+    RETURN_IF_ERROR(ConvertNgonRecords(source, pointCount, mesh, pass, ngonCornerTranslation, meshToPolyTranslation));
     PassProfilingPoint(g_ngonsDone);
   }
-
-  if (usedCount != P)
-  {
-    const Int plainCount = P - usedCount;
-    const Int listStartCount = mesh->GetPolygonCount() + plainCount;
-    if (GrowToNone(translation._polygonListStart, listStartCount).IsError() ||
-        GrowToNone(meshToPolyTranslation, listStartCount).IsError())
-      return OutOfMemoryError();
-    ASSIGN_OR_RETURN(MeshValue i, mesh->AppendPolygons(plainCount, kAppendPolygonFlags));
-    for (Int32 q = 0; q < P; ++q)
-    {
-      if (member[q])
-        continue;
-      const CPolygon& polygon = source.polygons[q];
-      translation._polygonListStart[i] = static_cast<UInt32>(slot);
-      translation._polygonList[slot] = static_cast<UInt32>(q);
-      translation._polygonSlot[q] = static_cast<Int32>(slot);
-      ++slot;
-      mesh->_polygonStructure[i].SetPlain(polygon.a, polygon.b, polygon.c,
-                                          polygon.c == polygon.d ? MeshConstant::INVALID : MeshValue(polygon.d));
-      translation._polygonTranslate[q] = i;
-      WriteEdgePairs(translation._edgeTranslate, q, polygon);
-      meshToPolyTranslation[i] = static_cast<UInt32>(q);
-      ++i;
-    }
-  }
+  if (pass.usedCount != source.polygonCount)
+    RETURN_IF_ERROR(ConvertPlainPolygons(source, mesh, pass, meshToPolyTranslation));
 
   if (IsConversionDumpEnabled(PREFS_DEBUG_TRANSLATION))
-    RETURN_IF_ERROR(DumpPolygonTables(translation, P));
+    RETURN_IF_ERROR(DumpPolygonTables(translation, source.polygonCount));
   return OK;
 }
 
