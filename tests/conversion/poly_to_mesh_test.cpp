@@ -438,3 +438,45 @@ TEST(PolyToMeshDump, TranslationTablesPrintedWhenSwitchedOn)
   EXPECT_EQ(lines[2], "- P[0]: 0, E0: (0, 1), E1: (1, 2), E2: (0, 2), E3: (4294967295, 4294967295)");
   EXPECT_EQ(lines[3], "");
 }
+
+// Every corner code of every n-gon names one of that n-gon's own members and a corner of it at the
+// corner's point (or the side ending there), also where n-gons share points.
+TEST(PolyToMeshCorners, NgonCornerCodesNameTheirOwnMembers)
+{
+  for (const GeometryCase& row : GeometryCases())
+  {
+    if (row.expectedNgons == 0)
+      continue;
+    SCOPED_TRACE(row.name);
+    HostPtr<PolygonObject> object = row.make();
+    PolyMeshState state;
+    ASSERT_TRUE(state.Init().IsOk());
+    MeshObjectRef mesh = MeshObjectRef::Create().GetValue();
+    ASSERT_TRUE(mesh->AppendMeshMap(Id(MESHMAPCLASS_DATA3D), MESHMAPTYPE::VERTEX).IsOk());
+    ASSERT_TRUE(ConvertVertices(object.get(), mesh.Get(), state).IsOk());
+    BaseArray<MeshValue*> ngonCorners;
+    BaseArray<UInt32> plainCorners;
+    ASSERT_TRUE(ConvertPolygons(nullptr, object.get(), mesh.Get(), ngonCorners, plainCorners, state).IsOk());
+    ASSERT_EQ(ngonCorners.GetCount(), row.expectedNgons);
+    for (Int m = 0; m < ngonCorners.GetCount(); ++m)
+    {
+      const MeshPolygon& polygon = *mesh->GetPolygon(m);
+      for (Int32 i = 0; i < polygon.GetAllVertexCount(); ++i)
+      {
+        const UInt32 code = ngonCorners[m][i];
+        const UInt32 s = code & 0x3FFFFFFFu;
+        const Int32 k = Int32(code >> 30);
+        ASSERT_LT(s, UInt32(object->GetPolygonCount())) << "n-gon " << m << " corner " << i;
+        EXPECT_EQ(state._translation._polygonTranslate[s], MeshValue(m)) << "n-gon " << m << " corner " << i;
+        const CPolygon& source = object->GetPolygonR()[s];
+        const Int32 points[4] = {source.a, source.b, source.c, source.d};
+        const MeshValue v = polygon.GetAllVertexPtr()[i];
+        EXPECT_TRUE(MeshValue(points[k]) == v || MeshValue(points[(k + 1) & 3]) == v)
+          << "n-gon " << m << " corner " << i;
+      }
+      FreeMemory(ngonCorners[m]);
+    }
+    for (Int m = 0; m < ngonCorners.GetCount() && m < plainCorners.GetCount(); ++m)
+      EXPECT_EQ(plainCorners[m], kTranslateNone) << "n-gon " << m;
+  }
+}
