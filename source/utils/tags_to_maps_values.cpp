@@ -164,6 +164,16 @@ Result<Int32> FindCornerPosition(const TransferSource& source, const MeshPolygon
     return Int32(-1);
   if (polygon->IsNgon() && !source.ngonPositions->IsEmpty())
     return (*source.ngonPositions)[around.begin() + index - source.mesh->_vertexPolygonList.Entries().GetFirst()];
+  if (!polygon->IsNgon())
+  {
+    // A triangle or quad: its corners are its words (a triangle's fourth is none, never v).
+    for (Int32 i = 0; i < 4; ++i)
+    {
+      if ((*polygon)[i] == static_cast<MeshValue>(v))
+        return i;
+    }
+    return Int32(-1);
+  }
   const Int32 count = polygon->GetAllVertexCount();
   const MeshValue* vertices = polygon->GetAllVertexPtr();
   if (count > 0 && !vertices)
