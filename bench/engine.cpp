@@ -1,18 +1,20 @@
 // Thickening engine benchmark: Initialize through DeleteSource on generated meshes of 16K to 1M
 // polygons (an open wavy grid, a closed sphere made from a subdivided cube, a grid with square
-// holes), with default settings and once with parallel borders. Reports the time per polygon and the
-// process's peak resident memory.
+// holes), with default settings and once with parallel borders, at 1, 2, 4 and 8 threads. Reports the
+// time per polygon and the process's peak resident memory.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cmath>
+#include <oneapi/tbb/global_control.h>
+#include <sys/resource.h>
 #include <unordered_map>
 #include <vector>
 
+#include "bench_support.h"
+#include "redov/core/parallelfor.h"
 #include "redov/mesh/meshmapclass.h"
 #include "redov/mesh/meshobject.h"
 #include "tools/zoradero_thicken.h"
-#include "bench_support.h"
 
 using namespace redov;
 
@@ -106,12 +108,9 @@ MeshObjectRef MakeShape(Shape shape, Int polygons)
 {
   switch (shape)
   {
-    case Shape::OPEN_GRID:
-      return WavyGrid(int(std::lround(std::sqrt(double(polygons)))), false);
-    case Shape::SPHERE:
-      return CubeSphere(int(std::lround(std::sqrt(double(polygons) / 6.0))));
-    case Shape::GRID_WITH_HOLES:
-      return WavyGrid(int(std::lround(std::sqrt(double(polygons) * 16.0 / 15.0))), true);
+    case Shape::OPEN_GRID: return WavyGrid(int(std::lround(std::sqrt(double(polygons)))), false);
+    case Shape::SPHERE: return CubeSphere(int(std::lround(std::sqrt(double(polygons) / 6.0))));
+    case Shape::GRID_WITH_HOLES: return WavyGrid(int(std::lround(std::sqrt(double(polygons) * 16.0 / 15.0))), true);
   }
   return MeshObjectRef();
 }
@@ -138,6 +137,9 @@ void BM_Thicken(benchmark::State& state, Shape shape, bool parallelBorders)
   settings.offset = 0.05;
   settings.forceParallelBorders = parallelBorders;
   const SelectionIndexList whole;
+  const int threads = int(state.range(1));
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::size_t(threads));
+  g_enableParallelFor = threads > 1;
   for (auto _ : state)
   {
     state.PauseTiming();
@@ -149,6 +151,7 @@ void BM_Thicken(benchmark::State& state, Shape shape, bool parallelBorders)
     mesh.Reset();
     state.ResumeTiming();
   }
+  g_enableParallelFor = true;
   state.SetItemsProcessed(state.iterations() * polygons);
   state.counters["polygons"] = double(polygons);
   state.counters["ns_per_polygon"] =
@@ -156,10 +159,13 @@ void BM_Thicken(benchmark::State& state, Shape shape, bool parallelBorders)
   state.counters["peak_MiB"] = PeakResidentMiB();
 }
 
-// 16K, 64K, 256K and 1M polygons.
+// 16K, 64K, 256K and 1M polygons, each at 1, 2, 4 and 8 threads.
 void Sizes(benchmark::internal::Benchmark* b)
 {
-  b->Arg(1 << 14)->Arg(1 << 16)->Arg(1 << 18)->Arg(1 << 20)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MinWarmUpTime(0.5);
+  for (int polygons : {1 << 14, 1 << 16, 1 << 18, 1 << 20})
+    for (int threads : {1, 2, 4, 8})
+      b->Args({polygons, threads});
+  b->ArgNames({"polygons", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->MinWarmUpTime(0.3);
 }
 
 } // namespace
