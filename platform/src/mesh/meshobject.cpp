@@ -77,23 +77,6 @@ void MeshObjectInterface::SwapContent(MeshObjectInterface& other)
   _vertexPolygonList.Entries().Swap(other._vertexPolygonList.Entries());
 }
 
-MeshPolygon* MeshObjectInterface::GetPolygon(Int index)
-{
-  return index >= 0 && index < _polygonStructure.GetCount() ? &_polygonStructure[index] : nullptr;
-}
-
-const MeshPolygon* MeshObjectInterface::GetPolygon(Int index) const
-{
-  return index >= 0 && index < _polygonStructure.GetCount() ? &_polygonStructure[index] : nullptr;
-}
-
-MeshPolygonList MeshObjectInterface::GetVertexPolygons(Int vertex) const
-{
-  if (vertex < 0 || vertex >= GetVertexCount())
-    return {};
-  return _vertexPolygonList[vertex];
-}
-
 Result<MeshMap*> MeshObjectInterface::AppendMeshMap(const Id& classId, MESHMAPTYPE type)
 {
   const MeshMapClassInterface* meshMapClass = FindMeshMapClass(classId);
@@ -117,7 +100,7 @@ const Vector* MeshObjectInterface::GetPositionStorage() const
   return static_cast<const Vector*>(positions->GetValueStorage());
 }
 
-Vector MeshObjectInterface::GetVertexPosition(Int vertex) const
+Vector MeshObjectInterface::ReadVertexPosition(Int vertex) const
 {
   const MeshMap* positions = GetMeshMap(0);
   if (!positions)

@@ -9,20 +9,6 @@
 namespace redov
 {
 
-// Header of an n-gon block, followed in the same allocation by Int32 outline starts
-// (outlineCount + 1 entries), the full vertex list and 4 * tessellationRoom entry indices.
-struct MeshPolygon::NgonBlock
-{
-  Int32 outlineCount;
-  Int32 vertexCount;
-  Int32 tessellationRoom;
-  Int32 reserved;
-
-  Int32* OutlineStarts() { return reinterpret_cast<Int32*>(this + 1); }
-  MeshValue* Vertices() { return reinterpret_cast<MeshValue*>(OutlineStarts() + outlineCount + 1); }
-  MeshValue* Tessellation() { return Vertices() + vertexCount; }
-};
-
 namespace
 {
 // Room for tessellation entries of V vertices and H holes: V + 2H - 2.
@@ -108,15 +94,6 @@ MeshPolygon& MeshPolygon::operator=(MeshPolygon&& other) noexcept
       w = MeshConstant::INVALID;
   }
   return *this;
-}
-
-MeshPolygon::NgonBlock* MeshPolygon::GetBlock() const
-{
-  if (!IsNgon())
-    return nullptr;
-  NgonBlock* block = nullptr;
-  std::memcpy(&block, &_word[2], sizeof(block));
-  return block;
 }
 
 void MeshPolygon::SetBlock(NgonBlock* block)
@@ -212,58 +189,6 @@ Result<void> MeshPolygon::CopyFrom(const MeshPolygon& source)
   std::memcpy(block, sourceBlock, bytes);
   SetBlock(block);
   return OK;
-}
-
-Int32 MeshPolygon::GetOutlineCount() const
-{
-  if (IsEmpty())
-    return 0;
-  const NgonBlock* block = GetBlock();
-  return block ? block->outlineCount : 1;
-}
-
-Int32 MeshPolygon::GetOutlineStart(Int32 outline) const
-{
-  if (outline < 0 || outline >= GetOutlineCount())
-    return -1;
-  NgonBlock* block = GetBlock();
-  return block ? block->OutlineStarts()[outline] : 0;
-}
-
-Int32 MeshPolygon::GetOutlineVertexCount(Int32 outline) const
-{
-  if (outline < 0 || outline >= GetOutlineCount())
-    return 0;
-  NgonBlock* block = GetBlock();
-  if (!block)
-    return IsTriangle() ? 3 : 4;
-  return block->OutlineStarts()[outline + 1] - block->OutlineStarts()[outline];
-}
-
-const MeshValue* MeshPolygon::GetOutlineVertexPtr(Int32 outline) const
-{
-  const Int32 start = GetOutlineStart(outline);
-  return start < 0 ? nullptr : GetAllVertexPtr() + start;
-}
-
-MeshValue* MeshPolygon::GetAllVertexPtr()
-{
-  if (IsEmpty())
-    return nullptr;
-  NgonBlock* block = GetBlock();
-  return block ? block->Vertices() : _word;
-}
-
-const MeshValue* MeshPolygon::GetAllVertexPtr() const { return const_cast<MeshPolygon*>(this)->GetAllVertexPtr(); }
-
-Int32 MeshPolygon::GetAllVertexCount() const
-{
-  if (IsEmpty())
-    return 0;
-  NgonBlock* block = GetBlock();
-  if (block)
-    return block->vertexCount;
-  return IsTriangle() ? 3 : 4;
 }
 
 Int32 MeshPolygon::FindVertex(MeshValue vertex) const

@@ -15,17 +15,6 @@ String MeshPolygonList::ToString() const
   return text + "]";
 }
 
-MeshPolygonList MeshVertexPolygonLists::operator[](Int v) const
-{
-  if (v < 0 || v >= GetCount())
-  {
-    DebugAssert(v >= 0 && v < GetCount());
-    return {};
-  }
-  const UInt32 first = _start[v];
-  return MeshPolygonList(_polygons.GetFirst() + first, static_cast<Int>(_start[v + 1] - first));
-}
-
 Result<void> MeshVertexPolygonLists::AppendEmpty(Int count)
 {
   if (count <= 0)

@@ -63,6 +63,16 @@ public:
   // The sparse index entries (vertex -> slot), empty without a sparse index.
   const BaseArray<MeshValue>& GetSparseIndex() const { return _sparseIndex; }
 
+  // Vertex v's value read straight from the slot array when the map forbids blocks, has no sparse
+  // index and holds values of size bytes; null otherwise (callers then take GetVertex).
+  const void* GetPlainValue(Int v, std::size_t size) const
+  {
+    if (_hasSparseIndex || _layout._allowDisjoint || !_layout._dataType || _layout._dataType->size != size ||
+        _layout._stride != size || v < 0 || v >= _vertexCount)
+      return nullptr;
+    return _slots.GetFirst() + static_cast<std::size_t>(v) * size;
+  }
+
   // Read view of vertex v's slot; an error for v out of range or without a slot.
   Result<ConstGenericVertex> GetVertex(Int v) const;
   // Writable view of vertex v's slot; an error for v out of range or without a slot.

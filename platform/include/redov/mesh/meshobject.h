@@ -68,10 +68,21 @@ public:
   Int GetVertexCount() const { return _vertexPolygonList.GetCount(); }
   Int GetPolygonCount() const { return _polygonStructure.GetCount(); }
   // Polygon at index; null when out of range.
-  MeshPolygon* GetPolygon(Int index);
-  const MeshPolygon* GetPolygon(Int index) const;
+  MeshPolygon* GetPolygon(Int index)
+  {
+    return index >= 0 && index < _polygonStructure.GetCount() ? &_polygonStructure[index] : nullptr;
+  }
+  const MeshPolygon* GetPolygon(Int index) const
+  {
+    return index >= 0 && index < _polygonStructure.GetCount() ? &_polygonStructure[index] : nullptr;
+  }
   // Polygons around vertex (valid after Initialize); empty for a vertex out of range.
-  MeshPolygonList GetVertexPolygons(Int vertex) const;
+  MeshPolygonList GetVertexPolygons(Int vertex) const
+  {
+    if (vertex < 0 || vertex >= GetVertexCount())
+      return {};
+    return _vertexPolygonList[vertex];
+  }
 
   // --- mesh maps ---
   // Appends a map of the class registered under classId; the new map is last and has one slot per
@@ -83,7 +94,13 @@ public:
   MeshMap* GetMeshMap(Int index) { return _meshMap.Get(index); }
   const MeshMap* GetMeshMap(Int index) const { return _meshMap.Get(index); }
   // Position of vertex (map 0's joined value); the zero vector when there is none.
-  Vector GetVertexPosition(Int vertex) const;
+  Vector GetVertexPosition(Int vertex) const
+  {
+    const MeshMap* positions = GetMeshMap(0);
+    if (const void* value = positions ? positions->GetPlainValue(vertex, sizeof(Vector)) : nullptr)
+      return *static_cast<const Vector*>(value);
+    return ReadVertexPosition(vertex);
+  }
   // Sets the position of vertex in map 0.
   Result<void> SetVertexPosition(Int vertex, const Vector& position);
 
@@ -164,6 +181,8 @@ private:
   // Initialize with caller-provided work room of at least vertex count + 1 entries (cannot fail when
   // the entries array already has the capacity it needs).
   Result<void> RebuildPolygonLists(BaseArray<UInt32>& cursor);
+  // GetVertexPosition through the slot view, for maps whose slots cannot be read directly.
+  Vector ReadVertexPosition(Int vertex) const;
   // Exchanges everything but the reference count with other.
   void SwapContent(MeshObjectInterface& other);
   // Fan index per entry of the vertex's polygon list (see FindConnectedPolygonGroups); the fan count.

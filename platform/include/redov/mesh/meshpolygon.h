@@ -1,6 +1,7 @@
 // MeshPolygon: a triangle or quad in four words, or an n-gon with holes in a block of its own.
 #pragma once
 
+#include <cstring>
 #include <iterator>
 
 #include "redov/core/basearray.h"
@@ -53,7 +54,7 @@ public:
   MeshValue operator[](Int i) const { return _word[i & 3]; }
 
   // Number of outlines: 0 empty, 1 plain, hull plus holes for an n-gon.
-  Int32 GetOutlineCount() const;
+  inline Int32 GetOutlineCount() const;
   // Number of holes (outlines after the hull).
   Int32 GetHoleCount() const
   {
@@ -61,18 +62,18 @@ public:
     return n > 0 ? n - 1 : 0;
   }
   // Vertex count of one outline; 0 for an outline that does not exist.
-  Int32 GetOutlineVertexCount(Int32 outline) const;
+  inline Int32 GetOutlineVertexCount(Int32 outline) const;
   // First vertex of one outline inside the full vertex list; null for an outline that does not exist.
-  const MeshValue* GetOutlineVertexPtr(Int32 outline) const;
+  inline const MeshValue* GetOutlineVertexPtr(Int32 outline) const;
   // Position of the outline's first vertex in the full vertex list; -1 for an outline that does not exist.
-  Int32 GetOutlineStart(Int32 outline) const;
+  inline Int32 GetOutlineStart(Int32 outline) const;
 
   // The full, writable vertex list (hull then holes; the four words' first 3 or 4 for a plain polygon);
   // null when the polygon has no vertex.
-  MeshValue* GetAllVertexPtr();
-  const MeshValue* GetAllVertexPtr() const;
+  inline MeshValue* GetAllVertexPtr();
+  const MeshValue* GetAllVertexPtr() const { return const_cast<MeshPolygon*>(this)->GetAllVertexPtr(); }
   // Length of the full vertex list.
-  Int32 GetAllVertexCount() const;
+  inline Int32 GetAllVertexCount() const;
   // Position of the first occurrence of vertex in the full vertex list; -1 when absent.
   Int32 FindVertex(MeshValue vertex) const;
 
@@ -104,7 +105,7 @@ private:
   static std::size_t BlockBytes(Int32 outlineCount, Int32 vertexCount, Int32 room);
   // Allocates a block for the given outline sizes (starts filled); null when out of memory.
   static NgonBlock* AllocNgonBlock(const Int32* outlineSizes, Int32 outlineCount);
-  NgonBlock* GetBlock() const;
+  inline NgonBlock* GetBlock() const;
   void SetBlock(NgonBlock* block);
   friend class MeshPolygonEdges;
 
@@ -113,6 +114,79 @@ private:
 };
 
 static_assert(sizeof(MeshPolygon) == 16, "a plain polygon costs four words");
+
+// Header of an n-gon block, followed in the same allocation by Int32 outline starts
+// (outlineCount + 1 entries), the full vertex list and 4 * tessellationRoom entry indices.
+struct MeshPolygon::NgonBlock
+{
+  Int32 outlineCount;
+  Int32 vertexCount;
+  Int32 tessellationRoom;
+  Int32 reserved;
+
+  Int32* OutlineStarts() { return reinterpret_cast<Int32*>(this + 1); }
+  MeshValue* Vertices() { return reinterpret_cast<MeshValue*>(OutlineStarts() + outlineCount + 1); }
+  MeshValue* Tessellation() { return Vertices() + vertexCount; }
+};
+
+inline MeshPolygon::NgonBlock* MeshPolygon::GetBlock() const
+{
+  if (!IsNgon())
+    return nullptr;
+  NgonBlock* block = nullptr;
+  std::memcpy(&block, &_word[2], sizeof(block));
+  return block;
+}
+
+inline Int32 MeshPolygon::GetOutlineCount() const
+{
+  if (IsEmpty())
+    return 0;
+  const NgonBlock* block = GetBlock();
+  return block ? block->outlineCount : 1;
+}
+
+inline Int32 MeshPolygon::GetOutlineStart(Int32 outline) const
+{
+  if (outline < 0 || outline >= GetOutlineCount())
+    return -1;
+  NgonBlock* block = GetBlock();
+  return block ? block->OutlineStarts()[outline] : 0;
+}
+
+inline Int32 MeshPolygon::GetOutlineVertexCount(Int32 outline) const
+{
+  if (outline < 0 || outline >= GetOutlineCount())
+    return 0;
+  NgonBlock* block = GetBlock();
+  if (!block)
+    return IsTriangle() ? 3 : 4;
+  return block->OutlineStarts()[outline + 1] - block->OutlineStarts()[outline];
+}
+
+inline const MeshValue* MeshPolygon::GetOutlineVertexPtr(Int32 outline) const
+{
+  const Int32 start = GetOutlineStart(outline);
+  return start < 0 ? nullptr : GetAllVertexPtr() + start;
+}
+
+inline MeshValue* MeshPolygon::GetAllVertexPtr()
+{
+  if (IsEmpty())
+    return nullptr;
+  NgonBlock* block = GetBlock();
+  return block ? block->Vertices() : _word;
+}
+
+inline Int32 MeshPolygon::GetAllVertexCount() const
+{
+  if (IsEmpty())
+    return 0;
+  NgonBlock* block = GetBlock();
+  if (block)
+    return block->vertexCount;
+  return IsTriangle() ? 3 : 4;
+}
 
 // Range over the segments of one polygon, hull first.
 class MeshPolygonEdges

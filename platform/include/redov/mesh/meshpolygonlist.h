@@ -39,7 +39,16 @@ public:
   // Number of vertices.
   Int GetCount() const { return _start.GetCount() > 0 ? _start.GetCount() - 1 : 0; }
   // The list of vertex v (asserts and gives an empty list when v is out of range).
-  MeshPolygonList operator[](Int v) const;
+  MeshPolygonList operator[](Int v) const
+  {
+    if (v < 0 || v >= GetCount())
+    {
+      DebugAssert(v >= 0 && v < GetCount());
+      return {};
+    }
+    const UInt32 first = _start[v];
+    return MeshPolygonList(_polygons.GetFirst() + first, static_cast<Int>(_start[v + 1] - first));
+  }
   // Total number of entries over all vertices.
   Int GetEntryCount() const { return _polygons.GetCount(); }
 
