@@ -6,6 +6,7 @@
 #include "redov/core/basearray.h"
 #include "redov/core/indexset.h"
 #include "redov/mesh/meshobject.h"
+#include "tools/zoradero_blocks.h"
 #include "tools/zoradero_borderdata.h"
 #include "tools/zoradero_polygondata.h"
 #include "tools/zoradero_settings.h"
@@ -13,6 +14,15 @@
 #include "tools/zoradero_vertexfan.h"
 
 struct ZoraderoBorderCorner;
+
+// Scratch of the vertex normal computation: the fan and polygon sets reused from vertex to vertex
+// (one per block of a parallel loop).
+struct ZoraderoFanScratch
+{
+  ZoraderoVertexFan fan;
+  ZoraderoPolygonSet polygons;
+  ZoraderoPolygonSet reached;
+};
 
 class ZoraderoMesh
 {
@@ -25,7 +35,8 @@ public:
 
   // Takes the mesh, copies offset and direction, makes one record per vertex and polygon and marks
   // those of the listed polygon selections (all when the list is empty; -1 ends it) as processed.
-  redov::Result<void> Initialize(redov::MeshObjectRef mesh, const ZoraderoSettings& settings, const SelectionIndexList& selections);
+  redov::Result<void> Initialize(redov::MeshObjectRef mesh, const ZoraderoSettings& settings,
+                                 const SelectionIndexList& selections);
 
   // Entry k of the vertex's copy list; -1 for a vertex without a record or a missing entry.
   redov::Int32 GetVertexCopy(redov::UInt32 vertex, redov::UInt32 k) const;
@@ -38,13 +49,15 @@ public:
 
   // Appends an offset vertex per processed vertex (all its map values, moved position), records the
   // open borders, straightens them when asked, and appends an offset polygon per processed polygon.
-  redov::Result<void> GenerateOffset(redov::Bool createOffsetPolygons, redov::Bool forceParallelBorders, redov::Bool parallelExtrude);
+  redov::Result<void> GenerateOffset(redov::Bool createOffsetPolygons, redov::Bool forceParallelBorders,
+                                     redov::Bool parallelExtrude);
 
   // --- vertex normals and offset positions ---
 
   // Appends to positions one offset position per vertex record, along the vertex normals (direction
   // nearly zero) or along offset times direction.
-  redov::Result<void> ComputeOffsetVertices(redov::Float64 offset, const redov::Vector& direction, redov::BaseArray<redov::Vector>& positions);
+  redov::Result<void> ComputeOffsetVertices(redov::Float64 offset, const redov::Vector& direction,
+                                            redov::BaseArray<redov::Vector>& positions);
   // Sets the unit normal of every vertex record.
   redov::Result<void> ComputeVertexNormals();
   // Unweighted sum of the distinct face normals of the vertex's last fan; zero where none can be had.
@@ -98,13 +111,15 @@ public:
   redov::Result<void> ReverseOffsetNormals();
   redov::Result<void> ReverseCapNormals();
   // Mirrors the current selections onto the offset surface and the caps and fills the cap slot.
-  redov::Result<void> UpdateMeshSelection(redov::Bool sourceSelection, redov::Bool offsetSelection, redov::Bool capSelection);
+  redov::Result<void> UpdateMeshSelection(redov::Bool sourceSelection, redov::Bool offsetSelection,
+                                          redov::Bool capSelection);
   // Removes the processed source polygons and the vertices only they used.
   redov::Result<void> DeleteSource();
   // Appends a polygon selection holding every cap polygon.
   redov::Result<void> AddCapSelection();
   // The first edge of polygon joining a and b; an illegal-state error when there is none.
-  redov::Result<void> FindPolygonEdge(redov::MeshValue a, redov::MeshValue b, redov::MeshValue polygon, redov::MeshEdge& edge) const;
+  redov::Result<void> FindPolygonEdge(redov::MeshValue a, redov::MeshValue b, redov::MeshValue polygon,
+                                      redov::MeshEdge& edge) const;
   // The edge of the offset polygon joining the offset vertices of the source edge's ends.
   redov::Bool GetOffsetEdge(const redov::MeshEdge& sourceEdge, redov::MeshEdge& offsetEdge) const;
 
@@ -126,7 +141,10 @@ private:
   // CheckMesh, then "ZoraderoMesh <step>: no MeshMaps found" when the mesh has no map.
   redov::Result<void> CheckMeshMaps(const char* step) const;
   // The offset vertex of vertex (entry 0 of its copies), -1 when none.
-  redov::Int32 GetOffsetVertex(redov::Int32 vertex) const { return vertex < 0 ? -1 : GetVertexCopy(redov::UInt32(vertex), 0); }
+  redov::Int32 GetOffsetVertex(redov::Int32 vertex) const
+  {
+    return vertex < 0 ? -1 : GetVertexCopy(redov::UInt32(vertex), 0);
+  }
   // Position of vertex in map 0.
   redov::Vector GetPosition(redov::Int32 vertex) const { return _mesh->GetVertexPosition(vertex); }
   // True when polygon is a processed source polygon.
@@ -144,8 +162,11 @@ private:
   redov::Result<void> IndexBorderRecords();
   // Fills the polygon normal cache for every polygon of the mesh.
   redov::Result<void> CachePolygonNormals();
-  // Offset position of one vertex along its normal.
-  redov::Result<redov::Vector> ComputeNormalOffsetPosition(redov::Int32 vertex, redov::Float64 offset, redov::BaseArray<redov::Int32>& distinct);
+  // Offset position of one vertex along its normal (distinct is scratch).
+  redov::Result<redov::Vector> ComputeNormalOffsetPosition(redov::Int32 vertex, redov::Float64 offset,
+                                                           redov::BaseArray<redov::Int32>& distinct) const;
+  // ComputeRawVertexNormal with the caller's scratch; reads the mesh and the normal cache only.
+  redov::Result<redov::Vector> ComputeRawVertexNormal(redov::Int32 vertex, ZoraderoFanScratch& scratch) const;
   // Makes room in the mesh for one offset vertex per processed vertex and one offset polygon per
   // processed polygon.
   redov::Result<void> ReserveOffsetElements();
@@ -154,7 +175,8 @@ private:
   // Renames the per-polygon map entries of every engine-made vertex from source to offset polygons.
   redov::Result<void> RenameOffsetPolygonEntries();
   // Sets up cap polygon capPolygon from record's cap outline and insertions.
-  redov::Result<void> BuildCapPolygon(redov::ModelingContext& context, const ZoraderoBorderData& record, redov::MeshValue capPolygon);
+  redov::Result<void> BuildCapPolygon(redov::ModelingContext& context, const ZoraderoBorderData& record,
+                                      redov::MeshValue capPolygon);
   // Moves (or splits) one corner of one border record.
   redov::Result<void> CorrectBorderCorner(const ZoraderoBorderCorner& corner, redov::IndexSet& splitVertices);
   // Appends a vertex that takes every map value of like and sits at position.
@@ -185,8 +207,6 @@ private:
   redov::BaseArray<redov::UInt32> _borderByPolygonStart;
   // Unit hull normals of every polygon while the offset positions are computed; empty otherwise.
   redov::BaseArray<redov::Vector> _polygonNormals;
-  // Scratch fan and polygon sets reused from vertex to vertex.
-  ZoraderoVertexFan _fan;
-  ZoraderoPolygonSet _fanPolygons;
-  ZoraderoPolygonSet _fanReached;
+  // Scratch fan and polygon sets of ComputeRawVertexNormal.
+  ZoraderoFanScratch _fanScratch;
 };

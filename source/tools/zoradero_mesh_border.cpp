@@ -18,26 +18,55 @@ Bool ZoraderoMesh::HasProcessedNeighbour(MeshValue polygon, MeshValue a, MeshVal
   return false;
 }
 
+namespace
+{
+// An edge of a processed polygon that no other processed polygon shares.
+struct OpenEdge
+{
+  MeshValue polygon;
+  MeshEdge edge;
+  MeshVertexPair ends;
+};
+} // namespace
+
 Result<void> ZoraderoMesh::InitBorderData()
 {
   RETURN_IF_ERROR(CheckMeshMaps("InitBorderData"));
   if (_mesh->GetPolygonCount() == 0)
     return IndexBorderRecords();
 
-  for (const ZoraderoPolygonData& polygonRecord : _polygonData)
+  // The open edges are found per block of polygon records in parallel, then recorded in record order.
+  const Int polygonRecordCount = _polygonData.GetCount();
+  BaseArray<BaseArray<OpenEdge>> openEdges;
+  RETURN_IF_ERROR(openEdges.Resize(ZoraderoBlocks::GetBlockCount(polygonRecordCount)));
+  const Result<void> found =
+    ZoraderoBlocks::ForEachBlock(polygonRecordCount, [&](Int block, Int from, Int to) -> Result<void> {
+      for (Int i = from; i < to; ++i)
+      {
+        const ZoraderoPolygonData& polygonRecord = _polygonData[i];
+        if (!polygonRecord._selected)
+          continue;
+        const MeshValue p = MeshValue(polygonRecord._polygon);
+        const MeshPolygon& polygon = *_mesh->GetPolygon(Int(p));
+        for (const MeshEdge edge : polygon.GetEdges(p))
+        {
+          ASSIGN_OR_RETURN(const MeshVertexPair ends, edge.GetVertices(polygon));
+          if (!HasProcessedNeighbour(p, ends._first, ends._second))
+            RETURN_IF_ERROR(openEdges[block].Append(OpenEdge{p, edge, ends}));
+        }
+      }
+      return OK;
+    });
+  RETURN_IF_ERROR(found);
+
+  for (const BaseArray<OpenEdge>& blockEdges : openEdges)
   {
-    if (!polygonRecord._selected)
-      continue;
-    const MeshValue p = MeshValue(polygonRecord._polygon);
-    const MeshPolygon& polygon = *_mesh->GetPolygon(Int(p));
-    for (const MeshEdge edge : polygon.GetEdges(p))
+    for (const OpenEdge& open : blockEdges)
     {
-      ASSIGN_OR_RETURN(const MeshVertexPair ends, edge.GetVertices(polygon));
-      if (HasProcessedNeighbour(p, ends._first, ends._second))
-        continue;
       ZoraderoBorderData border;
-      RETURN_IF_ERROR(border.Init(Int32(ends._first), Int32(ends._second), GetOffsetVertex(Int32(ends._first)),
-                                  GetOffsetVertex(Int32(ends._second)), Int32(p), edge._outline));
+      RETURN_IF_ERROR(border.Init(Int32(open.ends._first), Int32(open.ends._second),
+                                  GetOffsetVertex(Int32(open.ends._first)), GetOffsetVertex(Int32(open.ends._second)),
+                                  Int32(open.polygon), open.edge._outline));
       ASSIGN_OR_RETURN(ZoraderoBorderData & stored, _borderData.Append());
       const Result<void> copied = stored.CopyFrom(border);
       if (copied.IsError())

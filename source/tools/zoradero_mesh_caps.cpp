@@ -5,7 +5,8 @@
 
 using namespace redov;
 
-Result<void> ZoraderoMesh::BuildCapPolygon(ModelingContext& context, const ZoraderoBorderData& record, MeshValue capPolygon)
+Result<void> ZoraderoMesh::BuildCapPolygon(ModelingContext& context, const ZoraderoBorderData& record,
+                                           MeshValue capPolygon)
 {
   MeshPolygon& cap = *_mesh->GetPolygon(Int(capPolygon));
   const Int vertexCount = record._vertices.GetCount();

@@ -6,6 +6,8 @@
 
 using namespace redov;
 
+std::atomic<Int> g_zoraderoBlockSize{1024};
+
 Result<void> ZoraderoMesh::CheckMesh(const char* step) const
 {
   if (!_mesh)
@@ -24,7 +26,8 @@ Result<void> ZoraderoMesh::CheckMeshMaps(const char* step) const
 namespace
 {
 // Marks polygon and every vertex of it (holes included) as processed.
-void MarkProcessed(const MeshPolygon& polygon, ZoraderoPolygonData& polygonRecord, BaseArray<ZoraderoVertexData>& vertexData)
+void MarkProcessed(const MeshPolygon& polygon, ZoraderoPolygonData& polygonRecord,
+                   BaseArray<ZoraderoVertexData>& vertexData)
 {
   polygonRecord._selected = true;
   const MeshValue* vertices = polygon.GetAllVertexPtr();
@@ -37,7 +40,8 @@ void MarkProcessed(const MeshPolygon& polygon, ZoraderoPolygonData& polygonRecor
 }
 } // namespace
 
-Result<void> ZoraderoMesh::Initialize(MeshObjectRef mesh, const ZoraderoSettings& settings, const SelectionIndexList& selections)
+Result<void> ZoraderoMesh::Initialize(MeshObjectRef mesh, const ZoraderoSettings& settings,
+                                      const SelectionIndexList& selections)
 {
   if (!mesh)
     return IllegalArgumentError(FormatString("ZoraderoMesh @: invalid MeshObjectRef argument.", "Initialize"));

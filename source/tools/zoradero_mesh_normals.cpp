@@ -34,21 +34,28 @@ Result<void> ZoraderoMesh::CachePolygonNormals()
   const Int polygonCount = _mesh->GetPolygonCount();
   _polygonNormals.Reset();
   RETURN_IF_ERROR(_polygonNormals.Resize(polygonCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  for (Int p = 0; p < polygonCount; ++p)
-    _polygonNormals[p] = _mesh->CalculatePolygonNormal(p, true, 0);
-  return OK;
+  const MeshObjectInterface& mesh = *_mesh;
+  return ZoraderoBlocks::ForEachBlock(polygonCount, [&](Int, Int from, Int to) -> Result<void> {
+    for (Int p = from; p < to; ++p)
+      _polygonNormals[p] = mesh.CalculatePolygonNormal(p, true, 0);
+    return OK;
+  });
 }
 
 Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& direction, BaseArray<Vector>& positions)
 {
   RETURN_IF_ERROR(CheckMeshMaps("ComputeOffsetVertices"));
-  RETURN_IF_ERROR(positions.EnsureCapacity(positions.GetCount() + _vertexData.GetCount()));
+  const Int first = positions.GetCount();
+  const Int recordCount = _vertexData.GetCount();
 
   if (!ZoraderoUtils::IsNearlyZero(direction))
   {
-    for (const ZoraderoVertexData& record : _vertexData)
-      RETURN_IF_ERROR(positions.Append(GetPosition(record._vertex) + direction * offset));
-    return OK;
+    RETURN_IF_ERROR(positions.Resize(first + recordCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+    return ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
+      for (Int i = from; i < to; ++i)
+        positions[first + i] = GetPosition(_vertexData[i]._vertex) + direction * offset;
+      return OK;
+    });
   }
 
   // Nothing to compute for a mesh without vertices.
@@ -57,16 +64,22 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
   PolygonNormalCacheScope cacheScope{_polygonNormals};
   RETURN_IF_ERROR(CachePolygonNormals());
   RETURN_IF_ERROR(ComputeVertexNormals());
-  BaseArray<Int32> distinct;
-  for (const ZoraderoVertexData& record : _vertexData)
-  {
-    ASSIGN_OR_RETURN(const Vector position, ComputeNormalOffsetPosition(record._vertex, offset, distinct));
-    RETURN_IF_ERROR(positions.Append(position));
-  }
-  return OK;
+  RETURN_IF_ERROR(positions.Resize(first + recordCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  const Result<void> computed = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
+    BaseArray<Int32> distinct;
+    for (Int i = from; i < to; ++i)
+    {
+      ASSIGN_OR_RETURN(positions[first + i], ComputeNormalOffsetPosition(_vertexData[i]._vertex, offset, distinct));
+    }
+    return OK;
+  });
+  // A failed step leaves positions as it found them.
+  if (computed.IsError())
+    static_cast<void>(positions.Resize(first));
+  return computed;
 }
 
-Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 offset, BaseArray<Int32>& distinct)
+Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 offset, BaseArray<Int32>& distinct) const
 {
   const Vector p = GetPosition(vertex);
   const Vector k = _vertexData[vertex]._normal;
@@ -96,8 +109,8 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
   {
     // The corner of the three offset planes.
     Vector corner;
-    RETURN_IF_ERROR(ZoraderoUtils::IntersectThreePlanes(p + normals[0] * offset, normals[0], p + normals[1] * offset, normals[1],
-                                                        p + normals[2] * offset, normals[2], corner));
+    RETURN_IF_ERROR(ZoraderoUtils::IntersectThreePlanes(p + normals[0] * offset, normals[0], p + normals[1] * offset,
+                                                        normals[1], p + normals[2] * offset, normals[2], corner));
     if (!corner.IsZero())
       return corner;
   }
@@ -122,33 +135,46 @@ Result<void> ZoraderoMesh::ComputeVertexNormals()
   RETURN_IF_ERROR(CheckMesh(step));
   if (_mesh->GetVertexCount() == 0)
     return UnknownError(FormatString("ZoraderoMesh @: invalid vertex count in ComputeVertexNormals", step));
-  for (ZoraderoVertexData& record : _vertexData)
-  {
-    ASSIGN_OR_RETURN(const Vector raw, ComputeRawVertexNormal(record._vertex));
-    const Float64 length = raw.GetLength();
-    record._normal = length > 0.0 ? raw * (1.0 / length) : Vector();
-  }
-  return OK;
+  // Each vertex reads the mesh and the normal cache and writes only its own record.
+  return ZoraderoBlocks::ForEachBlock(_vertexData.GetCount(), [&](Int, Int from, Int to) -> Result<void> {
+    ZoraderoFanScratch scratch;
+    for (Int i = from; i < to; ++i)
+    {
+      ZoraderoVertexData& record = _vertexData[i];
+      ASSIGN_OR_RETURN(const Vector raw, ComputeRawVertexNormal(record._vertex, scratch));
+      const Float64 length = raw.GetLength();
+      record._normal = length > 0.0 ? raw * (1.0 / length) : Vector();
+    }
+    return OK;
+  });
 }
 
 Result<Vector> ZoraderoMesh::ComputeRawVertexNormal(Int32 vertex)
 {
+  return ComputeRawVertexNormal(vertex, _fanScratch);
+}
+
+Result<Vector> ZoraderoMesh::ComputeRawVertexNormal(Int32 vertex, ZoraderoFanScratch& scratch) const
+{
   if (!_mesh || _mesh->GetMeshMapCount() == 0)
     return Vector();
-  RETURN_IF_ERROR(_fan.Build(*_mesh, MeshValue(vertex)));
+  ZoraderoVertexFan& vertexFan = scratch.fan;
+  ZoraderoPolygonSet& fanPolygons = scratch.polygons;
+  ZoraderoPolygonSet& fanReached = scratch.reached;
+  RETURN_IF_ERROR(vertexFan.Build(*_mesh, MeshValue(vertex)));
 
   Vector sum;
-  for (Int32 fan = 0; fan < _fan.GetFanCount(); ++fan)
+  for (Int32 fan = 0; fan < vertexFan.GetFanCount(); ++fan)
   {
-    RETURN_IF_ERROR(_fan.GetFanPolygons(fan, _fanPolygons));
-    if (_fanPolygons.GetCount() < 2)
+    RETURN_IF_ERROR(vertexFan.GetFanPolygons(fan, fanPolygons));
+    if (fanPolygons.GetCount() < 2)
     {
       // A lone polygon ends the walk over the fans.
-      sum += GetPolygonNormal(_fanPolygons[0]);
+      sum += GetPolygonNormal(fanPolygons[0]);
       break;
     }
-    const Bool wide = ZoraderoUtils::IsFanOfThreeOrMore(_fan, _fanPolygons);
-    const Result<void> walked = ZoraderoUtils::CollectFanPolygons(_fan, _fanPolygons, _fanReached);
+    const Bool wide = ZoraderoUtils::IsFanOfThreeOrMore(vertexFan, fanPolygons);
+    const Result<void> walked = ZoraderoUtils::CollectFanPolygons(vertexFan, fanPolygons, fanReached);
     if (walked.IsError())
     {
       if (walked.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY))
@@ -157,13 +183,13 @@ Result<Vector> ZoraderoMesh::ComputeRawVertexNormal(Int32 vertex)
     }
 
     // Sum the normals in ascending polygon order, skipping one equal to the one before it.
-    const Vector firstNormal = GetPolygonNormal(_fanReached[0]);
+    const Vector firstNormal = GetPolygonNormal(fanReached[0]);
     sum = firstNormal;
     Vector previousNormal = firstNormal;
     Bool added = false;
-    for (Int i = 1; i < _fanReached.GetCount(); ++i)
+    for (Int i = 1; i < fanReached.GetCount(); ++i)
     {
-      const Vector normal = GetPolygonNormal(_fanReached[i]);
+      const Vector normal = GetPolygonNormal(fanReached[i]);
       if (!ZoraderoUtils::IsNearlyZero(normal - previousNormal))
       {
         sum += normal;
@@ -174,7 +200,7 @@ Result<Vector> ZoraderoMesh::ComputeRawVertexNormal(Int32 vertex)
     // A closed fan whose last polygon faces like its first counted that direction twice.
     if (added && wide)
     {
-      const Vector lastNormal = GetPolygonNormal(*_fanReached.GetLast());
+      const Vector lastNormal = GetPolygonNormal(*fanReached.GetLast());
       const Vector difference = firstNormal - lastNormal;
       if (std::abs(difference.x) <= 0.001 && std::abs(difference.y) <= 0.001 && std::abs(difference.z) <= 0.001)
         sum -= lastNormal;

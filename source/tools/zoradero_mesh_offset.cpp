@@ -87,7 +87,8 @@ Result<void> ZoraderoMesh::GenerateOffsetPolygons(ModelingContext& context)
     RETURN_IF_ERROR(offsetPolygon.CopyFrom(sourcePolygon));
     MeshValue* vertices = offsetPolygon.GetAllVertexPtr();
     if (!vertices)
-      return NullptrError(FormatString("ZoraderoMesh @: GetAllVertexPtr failed for polygon @", "GenerateOffset", source));
+      return NullptrError(
+        FormatString("ZoraderoMesh @: GetAllVertexPtr failed for polygon @", "GenerateOffset", source));
     const Int32 count = sourcePolygon.GetAllVertexCount();
     for (Int32 i = 0; i < count; ++i)
     {
@@ -107,7 +108,8 @@ Result<void> ZoraderoMesh::GenerateOffsetPolygons(ModelingContext& context)
     for (Int k = 0; k < border._baseVertices.GetCount(); ++k)
     {
       if (border._baseVertices[k] != Int32(border._vertices[k]))
-        RETURN_IF_ERROR(ReplacePolygonVertex(UInt32(offsetPolygon), border._baseVertices[k], Int32(border._vertices[k])));
+        RETURN_IF_ERROR(
+          ReplacePolygonVertex(UInt32(offsetPolygon), border._baseVertices[k], Int32(border._vertices[k])));
     }
   }
   return OK;
@@ -123,18 +125,24 @@ Result<void> ZoraderoMesh::RenameOffsetPolygonEntries()
     MeshMap& map = *_mesh->GetMeshMap(m);
     if (!map.DisjointAllowed())
       continue;
-    for (Int vertex = _vertexCount; vertex < vertexCount; ++vertex)
-    {
-      if (map.GetSlotIndex(vertex) == MeshConstant::INVALID)
-        continue;
-      ASSIGN_OR_RETURN(GenericVertex slot, map.GetWritableVertex(vertex));
-      for (Int entry = 0; entry < slot.GetEntryCount(); ++entry)
-      {
-        const Int32 offsetPolygon = GetOffsetPolygon(slot.GetPolygonIndexAtIndex(entry));
-        if (offsetPolygon >= 0)
-          RETURN_IF_ERROR(slot.SetPolygonIndexAtIndex(entry, MeshValue(offsetPolygon)));
-      }
-    }
+    // Each vertex owns its slot: blocks of vertices rename in parallel.
+    const Result<void> renamed =
+      ZoraderoBlocks::ForEachBlock(vertexCount - _vertexCount, [&](Int, Int from, Int to) -> Result<void> {
+        for (Int vertex = _vertexCount + from; vertex < _vertexCount + to; ++vertex)
+        {
+          if (map.GetSlotIndex(vertex) == MeshConstant::INVALID)
+            continue;
+          ASSIGN_OR_RETURN(GenericVertex slot, map.GetWritableVertex(vertex));
+          for (Int entry = 0; entry < slot.GetEntryCount(); ++entry)
+          {
+            const Int32 offsetPolygon = GetOffsetPolygon(slot.GetPolygonIndexAtIndex(entry));
+            if (offsetPolygon >= 0)
+              RETURN_IF_ERROR(slot.SetPolygonIndexAtIndex(entry, MeshValue(offsetPolygon)));
+          }
+        }
+        return OK;
+      });
+    RETURN_IF_ERROR(renamed);
   }
   return OK;
 }
