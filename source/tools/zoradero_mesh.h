@@ -45,6 +45,13 @@ public:
   // The processed source polygons.
   redov::Result<redov::IndexSet> GetSelectedPolygons() const;
 
+  // When deferred, GenerateOffset and GenerateCaps leave the mesh's polygon lists as they are and the
+  // caller rebuilds them once when its run of steps ends (RebuildPolygonLists or a compacting step);
+  // no step in between reads them. Off by default: every step leaves the lists current.
+  void SetDeferPolygonLists(redov::Bool defer) { _deferPolygonLists = defer; }
+  // Rebuilds the mesh's polygon lists; fails when a polygon names a vertex that does not exist.
+  redov::Result<void> RebuildPolygonLists();
+
   // --- offset surface ---
 
   // Appends an offset vertex per processed vertex (all its map values, moved position), records the
@@ -194,6 +201,7 @@ private:
   redov::Int32 _vertexCount = 0;
   redov::Int32 _polygonCount = 0;
   redov::Int32 _capCount = 0;
+  redov::Bool _deferPolygonLists = false;
   redov::BaseArray<ZoraderoVertexData> _vertexData;
   redov::BaseArray<ZoraderoPolygonData> _polygonData;
   redov::BaseArray<ZoraderoBorderData> _borderData;

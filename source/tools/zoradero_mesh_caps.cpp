@@ -44,5 +44,5 @@ Result<void> ZoraderoMesh::GenerateCaps()
     for (const ZoraderoBorderData& record : _borderData)
       RETURN_IF_ERROR(BuildCapPolygon(context, record, MeshValue(record._capPolygon)));
   }
-  return _mesh->Initialize();
+  return _deferPolygonLists ? Result<void>(OK) : _mesh->Initialize();
 }

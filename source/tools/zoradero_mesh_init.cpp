@@ -94,6 +94,12 @@ Result<void> ZoraderoMesh::Initialize(MeshObjectRef mesh, const ZoraderoSettings
   return OK;
 }
 
+Result<void> ZoraderoMesh::RebuildPolygonLists()
+{
+  RETURN_IF_ERROR(CheckMesh("RebuildPolygonLists"));
+  return _mesh->Initialize();
+}
+
 Int32 ZoraderoMesh::GetVertexCopy(UInt32 vertex, UInt32 k) const
 {
   if (Int(vertex) >= _vertexData.GetCount())

@@ -52,7 +52,7 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
       RETURN_IF_ERROR(RenameOffsetPolygonEntries());
     }
   }
-  return _mesh->Initialize();
+  return _deferPolygonLists ? Result<void>(OK) : _mesh->Initialize();
 }
 
 Result<void> ZoraderoMesh::ReserveOffsetElements()
