@@ -177,8 +177,16 @@ private:
   // Makes room in the mesh for one offset vertex per processed vertex and one offset polygon per
   // processed polygon.
   redov::Result<void> ReserveOffsetElements();
+  // Records offsetPolygon as the offset polygon of polygon; polygon must have a record.
+  redov::Result<void> RecordOffsetPolygon(redov::Int32 polygon, redov::Int32 offsetPolygon);
+  // Records copy as the next copy of vertex (entry 0 when still free); vertex must have a record.
+  redov::Result<void> RecordVertexCopy(redov::Int32 vertex, redov::Int32 copy);
+  // Appends the offset vertex of every processed vertex (record order) with its source's map values,
+  // at positions[vertex].
+  redov::Result<void> AppendOffsetVertices(const redov::BaseArray<redov::Vector>& positions,
+                                           redov::ModelingContext& context);
   // Offset polygons of every processed polygon, with the records' corner replacements.
-  redov::Result<void> GenerateOffsetPolygons(redov::ModelingContext& context);
+  redov::Result<void> GenerateOffsetPolygons();
   // Renames the per-polygon map entries of every engine-made vertex from source to offset polygons.
   redov::Result<void> RenameOffsetPolygonEntries();
   // Sets up cap polygon capPolygon from record's cap outline and insertions.

@@ -22,12 +22,16 @@ Result<void> ZoraderoMesh::AppendOffsetVertex(UInt32 vertex)
   if (Int(vertex) >= _vertexData.GetCount())
     return IllegalArgumentError(FormatString("ZoraderoMesh @: invalid vertex @", "AppendOffsetVertex", vertex));
   RETURN_IF_ERROR(_mesh->AppendVertex());
-  const Int32 newVertex = Int32(_mesh->GetVertexCount() - 1);
+  return RecordVertexCopy(Int32(vertex), Int32(_mesh->GetVertexCount() - 1));
+}
+
+Result<void> ZoraderoMesh::RecordVertexCopy(Int32 vertex, Int32 copy)
+{
   ZoraderoCopyList& copies = _vertexData[Int(vertex)]._copies;
   if (!copies.IsEmpty() && copies[0] == -1)
-    copies[0] = newVertex;
+    copies[0] = copy;
   else
-    RETURN_IF_ERROR(copies.Append(newVertex));
+    RETURN_IF_ERROR(copies.Append(copy));
   return OK;
 }
 
@@ -37,12 +41,16 @@ Result<void> ZoraderoMesh::AppendOffsetPolygon(UInt32 polygon)
   if (Int(polygon) >= _polygonData.GetCount())
     return IllegalArgumentError(FormatString("ZoraderoMesh @: invalid polygon @", "AppendOffsetPolygon", polygon));
   RETURN_IF_ERROR(_mesh->AppendPolygon());
+  return RecordOffsetPolygon(Int32(polygon), Int32(_mesh->GetPolygonCount() - 1));
+}
+
+Result<void> ZoraderoMesh::RecordOffsetPolygon(Int32 polygon, Int32 offsetPolygon)
+{
   ZoraderoCopyList& copies = _polygonData[Int(polygon)]._copies;
-  const Int32 newPolygon = Int32(_mesh->GetPolygonCount() - 1);
   if (copies.IsEmpty())
-    RETURN_IF_ERROR(copies.Append(newPolygon));
+    RETURN_IF_ERROR(copies.Append(offsetPolygon));
   else
-    copies[0] = newPolygon;
+    copies[0] = offsetPolygon;
   return OK;
 }
 
@@ -92,7 +100,8 @@ Result<void> ZoraderoMesh::ReplacePolygonVertex(UInt32 polygon, Int32 oldVertex,
   MeshPolygon* target = _mesh->GetPolygon(Int(polygon));
   MeshValue* vertices = target ? target->GetAllVertexPtr() : nullptr;
   if (!vertices)
-    return NullptrError(FormatString("ZoraderoMesh @: null vertex pointer in ReplacePolygonVertex function", "ReplacePolygonVertex"));
+    return NullptrError(
+      FormatString("ZoraderoMesh @: null vertex pointer in ReplacePolygonVertex function", "ReplacePolygonVertex"));
   const Int32 count = target->GetAllVertexCount();
   for (Int32 i = 0; i < count; ++i)
   {

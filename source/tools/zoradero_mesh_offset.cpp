@@ -31,16 +31,7 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
     RETURN_IF_ERROR(ComputeOffsetVertices(_offset, _direction, positions));
 
     RETURN_IF_ERROR(ReserveOffsetElements());
-    for (const ZoraderoVertexData& record : _vertexData)
-    {
-      if (!record._selected)
-        continue;
-      const Int32 vertex = record._vertex;
-      RETURN_IF_ERROR(AppendOffsetVertex(UInt32(vertex)));
-      const Int32 offsetVertex = _vertexData[vertex]._copies[0];
-      RETURN_IF_ERROR(DuplicateVertex(vertex, offsetVertex));
-      RETURN_IF_ERROR(MoveVertex(offsetVertex, positions[vertex]));
-    }
+    RETURN_IF_ERROR(AppendOffsetVertices(positions, context));
     positions.Free();
 
     RETURN_IF_ERROR(InitBorderData());
@@ -48,7 +39,7 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
       RETURN_IF_ERROR(CorrectParallelBorders());
     if (createOffsetPolygons)
     {
-      RETURN_IF_ERROR(GenerateOffsetPolygons(context));
+      RETURN_IF_ERROR(GenerateOffsetPolygons());
       RETURN_IF_ERROR(RenameOffsetPolygonEntries());
     }
   }
@@ -71,33 +62,88 @@ Result<void> ZoraderoMesh::ReserveOffsetElements()
   return _mesh->_polygonStructure.EnsureCapacity(_mesh->GetPolygonCount() + polygons);
 }
 
-Result<void> ZoraderoMesh::GenerateOffsetPolygons(ModelingContext& context)
+Result<void> ZoraderoMesh::AppendOffsetVertices(const BaseArray<Vector>& positions, ModelingContext& context)
 {
-  const Int32 vertexRecordCount = Int32(_vertexData.GetCount());
+  // The offset vertices are appended at once, numbered in record order.
+  Int processed = 0;
+  for (const ZoraderoVertexData& record : _vertexData)
+    processed += record._selected ? 1 : 0;
+  ASSIGN_OR_RETURN(const MeshValue first, _mesh->AppendVertices(processed, 0, context));
+  Int32 next = Int32(first);
+  for (const ZoraderoVertexData& record : _vertexData)
+  {
+    if (record._selected)
+      RETURN_IF_ERROR(RecordVertexCopy(record._vertex, next++));
+  }
+
+  // Each offset vertex takes its source's map values and its own position. A sparse map may have to
+  // add a slot, which changes the map as a whole: then the copies run serially.
+  auto copyBlock = [&](Int from, Int to) -> Result<void> {
+    for (Int i = from; i < to; ++i)
+    {
+      const ZoraderoVertexData& record = _vertexData[i];
+      if (!record._selected)
+        continue;
+      const Int32 offsetVertex = record._copies[0];
+      RETURN_IF_ERROR(DuplicateVertex(record._vertex, offsetVertex));
+      RETURN_IF_ERROR(MoveVertex(offsetVertex, positions[record._vertex]));
+    }
+    return OK;
+  };
+  for (Int m = 0; m < _mesh->GetMeshMapCount(); ++m)
+  {
+    if (_mesh->GetMeshMap(m)->HasSparseIndex())
+      return copyBlock(0, _vertexData.GetCount());
+  }
+  return ZoraderoBlocks::ForEachBlock(_vertexData.GetCount(),
+                                      [&](Int, Int from, Int to) { return copyBlock(from, to); });
+}
+
+Result<void> ZoraderoMesh::GenerateOffsetPolygons()
+{
+  // The offset polygons are appended at once, numbered in record order.
+  Int processed = 0;
+  for (const ZoraderoPolygonData& record : _polygonData)
+    processed += record._selected ? 1 : 0;
+  ASSIGN_OR_RETURN(const MeshValue first, _mesh->AppendPolygons(processed, 0));
+  Int32 next = Int32(first);
   for (const ZoraderoPolygonData& record : _polygonData)
   {
-    if (!record._selected)
-      continue;
-    const UInt32 source = UInt32(record._polygon);
-    RETURN_IF_ERROR(AppendOffsetPolygon(source));
-    const Int offsetIndex = _polygonData[Int(source)]._copies[0];
-    // The polygon array may have moved: take both polygons after the append.
-    MeshPolygon& offsetPolygon = *_mesh->GetPolygon(offsetIndex);
-    const MeshPolygon& sourcePolygon = *_mesh->GetPolygon(Int(source));
-    RETURN_IF_ERROR(offsetPolygon.CopyFrom(sourcePolygon));
-    MeshValue* vertices = offsetPolygon.GetAllVertexPtr();
-    if (!vertices)
-      return NullptrError(
-        FormatString("ZoraderoMesh @: GetAllVertexPtr failed for polygon @", "GenerateOffset", source));
-    const Int32 count = sourcePolygon.GetAllVertexCount();
-    for (Int32 i = 0; i < count; ++i)
-    {
-      const Int32 vertex = Int32(vertices[i]);
-      vertices[i] = MeshValue(vertex >= 0 && vertex < vertexRecordCount ? _vertexData[vertex]._copies[0] : -1);
-    }
-    if (sourcePolygon.IsNgon())
-      RETURN_IF_ERROR(_mesh->TessellatePolygon(context, offsetIndex, 0));
+    if (record._selected)
+      RETURN_IF_ERROR(RecordOffsetPolygon(record._polygon, next++));
   }
+
+  // Each offset polygon is made from its source alone: blocks of records fill them in parallel.
+  const Int32 vertexRecordCount = Int32(_vertexData.GetCount());
+  const Result<void> filled =
+    ZoraderoBlocks::ForEachBlock(_polygonData.GetCount(), [&](Int, Int from, Int to) -> Result<void> {
+      ModelingContext blockContext;
+      for (Int r = from; r < to; ++r)
+      {
+        const ZoraderoPolygonData& record = _polygonData[r];
+        if (!record._selected)
+          continue;
+        const UInt32 source = UInt32(record._polygon);
+        const Int offsetIndex = record._copies[0];
+        MeshPolygon& offsetPolygon = *_mesh->GetPolygon(offsetIndex);
+        const MeshPolygon& sourcePolygon = *_mesh->GetPolygon(Int(source));
+        RETURN_IF_ERROR(offsetPolygon.CopyFrom(sourcePolygon));
+        MeshValue* vertices = offsetPolygon.GetAllVertexPtr();
+        if (!vertices)
+          return NullptrError(
+            FormatString("ZoraderoMesh @: GetAllVertexPtr failed for polygon @", "GenerateOffset", source));
+        const Int32 count = sourcePolygon.GetAllVertexCount();
+        for (Int32 i = 0; i < count; ++i)
+        {
+          const Int32 vertex = Int32(vertices[i]);
+          vertices[i] = MeshValue(vertex >= 0 && vertex < vertexRecordCount ? _vertexData[vertex]._copies[0] : -1);
+        }
+        if (sourcePolygon.IsNgon())
+          RETURN_IF_ERROR(_mesh->TessellatePolygon(blockContext, offsetIndex, 0));
+      }
+      return OK;
+    });
+  RETURN_IF_ERROR(filled);
 
   // Corners split by the parallel-border correction put their new vertex into the offset polygon.
   for (const ZoraderoBorderData& border : _borderData)
