@@ -45,9 +45,10 @@ redov::Result<void> GetConvertMeshMapToTagInfo(PolygonObject* polyObject, BaseTa
                                                redov::Int32& dataSubIndex);
 
 // The fast UV write-back of an immediate state: each polygon's corners from the UV map's value of
-// the corner's vertex at the polygon's mesh polygon, written into the UVW tag without reading it.
-// Fails on a stop request.
-redov::Result<void> ConvertMeshMapToTagImmediate(BaseThread* thread, const redov::MeshMap& map, VariableTag* uvwTag,
+// the corner's vertex at the polygon's mesh polygon, written into polygonCount records of the UVW
+// tag's data without reading them (zero where the map has no value; polygons that name no mesh
+// polygon are left alone). Fails on a stop request.
+redov::Result<void> ConvertMeshMapToTagImmediate(BaseThread* thread, const redov::MeshMap& map, UVWStruct* uvwData,
                                                  const CPolygon* polygons, redov::Int32 polygonCount,
                                                  const MeshTranslation& translation);
 
