@@ -326,14 +326,14 @@ Result<void> ConvertMeshMapToTag(BaseDocument*, BaseThread* thread, const MeshOb
     return ThreadCancelledError(FormatString("@: thread interruption", function));
   PassProfilingPoint(g_markDataTypes);
 
+  const Bool disjoint = map->HasDisjointVertices();
   if (custom)
-    return FunctionNotImplementedError(FormatString("@: custom data tags are not supported", function));
+    return FunctionNotImplementedError(FormatString("@: custom data tags are not supported yet", function));
 
   CornerValues values;
   RETURN_IF_ERROR(values.Init(*map));
   const MapWriteSource source{
     thread, function, kind, &values, &state._translation, polygons, polygonCount, polyObject->GetPointCount()};
-  const Bool disjoint = map->HasDisjointVertices();
   if (const char* label = PointWiseLabel(tagType, info))
   {
     if (disjoint)
@@ -363,7 +363,7 @@ Result<void> ConvertMeshMapToTag(BaseDocument*, BaseThread* thread, const MeshOb
 }
 
 Result<void> GetConvertMeshMapToTagInfo(PolygonObject* polyObject, BaseTag* tag, Int32 tagType, const MapSyncInfo& info,
-                                        iCustomDataTag* customTag, void*& writableData, const void*& readableData,
+                                        BaseTag* customTag, void*& writableData, const void*& readableData,
                                         BaseArray<Float32>& weightBuffer, MORPHDATATYPE& morphDataType,
                                         Int32& dataIndex, Int32& dataSubIndex)
 {
@@ -394,8 +394,8 @@ Result<void> ConvertMeshMapToTagImmediate(BaseThread* thread, const MeshMap& map
   return WriteCornerUVsFresh(source, uvwData, polygonCount);
 }
 
-Result<void> ConvertDisjointCustomData(BaseThread*, const MeshObjectInterface&, const MeshMap*, iCustomDataTag*, UInt32,
+Result<void> ConvertDisjointCustomData(BaseThread*, const MeshObjectInterface&, const MeshMap*, BaseTag*, UInt32,
                                        const CPolygon*, const MeshTranslation&)
 {
-  return FunctionNotImplementedError("ConvertDisjointCustomData: custom data tags are not supported");
+  return FunctionNotImplementedError("ConvertDisjointCustomData: custom data tags are not supported yet");
 }
