@@ -519,7 +519,7 @@ Result<void> ConvertPolygons(BaseThread* thread, MeshObjectInterface& mesh, Poly
 
   MeshTranslation& translation = state._translation;
   const Int objectPolygonCount = obj->GetPolygonCount();
-  if (ngonCount != 0 && objectPolygonCount > kMaxNgonCodePolygon + 1)
+  if (ngonCount != 0 && !FitsNgonCodes(objectPolygonCount))
     return IllegalArgumentError(
       FormatString("@: @ polygons are too many for n-gon edge codes", function, objectPolygonCount));
   const Bool edges = NeedsEdgeTranslation(state._flags) && !translation._edgeTranslate.IsEmpty();

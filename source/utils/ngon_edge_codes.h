@@ -11,6 +11,9 @@
 // Highest object polygon an n-gon edge code can name (its polygon field is 27 bits wide).
 inline constexpr redov::Int kMaxNgonCodePolygon = NGONCODE_POLYGONMASK >> 2;
 
+// True when every polygon of an object of polygonCount polygons can be named by an n-gon edge code.
+constexpr redov::Bool FitsNgonCodes(redov::Int polygonCount) { return polygonCount <= kMaxNgonCodePolygon + 1; }
+
 // The sides of the pieces are kept as a flat list sorted by their unordered vertex pair and looked up
 // by binary search, so an n-gon costs O(k log k) for k pieces and the work arrays are reused from one
 // n-gon to the next without clearing more than the last one used.

@@ -36,7 +36,7 @@ Outlines Sorted(Outlines outlines)
 
 std::unique_ptr<BackRun> ConvertBack(const MeshObjectRef& mesh, SYNCFLAGS flags,
                                      testsupport::HostPtr<PolygonObject> object,
-                                     const std::function<void(BackRun&)>& prepare)
+                                     const std::function<void(BackRun&)>& prepare, BaseDocument* doc)
 {
   auto run = std::make_unique<BackRun>();
   run->object = object ? std::move(object) : testsupport::HostPtr<PolygonObject>(PolygonObject::Alloc(0, 0));
@@ -47,8 +47,26 @@ std::unique_ptr<BackRun> ConvertBack(const MeshObjectRef& mesh, SYNCFLAGS flags,
   if (prepare)
     prepare(*run);
   run->result =
-    ConvertMeshToPolyObject(nullptr, nullptr, *mesh, run->object.get(), run->state, nullptr, nullptr, 0, true, true);
+    ConvertMeshToPolyObject(doc, nullptr, *mesh, run->object.get(), run->state, nullptr, nullptr, 0, true, true);
   return run;
+}
+
+MapSyncInfo* AppendRecord(BackRun& run, Int32 meshMapIndex, BaseTag* tag, Int32 type, Int32 index)
+{
+  MapSyncInfo* record = AllocMapSyncInfo();
+  EXPECT_NE(record, nullptr);
+  if (!record)
+    return nullptr;
+  EXPECT_TRUE(run.state._mapSyncInfo.Append(record).IsOk());
+  EXPECT_TRUE(record->Set(meshMapIndex, tag, -1, type, index).IsOk());
+  return record;
+}
+
+void SwapMaps(MeshObjectInterface& mesh, Int a, Int b)
+{
+  MeshMap kept(std::move(*mesh.GetMeshMap(a)));
+  *mesh.GetMeshMap(a) = std::move(*mesh.GetMeshMap(b));
+  *mesh.GetMeshMap(b) = std::move(kept);
 }
 
 Outlines RecordOutlines(const PolygonObject& object, Int32 index)
