@@ -36,7 +36,8 @@ Outlines Sorted(Outlines outlines)
 
 std::unique_ptr<BackRun> ConvertBack(const MeshObjectRef& mesh, SYNCFLAGS flags,
                                      testsupport::HostPtr<PolygonObject> object,
-                                     const std::function<void(BackRun&)>& prepare, BaseDocument* doc)
+                                     const std::function<void(BackRun&)>& prepare, BaseDocument* doc,
+                                     BaseThread* thread)
 {
   auto run = std::make_unique<BackRun>();
   run->object = object ? std::move(object) : testsupport::HostPtr<PolygonObject>(PolygonObject::Alloc(0, 0));
@@ -47,7 +48,7 @@ std::unique_ptr<BackRun> ConvertBack(const MeshObjectRef& mesh, SYNCFLAGS flags,
   if (prepare)
     prepare(*run);
   run->result =
-    ConvertMeshToPolyObject(doc, nullptr, *mesh, run->object.get(), run->state, nullptr, nullptr, 0, true, true);
+    ConvertMeshToPolyObject(doc, thread, *mesh, run->object.get(), run->state, nullptr, nullptr, 0, true, true);
   return run;
 }
 

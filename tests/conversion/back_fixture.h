@@ -25,11 +25,11 @@ struct BackRun
 
 // Converts mesh into object (a new empty polygon object when null) with a state of flags whose
 // mesh is mesh; records may be added to the state by prepare before the run. doc (may be null) is
-// the document passed on.
+// the document and thread passed on.
 std::unique_ptr<BackRun> ConvertBack(const redov::MeshObjectRef& mesh, SYNCFLAGS flags,
                                      testsupport::HostPtr<PolygonObject> object = nullptr,
                                      const std::function<void(BackRun&)>& prepare = nullptr,
-                                     BaseDocument* doc = nullptr);
+                                     BaseDocument* doc = nullptr, BaseThread* thread = nullptr);
 
 // Appends to the state a record tying mesh map meshMapIndex to tag (type, index); the record.
 MapSyncInfo* AppendRecord(BackRun& run, Int32 meshMapIndex, BaseTag* tag, Int32 type, Int32 index = 0);

@@ -197,3 +197,62 @@ TEST(MeshToPolyBounds, EdgeCodesNameOnlyPolygonsTheirFieldHolds)
   EXPECT_TRUE(FitsNgonCodes(Int(1) << 27));
   EXPECT_FALSE(FitsNgonCodes((Int(1) << 27) + 1));
 }
+
+namespace
+{
+
+// A strip of two quads whose position map 0 is a per-corner UV map (as an immediate UV mesh has):
+// vertices 1 and 4 have a second position group at polygon 1.
+MeshObjectRef UVSheet()
+{
+  MeshObjectRef mesh = SeamStrip();
+  SwapMaps(*mesh, 0, 1);
+  return mesh;
+}
+
+} // namespace
+
+TEST(MeshToPolyBounds, ImmediateObjectsHoldEveryPointTheirPolygonsName)
+{
+  const MeshObjectRef mesh = UVSheet();
+  const auto run = ConvertBack(mesh, SYNCFLAGS::SYNCFLAGS_ALL | SYNCFLAGS::STATE_IMMEDIATE);
+  ASSERT_TRUE(run->result.IsOk()) << ErrorText(run->result);
+  ASSERT_EQ(run->object->GetPointCount(), 8) << "six vertices and two extra points";
+  for (Int32 q = 0; q < run->object->GetPolygonCount(); ++q)
+  {
+    const CPolygon& polygon = run->object->GetPolygonR()[q];
+    EXPECT_LT(std::max({polygon.a, polygon.b, polygon.c, polygon.d}), run->object->GetPointCount());
+  }
+}
+
+TEST(MeshToPolyBounds, ImmediateUVsAreBuiltPerPolygonThroughTheSparseIndex)
+{
+  MeshBuilder builder;
+  builder.Grid(2, 1).EmptyPolygon().CornerMapOf<VertexUV>(MESHMAPCLASS_UV, SeamUV);
+  const MeshObjectRef mesh = Build(builder);
+  MeshMap& uvs = *mesh->GetMeshMap(1);
+  // Vertex 2 moves to a slot of its own at the end; vertex 5 has no value at all.
+  ASSERT_TRUE(uvs.MakeSparse().IsOk());
+  ASSERT_TRUE(uvs.RemoveVertexSlot(2).IsOk());
+  ASSERT_TRUE(uvs.AddVertexSlot(2).IsOk());
+  ASSERT_TRUE(uvs.SetJoinedValueAs<VertexUV>(2, VertexUV{0.5f, 0.25f}).IsOk());
+  ASSERT_TRUE(uvs.RemoveVertexSlot(5).IsOk());
+
+  VariableTag* uvw = nullptr;
+  const auto run = ConvertBack(mesh, SYNCFLAGS::SYNCFLAGS_ALL | SYNCFLAGS::STATE_IMMEDIATE, nullptr, [&](BackRun& r) {
+    uvw = testsupport::AddUVWTag(r.object.get(), [](Int32, Int32, Int32) { return Vector(kOld, kOld, kOld); });
+    AppendRecord(r, 1, uvw, Tuvw);
+  });
+  ASSERT_TRUE(run->result.IsOk()) << ErrorText(run->result);
+  ASSERT_EQ(run->object->GetPolygonCount(), 3);
+  const UVWStruct* records = uvw->ReadableData<Tuvw>();
+  // Polygon 1 is (1 2 5 4): vertex 2 read through its slot, vertex 5 without a value is zero, not
+  // the value polygon 0 left at that corner.
+  EXPECT_EQ(records[1].b, Vector(0.5, 0.25, 0.0));
+  EXPECT_EQ(records[1].c, Vector());
+  const VertexUV first = SeamUV(1, 1);
+  EXPECT_EQ(records[1].a, Vector(first.u, first.v, 0.0));
+  // The empty mesh polygon names no mesh polygon: its record is left alone.
+  EXPECT_EQ(run->state._translation._polygonTranslate[2], kTranslateNone);
+  EXPECT_EQ(records[2].a, Vector());
+}
