@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "back_fixture.h"
+#include "redov/core/alloc.h"
 #include "redov/core/parallelfor.h"
 #include "redov/mesh/meshvaluetypes.h"
 #include "support/host/tagfixtures.h"
@@ -27,7 +28,7 @@ constexpr Float32 kOld = -7.0f;
 void BaseMesh(MeshBuilder& builder) { builder.Grid(2, 1).Point({3, 0, 0}).Triangle(2, 6, 5); }
 
 // The polygon object of BaseMesh, as the forward conversion would have left it.
-HostPtr<PolygonObject> BaseObject()
+HostPtr<PolygonObject> StripObject()
 {
   return testsupport::MakePolygonObject({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}},
                                         {{0, 1, 4, 3}, {1, 2, 5, 4}, {2, 6, 5, 5}});
@@ -333,7 +334,7 @@ void RunRow(const TagRow& row, Bool parallel)
   Result<MeshObjectRef> mesh = builder.Build();
   ASSERT_TRUE(mesh.IsOk()) << ErrorText(mesh);
   BaseTag* tag = nullptr;
-  const auto run = ConvertBack(mesh.GetValue(), SYNCFLAGS::SYNCFLAGS_ALL, BaseObject(), [&](BackRun& r) {
+  const auto run = ConvertBack(mesh.GetValue(), SYNCFLAGS::SYNCFLAGS_ALL, StripObject(), [&](BackRun& r) {
     tag = row.tag(r.object.get());
     MapSyncInfo* record = AllocMapSyncInfo();
     ASSERT_NE(record, nullptr);
@@ -355,4 +356,71 @@ TEST(MeshToPolyMaps, EveryTagKindReceivesItsMapsValues)
       SCOPED_TRACE(std::string(row.name) + (parallel ? " parallel" : " serial"));
       RunRow(row, parallel);
     }
+}
+
+TEST(MeshToPolyMaps, PoseMorphsAreWrittenInsideTheirTagsBracket)
+{
+  MeshBuilder builder;
+  BaseMesh(builder);
+  PointWeightMap(builder);
+  PointWeightMap(builder);
+  Result<MeshObjectRef> mesh = builder.Build();
+  ASSERT_TRUE(mesh.IsOk());
+  testsupport::HostPtr<BaseDocument> doc = testsupport::MakeDocument();
+  PoseMorphTag* tag = nullptr;
+  const auto run = ConvertBack(
+    mesh.GetValue(), SYNCFLAGS::SYNCFLAGS_ALL, StripObject(),
+    [&](BackRun& r) {
+      tag = AddMorphTag(r.object.get());
+      // Two records of one morph: the tag and the morph enter the bracket once.
+      for (const Int32 map : {1, 2})
+      {
+        MapSyncInfo* record = AllocMapSyncInfo();
+        ASSERT_TRUE(r.state._mapSyncInfo.Append(record).IsOk());
+        Morph(MORPHDATATYPE::VERTEXMAP, 0, -1)(*record, tag);
+        record->meshMapIndex = map;
+      }
+    },
+    doc.get());
+  ASSERT_TRUE(run->result.IsOk()) << ErrorText(run->result);
+  ASSERT_EQ(tag->GetCallLog().GetCount(), 2);
+  EXPECT_EQ(tag->GetCallLog()[0], "leave");
+  EXPECT_EQ(tag->GetCallLog()[1], "refresh");
+  const BaseArray<Int32>& stores = tag->GetMorph(0)->GetStoreLog();
+  ASSERT_EQ(stores.GetCount(), 4);
+  EXPECT_EQ(std::vector<Int32>(stores.begin(), stores.end()), std::vector<Int32>({5103, 0, 3055, -1}));
+}
+
+TEST(MeshToPolyMaps, JointWeightsThatCannotBeStoredAreAnOutOfMemoryError)
+{
+  // The joints hold fewer weights than the object has points, so storing them must grow them.
+  for (Int nth = 1;; ++nth)
+  {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    MeshBuilder builder;
+    BaseMesh(builder);
+    PointWeightMap(builder);
+    Result<MeshObjectRef> mesh = builder.Build();
+    ASSERT_TRUE(mesh.IsOk());
+    WeightTag* tag = nullptr;
+    const auto run = ConvertBack(mesh.GetValue(), SYNCFLAGS::SYNCFLAGS_ALL, StripObject(), [&](BackRun& r) {
+      tag = testsupport::AddJointWeightTag(r.object.get(), 2, {1}, kOldScalar);
+      ASSERT_TRUE(tag->InitJoints(2, 2));
+      MapSyncInfo* record = AllocMapSyncInfo();
+      ASSERT_TRUE(r.state._mapSyncInfo.Append(record).IsOk());
+      Plain(Tweights, 1)(*record, tag);
+      InjectAllocFailure(nth);
+    });
+    ClearAllocFailure();
+    if (run->result.IsError())
+    {
+      EXPECT_EQ(run->result.GetError().GetType(), ERROR_TYPE::OUT_OF_MEMORY) << ErrorText(run->result);
+      continue;
+    }
+    std::vector<Float32> weights(7);
+    ASSERT_TRUE(tag->GetJointWeights(1, weights.data(), 7));
+    for (Int32 p = 0; p < 7; ++p)
+      EXPECT_EQ(weights[p], Float32(PointValue(p))) << "a conversion that succeeds has stored every weight";
+    break;
+  }
 }
