@@ -29,6 +29,8 @@ template <typename T>
 Bool RemapElementArray(redov::BaseArray<T>& values, Int32 groupSize, const VariableChanged& change)
 {
   const Int32 count = static_cast<Int32>(values.GetCount() / groupSize);
+  if (!change.map && change.newCount == count)
+    return true;
   redov::BaseArray<T> result;
   if (!result.Resize(static_cast<Int>(change.newCount) * groupSize).IsOk())
     return false;
