@@ -3,6 +3,9 @@
 // the immediate path, and the storage switches of tags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "back_fixture.h"
 #include "redov/core/alloc.h"
 #include "redov/mesh/meshvaluetypes.h"
@@ -11,6 +14,7 @@
 #include "utils/mesh_to_poly.h"
 #include "utils/mesh_to_poly_maps.h"
 #include "utils/ngon_edge_codes.h"
+#include "veriri/preferences.h"
 
 using namespace redov;
 using namespace backtest;
@@ -255,4 +259,49 @@ TEST(MeshToPolyBounds, ImmediateUVsAreBuiltPerPolygonThroughTheSparseIndex)
   // The empty mesh polygon names no mesh polygon: its record is left alone.
   EXPECT_EQ(run->state._translation._polygonTranslate[2], kTranslateNone);
   EXPECT_EQ(records[2].a, Vector());
+}
+
+TEST(MeshToPolyBounds, PolesReadTheValueOfEachOfTheirCorners)
+{
+  // A fan of 24 triangles around vertex 0, with a UV value per polygon at every corner.
+  constexpr Int32 kFan = 24;
+  MeshBuilder builder;
+  builder.Point({0, 0, 0});
+  for (Int32 i = 0; i < kFan; ++i)
+    builder.Point({std::cos(i * 2 * M_PI / kFan), std::sin(i * 2 * M_PI / kFan), 0});
+  for (Int32 i = 0; i < kFan; ++i)
+    builder.Triangle(0, 1 + i, 1 + (i + 1) % kFan);
+  builder.CornerMapOf<VertexUV>(MESHMAPCLASS_UV, SeamUV);
+  const MeshObjectRef mesh = Build(builder);
+  VariableTag* uvw = nullptr;
+  const auto run = ConvertBack(mesh, SYNCFLAGS::SYNCFLAGS_ALL, nullptr, [&](BackRun& r) {
+    uvw = testsupport::AddUVWTag(r.object.get(), [](Int32, Int32, Int32) { return Vector(); });
+    AppendRecord(r, 1, uvw, Tuvw);
+  });
+  ASSERT_TRUE(run->result.IsOk()) << ErrorText(run->result);
+  for (Int32 q = 0; q < kFan; ++q)
+  {
+    const VertexUV center = SeamUV(0, MeshValue(q));
+    EXPECT_EQ(uvw->ReadableData<Tuvw>()[q].a, Vector(center.u, center.v, 0.0)) << "polygon " << q;
+  }
+}
+
+TEST(MeshToPolyBounds, TheTranslationDumpListsMeshAndObject)
+{
+  testsupport::SetDebugPreferences(true, false, true);
+  ClearConsole();
+  MeshBuilder builder;
+  builder.Points({{0, 0, 0}, {2, 0, 0}, {3, 1.5, 0}, {1, 3, 0}, {-1, 1.5, 0}}).Ngon({0, 1, 2, 3, 4});
+  const auto run = ConvertBack(Build(builder), SYNCFLAGS::SYNCFLAGS_ALL);
+  testsupport::ClearDebugPreferences();
+  ASSERT_TRUE(run->result.IsOk());
+  const BaseArray<String>& lines = GetConsoleLines();
+  std::vector<std::string> text(lines.begin(), lines.end());
+  ClearConsole();
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text[0], std::string(52, '-'));
+  EXPECT_EQ(text[1], "\n(MO>PO) ConvertPolygons");
+  EXPECT_NE(std::find(text.begin(), text.end(), "\n(MO) Dump 5 vertices"), text.end());
+  EXPECT_NE(std::find(text.begin(), text.end(), "- P[0]: 0 1 2 3 4 "), text.end());
+  EXPECT_NE(std::find(text.begin(), text.end(), "\n(PO) Dump 3 polygons"), text.end());
 }
