@@ -6,6 +6,7 @@
 
 #include "back_fixture.h"
 #include "redov/core/parallelfor.h"
+#include "redov/core/profiling.h"
 #include "support/mesh_builder.h"
 #include "utils/mesh_to_poly.h"
 
@@ -133,4 +134,21 @@ TEST(MeshToPoly, WritesPointsPolygonsAndNgonRecords)
     }
   }
   g_enableParallelFor = true;
+}
+
+TEST(MeshToPoly, StepsMarkTheirProfilingPointsInOrder)
+{
+  std::vector<std::string> labels;
+  const ProfilingRecorder previous = SetProfilingRecorder([&labels](const ProfilingPoint& point, std::string_view) {
+    if (point.GetKind() == PROFILING_POINT_KIND::INNER && std::string(point.GetFunction()) == "ConvertMeshToPolyObject")
+      labels.push_back(point.GetLabel());
+  });
+  const MeshObjectRef mesh = Build(kMeshes[3]);
+  const std::unique_ptr<BackRun> run = ConvertBack(mesh, SYNCFLAGS::SYNCFLAGS_ALL);
+  SetProfilingRecorder(previous);
+  ASSERT_TRUE(run->result.IsOk());
+  EXPECT_EQ(labels, std::vector<std::string>(
+                      {"BuildTranslationTable", "count polygons", "plain polygon translation tables", "ResizeObject",
+                       "resize translation tables", "ConvertVertices", "ConvertPolygons", "ConvertSelections",
+                       "ConvertMeshMapsToTags", "polyObject->Message(MSG_UPDATE)"}));
 }
