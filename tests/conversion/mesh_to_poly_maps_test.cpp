@@ -424,3 +424,57 @@ TEST(MeshToPolyMaps, JointWeightsThatCannotBeStoredAreAnOutOfMemoryError)
     break;
   }
 }
+
+TEST(MeshToPolyMaps, RecordsThatNameNoStorageWriteNothing)
+{
+  MeshBuilder builder;
+  BaseMesh(builder);
+  PointWeightMap(builder);
+  Result<MeshObjectRef> mesh = builder.Build();
+  ASSERT_TRUE(mesh.IsOk());
+  WeightTag* weights = nullptr;
+  SubdivisionWeightTag* sds = nullptr;
+  PoseMorphTag* morphs = nullptr;
+  const auto run = ConvertBack(mesh.GetValue(), SYNCFLAGS::SYNCFLAGS_ALL, StripObject(), [&](BackRun& r) {
+    weights = testsupport::AddJointWeightTag(r.object.get(), 3, {0}, kOldScalar);
+    sds = testsupport::AddSubdivisionWeightTag(r.object.get(), kOldScalar, [](Int32, Int32) { return kOld; });
+    morphs = AddMorphTag(r.object.get());
+    VariableTag* soft = testsupport::AddSoftSelectionTag(r.object.get(), kOldScalar, false);
+    AppendRecord(r, 1, weights, Tweights, 5);
+    AppendRecord(r, 1, sds, Tsds, 2);
+    AppendRecord(r, 1, soft, Tsoftselection);
+    MapSyncInfo* record = AllocMapSyncInfo();
+    ASSERT_TRUE(r.state._mapSyncInfo.Append(record).IsOk());
+    ASSERT_TRUE(record->SetMorph(1, morphs, Tposemorph, 3, 0, Int32(MORPHDATATYPE::VERTEXMAP), 0, -1).IsOk());
+  });
+  ASSERT_TRUE(run->result.IsOk()) << ErrorText(run->result);
+  std::vector<Float32> joint(7);
+  weights->GetJointWeights(0, joint.data(), 7);
+  EXPECT_EQ(joint[3], kOld);
+  EXPECT_EQ(sds->GetPointWeights()[3], kOld);
+  EXPECT_EQ(sds->GetEdgeWeights()[3], kOld);
+  EXPECT_EQ(NodeOf(morphs)->GetVertexMapValue(0, 3), 0.1f * 4);
+}
+
+TEST(MeshToPolyMaps, AnObjectWithoutPolygonsReceivesOnlyItsPointData)
+{
+  MeshBuilder builder;
+  builder.Points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+  PointWeightMap(builder);
+  builder.JoinedMapOf<Vector>(MESHMAPCLASS_DATA3D, [](MeshValue v) { return Vector(v, v, v); });
+  Result<MeshObjectRef> mesh = builder.Build();
+  ASSERT_TRUE(mesh.IsOk());
+  VariableTag* vertexMap = nullptr;
+  VariableTag* stick = nullptr;
+  const auto run =
+    ConvertBack(mesh.GetValue(), SYNCFLAGS::SYNCFLAGS_ALL,
+                testsupport::MakePolygonObject({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {}), [&](BackRun& r) {
+                  vertexMap = testsupport::AddVertexMapTag(r.object.get(), kOldScalar);
+                  stick = testsupport::AddStickTextureTag(r.object.get(), [](Int32) { return Vector(kOld, 0, 0); });
+                  AppendRecord(r, 1, vertexMap, Tvertexmap);
+                  AppendRecord(r, 2, stick, Tsticktexture);
+                });
+  ASSERT_TRUE(run->result.IsOk()) << ErrorText(run->result);
+  EXPECT_EQ(vertexMap->ReadableData<Tvertexmap>()[2], Float32(PointValue(2)));
+  EXPECT_EQ(stick->ReadableData<Tsticktexture>()[2], Vector(kOld, 0, 0));
+}
