@@ -28,7 +28,10 @@ Result<void> CornerValues::Init(const MeshMap& map)
   _map = &map;
   _sortedStart.Reset();
   _sortedEntries.Reset();
-  if (!map.HasDisjointVertices())
+  _dense = static_cast<const Byte*>(map.GetValueStorage());
+  _valueSize = map.GetDataType() ? Int(map.GetDataType()->size) : 0;
+  _vertexCount = map.GetVertexCount();
+  if (_dense || !map.HasDisjointVertices())
     return OK;
   const Int vertexCount = map.GetVertexCount();
   for (Int v = 0; v < vertexCount; ++v)
@@ -50,6 +53,8 @@ Result<void> CornerValues::Init(const MeshMap& map)
 
 const void* CornerValues::Get(UInt32 vertex, MeshValue meshPolygon) const
 {
+  if (_dense)
+    return Int(vertex) < _vertexCount ? _dense + Int(vertex) * _valueSize : nullptr;
   ConstGenericVertex slot;
   if (!_map || !FindSlot(*_map, vertex, slot))
     return nullptr;
@@ -75,6 +80,8 @@ const void* CornerValues::Get(UInt32 vertex, MeshValue meshPolygon) const
 
 const void* CornerValues::GetJoined(UInt32 vertex) const
 {
+  if (_dense)
+    return Int(vertex) < _vertexCount ? _dense + Int(vertex) * _valueSize : nullptr;
   ConstGenericVertex slot;
   if (!_map || !FindSlot(*_map, vertex, slot))
     return nullptr;

@@ -9,7 +9,8 @@
 #include "redov/core/result.h"
 #include "redov/mesh/meshmap.h"
 
-// A disjoint block is searched entry by entry while it is small; for a vertex with many polygons
+// A map without blocks or sparse index is read as a plain array. A disjoint block is searched entry
+// by entry while it is small; for a vertex with many polygons
 // around it (a pole), Init sorts the block's entries by polygon once, so a lookup there is a binary
 // search instead of a scan per corner. Lookups are read-only and safe from parallel loops.
 class CornerValues
@@ -30,6 +31,9 @@ private:
   static constexpr redov::Int kScanLimit = 8;
 
   const redov::MeshMap* _map = nullptr;
+  const redov::Byte* _dense = nullptr; // the values by vertex when the map stores them as a plain array
+  redov::Int _valueSize = 0;
+  redov::Int _vertexCount = 0;
   redov::HashMap<redov::UInt32, redov::Int> _sortedStart;                     // vertex -> first of its entries
   redov::BaseArray<std::pair<redov::MeshValue, redov::Int32>> _sortedEntries; // (polygon, group start)
 };
