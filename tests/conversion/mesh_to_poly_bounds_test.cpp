@@ -305,3 +305,33 @@ TEST(MeshToPolyBounds, TheTranslationDumpListsMeshAndObject)
   EXPECT_NE(std::find(text.begin(), text.end(), "- P[0]: 0 1 2 3 4 "), text.end());
   EXPECT_NE(std::find(text.begin(), text.end(), "\n(PO) Dump 3 polygons"), text.end());
 }
+
+TEST(MeshToPolyBounds, KeptPolygonListsReturnEveryPieceToItsPolygon)
+{
+  // Mesh polygon 0 is a pentagon of three pieces, mesh polygon 1 a triangle; the object had the
+  // triangle first and the pentagon's members after it.
+  const auto build = [] {
+    MeshBuilder builder;
+    builder.Points({{0, 0, 0}, {2, 0, 0}, {3, 1.5, 0}, {1, 3, 0}, {-1, 1.5, 0}, {3, 3, 0}})
+      .Ngon({0, 1, 2, 3, 4})
+      .Triangle(3, 2, 5);
+    return Build(builder);
+  };
+  for (const UInt32 quadPlace : {0u, 7u})
+  {
+    SCOPED_TRACE(quadPlace == 0 ? "lists that fit" : "lists naming a polygon the object lacks");
+    const auto run =
+      ConvertBack(build(), SYNCFLAGS::SYNCFLAGS_ALL | SYNCFLAGS::STATE_PLAINPOLYGONS_SAME, nullptr, [&](BackRun& r) {
+        MeshTranslation& t = r.state._translation;
+        for (const UInt32 start : {0u, 3u})
+          ASSERT_TRUE(t._polygonListStart.Append(start).IsOk());
+        for (const UInt32 polygon : {1u, 2u, 3u, quadPlace})
+          ASSERT_TRUE(t._polygonList.Append(polygon).IsOk());
+      });
+    ASSERT_TRUE(run->result.IsOk()) << ErrorText(run->result);
+    const CPolygon quad = run->object->GetPolygonR()[quadPlace == 0 ? 0 : 3];
+    EXPECT_EQ(std::vector<Int32>({quad.a, quad.b, quad.c, quad.d}), std::vector<Int32>({3, 2, 5, 5}));
+    EXPECT_EQ(run->state._translation._polygonTranslate[quadPlace == 0 ? 0 : 3], 1u);
+    EXPECT_EQ(RecordOutlines(*run->object, 0), Outlines({{0, 1, 2, 3, 4}}));
+  }
+}
