@@ -4,6 +4,7 @@
 
 #include "redov/core/parallelfor.h"
 #include "redov/mesh/meshvaluetypes.h"
+#include "utils/customdatataglib.h"
 
 using namespace redov;
 
@@ -261,6 +262,18 @@ Result<void> WriteCornerColors(const MapWriteSource& source, VariableTag& tag)
                                 tag.SetPolygonColors(static_cast<Int32>(q), colors);
                                 return OK;
                               });
+}
+
+Result<void> WriteCornerCustomData(const MapWriteSource& source, BaseTag& tag)
+{
+  return ForEachPolygonCorner(source, source.polygonCount, [&](Int q, const void* const* values, Bool) -> Result<void> {
+    for (Int32 j = 0; j < 4; ++j)
+    {
+      if (values[j])
+        CustomDataTagLib::SetValue(&tag, values[j], static_cast<Int32>(q), j);
+    }
+    return OK;
+  });
 }
 
 Result<void> WriteMorphCornerUVs(const MapWriteSource& source, MorphNode& node, Int32 uvSet)

@@ -76,5 +76,9 @@ redov::Result<void> WriteCornerWeights(const MapWriteSource& source, Float32* ta
 // alpha, RGBA replaces both. Fails on a stop request.
 redov::Result<void> WriteCornerColors(const MapWriteSource& source, VariableTag& tag);
 
+// Corner write-back into a custom data tag kept per corner, value by value through the tag library
+// (corners without a value keep theirs). Fails on a stop request.
+redov::Result<void> WriteCornerCustomData(const MapWriteSource& source, BaseTag& tag);
+
 // Corner write-back into UV set uvSet of a pose morph node. Fails on a stop request.
 redov::Result<void> WriteMorphCornerUVs(const MapWriteSource& source, MorphNode& node, redov::Int32 uvSet);

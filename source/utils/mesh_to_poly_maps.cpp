@@ -4,6 +4,8 @@
 #include "redov/core/parallelfor.h"
 #include "redov/core/profiling.h"
 #include "utils/corner_values.h"
+#include "utils/customdatatag.h"
+#include "utils/customdatataglib.h"
 #include "utils/mesh_to_poly_map_values.h"
 #include "veriri/character.h"
 #include "veriri/preferences.h"
@@ -164,8 +166,10 @@ Result<void> FindTagStorage(PolygonObject* polyObject, BaseTag* tag, Int32 tagTy
 }
 
 // True when a record of this kind still writes into an object without polygons: only point-wise data.
-Bool WritesWithoutPolygons(Int32 tagType, const BaseTag& tag)
+Bool WritesWithoutPolygons(Int32 tagType, const BaseTag& tag, Bool custom)
 {
+  if (custom)
+    return CustomDataTagLib::GetDataMode(&tag) == static_cast<Int32>(CUSTOMDATATAG_MODE::VERTEX);
   switch (tagType)
   {
     case Tuvw:
@@ -250,6 +254,31 @@ Result<void> WritePerCorner(const MapWriteSource& source, BaseTag* tag, Int32 ta
   }
 }
 
+// Writes a map into a custom data tag: per corner when the tag keeps its values per corner or the map
+// holds per-corner values (the tag is switched to per-corner storage first), else as a copy of the
+// whole map sized to the object's points. Fails when the switch or the copy fails, and on a stop
+// request.
+Result<void> WriteCustomData(BaseThread* thread, const MeshObjectInterface& mesh, const MeshMap& map, BaseTag* tag,
+                             const PolygonObject& polyObject, const MeshTranslation& translation, Bool disjoint)
+{
+  constexpr Int32 kPerCorner = static_cast<Int32>(CUSTOMDATATAG_MODE::POLYVERTEX);
+  if (CustomDataTagLib::GetDataMode(tag) == kPerCorner || disjoint)
+  {
+    const CPolygon* polygons = polyObject.GetPolygonR();
+    if (!polygons && polyObject.GetPolygonCount() > 0)
+      return UnknownError(FormatString("@: call to GetPolygonR failed", kRecordFunction));
+    RETURN_IF_ERROR(CustomDataTagLib::SwitchDataMode(tag, kPerCorner));
+    RETURN_IF_ERROR(ConvertDisjointCustomData(
+      thread, mesh, &map, tag, static_cast<UInt32>(polyObject.GetPolygonCount()), polygons, translation));
+    PassProfilingPoint(g_markFirstLoops);
+    return OK;
+  }
+  ASSIGN_OR_RETURN(MeshMapContainer * storage, CustomDataTagLib::GetData(tag));
+  ASSIGN_OR_RETURN(MeshMap * target, storage->GetWritableMeshMap());
+  RETURN_IF_ERROR(target->CopyFrom(map));
+  return storage->Resize(polyObject.GetPointCount());
+}
+
 } // namespace
 
 Result<void> ConvertMeshMapsToTags(BaseDocument* doc, BaseThread* thread, const MeshObjectInterface& mesh,
@@ -296,7 +325,7 @@ Result<void> ConvertMeshMapToTag(BaseDocument*, BaseThread* thread, const MeshOb
   if ((!storage.writable || !storage.readable) && !custom)
     return OK;
   const Int32 polygonCount = polyObject->GetPolygonCount();
-  if (polygonCount == 0 && !custom && !WritesWithoutPolygons(tagType, *tag))
+  if (polygonCount == 0 && !WritesWithoutPolygons(tagType, *tag, custom))
     return OK;
 
   const CPolygon* polygons = polyObject->GetPolygonR();
@@ -328,7 +357,7 @@ Result<void> ConvertMeshMapToTag(BaseDocument*, BaseThread* thread, const MeshOb
 
   const Bool disjoint = map->HasDisjointVertices();
   if (custom)
-    return FunctionNotImplementedError(FormatString("@: custom data tags are not supported yet", function));
+    return WriteCustomData(thread, mesh, *map, tag, *polyObject, state._translation, disjoint);
 
   CornerValues values;
   RETURN_IF_ERROR(values.Init(*map));
@@ -394,8 +423,21 @@ Result<void> ConvertMeshMapToTagImmediate(BaseThread* thread, const MeshMap& map
   return WriteCornerUVsFresh(source, uvwData, polygonCount);
 }
 
-Result<void> ConvertDisjointCustomData(BaseThread*, const MeshObjectInterface&, const MeshMap*, BaseTag*, UInt32,
-                                       const CPolygon*, const MeshTranslation&)
+Result<void> ConvertDisjointCustomData(BaseThread* thread, const MeshObjectInterface&, const MeshMap* map, BaseTag* tag,
+                                       UInt32 polygonCount, const CPolygon* polygons,
+                                       const MeshTranslation& translation)
 {
-  return FunctionNotImplementedError("ConvertDisjointCustomData: custom data tags are not supported yet");
+  if (!map || !tag)
+    return IllegalArgumentError(FormatString("@: invalid argument", "ConvertDisjointCustomData"));
+  CornerValues values;
+  RETURN_IF_ERROR(values.Init(*map));
+  const MapWriteSource source{thread,
+                              "ConvertDisjointCustomData",
+                              GetMapValueKind(*map),
+                              &values,
+                              &translation,
+                              polygons,
+                              static_cast<Int32>(polygonCount),
+                              0};
+  return WriteCornerCustomData(source, *tag);
 }
