@@ -1,6 +1,7 @@
 // The way back from a mesh object to a polygon object on quad grids of 64K and 1M polygons carrying
-// UVs with seams, per-corner normals and a vertex map, plain and with about 10% n-gons, at 1, 2, 4
-// and 8 threads. Reports the time per mesh polygon.
+// UVs with seams, per-corner normals, a vertex map and per-corner custom data (a Float64 class of the
+// test classes), plain and with about 10% n-gons, at 1, 2, 4 and 8 threads. Reports the time per mesh
+// polygon.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,7 +13,11 @@
 #include "redov/mesh/meshmapclass.h"
 #include "redov/mesh/meshobject.h"
 #include "redov/mesh/meshvaluetypes.h"
+#include "support/host/customdataclasses.h"
 #include "utils/conversion.h"
+#include "utils/customdatatag.h"
+#include "utils/customdatatag_registration.h"
+#include "utils/customdatataglib.h"
 #include "utils/mesh_to_poly.h"
 #include "veriri/polygonobject.h"
 
@@ -135,7 +140,27 @@ MeshObjectRef GridMesh(int n, bool ngons)
   return mesh;
 }
 
-// A polygon object with a UVW, a normal and a vertex map tag, tied to maps 1 to 3 of mesh.
+// The custom data tag classes of the tests, registered once for the program.
+const bool kCustomDataClasses = [] {
+  Require(testsupport::RegisterTestCustomDataClasses());
+  Require(RegisterCustomDataTags());
+  if (!RegisterCustomDataTagDescription() || !InstallCustomDataTagLib())
+    Require(UnknownError("custom data tags cannot be started"));
+  return true;
+}();
+
+// Appends to mesh a map of the class of tag's stored map holding the polygon's number at every
+// corner, so that every vertex has one value per polygon around it.
+void AppendCornerCustomData(MeshObjectInterface& mesh, BaseTag* tag)
+{
+  const MeshMapContainer* stored = Require(CustomDataTagLib::GetDataConst(tag));
+  const MeshMap* storedMap = Require(stored->GetMeshMap());
+  MeshMap* map = Require(mesh.AppendMeshMap(*storedMap->GetClass(), MESHMAPTYPE::VERTEX));
+  FillCornerMap<Float64>(mesh, *map, [](MeshValue, MeshValue polygon) { return Float64(polygon); });
+}
+
+// A polygon object with a UVW, a normal, a vertex map and a per-corner custom data tag, tied to
+// maps 1 to 4 of mesh (map 4 is appended here).
 struct Target
 {
   PolygonObject* object = nullptr;
@@ -148,10 +173,18 @@ struct Target
     state._object = mesh;
     state._flags = SYNCFLAGS::SYNCFLAGS_ALL;
     Require(state.SetSource(object));
-    const Int32 types[3] = {Tuvw, Tnormal, Tvertexmap};
-    for (Int32 map = 1; map <= 3; ++map)
+    const Int32 types[4] = {Tuvw, Tnormal, Tvertexmap, testsupport::FLOAT_TAG_ID};
+    for (Int32 map = 1; map <= 4; ++map)
     {
-      BaseTag* tag = object->CreateDataTag(types[map - 1], 0, object->GetLastTag());
+      BaseTag* tag = map < 4 ? object->CreateDataTag(types[map - 1], 0, object->GetLastTag())
+                             : BaseTag::Alloc(testsupport::FLOAT_TAG_ID);
+      if (map == 4)
+      {
+        object->InsertTagLast(tag);
+        CustomDataTagData* data = dynamic_cast<CustomDataTagData*>(tag->GetNodeData());
+        Require(data->InitData(tag, Id(testsupport::FLOAT_CLASS_ID), 0, Int32(CUSTOMDATATAG_MODE::POLYVERTEX)));
+        AppendCornerCustomData(*mesh, tag);
+      }
       MapSyncInfo* record = AllocMapSyncInfo();
       Require(state._mapSyncInfo.Append(record));
       Require(record->Set(map, tag, map - 1, types[map - 1], 0));
