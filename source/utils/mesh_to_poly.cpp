@@ -85,7 +85,9 @@ Result<Int32> PrepareTranslationTable(const MeshObjectInterface& mesh, const Mes
     RETURN_IF_ERROR(BuildTranslationTable(translation, mesh, positionMap));
     return translation._pointCount;
   }
-  if (!HasAnyFlag(state._flags, SYNCFLAGS::STATE_PLAINPOLYGONS_SAME))
+  // Kept tables serve only while they still describe this mesh's vertices.
+  if (!HasAnyFlag(state._flags, SYNCFLAGS::STATE_PLAINPOLYGONS_SAME) ||
+      translation._meshVertexCount != mesh.GetVertexCount())
   {
     translation.Reset();
     RETURN_IF_ERROR(BuildTranslationTable(translation, mesh, positionMap));

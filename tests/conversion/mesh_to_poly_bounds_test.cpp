@@ -335,3 +335,20 @@ TEST(MeshToPolyBounds, KeptPolygonListsReturnEveryPieceToItsPolygon)
     EXPECT_EQ(RecordOutlines(*run->object, 0), Outlines({{0, 1, 2, 3, 4}}));
   }
 }
+
+TEST(MeshToPolyBounds, ImmediateStatesWithoutTablesForTheirMeshBuildThem)
+{
+  MeshBuilder builder;
+  builder.Grid(2, 1).CornerMapOf<VertexUV>(MESHMAPCLASS_UV, SeamUV);
+  VariableTag* uvw = nullptr;
+  const auto run = ConvertBack(
+    Build(builder), SYNCFLAGS::SYNCFLAGS_ALL | SYNCFLAGS::STATE_IMMEDIATE | SYNCFLAGS::STATE_PLAINPOLYGONS_SAME,
+    nullptr, [&](BackRun& r) {
+      uvw = testsupport::AddUVWTag(r.object.get(), [](Int32, Int32, Int32) { return Vector(); });
+      AppendRecord(r, 1, uvw, Tuvw);
+    });
+  ASSERT_TRUE(run->result.IsOk()) << ErrorText(run->result);
+  EXPECT_EQ(run->state._translation._meshVertexCount, 6);
+  const VertexUV uv = SeamUV(4, 1);
+  EXPECT_EQ(uvw->ReadableData<Tuvw>()[1].d, Vector(uv.u, uv.v, 0.0));
+}
