@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "redov/core/parallelfor.h"
+
 using namespace redov;
 
 namespace
@@ -9,7 +11,7 @@ namespace
 
 // The slot of vertex, or false when the map holds none for it; never builds an error text, as
 // maps with a sparse index miss often.
-Bool FindSlot(const MeshMap& map, UInt32 vertex, ConstGenericVertex& slot)
+Bool LookUpSlot(const MeshMap& map, UInt32 vertex, ConstGenericVertex& slot)
 {
   const MeshValue index = map.GetSlotIndex(vertex);
   if (index == MeshConstant::INVALID)
@@ -25,19 +27,26 @@ Bool FindSlot(const MeshMap& map, UInt32 vertex, ConstGenericVertex& slot)
 
 Result<void> CornerValues::Init(const MeshMap& map)
 {
-  _map = &map;
   _sortedStart.Reset();
   _sortedEntries.Reset();
   _dense = static_cast<const Byte*>(map.GetValueStorage());
   _valueSize = map.GetDataType() ? Int(map.GetDataType()->size) : 0;
   _vertexCount = map.GetVertexCount();
-  if (_dense || !map.HasDisjointVertices())
+  _slots.Reset();
+  _hasSlot.Reset();
+  if (_dense)
     return OK;
-  const Int vertexCount = map.GetVertexCount();
-  for (Int v = 0; v < vertexCount; ++v)
+  RETURN_IF_ERROR(_slots.Resize(_vertexCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  RETURN_IF_ERROR(_hasSlot.Resize(_vertexCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  RETURN_IF_ERROR(ParallelForRanges(0, _vertexCount, [&](Int from, Int to) -> Result<void> {
+    for (Int v = from; v < to; ++v)
+      _hasSlot[v] = LookUpSlot(map, static_cast<UInt32>(v), _slots[v]) ? 1 : 0;
+    return OK;
+  }));
+  for (Int v = 0; v < _vertexCount; ++v)
   {
     ConstGenericVertex slot;
-    if (!FindSlot(map, static_cast<UInt32>(v), slot) || slot.GetEntryCount() <= kScanLimit)
+    if (!FindSlot(static_cast<UInt32>(v), slot) || !slot.IsDisjoint() || slot.GetEntryCount() <= kScanLimit)
       continue;
     const Int first = _sortedEntries.GetCount();
     RETURN_IF_ERROR(_sortedStart.Set(static_cast<UInt32>(v), first));
@@ -51,12 +60,20 @@ Result<void> CornerValues::Init(const MeshMap& map)
   return OK;
 }
 
+Bool CornerValues::FindSlot(UInt32 vertex, ConstGenericVertex& slot) const
+{
+  if (Int(vertex) >= _hasSlot.GetCount() || !_hasSlot[vertex])
+    return false;
+  slot = _slots[vertex];
+  return true;
+}
+
 const void* CornerValues::Get(UInt32 vertex, MeshValue meshPolygon) const
 {
   if (_dense)
     return Int(vertex) < _vertexCount ? _dense + Int(vertex) * _valueSize : nullptr;
   ConstGenericVertex slot;
-  if (!_map || !FindSlot(*_map, vertex, slot))
+  if (!FindSlot(vertex, slot))
     return nullptr;
   if (!slot.IsDisjoint())
     return slot.GetJoinedValue();
@@ -83,7 +100,7 @@ const void* CornerValues::GetJoined(UInt32 vertex) const
   if (_dense)
     return Int(vertex) < _vertexCount ? _dense + Int(vertex) * _valueSize : nullptr;
   ConstGenericVertex slot;
-  if (!_map || !FindSlot(*_map, vertex, slot))
+  if (!FindSlot(vertex, slot))
     return nullptr;
   return slot.GetJoinedValue();
 }
