@@ -28,12 +28,6 @@ namespace
 
 using benchsupport::Require;
 
-// Measured runs after the warm-up reuse the process's memory (see KeepFreedMemory).
-const bool kKeepFreedMemory = [] {
-  benchsupport::KeepFreedMemory();
-  return true;
-}();
-
 // Columns per UV island: the vertices on an island's border get two UV values.
 constexpr int kIslandWidth = 16;
 
@@ -231,4 +225,4 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_MeshToObject)->Apply(Sizes);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchsupport::RunKeepingFreedMemory(argc, argv); }
