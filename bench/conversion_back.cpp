@@ -153,6 +153,37 @@ void AppendCornerCustomData(MeshObjectInterface& mesh, BaseTag* tag)
   FillCornerMap<Float64>(mesh, *map, [](MeshValue, MeshValue polygon) { return Float64(polygon); });
 }
 
+// One n-gon of count points on a circle followed by count pentagons: the edge-code work of every small
+// n-gon after the large one must not cost what the large one did.
+MeshObjectRef LargeThenSmallNgons(int count)
+{
+  MeshObjectRef mesh = Require(MeshObjectRef::Create());
+  Require(mesh->AppendMeshMap(Id(MESHMAPCLASS_DATA3D), MESHMAPTYPE::VERTEX));
+  ModelingContext context;
+  Require(mesh->AppendVertices(Int(count) * 6, 0, context));
+  std::vector<MeshValue> circle(std::size_t(count), 0);
+  for (int i = 0; i < count; ++i)
+  {
+    const double angle = 2.0 * M_PI * i / count;
+    Require(mesh->SetVertexPosition(i, Vector(count * std::cos(angle), count * std::sin(angle), -1.0)));
+    circle[std::size_t(i)] = MeshValue(i);
+  }
+  Require(mesh->GetPolygon(Require(mesh->AppendPolygon()))->InitSimple(count, circle.data()));
+  const Vector pentagon[5] = {Vector(0, 0, 0), Vector(2, 0, 0), Vector(3, 1.5, 0), Vector(1, 3, 0), Vector(-1, 1.5, 0)};
+  for (int k = 0; k < count; ++k)
+  {
+    MeshValue corners[5];
+    for (int c = 0; c < 5; ++c)
+    {
+      corners[c] = MeshValue(count + 5 * k + c);
+      Require(mesh->SetVertexPosition(corners[c], pentagon[c] + Vector(4.0 * k, 0, 0)));
+    }
+    Require(mesh->GetPolygon(Require(mesh->AppendPolygon()))->InitSimple(5, corners));
+  }
+  Require(mesh->Initialize());
+  return mesh;
+}
+
 // A polygon object with a UVW, a normal, a vertex map and a per-corner custom data tag, tied to
 // maps 1 to 4 of mesh (map 4 is appended here).
 struct Target
@@ -210,6 +241,28 @@ void BM_MeshToObject(benchmark::State& state)
     benchmark::Counter(double(polygons), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The n-gon pass alone: one large n-gon, then as many pentagons as it has points.
+void BM_LargeThenSmallNgons(benchmark::State& state)
+{
+  const MeshObjectRef mesh = LargeThenSmallNgons(int(state.range(0)));
+  const Int polygons = mesh->GetPolygonCount();
+  PolygonObject* object = PolygonObject::Alloc(0, 0);
+  {
+    PolyMeshState target;
+    Require(target.Init());
+    target._object = mesh;
+    target._flags = SYNCFLAGS::SYNCFLAGS_ALL;
+    for (auto _ : state)
+      Require(ConvertMeshToPolyObject(nullptr, nullptr, *mesh, object, target, nullptr, nullptr, 0, true, true));
+    target._object = MeshObjectRef();
+  }
+  BaseObject* doomed = object;
+  BaseObject::Free(doomed);
+  state.SetItemsProcessed(state.iterations() * polygons);
+  state.counters["s_per_polygon"] =
+    benchmark::Counter(double(polygons), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // 64K and 1M quads, 1 to 8 threads, without and with n-gons.
 void Sizes(benchmark::internal::Benchmark* b)
 {
@@ -224,5 +277,6 @@ void Sizes(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_MeshToObject)->Apply(Sizes);
+BENCHMARK(BM_LargeThenSmallNgons)->Arg(1 << 12)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) { return benchsupport::RunKeepingFreedMemory(argc, argv); }
