@@ -159,6 +159,53 @@ void ExpectNear(const std::vector<double>& before, const std::vector<double>& af
     EXPECT_NEAR(before[i], after[i], tolerance * std::max(1.0, std::abs(before[i]))) << what << " value " << i;
 }
 
+// The value components at the corner of polygon q of before that lies at point, or empty.
+std::vector<double> CornerAt(const ObjectSnapshot& before, const std::vector<double>& row, Int32 q, Int32 point)
+{
+  const std::vector<Int32>& corners = before.polygons[q];
+  const Int32 used = corners[2] == corners[3] ? 3 : 4;
+  const std::size_t size = row.size() / std::size_t(used);
+  for (Int32 j = 0; j < used; ++j)
+    if (corners[j] == point)
+      return std::vector<double>(row.begin() + j * size, row.begin() + (j + 1) * size);
+  return {};
+}
+
+// True when two value lists agree within tolerance.
+bool Near(const std::vector<double>& a, const std::vector<double>& b, double tolerance)
+{
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::abs(a[i] - b[i]) > tolerance * std::max(1.0, std::abs(a[i])))
+      return false;
+  return true;
+}
+
+// Expects every corner of after's polygon (points) to hold the value before's polygon source had at
+// that point, or, for an n-gon member, the value some member of that n-gon had there.
+void ExpectCornersNear(const ObjectSnapshot& before, const std::vector<std::vector<double>>& rows, Int32 source,
+                       const std::vector<double>& after, const std::vector<Int32>& points, double tolerance,
+                       const std::string& what)
+{
+  if (before.ngonOf[source] < 0)
+  {
+    ExpectNear(rows[source], after, tolerance, what);
+    return;
+  }
+  const Int32 used = points[2] == points[3] ? 3 : 4;
+  const std::size_t size = after.size() / std::size_t(used);
+  for (Int32 j = 0; j < used; ++j)
+  {
+    const std::vector<double> value(after.begin() + j * size, after.begin() + (j + 1) * size);
+    bool found = false;
+    for (std::size_t q = 0; q < before.polygons.size() && !found; ++q)
+      found = before.ngonOf[q] == before.ngonOf[source] &&
+              Near(CornerAt(before, rows[q], Int32(q), points[j]), value, tolerance);
+    EXPECT_TRUE(found) << what << " corner " << j << ": no member of the n-gon had this value at point " << points[j];
+  }
+}
+
 } // namespace
 
 ObjectSnapshot TakeSnapshot(PolygonObject& object)
@@ -172,6 +219,11 @@ ObjectSnapshot TakeSnapshot(PolygonObject& object)
   }
   for (Int32 record = 0; record < object.CountNgons(); ++record)
     snapshot.ngons.insert(RecordOutlines(object, record));
+  NgonBase* ngons = object.GetNgonBase();
+  if (ngons)
+    ngons->InitMap();
+  for (Int32 q = 0; q < object.GetPolygonCount(); ++q)
+    snapshot.ngonOf.push_back(ngons ? ngons->FindNgon(q) : -1);
   const BaseSelect* selected = object.GetPolygonS();
   for (Int32 q = 0; selected && q < object.GetPolygonCount(); ++q)
     if (selected->IsSelected(q))
@@ -202,7 +254,8 @@ void ExpectSameObject(const ObjectSnapshot& before, const ObjectSnapshot& after,
     const auto& afterRows = after.perPolygon.at(kind);
     ASSERT_EQ(afterRows.size(), order.size()) << kind;
     for (std::size_t k = 0; k < order.size(); ++k)
-      ExpectNear(rows[order[k]], afterRows[k], tolerance, kind + " polygon " + std::to_string(k));
+      ExpectCornersNear(before, rows, order[k], afterRows[k], after.polygons[k], tolerance,
+                        kind + " polygon " + std::to_string(k));
   }
   for (const auto& [name, selected] : before.polygonSets)
   {

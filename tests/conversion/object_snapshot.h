@@ -18,6 +18,7 @@ struct ObjectSnapshot
   std::vector<Vector> points;
   std::vector<std::vector<Int32>> polygons;                           // a, b, c, d
   std::set<Outlines> ngons;                                           // every record's outlines
+  std::vector<Int32> ngonOf;                                          // per polygon: its n-gon record, or -1
   std::map<std::string, std::vector<std::vector<double>>> perPoint;   // tag kind -> values per point
   std::map<std::string, std::vector<std::vector<double>>> perPolygon; // tag kind -> used corners' values
   std::map<std::string, std::set<Int32>> polygonSets;                 // selected polygons by selection name
@@ -27,7 +28,8 @@ struct ObjectSnapshot
 ObjectSnapshot TakeSnapshot(PolygonObject& object);
 
 // Expects after to equal before with after's polygon k standing for before's polygon order[k]; values
-// within tolerance (Float32 storage rounds the Float64 tags).
+// within tolerance (Float32 storage rounds the Float64 tags). An n-gon carries one value per point at
+// its corners, so a corner of an n-gon member may hold the value any member had at that point.
 void ExpectSameObject(const ObjectSnapshot& before, const ObjectSnapshot& after, const std::vector<Int32>& order,
                       double tolerance);
 
