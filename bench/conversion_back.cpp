@@ -1,7 +1,7 @@
 // The way back from a mesh object to a polygon object on quad grids of 64K and 1M polygons carrying
 // UVs with seams, per-corner normals, a vertex map and per-corner custom data (a Float64 class of the
-// test classes), plain and with about 10% n-gons, at 1, 2, 4 and 8 threads. Reports the time per mesh
-// polygon.
+// test classes), plain and with about 10% n-gons, at 1, 2, 4 and 8 threads; and the round trip of the
+// object written from it (object to mesh to object). Reports the time per polygon.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,6 +19,7 @@
 #include "utils/customdatatag_registration.h"
 #include "utils/customdatataglib.h"
 #include "utils/mesh_to_poly.h"
+#include "utils/poly_to_mesh.h"
 #include "veriri/polygonobject.h"
 
 using namespace redov;
@@ -241,6 +242,33 @@ void BM_MeshToObject(benchmark::State& state)
     benchmark::Counter(double(polygons), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The round trip: the object written from the grid converted into a new mesh and written back.
+void BM_RoundTrip(benchmark::State& state)
+{
+  const int n = int(std::lround(std::sqrt(double(state.range(0)))));
+  const MeshObjectRef grid = GridMesh(n, state.range(2) != 0);
+  tbb::global_control threads(tbb::global_control::max_allowed_parallelism, std::size_t(state.range(1)));
+  Target target(grid);
+  Require(
+    ConvertMeshToPolyObject(nullptr, nullptr, *grid, target.object, target.state, nullptr, nullptr, 0, true, true));
+  const Int polygons = target.object->GetPolygonCount();
+  PolyMeshState trip;
+  Require(trip.Init());
+  trip._flags = SYNCFLAGS::SYNCFLAGS_ALL;
+  Require(trip.SetSource(target.object));
+  for (auto _ : state)
+  {
+    MeshObjectRef mesh = Require(MeshObjectRef::Create());
+    Require(ConvertPolyToMeshObject(nullptr, target.object, mesh, trip));
+    trip._object = mesh;
+    Require(ConvertMeshToPolyObject(nullptr, nullptr, *mesh, target.object, trip, nullptr, nullptr, 0, true, true));
+  }
+  state.SetItemsProcessed(state.iterations() * polygons);
+  state.counters["polygons"] = double(polygons);
+  state.counters["s_per_polygon"] =
+    benchmark::Counter(double(polygons), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // The n-gon pass alone: one large n-gon, then as many pentagons as it has points.
 void BM_LargeThenSmallNgons(benchmark::State& state)
 {
@@ -277,6 +305,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_MeshToObject)->Apply(Sizes);
+BENCHMARK(BM_RoundTrip)->Apply(Sizes);
 BENCHMARK(BM_LargeThenSmallNgons)->Arg(1 << 12)->Arg(1 << 16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) { return benchsupport::RunKeepingFreedMemory(argc, argv); }
