@@ -10,6 +10,8 @@
 #include "utils/customdatatag.h"
 #include "utils/customdatatag_registration.h"
 #include "utils/customdatataglib.h"
+#include "utils/mesh_to_poly.h"
+#include "utils/poly_to_mesh.h"
 
 using namespace redov;
 using namespace backtest;
@@ -173,5 +175,46 @@ TEST_F(MeshToPolyCustomData, AFailedSwitchIsReturnedAndNothingIsWrittenPerCorner
     EXPECT_EQ(CustomDataTagLib::GetDataMode(tag), kPerCorner);
     ExpectCorners(*run->object, tag, CornerValue);
     break;
+  }
+}
+
+TEST_F(MeshToPolyCustomData, RoundTripsKeepEveryValue)
+{
+  for (const Int32 mode : {kPerPoint, kPerCorner})
+  {
+    SCOPED_TRACE(mode == kPerPoint ? "per point" : "per corner");
+    HostPtr<PolygonObject> object = StripObject();
+    BaseTag* tag = AttachFloatTag(object.get(), mode);
+    const Int32 entries = Int32(CustomDataTagLib::GetElementCount(tag)) * (mode == kPerPoint ? 1 : 4);
+    for (Int32 i = 0; i < entries; ++i)
+    {
+      const Float64 value = 0.25 * i;
+      CustomDataTagLib::SetPointValue(tag, &value, i);
+    }
+    PolyMeshState state;
+    ASSERT_TRUE(state.Init().IsOk());
+    state._flags = SYNCFLAGS::SYNCFLAGS_ALL;
+    ASSERT_TRUE(state.SetSource(object.get()).IsOk());
+    MeshObjectRef mesh = MeshObjectRef::Create().GetValue();
+    ASSERT_TRUE(ConvertPolyToMeshObject(nullptr, object.get(), mesh, state).IsOk());
+    state._object = mesh;
+    const Result<void> back =
+      ConvertMeshToPolyObject(nullptr, nullptr, *mesh, object.get(), state, nullptr, nullptr, 0, true, true);
+    ASSERT_TRUE(back.IsOk()) << ErrorText(back);
+    EXPECT_EQ(CustomDataTagLib::GetDataMode(tag), mode);
+    // Plain polygons keep their order; every entry used by a corner comes back.
+    for (Int32 q = 0; q < object->GetPolygonCount(); ++q)
+    {
+      const CPolygon& p = object->GetPolygonR()[q];
+      const Int32 points[4] = {p.a, p.b, p.c, p.d};
+      for (Int32 j = 0; j < (p.IsTriangle() ? 3 : 4); ++j)
+      {
+        const Int32 entry = mode == kPerPoint ? points[j] : 4 * q + j;
+        const void* value =
+          mode == kPerPoint ? CustomDataTagLib::GetPointValue(tag, entry) : CustomDataTagLib::GetValue(tag, q, j);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(*static_cast<const Float64*>(value), 0.25 * entry) << "polygon " << q << " corner " << j;
+      }
+    }
   }
 }
