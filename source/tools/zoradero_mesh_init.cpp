@@ -55,18 +55,25 @@ Result<void> ZoraderoMesh::Initialize(MeshObjectRef mesh, const ZoraderoSettings
   _vertexCount = Int32(_mesh->GetVertexCount());
   _polygonCount = Int32(_mesh->GetPolygonCount());
 
-  RETURN_IF_ERROR(_vertexData.EnsureCapacity(_vertexData.GetCount() + _vertexCount));
-  for (Int32 i = 0; i < _vertexCount; ++i)
-  {
-    ASSIGN_OR_RETURN(ZoraderoVertexData & record, _vertexData.Append());
-    RETURN_IF_ERROR(record.Init(i));
-  }
-  RETURN_IF_ERROR(_polygonData.EnsureCapacity(_polygonData.GetCount() + _polygonCount));
-  for (Int32 j = 0; j < _polygonCount; ++j)
-  {
-    ASSIGN_OR_RETURN(ZoraderoPolygonData & record, _polygonData.Append());
-    RETURN_IF_ERROR(record.Init(j));
-  }
+  // The records are made at once and set up in parallel blocks; each names its own element.
+  const Int firstVertexRecord = _vertexData.GetCount();
+  RETURN_IF_ERROR(_vertexData.Resize(firstVertexRecord + _vertexCount));
+  const Result<void> vertexRecords =
+    ZoraderoBlocks::ForEachBlock(_vertexCount, [&](Int, Int from, Int to) -> Result<void> {
+      for (Int i = from; i < to; ++i)
+        RETURN_IF_ERROR(_vertexData[firstVertexRecord + i].Init(Int32(i)));
+      return OK;
+    });
+  RETURN_IF_ERROR(vertexRecords);
+  const Int firstPolygonRecord = _polygonData.GetCount();
+  RETURN_IF_ERROR(_polygonData.Resize(firstPolygonRecord + _polygonCount));
+  const Result<void> polygonRecords =
+    ZoraderoBlocks::ForEachBlock(_polygonCount, [&](Int, Int from, Int to) -> Result<void> {
+      for (Int j = from; j < to; ++j)
+        RETURN_IF_ERROR(_polygonData[firstPolygonRecord + j].Init(Int32(j)));
+      return OK;
+    });
+  RETURN_IF_ERROR(polygonRecords);
 
   if (selections.IsEmpty())
   {
