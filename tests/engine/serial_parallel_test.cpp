@@ -2,6 +2,7 @@
 // several threads in many small blocks or serially on the caller.
 #include <gtest/gtest.h>
 
+#include <oneapi/tbb/global_control.h>
 #include <sstream>
 
 #include "engine_fixtures.h"
@@ -125,10 +126,12 @@ std::string Fingerprint(const MeshObjectInterface& mesh)
   return out.str();
 }
 
-// Thickens a fresh copy of the fixture with the engine's loops serial or split into blocks of one
-// element each on the job system; the fingerprint of the result.
-std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& settings, bool parallel)
+// Thickens a fresh copy of the fixture with the engine's loops serial (threads 0) or split into blocks
+// of one element each on the job system limited to threads; the fingerprint of the result.
+std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& settings, int threads)
 {
+  const bool parallel = threads > 0;
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::size_t(parallel ? threads : 1));
   g_enableParallelFor = parallel;
   const Int blockSize = g_zoraderoBlockSize;
   g_zoraderoBlockSize = parallel ? 1 : blockSize;
@@ -152,8 +155,11 @@ TEST(ZoraderoSerialParallel, ParallelLoopsGiveTheSerialMeshBitForBit)
                        (parallelBorders ? " parallel borders" : "") + (keepSource ? "" : " source deleted"));
           ZoraderoSettings settings = Settings(offset, parallelBorders);
           settings.keepSource = keepSource;
-          const std::string serial = ThickenedFingerprint(row, settings, false);
-          const std::string parallel = ThickenedFingerprint(row, settings, true);
-          EXPECT_EQ(serial, parallel);
+          const std::string serial = ThickenedFingerprint(row, settings, 0);
+          for (int threads : {1, 2, 8})
+          {
+            SCOPED_TRACE(std::to_string(threads) + " threads");
+            EXPECT_EQ(serial, ThickenedFingerprint(row, settings, threads));
+          }
         }
 }
