@@ -54,6 +54,18 @@ UInt64 ExpectedKey(const std::vector<UChar>& marker)
   return key;
 }
 
+// Two live objects with equal markers, so that their keys collide.
+struct CollidingObjects
+{
+  explicit CollidingObjects(UChar start) : owner(MakeQuadStrip(1)), intruder(MakeQuadStrip(2))
+  {
+    SetMarker(*owner, 16, start);
+    SetMarker(*intruder, 16, start);
+  }
+  HostPtr<PolygonObject> owner;
+  HostPtr<PolygonObject> intruder;
+};
+
 // A mesh with one quad, a position map and the standard selections, for states filled by hand.
 MeshObjectRef OneQuadMesh()
 {
@@ -70,6 +82,17 @@ PolyMeshState* CachedState(PolygonObject* object, SYNCFLAGS flags = kAll)
   Result<PolyMeshState*> state = GetPolyMeshState(nullptr, object, true, false, flags);
   EXPECT_TRUE(state.IsOk()) << (state.IsError() ? state.GetError().ToString() : std::string());
   return state.IsOk() ? *state : nullptr;
+}
+
+// True when the polygon-to-mesh conversion is implemented; tests that convert skip themselves otherwise.
+bool ConversionAvailable()
+{
+  HostPtr<PolygonObject> object = MakeQuadStrip(1);
+  Result<PolyMeshState*> state = GetPolyMeshState(nullptr, object.get(), true, true, kImmediate);
+  if (state.IsError())
+    return !state.GetError().Is(ERROR_TYPE::FUNCTION_NOT_IMPLEMENTED);
+  PolyMeshState* made = *state;
+  return ReleasePolyMeshState(made, true).IsOk();
 }
 
 // Every test starts and ends with an empty cache.
@@ -138,22 +161,33 @@ TEST_F(StateCache, SameObjectTwiceGivesTheSameStateWithTheFirstFlags)
   EXPECT_EQ(first, nullptr);
 }
 
-TEST_F(StateCache, ImmediateStatesAreFreeStanding)
+TEST_F(StateCache, ImmediateStatesAreFreeStandingWithTheirOwnMeshes)
 {
-  HostPtr<PolygonObject> object = MakeQuadStrip(1);
-  Result<PolyMeshState*> a = GetPolyMeshState(nullptr, object.get(), true, false, kImmediate);
-  Result<PolyMeshState*> b = GetPolyMeshState(nullptr, object.get(), true, false, kImmediate);
-  ASSERT_TRUE(a.IsOk() && b.IsOk());
-  PolyMeshState* first = *a;
-  PolyMeshState* second = *b;
-  EXPECT_NE(first, second);
-  EXPECT_EQ(first->_key, 0u);
-  EXPECT_EQ(first->GetSource(), object.get());
-  EXPECT_EQ(GetPolyMeshStateCacheCount(), 0);
-  ASSERT_TRUE(ReleasePolyMeshState(first, true).IsOk());
-  ASSERT_TRUE(ReleasePolyMeshState(second, false).IsOk());
-  EXPECT_EQ(first, nullptr);
-  EXPECT_EQ(second, nullptr);
+  for (const bool convert : {false, true})
+  {
+    SCOPED_TRACE(convert ? "converted" : "not converted");
+    if (convert && !ConversionAvailable())
+      GTEST_SKIP() << "the conversion is not available";
+    HostPtr<PolygonObject> object = MakeQuadStrip(1);
+    Result<PolyMeshState*> a = GetPolyMeshState(nullptr, object.get(), true, convert, kImmediate);
+    Result<PolyMeshState*> b = GetPolyMeshState(nullptr, object.get(), true, convert, kImmediate);
+    ASSERT_TRUE(a.IsOk() && b.IsOk());
+    PolyMeshState* first = *a;
+    PolyMeshState* second = *b;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->_key, 0u);
+    EXPECT_EQ(first->GetSource(), object.get());
+    EXPECT_EQ(first->_object.IsNull(), !convert);
+    if (convert)
+    {
+      EXPECT_NE(first->_object.Get(), second->_object.Get());
+    }
+    EXPECT_EQ(GetPolyMeshStateCacheCount(), 0);
+    ASSERT_TRUE(ReleasePolyMeshState(first, true).IsOk());
+    ASSERT_TRUE(ReleasePolyMeshState(second, false).IsOk());
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+  }
 }
 
 TEST_F(StateCache, WithoutConvertTheStateHasNoMesh)
@@ -217,22 +251,21 @@ TEST_F(StateCache, ShortMarkersKeyTheirObjectsConsistently)
 
 TEST_F(StateCache, CollisionWithALiveObjectIsRefused)
 {
-  HostPtr<PolygonObject> owner = MakeQuadStrip(1);
-  HostPtr<PolygonObject> intruder = MakeQuadStrip(2);
-  SetMarker(*owner, 16, 7);
-  SetMarker(*intruder, 16, 7);
-  PolyMeshState* state = CachedState(owner.get());
+  CollidingObjects colliding(7);
+  PolygonObject* owner = colliding.owner.get();
+  PolygonObject* intruder = colliding.intruder.get();
+  PolyMeshState* state = CachedState(owner);
   ASSERT_NE(state, nullptr);
   {
     CaptureDiagnostics diagnostics;
-    Result<PolyMeshState*> refused = GetPolyMeshState(nullptr, intruder.get(), true, false, kAll);
+    Result<PolyMeshState*> refused = GetPolyMeshState(nullptr, intruder, true, false, kAll);
     ASSERT_TRUE(refused.IsError());
     EXPECT_TRUE(refused.GetError().Is(ERROR_TYPE::ILLEGAL_STATE));
     EXPECT_TRUE(diagnostics.Contains("Assertion failed"));
   }
   // The owner's state is untouched and still found.
-  EXPECT_EQ(state->GetSource(), owner.get());
-  EXPECT_EQ(CachedState(owner.get()), state);
+  EXPECT_EQ(state->GetSource(), owner);
+  EXPECT_EQ(CachedState(owner), state);
   ASSERT_TRUE(ReleasePolyMeshState(state, true).IsOk());
 }
 
@@ -296,12 +329,11 @@ TEST_F(StateCache, ChangingTheSourceMovesTheMesh)
 TEST_F(StateCache, ChangingTheSourceRefusesBadArgumentsAndCollisions)
 {
   HostPtr<PolygonObject> object = MakeQuadStrip(1);
-  HostPtr<PolygonObject> owner = MakeQuadStrip(1);
-  HostPtr<PolygonObject> intruder = MakeQuadStrip(1);
-  SetMarker(*owner, 16, 90);
-  SetMarker(*intruder, 16, 90);
+  CollidingObjects colliding(90);
+  PolygonObject* owner = colliding.owner.get();
+  PolygonObject* intruder = colliding.intruder.get();
   PolyMeshState* state = CachedState(object.get());
-  PolyMeshState* ownerState = CachedState(owner.get());
+  PolyMeshState* ownerState = CachedState(owner);
 
   Result<PolyMeshState*> noState = ChangeSourceOnPolyMeshState(object.get(), nullptr);
   ASSERT_TRUE(noState.IsError());
@@ -311,10 +343,10 @@ TEST_F(StateCache, ChangingTheSourceRefusesBadArgumentsAndCollisions)
   EXPECT_EQ(noObject.GetError().GetMessage(), "ChangeSourceOnPolyMeshState: invalid PolygonObject argument");
 
   CaptureDiagnostics diagnostics;
-  Result<PolyMeshState*> collision = ChangeSourceOnPolyMeshState(intruder.get(), state);
+  Result<PolyMeshState*> collision = ChangeSourceOnPolyMeshState(intruder, state);
   ASSERT_TRUE(collision.IsError());
   EXPECT_TRUE(collision.GetError().Is(ERROR_TYPE::ILLEGAL_STATE));
-  EXPECT_EQ(ownerState->GetSource(), owner.get());
+  EXPECT_EQ(ownerState->GetSource(), owner);
   EXPECT_EQ(GetPolyMeshStateCacheCount(), 2);
   ASSERT_TRUE(ReleasePolyMeshState(state, true).IsOk());
   ASSERT_TRUE(ReleasePolyMeshState(ownerState, true).IsOk());
@@ -451,4 +483,113 @@ TEST_F(StateCache, ThreadsOnDistinctObjectsShareTheCache)
     thread.join();
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(wrongStates.load(), 0);
+}
+
+TEST_F(StateCache, SameObjectTwiceIsConvertedOnce)
+{
+  if (!ConversionAvailable())
+    GTEST_SKIP() << "the conversion is not available";
+  HostPtr<PolygonObject> object = MakeQuadStrip(2);
+  Result<PolyMeshState*> first = GetPolyMeshState(nullptr, object.get(), true, true, kAll);
+  ASSERT_TRUE(first.IsOk());
+  ASSERT_NE(*first, nullptr);
+  MeshObjectInterface* mesh = (*first)->_object.Get();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->GetPolygonCount(), 2);
+  // Emptied here, the mesh stays empty: the second lookup converts nothing into it.
+  mesh->Reset();
+  Result<PolyMeshState*> second = GetPolyMeshState(nullptr, object.get(), true, true, SYNCFLAGS::SEL_ALL);
+  ASSERT_TRUE(second.IsOk());
+  EXPECT_EQ(*second, *first);
+  EXPECT_EQ((*second)->_object.Get(), mesh);
+  EXPECT_EQ(mesh->GetPolygonCount(), 0);
+  EXPECT_EQ((*second)->_flags, kAll);
+  EXPECT_EQ((*second)->GetSource(), object.get());
+  EXPECT_EQ(GetPolyMeshStateCacheCount(), 1);
+  PolyMeshState* state = *first;
+  ASSERT_TRUE(ReleasePolyMeshState(state, true).IsOk());
+  EXPECT_EQ(state, nullptr);
+}
+
+TEST_F(StateCache, FailedMakingLeavesNoStateBehind)
+{
+  if (!ConversionAvailable())
+    GTEST_SKIP() << "the conversion is not available";
+  // Every allocation of a converting lookup fails in turn: each run either fails with nothing
+  // cached or succeeds with the one state.
+  HostPtr<PolygonObject> object = MakeQuadStrip(2);
+  for (const SYNCFLAGS flags : {kAll, kImmediate})
+  {
+    bool succeeded = false;
+    for (Int n = 1; !succeeded && n < 10000; ++n)
+    {
+      SCOPED_TRACE(n);
+      Result<PolyMeshState*> state = [&] {
+        AllocFailureScope failure(n);
+        return GetPolyMeshState(nullptr, object.get(), true, true, flags);
+      }();
+      if (state.IsError())
+      {
+        EXPECT_TRUE(state.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY)) << state.GetError().ToString();
+        EXPECT_EQ(GetPolyMeshStateCacheCount(), 0);
+        continue;
+      }
+      succeeded = true;
+      PolyMeshState* made = *state;
+      ASSERT_NE(made, nullptr);
+      EXPECT_NE(made->_object.Get(), nullptr);
+      if (!HasAnyFlag(flags, SYNCFLAGS::STATE_IMMEDIATE))
+      {
+        EXPECT_EQ(CachedState(object.get()), made);
+      }
+      ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
+    }
+    EXPECT_TRUE(succeeded);
+  }
+}
+
+TEST_F(StateCache, StatesFromObjectsSkipOtherKindsAndUndoTheirOwnOnError)
+{
+  if (!ConversionAvailable())
+    GTEST_SKIP() << "the conversion is not available";
+  HostPtr<PolygonObject> earlier = MakeQuadStrip(1);
+  HostPtr<PolygonObject> plain = MakeQuadStrip(2);
+  HostPtr<PolygonObject> derived =
+    MakePolygonObject({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {CPolygon{0, 1, 2, 2}}, Opolygonderived);
+  CollidingObjects colliding(50);
+  PolygonObject* owner = colliding.owner.get();
+  PolygonObject* intruder = colliding.intruder.get();
+  PolyMeshState* kept = CachedState(earlier.get());
+  PolyMeshState* ownerState = CachedState(owner);
+
+  AtomArray* objects = AtomArray::Alloc();
+  ASSERT_NE(objects, nullptr);
+  ASSERT_TRUE(objects->Append(earlier.get()) && objects->Append(nullptr) && objects->Append(plain.get()) &&
+              objects->Append(derived.get()) && objects->Append(plain.get()));
+  Result<BaseArray<PolyMeshState*>> states = GetPolyMeshStatesFromObjects(nullptr, objects, kAll);
+  ASSERT_TRUE(states.IsOk());
+  ASSERT_EQ(states->GetCount(), 3);
+  EXPECT_EQ((*states)[0], kept);
+  EXPECT_EQ((*states)[1], (*states)[2]);
+  EXPECT_EQ(GetPolyMeshStateCacheCount(), 3);
+  PolyMeshState* plainState = (*states)[1];
+  ASSERT_TRUE(ReleasePolyMeshState(plainState, true).IsOk());
+
+  // A collision ends the call: the state it made for plain goes again, earlier's stays.
+  ASSERT_TRUE(objects->Append(intruder));
+  CaptureDiagnostics diagnostics;
+  Result<BaseArray<PolyMeshState*>> failed = GetPolyMeshStatesFromObjects(nullptr, objects, kAll);
+  ASSERT_TRUE(failed.IsError());
+  EXPECT_TRUE(failed.GetError().Is(ERROR_TYPE::ILLEGAL_STATE));
+  EXPECT_EQ(GetPolyMeshStateCacheCount(), 2);
+  Result<PolyMeshState*> plainAfter = GetPolyMeshState(nullptr, plain.get(), false, false, kAll);
+  ASSERT_TRUE(plainAfter.IsOk());
+  EXPECT_EQ(*plainAfter, nullptr);
+  AtomArray::Free(objects);
+
+  Result<BaseArray<PolyMeshState*>> noArray = GetPolyMeshStatesFromObjects(nullptr, nullptr, kAll);
+  ASSERT_TRUE(noArray.IsError());
+  EXPECT_EQ(noArray.GetError().GetMessage(), "GetPolyMeshStatesFromObjects: invalid objects argument");
+  ASSERT_TRUE(ReleasePolyMeshState(kept, true).IsOk());
+  ASSERT_TRUE(ReleasePolyMeshState(ownerState, true).IsOk());
 }

@@ -6,12 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "redov/mesh/meshobject.h"
 #include "support/host/hostfixtures.h"
+#include "support/shell_checker.h"
 #include "support/state_cache_fixture.h"
 #include "tools/zoradero_settings.h"
 
 namespace drivertest
 {
+
+// Skips the calling test when the conversions are not implemented yet.
+#define SKIP_WITHOUT_CONVERSIONS()                                      \
+  do                                                                    \
+  {                                                                     \
+    if (!::drivertest::ConversionsAvailable())                          \
+      GTEST_SKIP() << "the polygon/mesh conversions are not available"; \
+  } while (false)
 
 using redov::Int32;
 
@@ -42,6 +52,20 @@ ObjectCopy CopyObject(const PolygonObject& object);
 
 // Selected indices of a set, ascending.
 std::vector<Int32> SelectedIndices(const BaseSelect& select);
+
+// A polygon object with the mesh's vertex positions as points, its triangles and quads as
+// polygons (in mesh order) and its n-gons, with their holes, appended as host n-gons.
+testsupport::HostPtr<PolygonObject> PolygonObjectFromMesh(const redov::MeshObjectInterface& mesh);
+
+// The shell report of object converted into a mesh again (through a free-standing state).
+testsupport::ShellReport ObjectShell(PolygonObject& object);
+
+// True when the driver can run end to end here (both conversions are implemented); a test that
+// needs them skips itself otherwise.
+bool ConversionsAvailable();
+
+// Number of MSG_UPDATE messages object received.
+Int32 CountUpdates(const BaseList2D& object);
 
 // Settings with the given offset and the defaults otherwise.
 ZoraderoSettings SettingsWithOffset(redov::Float64 offset);
