@@ -36,16 +36,14 @@ Result<void> ThickenState(BaseDocument* document, PolyMeshState& state, const Zo
   ASSIGN_OR_RETURN(MeshObjectRef & stateMesh, state.GetMeshObject());
   // Our own reference keeps the mesh alive whatever the state does with its own.
   const MeshObjectRef mesh = stateMesh;
-  if (!mesh)
-    return NullptrError("Zoradero: invalid MeshObject pointer");
   RETURN_IF_ERROR(ThickenMesh(mesh, settings, selections));
   mesh->SetChangeFlags(MESHCHANGEFLAGS::GEOMETRY);
   return SyncPolyMeshState(document, GetCurrentThread(), &state, false);
 }
 
-// Steps 5 to 11 of a thickening: the state, the engine, the write-back and the release. The state
-// is released on every path after it was had: one left half-edited in the cache would be handed,
-// unconverted, to every later call for this object.
+// The object's conversion state, the engine on its mesh, the write-back and the release. The
+// state is released on every path once it was had: one left half-edited in the cache would be
+// handed, unconverted, to every later call for this object.
 Result<void> ThickenObject(BaseDocument* document, PolygonObject* object, const ZoraderoSettings& settings,
                            const SelectionIndexList& selections)
 {
