@@ -286,7 +286,7 @@ Result<BaseArray<PolyMeshState*>> GetPolyMeshStatesFromSelection(BaseDocument* d
   if (!objects)
     return OutOfMemoryError(FormatString("@: AtomArray::Alloc() failed", function));
   BaseArray<PolyMeshState*> states;
-  Result<void> collected = OK;
+  Result<void> collected = UnknownError(FormatString("@: CollectActiveObjectsOfType failed", function));
   if (doc->CollectActiveObjectsOfType(objects, GETACTIVEOBJECTFLAGS::CHILDREN, -1, Opolygon))
     collected = CollectStates(doc, *objects, flags, states);
   AtomArray::Free(objects);

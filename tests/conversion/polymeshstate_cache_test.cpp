@@ -10,6 +10,7 @@
 #include "redov/core/alloc.h"
 #include "support/diagnostics.h"
 #include "support/host/hostfixtures.h"
+#include "support/host/tagfixtures.h"
 #include "support/mesh_builder.h"
 #include "support/state_cache_fixture.h"
 #include "utils/meshobject_sync.h"
@@ -592,4 +593,34 @@ TEST_F(StateCache, StatesFromObjectsSkipOtherKindsAndUndoTheirOwnOnError)
   EXPECT_EQ(noArray.GetError().GetMessage(), "GetPolyMeshStatesFromObjects: invalid objects argument");
   ASSERT_TRUE(ReleasePolyMeshState(kept, true).IsOk());
   ASSERT_TRUE(ReleasePolyMeshState(ownerState, true).IsOk());
+}
+
+TEST_F(StateCache, StatesFromTheSelectionAreThoseOfTheActivePolygonObjects)
+{
+  testsupport::HostPtr<BaseDocument> doc = testsupport::MakeDocument();
+  Result<BaseArray<PolyMeshState*>> noDocument = GetPolyMeshStatesFromSelection(nullptr, kAll);
+  ASSERT_TRUE(noDocument.IsError());
+  EXPECT_TRUE(noDocument.GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+  AtomArray::SetAllocFails(true);
+  Result<BaseArray<PolyMeshState*>> noArray = GetPolyMeshStatesFromSelection(doc.get(), kAll);
+  AtomArray::SetAllocFails(false);
+  ASSERT_TRUE(noArray.IsError());
+  EXPECT_TRUE(noArray.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY));
+  EXPECT_EQ(noArray.GetError().GetMessage(), "GetPolyMeshStatesFromSelection: AtomArray::Alloc() failed");
+
+  if (!ConversionAvailable())
+    GTEST_SKIP() << "the conversion is not available";
+  PolygonObject* active = testsupport::InsertIntoDocument(doc.get(), MakeQuadStrip(1));
+  PolygonObject* inactive = testsupport::InsertIntoDocument(doc.get(), MakeQuadStrip(2));
+  PolygonObject* derived = testsupport::InsertIntoDocument(
+    doc.get(), MakePolygonObject({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {CPolygon{0, 1, 2, 2}}, Opolygonderived));
+  active->SetActive(true);
+  derived->SetActive(true);
+  Result<BaseArray<PolyMeshState*>> states = GetPolyMeshStatesFromSelection(doc.get(), kAll);
+  ASSERT_TRUE(states.IsOk()) << states.GetError().ToString();
+  ASSERT_EQ(states->GetCount(), 1);
+  EXPECT_EQ((*states)[0]->GetSource(), active);
+  EXPECT_NE(inactive, nullptr);
+  ASSERT_TRUE(ReleasePolyMeshStates(*states).IsOk());
+  EXPECT_TRUE(states->IsEmpty());
 }
