@@ -8,6 +8,7 @@
 
 #include "conversion_fixture.h"
 #include "redov/core/alloc.h"
+#include "redov/core/parallelfor.h"
 #include "support/diagnostics.h"
 #include "support/host/hostfixtures.h"
 #include "support/host/tagfixtures.h"
@@ -447,43 +448,54 @@ TEST_F(StateCache, FreeingTheCacheEmptiesIt)
 
 TEST_F(StateCache, ThreadsOnDistinctObjectsShareTheCache)
 {
-  // Eight threads each look up and release the states of their own eight objects, repeatedly;
-  // every lookup answers a state of its own object and nothing is left behind.
+  // Eight threads each look up (converting, when the conversion is there) and release the states
+  // of their own eight objects, repeatedly; every lookup answers a state of its own object with a
+  // mesh of its size, and nothing is left behind.
   constexpr int kThreads = 8;
   constexpr int kObjects = 64;
+  const bool convert = ConversionAvailable();
   std::vector<HostPtr<PolygonObject>> objects;
   for (int i = 0; i < kObjects; ++i)
-    objects.push_back(MakeQuadStrip(1));
-  std::atomic<int> wrongStates{0};
-  std::atomic<int> failures{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
   {
-    threads.emplace_back([&, t] {
-      for (int round = 0; round < 20; ++round)
-      {
-        for (int i = t; i < kObjects; i += kThreads)
-        {
-          PolygonObject* object = objects[i].get();
-          Result<PolyMeshState*> state = GetPolyMeshState(nullptr, object, true, false, kAll);
-          if (state.IsError() || !*state)
-          {
-            ++failures;
-            continue;
-          }
-          if ((*state)->GetSource() != object)
-            ++wrongStates;
-          PolyMeshState* made = *state;
-          if (ReleasePolyMeshState(made, true).IsError())
-            ++failures;
-        }
-      }
-    });
+    objects.push_back(MakeQuadStrip(1 + i % 4));
+    testsupport::AddSeamUVWTag(objects.back().get(), 1);
   }
-  for (std::thread& thread : threads)
-    thread.join();
-  EXPECT_EQ(failures.load(), 0);
-  EXPECT_EQ(wrongStates.load(), 0);
+  for (const bool parallel : {true, false})
+  {
+    SCOPED_TRACE(parallel ? "parallel loops" : "serial loops");
+    g_enableParallelFor = parallel;
+    std::atomic<int> wrongStates{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+      threads.emplace_back([&, t] {
+        for (int round = 0; round < 10; ++round)
+        {
+          for (int i = t; i < kObjects; i += kThreads)
+          {
+            PolygonObject* object = objects[i].get();
+            Result<PolyMeshState*> state = GetPolyMeshState(nullptr, object, true, convert, kAll);
+            if (state.IsError() || !*state)
+            {
+              ++failures;
+              continue;
+            }
+            PolyMeshState* made = *state;
+            if (made->GetSource() != object || (convert && made->_object->GetPolygonCount() != 1 + i % 4))
+              ++wrongStates;
+            if (ReleasePolyMeshState(made, true).IsError())
+              ++failures;
+          }
+        }
+      });
+    }
+    for (std::thread& thread : threads)
+      thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(wrongStates.load(), 0);
+  }
+  g_enableParallelFor = true;
 }
 
 TEST_F(StateCache, SameObjectTwiceIsConvertedOnce)
