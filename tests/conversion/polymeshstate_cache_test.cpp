@@ -86,17 +86,6 @@ PolyMeshState* CachedState(PolygonObject* object, SYNCFLAGS flags = kAll)
   return state.IsOk() ? *state : nullptr;
 }
 
-// True when the polygon-to-mesh conversion is implemented; tests that convert skip themselves otherwise.
-bool ConversionAvailable()
-{
-  HostPtr<PolygonObject> object = MakeQuadStrip(1);
-  Result<PolyMeshState*> state = GetPolyMeshState(nullptr, object.get(), true, true, kImmediate);
-  if (state.IsError())
-    return !state.GetError().Is(ERROR_TYPE::FUNCTION_NOT_IMPLEMENTED);
-  PolyMeshState* made = *state;
-  return ReleasePolyMeshState(made, true).IsOk();
-}
-
 // Every test starts and ends with an empty cache.
 class StateCache : public testsupport::EmptyStateCacheTest
 {
@@ -168,8 +157,6 @@ TEST_F(StateCache, ImmediateStatesAreFreeStandingWithTheirOwnMeshes)
   for (const bool convert : {false, true})
   {
     SCOPED_TRACE(convert ? "converted" : "not converted");
-    if (convert && !ConversionAvailable())
-      GTEST_SKIP() << "the conversion is not available";
     HostPtr<PolygonObject> object = MakeQuadStrip(1);
     Result<PolyMeshState*> a = GetPolyMeshState(nullptr, object.get(), true, convert, kImmediate);
     Result<PolyMeshState*> b = GetPolyMeshState(nullptr, object.get(), true, convert, kImmediate);
@@ -448,12 +435,11 @@ TEST_F(StateCache, FreeingTheCacheEmptiesIt)
 
 TEST_F(StateCache, ThreadsOnDistinctObjectsShareTheCache)
 {
-  // Eight threads each look up (converting, when the conversion is there) and release the states
+  // Eight threads each look up (converting) and release the states
   // of their own eight objects, repeatedly; every lookup answers a state of its own object with a
   // mesh of its size, and nothing is left behind.
   constexpr int kThreads = 8;
   constexpr int kObjects = 64;
-  const bool convert = ConversionAvailable();
   std::vector<HostPtr<PolygonObject>> objects;
   for (int i = 0; i < kObjects; ++i)
   {
@@ -475,14 +461,14 @@ TEST_F(StateCache, ThreadsOnDistinctObjectsShareTheCache)
           for (int i = t; i < kObjects; i += kThreads)
           {
             PolygonObject* object = objects[i].get();
-            Result<PolyMeshState*> state = GetPolyMeshState(nullptr, object, true, convert, kAll);
+            Result<PolyMeshState*> state = GetPolyMeshState(nullptr, object, true, true, kAll);
             if (state.IsError() || !*state)
             {
               ++failures;
               continue;
             }
             PolyMeshState* made = *state;
-            if (made->GetSource() != object || (convert && made->_object->GetPolygonCount() != 1 + i % 4))
+            if (made->GetSource() != object || made->_object->GetPolygonCount() != 1 + i % 4)
               ++wrongStates;
             if (ReleasePolyMeshState(made, true).IsError())
               ++failures;
@@ -500,8 +486,6 @@ TEST_F(StateCache, ThreadsOnDistinctObjectsShareTheCache)
 
 TEST_F(StateCache, SameObjectTwiceIsConvertedOnce)
 {
-  if (!ConversionAvailable())
-    GTEST_SKIP() << "the conversion is not available";
   HostPtr<PolygonObject> object = MakeQuadStrip(2);
   Result<PolyMeshState*> first = GetPolyMeshState(nullptr, object.get(), true, true, kAll);
   ASSERT_TRUE(first.IsOk());
@@ -526,8 +510,6 @@ TEST_F(StateCache, SameObjectTwiceIsConvertedOnce)
 
 TEST_F(StateCache, FailedMakingLeavesNoStateBehind)
 {
-  if (!ConversionAvailable())
-    GTEST_SKIP() << "the conversion is not available";
   // Every allocation of a converting lookup fails in turn: each run either fails with nothing
   // cached or succeeds with the one state.
   HostPtr<PolygonObject> object = MakeQuadStrip(2);
@@ -563,8 +545,6 @@ TEST_F(StateCache, FailedMakingLeavesNoStateBehind)
 
 TEST_F(StateCache, StatesFromObjectsSkipOtherKindsAndUndoTheirOwnOnError)
 {
-  if (!ConversionAvailable())
-    GTEST_SKIP() << "the conversion is not available";
   HostPtr<PolygonObject> earlier = MakeQuadStrip(1);
   HostPtr<PolygonObject> plain = MakeQuadStrip(2);
   HostPtr<PolygonObject> derived =
@@ -620,8 +600,6 @@ TEST_F(StateCache, StatesFromTheSelectionAreThoseOfTheActivePolygonObjects)
   EXPECT_TRUE(noArray.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY));
   EXPECT_EQ(noArray.GetError().GetMessage(), "GetPolyMeshStatesFromSelection: AtomArray::Alloc() failed");
 
-  if (!ConversionAvailable())
-    GTEST_SKIP() << "the conversion is not available";
   PolygonObject* active = testsupport::InsertIntoDocument(doc.get(), MakeQuadStrip(1));
   PolygonObject* inactive = testsupport::InsertIntoDocument(doc.get(), MakeQuadStrip(2));
   PolygonObject* derived = testsupport::InsertIntoDocument(

@@ -45,7 +45,6 @@ using Concurrency = DriverTest;
 
 TEST_F(Concurrency, EightThreadsGiveTheSerialResults)
 {
-  SKIP_WITHOUT_CONVERSIONS();
   HostPtr<BaseDocument> doc = testsupport::MakeDocument();
   BaseContainer parameters;
   std::vector<ObjectCopy> serial;

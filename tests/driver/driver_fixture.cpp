@@ -116,18 +116,6 @@ testsupport::ShellReport ObjectShell(PolygonObject& object)
   return report;
 }
 
-bool ConversionsAvailable()
-{
-  static const bool available = [] {
-    testsupport::HostPtr<BaseDocument> doc = testsupport::MakeDocument();
-    testsupport::HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(1);
-    BaseContainer parameters;
-    const redov::Result<void> result = Zoradero(object.get(), doc.get(), &parameters, ZoraderoSettings(), {});
-    return !result.IsError() || !result.GetError().Is(redov::ERROR_TYPE::FUNCTION_NOT_IMPLEMENTED);
-  }();
-  return available;
-}
-
 Int32 CountUpdates(const BaseList2D& object)
 {
   Int32 count = 0;

@@ -15,14 +15,6 @@
 namespace drivertest
 {
 
-// Skips the calling test when the conversions are not implemented yet.
-#define SKIP_WITHOUT_CONVERSIONS()                                      \
-  do                                                                    \
-  {                                                                     \
-    if (!::drivertest::ConversionsAvailable())                          \
-      GTEST_SKIP() << "the polygon/mesh conversions are not available"; \
-  } while (false)
-
 using redov::Int32;
 
 // One tag as it stands: type, element count and data bytes (a selection tag's selected indices).
@@ -59,10 +51,6 @@ testsupport::HostPtr<PolygonObject> PolygonObjectFromMesh(const redov::MeshObjec
 
 // The shell report of object converted into a mesh again (through a free-standing state).
 testsupport::ShellReport ObjectShell(PolygonObject& object);
-
-// True when the driver can run end to end here (both conversions are implemented); a test that
-// needs them skips itself otherwise.
-bool ConversionsAvailable();
 
 // Number of MSG_UPDATE messages object received.
 Int32 CountUpdates(const BaseList2D& object);

@@ -43,7 +43,6 @@ using EndToEnd = DriverTest;
 
 TEST_F(EndToEnd, DriverGivesTheEnginesShells)
 {
-  SKIP_WITHOUT_CONVERSIONS();
   for (const ShellRow& row : kShells)
     for (const double offset : {0.2, -0.2})
       for (const bool parallel : {false, true})
@@ -72,7 +71,6 @@ TEST_F(EndToEnd, DriverGivesTheEnginesShells)
 
 TEST_F(EndToEnd, EveryTagKindIsCarried)
 {
-  SKIP_WITHOUT_CONVERSIONS();
   testsupport::AllKindsObject allKinds = testsupport::MakeAllKindsObject();
   PolygonObject* object = allKinds.object;
   const ObjectCopy before = CopyObject(*object);
@@ -98,7 +96,6 @@ TEST_F(EndToEnd, EveryTagKindIsCarried)
 TEST_F(EndToEnd, TheDriversUpdateComesLast)
 {
   // The conversions send their own updates; the driver adds one, after all of them.
-  SKIP_WITHOUT_CONVERSIONS();
   HostPtr<BaseDocument> doc = testsupport::MakeDocument();
   HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(3);
   HostPtr<PolygonObject> twin = testsupport::MakeQuadStrip(3);

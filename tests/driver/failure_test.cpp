@@ -119,7 +119,6 @@ using FailureSweep = DriverTest;
 
 TEST_F(FailureSweep, AllocationFailureAtEveryStep)
 {
-  SKIP_WITHOUT_CONVERSIONS();
   for (const SubjectRow& row : kSubjects)
   {
     SCOPED_TRACE(row.name);
@@ -136,7 +135,6 @@ TEST_F(FailureSweep, AllocationFailureAtEveryStep)
 
 TEST_F(FailureSweep, StopRequestAtEveryTest)
 {
-  SKIP_WITHOUT_CONVERSIONS();
   const ERROR_TYPE cancelled = ERROR_TYPE::THREAD_CANCELLED;
   for (const bool parallel : {true, false})
     for (const SubjectRow& row : kSubjects)
