@@ -37,7 +37,13 @@ void BaseBitmap::Free(BaseBitmap*& bitmap)
   bitmap = nullptr;
 }
 
-BaseBitmap* BaseBitmap::GetClone() const { return Alloc(_width, _height, _iconId); }
+BaseBitmap* BaseBitmap::GetClone() const
+{
+  BaseBitmap* copy = Alloc(_width, _height, _iconId);
+  if (copy)
+    copy->_scale = _scale;
+  return copy;
+}
 
 Bool RegisterIcon(Int32 iconId)
 {

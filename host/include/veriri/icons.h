@@ -19,12 +19,24 @@ public:
   // The icon id the bitmap shows (NOTOK when none).
   Int32 GetIconId() const { return _iconId; }
 
+  // Property 100: the scale the host draws an icon with (0.0 until set).
+  static constexpr Int32 BITMAPPROPERTY_SCALE = 100;
+  // The value of property id (0.0 for properties never set or not kept).
+  Float GetProperty(Int32 id) const { return id == BITMAPPROPERTY_SCALE ? _scale : 0.0; }
+  // Sets property id; only BITMAPPROPERTY_SCALE is kept.
+  void SetProperty(Int32 id, Float value)
+  {
+    if (id == BITMAPPROPERTY_SCALE)
+      _scale = value;
+  }
+
   BaseBitmap(Int32 width, Int32 height, Int32 iconId) : _width(width), _height(height), _iconId(iconId) {}
 
 private:
   Int32 _width = 0;
   Int32 _height = 0;
   Int32 _iconId = NOTOK;
+  Float _scale = 0.0;
 };
 
 // Where an icon lies: the bitmap that holds it and its rectangle.

@@ -9,15 +9,7 @@
 
 #include "redov/core/basearray.h"
 #include "redov/core/result.h"
-#include "veriri/types.h"
-
-// Data type ids of description parameters.
-inline constexpr Int32 DTYPE_GROUP = 1;
-inline constexpr Int32 DTYPE_BUTTON = 8;
-inline constexpr Int32 DTYPE_LONG = 15;
-inline constexpr Int32 DTYPE_REAL = 19;
-inline constexpr Int32 DTYPE_BOOL = 400006001;
-inline constexpr Int32 DTYPE_BASELISTLINK = 133;
+#include "veriri/descid.h"
 
 // One parameter of a description resource.
 struct DescriptionResourceEntry
@@ -63,6 +55,11 @@ public:
   String LoadString(Int32 id) const;
 
 private:
+  // Reads every *.str file of folder (none is fine) into the string table.
+  redov::Result<void> LoadStrings(const String& folder);
+  // Reads every *.res file of folder (none is fine) into the store.
+  redov::Result<void> LoadDescriptions(const String& folder);
+
   struct StringEntry
   {
     Int32 id = 0;
@@ -74,33 +71,8 @@ private:
   redov::BaseArray<String> _descriptionNames;
 };
 
-// An image read from a file; the host's icon type.
-class BaseBitmap
-{
-public:
-  // Reads a TIFF file (little- or big-endian header, width and height from the first directory);
-  // null when the file is missing or not a TIFF, or memory runs out.
-  static BaseBitmap* LoadFile(const String& path);
-  // Frees the bitmap (null is fine) and clears the caller's pointer.
-  static void Free(BaseBitmap*& bitmap);
-  // A copy; null when memory runs out.
-  BaseBitmap* Clone() const;
+class BaseBitmap;
 
-  Int32 GetWidth() const { return _width; }
-  Int32 GetHeight() const { return _height; }
-  // Property value of id (0.0 when never set); the host reads property 100 as the icon scale.
-  Float GetProperty(Int32 id) const { return id == BITMAPPROPERTY_SCALE ? _scale : 0.0; }
-  // Sets property id (only 100 is kept).
-  void SetProperty(Int32 id, Float value);
-
-  static constexpr Int32 BITMAPPROPERTY_SCALE = 100;
-
-  BaseBitmap() = default;
-  BaseBitmap(const BaseBitmap&) = delete;
-  BaseBitmap& operator=(const BaseBitmap&) = delete;
-
-private:
-  Int32 _width = 0;
-  Int32 _height = 0;
-  Float _scale = 0.0;
-};
+// Reads a TIFF file (either byte order; width and height from its first directory) as a bitmap
+// owned by the caller; null when the file is missing or not a TIFF, or memory runs out.
+BaseBitmap* LoadBitmapFile(const String& path);
