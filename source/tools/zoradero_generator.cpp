@@ -26,6 +26,19 @@ constexpr Int32 PARAM_LINKCOUNT = 3113;
 constexpr Int32 PARAM_FIRSTLINK = 2114;
 constexpr Int32 MIN_LINK_SLOTS = 1;
 constexpr Int32 MAX_LINK_SLOTS = 101;
+// Number of the first polygon-selection tag among a converted mesh's polygon selections.
+constexpr Int32 FIRST_TAG_SELECTION = 2;
+
+// True when some of the first slots link slots holds a link value.
+Bool HasLinkValue(const BaseContainer& data, Int32 slots)
+{
+  for (Int32 slot = 0; slot < slots; ++slot)
+  {
+    if (data.GetType(PARAM_FIRSTLINK + slot) == VALUETYPE::LINK)
+      return true;
+  }
+  return false;
+}
 
 // Adds a slot (up to the last one) or removes the last (keeping the first) for a button press.
 void PressButton(BaseContainer& data, Int32 button)
@@ -133,6 +146,27 @@ Bool ZoraderoGenerator::BuildDescription(BaseList2D* node, Description* descript
     return false;
   flags |= DESCFLAGS_DONE;
   return ObjectData::BuildDescription(node, description, flags);
+}
+
+Result<void> CollectLinkedSelections(const BaseObject& source, const BaseContainer& parameters,
+                                     const BaseDocument* linkDocument, SelectionIndexList& selections)
+{
+  const Int32 slots = GetLinkSlotCount(parameters);
+  if (!HasLinkValue(parameters, slots))
+    return OK;
+  Int32 number = FIRST_TAG_SELECTION;
+  for (const BaseTag* tag = source.GetFirstTag(); tag; tag = tag->GetNext())
+  {
+    if (tag->GetType() != Tpolygonselection)
+      continue;
+    for (Int32 slot = 0; slot < slots; ++slot)
+    {
+      if (parameters.GetLink(PARAM_FIRSTLINK + slot, linkDocument) == tag)
+        RETURN_IF_ERROR(selections.Append(number));
+    }
+    ++number;
+  }
+  return OK;
 }
 
 Bool IsZoraderoSourceObject(const BaseObject* object)

@@ -45,6 +45,12 @@ redov::Int32 GetLinkSlotCount(const BaseContainer& data);
 // capSelection and selectionMode keep their defaults).
 ZoraderoSettings ReadGeneratorSettings(const BaseContainer& data);
 
+// Appends to selections the number of each polygon-selection tag of source that a link slot of
+// parameters links (resolved in linkDocument): the k-th such tag is number k + 2, listed once per
+// slot that links it; nothing when no slot holds a link. Out of memory when the list cannot grow.
+redov::Result<void> CollectLinkedSelections(const BaseObject& source, const BaseContainer& parameters,
+                                            const BaseDocument* linkDocument, SelectionIndexList& selections);
+
 // True when object is a polygon object (exact type 5100) with a point tag and a polygon tag holding
 // at least one polygon: an object the generator thickens.
 Bool IsZoraderoSourceObject(const BaseObject* object);

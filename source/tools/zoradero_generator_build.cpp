@@ -9,10 +9,6 @@ using namespace redov;
 
 namespace
 {
-constexpr Int32 PARAM_FIRSTLINK = 2114;
-// Number of the first polygon-selection tag among a converted mesh's polygon selections.
-constexpr Int32 FIRST_TAG_SELECTION = 2;
-
 // What every thickening of one build shares.
 struct BuildContext
 {
@@ -23,17 +19,6 @@ struct BuildContext
   Int32 linkSlots = 0;
   Bool anyLink = false; // some slot holds a link value
 };
-
-// True when some link slot of data holds a link value.
-Bool HasLinkValue(const BaseContainer& data, Int32 slots)
-{
-  for (Int32 slot = 0; slot < slots; ++slot)
-  {
-    if (data.GetType(PARAM_FIRSTLINK + slot) == VALUETYPE::LINK)
-      return true;
-  }
-  return false;
-}
 
 // True when op's children, inputs, cache or parameters changed since its last build; a missing
 // cache counts as a change.
@@ -46,28 +31,6 @@ Bool HasOutputChanged(BaseObject* op, HierarchyHelp* hh)
          !op->GetCache(hh);
 }
 
-// The selection numbers of source's polygon-selection tags that the link slots name: the k-th such
-// tag is number k + 2, listed once per slot that links it.
-Result<void> CollectLinkedSelections(const BaseObject& source, const BuildContext& context,
-                                     SelectionIndexList& selections)
-{
-  if (!context.anyLink)
-    return OK;
-  Int32 number = FIRST_TAG_SELECTION;
-  for (const BaseTag* tag = source.GetFirstTag(); tag; tag = tag->GetNext())
-  {
-    if (tag->GetType() != Tpolygonselection)
-      continue;
-    for (Int32 slot = 0; slot < context.linkSlots; ++slot)
-    {
-      if (context.parameters->GetLink(PARAM_FIRSTLINK + slot, context.linkDocument) == tag)
-        RETURN_IF_ERROR(selections.Append(number));
-    }
-    ++number;
-  }
-  return OK;
-}
-
 // Thickens clone when it holds polygons, with the selections of source (the object it was copied
 // from, or null when it has none), then its children paired with source's children. Below a clone
 // that is not a copy of its source (a generator's output) no source is paired.
@@ -77,7 +40,7 @@ Result<void> ThickenClones(BaseObject* source, BaseObject* clone, const BuildCon
   {
     SelectionIndexList selections;
     if (source && source->GetType() == Opolygon)
-      RETURN_IF_ERROR(CollectLinkedSelections(*source, context, selections));
+      RETURN_IF_ERROR(CollectLinkedSelections(*source, *context.parameters, context.linkDocument, selections));
     RETURN_IF_ERROR(Zoradero(clone, context.document, context.parameters, context.settings, selections));
   }
   BaseObject* sourceChild = source && source->GetType() == clone->GetType() ? source->GetDown() : nullptr;
@@ -148,8 +111,6 @@ BaseObject* ZoraderoGenerator::BuildOutput(BaseObject* op, HierarchyHelp* hh)
     return op->GetCache(hh);
   context.settings = ReadGeneratorSettings(*context.parameters);
   context.linkDocument = hh && hh->GetDocument() ? hh->GetDocument() : context.document;
-  context.linkSlots = GetLinkSlotCount(*context.parameters);
-  context.anyLink = HasLinkValue(*context.parameters, context.linkSlots);
   Result<BaseObject*> output = BuildThickenedOutput(op, hh, context);
   op->EndDependenceList();
   if (output.IsError())

@@ -1,0 +1,46 @@
+// A registered generator with the module's resources loaded, and documents holding generators.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "support/diagnostics.h"
+#include "support/host/hostfixtures.h"
+#include "support/host/tagfixtures.h"
+#include "tools/zoradero_generator.h"
+#include "utils/modulestrings.h"
+#include "veriri.h"
+
+namespace testsupport
+{
+
+// Loads the module's resources and registers the generator for the test; removes both afterwards.
+class GeneratorTest : public testing::Test
+{
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A new generator object inserted at the top of doc (owned by doc).
+  BaseObject* AddGenerator(BaseDocument* doc);
+  // The generator's parameters.
+  static BaseContainer& Parameters(BaseObject* generator) { return *generator->GetDataInstance(); }
+  // The generator's instance.
+  static ZoraderoGenerator& Instance(BaseObject* generator)
+  {
+    return *static_cast<ZoraderoGenerator*>(generator->GetNodeData());
+  }
+};
+
+// Moves a detached object under parent as its last child and answers it.
+template <typename T>
+T* InsertUnder(BaseObject* parent, HostPtr<T> object)
+{
+  T* raw = object.release();
+  raw->InsertUnderLast(parent);
+  return raw;
+}
+
+// Number of children of object.
+Int32 CountChildren(const BaseObject* object);
+
+} // namespace testsupport
