@@ -27,12 +27,4 @@ BaseObject* GeneratorTest::AddGenerator(BaseDocument* doc)
   return generator;
 }
 
-Int32 CountChildren(const BaseObject* object)
-{
-  Int32 count = 0;
-  for (const BaseObject* child = object->GetDown(); child; child = child->GetNext())
-    ++count;
-  return count;
-}
-
 } // namespace testsupport

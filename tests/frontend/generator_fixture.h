@@ -31,16 +31,4 @@ protected:
   }
 };
 
-// Moves a detached object under parent as its last child and answers it.
-template <typename T>
-T* InsertUnder(BaseObject* parent, HostPtr<T> object)
-{
-  T* raw = object.release();
-  raw->InsertUnderLast(parent);
-  return raw;
-}
-
-// Number of children of object.
-Int32 CountChildren(const BaseObject* object);
-
 } // namespace testsupport
