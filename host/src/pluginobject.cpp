@@ -36,6 +36,13 @@ Bool PluginObject::CopyTo(BaseList2D* dest, COPYFLAGS flags) const
   return !_data || !destData || _data->CopyTo(destData, this, dest);
 }
 
+BaseObject* PluginObject::AllocSameKind() const
+{
+  if (!FindObjectPlugin(GetType()))
+    return HostNew<BaseObject>(GetType());
+  return AllocPluginObject(GetType());
+}
+
 void PluginObject::FreeInstance()
 {
   if (!_data)

@@ -22,7 +22,9 @@ public:
   void FreeInstance();
 
 protected:
-  BaseObject* AllocSameKind() const override { return AllocPluginObject(GetType()); }
+  // A new object of the same plugin type with its own instance; a plain object of the type once the
+  // plugin is no longer registered (its module was unloaded).
+  BaseObject* AllocSameKind() const override;
 
 private:
   NodeData* _data = nullptr;

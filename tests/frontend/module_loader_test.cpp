@@ -79,9 +79,15 @@ TEST(ModuleLoader, GeneratorsOfTheModuleWorkUntilItUnloads)
   ASSERT_NE(generator->GetCache(), nullptr);
   EXPECT_EQ(generator->GetCache()->GetDown()->GetType(), Onull);
   UnloadModule(zoradero.module);
-  // The object stays in the document, without the module's code behind it.
+  // The object stays in the document, without the module's code behind it, and copies as a plain
+  // object.
   EXPECT_EQ(generator->GetNodeData(), nullptr);
   EXPECT_TRUE(EvaluateDocument(doc.get()).IsOk());
+  BaseObject* copy = static_cast<BaseObject*>(generator->GetClone(COPYFLAGS::NONE));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetType(), GENERATOR);
+  EXPECT_EQ(copy->GetNodeData(), nullptr);
+  BaseObject::Free(copy);
 }
 
 TEST(ModuleLoader, UnloadClosesTheHostsOpenDocuments)
