@@ -34,7 +34,7 @@ public:
 
 private:
   // Defaults the parameters start from; builds never change them (each reads its own settings).
-  const ZoraderoSettings _defaults;
+  const ZoraderoSettings _defaults{};
 };
 
 // Number of link slots in a generator's container: parameter 3113 clamped to 1 .. 101 (an absent
