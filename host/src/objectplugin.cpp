@@ -66,7 +66,7 @@ ObjectPluginInfo* MakePluginInfo(Int32 id, const String& name, Int32 info, DataA
   *plugin = ObjectPluginInfo{id, name, info, allocator, description, nullptr, diskLevel};
   if (icon)
   {
-    plugin->icon = icon->GetClone();
+    plugin->icon = icon->Clone();
     if (!plugin->icon)
       FreePluginInfo(plugin);
   }

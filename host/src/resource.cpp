@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "redov/core/newobj.h"
-#include "veriri/icons.h"
+#include "veriri/hostalloc.h"
 
 using redov::Result;
 
@@ -302,11 +302,39 @@ Bool ReadTiffSize(const String& path, Int32& width, Int32& height)
 }
 } // namespace
 
-BaseBitmap* LoadBitmapFile(const String& path)
+BaseBitmap* BaseBitmap::LoadFile(const String& path)
 {
   Int32 width = 0;
   Int32 height = 0;
   if (!ReadTiffSize(path, width, height))
     return nullptr;
-  return BaseBitmap::Alloc(width, height);
+  BaseBitmap* bitmap = HostNew<BaseBitmap>();
+  if (!bitmap)
+    return nullptr;
+  bitmap->_width = width;
+  bitmap->_height = height;
+  return bitmap;
+}
+
+void BaseBitmap::Free(BaseBitmap*& bitmap)
+{
+  HostDelete(bitmap);
+  bitmap = nullptr;
+}
+
+BaseBitmap* BaseBitmap::Clone() const
+{
+  BaseBitmap* copy = HostNew<BaseBitmap>();
+  if (!copy)
+    return nullptr;
+  copy->_width = _width;
+  copy->_height = _height;
+  copy->_scale = _scale;
+  return copy;
+}
+
+void BaseBitmap::SetProperty(Int32 id, Float value)
+{
+  if (id == BITMAPPROPERTY_SCALE)
+    _scale = value;
 }

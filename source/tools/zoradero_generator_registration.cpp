@@ -4,7 +4,6 @@
 
 #include "tools/zoradero_generator.h"
 #include "utils/modulestrings.h"
-#include "veriri/icons.h"
 #include "veriri/objectplugin.h"
 
 namespace
@@ -17,7 +16,7 @@ constexpr redov::Int32 STRING_GENERATOR_NAME = 1;
 BaseBitmap* LoadModuleIcon(const char* file)
 {
   const std::filesystem::path path = std::filesystem::path(GetModuleResource().GetFolder()) / file;
-  BaseBitmap* icon = LoadBitmapFile(path.string());
+  BaseBitmap* icon = BaseBitmap::LoadFile(path.string());
   if (icon)
     icon->SetProperty(BaseBitmap::BITMAPPROPERTY_SCALE, 1.0);
   return icon;

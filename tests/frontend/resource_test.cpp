@@ -122,12 +122,12 @@ TEST(ModuleResource, DescriptionsGiveTheirParametersToLoadedDescriptions)
 
 TEST(Icons, TiffFilesLoadWithTheirSize)
 {
-  BaseBitmap* icon = LoadBitmapFile(RESOURCES + "/ozoraderogen.tif");
+  BaseBitmap* icon = BaseBitmap::LoadFile(RESOURCES + "/ozoraderogen.tif");
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->GetWidth(), 32);
   EXPECT_EQ(icon->GetHeight(), 32);
   BaseBitmap::Free(icon);
-  EXPECT_EQ(LoadBitmapFile(RESOURCES + "/missing.tif"), nullptr);
-  EXPECT_EQ(LoadBitmapFile(RESOURCES + "/strings/module.str"), nullptr);
+  EXPECT_EQ(BaseBitmap::LoadFile(RESOURCES + "/missing.tif"), nullptr);
+  EXPECT_EQ(BaseBitmap::LoadFile(RESOURCES + "/strings/module.str"), nullptr);
 }
 } // namespace

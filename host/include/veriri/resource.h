@@ -71,8 +71,33 @@ private:
   redov::BaseArray<String> _descriptionNames;
 };
 
-class BaseBitmap;
+// An image read from a file; the host's icon type.
+class BaseBitmap
+{
+public:
+  // Reads a TIFF file (little- or big-endian header, width and height from the first directory);
+  // null when the file is missing or not a TIFF, or memory runs out.
+  static BaseBitmap* LoadFile(const String& path);
+  // Frees the bitmap (null is fine) and clears the caller's pointer.
+  static void Free(BaseBitmap*& bitmap);
+  // A copy; null when memory runs out.
+  BaseBitmap* Clone() const;
 
-// Reads a TIFF file (either byte order; width and height from its first directory) as a bitmap
-// owned by the caller; null when the file is missing or not a TIFF, or memory runs out.
-BaseBitmap* LoadBitmapFile(const String& path);
+  Int32 GetWidth() const { return _width; }
+  Int32 GetHeight() const { return _height; }
+  // Property value of id (0.0 when never set); the host reads property 100 as the icon scale.
+  Float GetProperty(Int32 id) const { return id == BITMAPPROPERTY_SCALE ? _scale : 0.0; }
+  // Sets property id (only 100 is kept).
+  void SetProperty(Int32 id, Float value);
+
+  static constexpr Int32 BITMAPPROPERTY_SCALE = 100;
+
+  BaseBitmap() = default;
+  BaseBitmap(const BaseBitmap&) = delete;
+  BaseBitmap& operator=(const BaseBitmap&) = delete;
+
+private:
+  Int32 _width = 0;
+  Int32 _height = 0;
+  Float _scale = 0.0;
+};
