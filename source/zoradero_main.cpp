@@ -1,5 +1,7 @@
 // The module's entry: the exported entry function, and the module's start, end and messages.
+#include "redov/core/moduleinit.h"
 #include "tools/zoradero_generator_registration.h"
+#include "utils/customdatatag_registration.h"
 #include "utils/modulestrings.h"
 #include "veriri/pluginentry.h"
 
@@ -14,11 +16,19 @@ constexpr Int32 REQUIRED_HOST_API_VERSION = ZORADERO_API_VERSION;
 
 PluginEntry g_entry(ModuleFunctions{&ModuleStart, &ModuleEnd, &ModuleMessage}, REQUIRED_HOST_API_VERSION,
                     &GetModuleResource());
+
+// The free hook of the custom data tags: removes the library, tag plugins, mesh-map classes and
+// description the start registered, when the module's free list runs.
+redov::ModuleInitRecord g_customDataRecord("net.zidavirav.zoradero", "source/zoradero_main", nullptr,
+                                           &FreeCustomDataTagRegistrations);
 } // namespace
 
-// Registers the module's plugins; false (and nothing further tried) when one registration fails.
+// Registers the custom data tags (unless the host offers their library; a failure there is
+// reported and the module goes on without them), then the module's plugins; false (and nothing
+// further tried) when a plugin registration fails.
 Bool ModuleStart()
 {
+  (void)StartCustomDataTags();
   if (!RegisterZoraderoGenerator())
     return false;
   return true;

@@ -90,6 +90,33 @@ TEST(ModuleLoader, GeneratorsOfTheModuleWorkUntilItUnloads)
   BaseObject::Free(copy);
 }
 
+TEST(ModuleLoader, StartInstallsTheCustomDataTagLibraryUnlessTheHostOffersOne)
+{
+  constexpr Int32 BASE_DESCRIPTION = 431000200;
+  {
+    LoadedZoradero zoradero;
+    ASSERT_NE(zoradero.module, nullptr);
+    EXPECT_NE(CheckLibrary(LIBRARY_CUSTOMDATATAG, 1), nullptr);
+    EXPECT_NE(FindDescription(BASE_DESCRIPTION), nullptr);
+  }
+  EXPECT_EQ(CheckLibrary(LIBRARY_CUSTOMDATATAG, 0), nullptr);
+  EXPECT_EQ(FindDescription(BASE_DESCRIPTION), nullptr);
+  // A library the host offers stays the host's: the module neither replaces nor removes it.
+  struct HostTable
+  {
+    LibraryHeader head{1, 16};
+    void* function = nullptr;
+  } hostTable;
+  ASSERT_TRUE(InstallLibrary(LIBRARY_CUSTOMDATATAG, 1, &hostTable.head));
+  {
+    LoadedZoradero zoradero;
+    ASSERT_NE(zoradero.module, nullptr);
+    EXPECT_EQ(CheckLibrary(LIBRARY_CUSTOMDATATAG, 0), &hostTable.head);
+  }
+  EXPECT_EQ(CheckLibrary(LIBRARY_CUSTOMDATATAG, 0), &hostTable.head);
+  EXPECT_TRUE(RemoveLibrary(LIBRARY_CUSTOMDATATAG));
+}
+
 TEST(ModuleLoader, UnloadClosesTheHostsOpenDocuments)
 {
   LoadedZoradero zoradero;
