@@ -182,6 +182,7 @@ TEST_F(GeneratorThickening, LinkedSelectionsLimitTheirOwnSourceOnly)
   EXPECT_EQ(ShapeOf(generator->GetCache()->GetDown()), expectedLinked);
   EXPECT_EQ(ShapeOf(generator->GetCache()->GetDownLast()), expectedOther);
   // A build outside a document resolves the links in the generator's own document.
+  generator->SetDirty(DIRTYFLAGS::DATA);
   HierarchyHelp noDocument(nullptr, nullptr);
   BaseObject* built = Instance(generator).BuildOutput(generator, &noDocument);
   ASSERT_NE(built, nullptr);
