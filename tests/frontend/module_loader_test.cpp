@@ -6,6 +6,7 @@
 #include "redov/geom/geometryutils.h"
 #include "support/diagnostics.h"
 #include "support/host/hostfixtures.h"
+#include "support/host/tagfixtures.h"
 #include "veriri.h"
 
 using namespace testsupport;
@@ -88,6 +89,29 @@ TEST(ModuleLoader, GeneratorsOfTheModuleWorkUntilItUnloads)
   EXPECT_EQ(copy->GetType(), GENERATOR);
   EXPECT_EQ(copy->GetNodeData(), nullptr);
   BaseObject::Free(copy);
+}
+
+TEST(ModuleLoader, TheLoadedGeneratorThickensAndTheModuleUnloadsCleanly)
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  LoadedZoradero zoradero;
+  ASSERT_NE(zoradero.module, nullptr);
+  BaseObject* generator = BaseObject::Alloc(GENERATOR);
+  doc->InsertObject(generator, nullptr, nullptr);
+  PolygonObject* strip = InsertUnder(generator, MakeQuadStrip(3));
+  CaptureDiagnostics diagnostics;
+  ASSERT_TRUE(EvaluateDocument(doc.get()).IsOk());
+  if (diagnostics.Contains("FunctionNotImplemented"))
+    GTEST_SKIP() << "the driver cannot thicken yet";
+  for (const std::string& line : diagnostics.Lines())
+    ADD_FAILURE() << line;
+  const auto* shell = static_cast<const PolygonObject*>(generator->GetCache()->GetDown());
+  ASSERT_NE(shell, nullptr);
+  // A kept source, its offset copy and one cap quad per border edge (8 for a strip of 3).
+  EXPECT_EQ(shell->GetPolygonCount(), 2 * strip->GetPolygonCount() + 8);
+  EXPECT_EQ(shell->GetPointCount(), 2 * strip->GetPointCount());
+  UnloadModule(zoradero.module);
+  EXPECT_EQ(GetLoadedModuleCount(), 0);
 }
 
 TEST(ModuleLoader, StartInstallsTheCustomDataTagLibraryUnlessTheHostOffersOne)
