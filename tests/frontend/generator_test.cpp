@@ -373,6 +373,40 @@ TEST_F(GeneratorTest, FailedBuildsReportAndAnswerTheCacheOrANewNull)
   EXPECT_EQ(diagnostics.Lines().size(), 2u);
 }
 
+TEST_F(GeneratorTest, AllocationFailuresAreReportedAndLeakNothing)
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  BaseObject* generator = AddGenerator(doc.get());
+  BaseObject* group = BaseObject::Alloc(Onull);
+  group->InsertUnderLast(generator);
+  BaseObject::Alloc(Onull)->InsertUnderLast(group);
+  HierarchyHelp hh(doc.get(), nullptr);
+  const redov::Int start = redov::GetAllocCount();
+  BaseObject* normal = Instance(generator).BuildOutput(generator, &hh);
+  const redov::Int allocations = redov::GetAllocCount() - start;
+  ASSERT_NE(normal, nullptr);
+  BaseObject::Free(normal);
+  Bool outputNullFailed = false;
+  for (redov::Int failAt = 1; failAt <= allocations; ++failAt)
+  {
+    SCOPED_TRACE(failAt);
+    generator->SetDirty(DIRTYFLAGS::DATA);
+    CaptureDiagnostics diagnostics;
+    BaseObject* output = nullptr;
+    {
+      redov::AllocFailureScope failure(failAt);
+      output = Instance(generator).BuildOutput(generator, &hh);
+    }
+    outputNullFailed |= diagnostics.Contains("cannot allocate the output null object");
+    if (output && !diagnostics.Lines().empty())
+    {
+      EXPECT_EQ(output->GetDown(), nullptr);
+    }
+    BaseObject::Free(output);
+  }
+  EXPECT_TRUE(outputNullFailed);
+}
+
 TEST_F(GeneratorTest, EachBuildReadsItsOwnSettings)
 {
   HostPtr<BaseDocument> doc = MakeDocument();
