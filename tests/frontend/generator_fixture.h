@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/diagnostics.h"
 #include "support/host/hostfixtures.h"
 #include "support/host/tagfixtures.h"
@@ -24,6 +26,10 @@ protected:
   BaseObject* AddGenerator(BaseDocument* doc);
   // The generator's parameters.
   static BaseContainer& Parameters(BaseObject* generator) { return *generator->GetDataInstance(); }
+  // Builds generator's output once per allocation a normal build makes, with that allocation
+  // failing, and hands each answer with the diagnostics written to check before freeing it.
+  static void SweepBuildFailures(BaseObject* generator, BaseDocument* doc,
+                                 const std::function<void(const BaseObject*, const CaptureDiagnostics&)>& check);
   // The generator's instance.
   static ZoraderoGenerator& Instance(BaseObject* generator)
   {

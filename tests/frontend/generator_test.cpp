@@ -380,30 +380,14 @@ TEST_F(GeneratorTest, AllocationFailuresAreReportedAndLeakNothing)
   BaseObject* group = BaseObject::Alloc(Onull);
   group->InsertUnderLast(generator);
   BaseObject::Alloc(Onull)->InsertUnderLast(group);
-  HierarchyHelp hh(doc.get(), nullptr);
-  const redov::Int start = redov::GetAllocCount();
-  BaseObject* normal = Instance(generator).BuildOutput(generator, &hh);
-  const redov::Int allocations = redov::GetAllocCount() - start;
-  ASSERT_NE(normal, nullptr);
-  BaseObject::Free(normal);
   Bool outputNullFailed = false;
-  for (redov::Int failAt = 1; failAt <= allocations; ++failAt)
-  {
-    SCOPED_TRACE(failAt);
-    generator->SetDirty(DIRTYFLAGS::DATA);
-    CaptureDiagnostics diagnostics;
-    BaseObject* output = nullptr;
-    {
-      redov::AllocFailureScope failure(failAt);
-      output = Instance(generator).BuildOutput(generator, &hh);
-    }
+  SweepBuildFailures(generator, doc.get(), [&](const BaseObject* output, const CaptureDiagnostics& diagnostics) {
     outputNullFailed |= diagnostics.Contains("cannot allocate the output null object");
     if (output && !diagnostics.Lines().empty())
     {
       EXPECT_EQ(output->GetDown(), nullptr);
     }
-    BaseObject::Free(output);
-  }
+  });
   EXPECT_TRUE(outputNullFailed);
 }
 

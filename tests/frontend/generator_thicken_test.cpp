@@ -217,28 +217,12 @@ TEST_F(GeneratorThickening, FailedBuildsLeakNothingAndLeaveTheSourcesAlone)
   AddPolygonSelectionTag(strip, {1});
   ASSERT_TRUE(Parameters(generator).SetLink(2114, strip->GetFirstTag()).IsOk());
   const Shape before = ShapeOf(strip);
-  HierarchyHelp hh(doc.get(), nullptr);
-  const redov::Int start = redov::GetAllocCount();
-  BaseObject* normal = Instance(generator).BuildOutput(generator, &hh);
-  const redov::Int allocations = redov::GetAllocCount() - start;
-  ASSERT_NE(normal, nullptr);
-  BaseObject::Free(normal);
-  for (redov::Int failAt = 1; failAt <= allocations; ++failAt)
-  {
-    SCOPED_TRACE(failAt);
-    generator->SetDirty(DIRTYFLAGS::DATA);
-    CaptureDiagnostics diagnostics;
-    BaseObject* output = nullptr;
-    {
-      redov::AllocFailureScope failure(failAt);
-      output = Instance(generator).BuildOutput(generator, &hh);
-    }
+  SweepBuildFailures(generator, doc.get(), [&](const BaseObject* output, const CaptureDiagnostics& diagnostics) {
     EXPECT_EQ(ShapeOf(strip), before);
     if (output && !diagnostics.Lines().empty())
     {
       EXPECT_EQ(output->GetDown(), nullptr);
     }
-    BaseObject::Free(output);
-  }
+  });
 }
 } // namespace
