@@ -1,5 +1,5 @@
-# Two entry points: `make test` builds the sanitizer tree and runs every test; `make run` builds
-# the release tree. Both install missing Debian packages first (as root, or through sudo).
+# Two entry points: `make test` builds the sanitizer tree and runs every test, then the
+# ThreadSanitizer tree and its conversion and driver tests; `make run` builds the release tree. Both install missing Debian packages first (as root, or through sudo).
 # The build directories can be moved, e.g. `make test TEST_DIR=build/mine`.
 
 PACKAGES := cmake ninja-build g++ clang libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev
@@ -8,8 +8,12 @@ JOBS ?= $(shell nproc)
 RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
 FUZZ_DIR ?= build/fuzz
+TSAN_DIR ?= build/tsan
+# The tests that run under ThreadSanitizer, by target and by ctest label.
+TSAN_TARGETS := conversion_tests driver_tests
+TSAN_LABELS := conversion|driver
 
-.PHONY: run test deps build-release build-test bench fuzz clean
+.PHONY: run test test-tsan deps build-release build-test build-tsan bench fuzz clean
 
 # Installs the packages that dpkg does not list as installed; no network call when none is missing.
 deps:
@@ -29,8 +33,16 @@ build-test: deps
 	cmake --preset test -B $(TEST_DIR)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
+build-tsan: deps
+	cmake --preset tsan -B $(TSAN_DIR)
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
+
 test: build-test
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-tsan
+
+test-tsan: build-tsan
+	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)'
 
 run: build-release
 	@echo "built $(RELEASE_DIR); there is no host program to load the module yet, so nothing runs"
