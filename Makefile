@@ -10,8 +10,8 @@ TEST_DIR ?= build/test
 FUZZ_DIR ?= build/fuzz
 TSAN_DIR ?= build/tsan
 # The tests that run under ThreadSanitizer, by target and by ctest label.
-TSAN_TARGETS := conversion_tests driver_tests
-TSAN_LABELS := conversion|driver
+TSAN_TARGETS := conversion_tests driver_tests engine_tests
+TSAN_LABELS := conversion|driver|engine
 
 .PHONY: run test test-tsan deps build-release build-test build-tsan bench fuzz clean
 
