@@ -55,6 +55,17 @@ Int32 AddOutlineNgon(PolygonObject* object, const std::vector<std::vector<Int32>
   return first.IsOk() ? first.GetValue() : NOTOK;
 }
 
+std::vector<std::pair<std::string, int>> PolygonSelectionCounts(const PolygonObject& object)
+{
+  std::vector<std::pair<std::string, int>> groups;
+  for (BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
+  {
+    if (tag->GetType() == Tpolygonselection)
+      groups.emplace_back(tag->GetName(), static_cast<SelectionTag*>(tag)->GetBaseSelect()->GetCount());
+  }
+  return groups;
+}
+
 HostPtr<BaseDocument> MakeDocument()
 {
   BaseDocument* doc = BaseDocument::Alloc();

@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "veriri.h"
@@ -35,6 +37,9 @@ HostPtr<PolygonObject> MakeQuadStrip(Int32 count);
 // Appends to object the members and the record of an n-gon given as point outlines
 // (hull first, then holes); the index of its first member polygon.
 Int32 AddOutlineNgon(PolygonObject* object, const std::vector<std::vector<Int32>>& outlines);
+
+// The polygon-selection tags of object in tag order, as (name, number of selected polygons).
+std::vector<std::pair<std::string, int>> PolygonSelectionCounts(const PolygonObject& object);
 
 // An empty document.
 HostPtr<BaseDocument> MakeDocument();
