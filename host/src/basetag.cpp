@@ -1,6 +1,7 @@
 // Tag allocation by type, tag list membership, clone and copy.
 #include "veriri/basetag.h"
 
+#include "plugintag.h"
 #include "veriri/baseobject.h"
 #include "veriri/character.h"
 #include "veriri/sdstag.h"
@@ -21,6 +22,8 @@ BaseTag* BaseTag::Alloc(Int32 type, Int32 count)
 {
   if (count < 0)
     return nullptr;
+  if (FindTagPlugin(type))
+    return AllocPluginTag(type);
   if (VariableTag::IsVariableType(type))
   {
     VariableTag* tag = HostNew<VariableTag>(type, 0);
@@ -105,5 +108,18 @@ Bool BaseTag::CopyTo(BaseList2D* dest, COPYFLAGS flags) const
 Bool BaseTag::CopyDataTo(BaseTag* dest) const
 {
   (void)dest;
+  return true;
+}
+
+Bool BaseTag::ReadTagData(FileStream& stream, Int32 level)
+{
+  (void)stream;
+  (void)level;
+  return true;
+}
+
+Bool BaseTag::WriteTagData(FileStream& stream) const
+{
+  (void)stream;
   return true;
 }

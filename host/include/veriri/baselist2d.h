@@ -8,6 +8,7 @@
 #include "veriri/nodemarker.h"
 
 class AnimationTrack;
+class NodeData;
 class NodeLink;
 
 // A one-level parameter id with its data type (0 when not relevant).
@@ -43,6 +44,9 @@ public:
   Bool ReadParameterValue(const ParamId& id, ParameterValue& value) const override;
   // Writes the parameter into the node's container.
   Bool WriteParameterValue(const ParamId& id, const ParameterValue& value) override;
+
+  // The node's plugin data object (plugin nodes only), or null.
+  virtual NodeData* GetNodeData() const { return nullptr; }
 
   // The node's name.
   const String& GetName() const { return _name; }

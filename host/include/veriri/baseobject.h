@@ -2,8 +2,11 @@
 #pragma once
 
 #include "veriri/basetag.h"
+#include "veriri/hierarchyhelp.h"
 
 class BaseDocument;
+class NodeData;
+struct DependenceRecord;
 
 class BaseObject : public BaseList2D
 {
@@ -81,6 +84,33 @@ public:
   // Copies data and tags (clones, in order) onto dest; dest keeps marker, place, children.
   Bool CopyTo(BaseList2D* dest, COPYFLAGS flags) const override;
 
+  // Generators and their evaluation (see veriri/evaluation.h).
+  // The plugin instance of an object of a registered plugin type, or null.
+  NodeData* GetNodeData() const { return _nodeData; }
+  // The output kept from the last build (owned by the object), or null; one cache per object, so
+  // hh is accepted and not used.
+  BaseObject* GetCache(HierarchyHelp* hh = nullptr) const;
+  // True when the output must be built again: there is no cache yet.
+  Bool CheckCache(HierarchyHelp* hh) const;
+  // True when the dirty count of flags changed since the object's output was last built.
+  Bool IsDirty(DIRTYFLAGS flags) const;
+  // Starts a new input-dependency record for the build in progress.
+  void NewDependenceList();
+  // True when the inputs recorded by the last finished build are all still children of this object
+  // and unchanged since.
+  Bool CompareDependenceList() const;
+  // Records the object that clone was made from as an input of the build in progress.
+  void AddDependence(HierarchyHelp* hh, BaseObject* clone);
+  // Ends the record of the build in progress; it replaces the last finished record.
+  void EndDependenceList();
+  // With dirty: sets *dirty when child's hierarchy changed since the last finished build (not an
+  // input then, or changed since), answers null. Without dirty: a new caller-owned clone of child's
+  // hierarchy (ASPOLY: generators give a copy of their cache, other objects copies of themselves,
+  // children the same way), remembering the object each clone was made from; null when memory
+  // runs out. dirtyFlags names the dirty counts compared (DATA).
+  BaseObject* GetHierarchyClone(HierarchyHelp* hh, BaseObject* child, HIERARCHYCLONEFLAGS flags, Bool* dirty,
+                                DIRTYFLAGS dirtyFlags);
+
 protected:
   explicit BaseObject(Int32 type) : BaseList2D(type) {}
   // A new object of the same concrete kind without data; null when memory runs out.
@@ -105,4 +135,7 @@ private:
   Matrix _matrix;
   Int32 _info = 0;
   Bool _active = false;
+  NodeData* _nodeData = nullptr;
+  BaseObject* _cache = nullptr;
+  DependenceRecord* _dependence = nullptr;
 };

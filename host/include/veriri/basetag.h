@@ -5,6 +5,7 @@
 #include "veriri/tagdata.h"
 
 class BaseObject;
+class FileStream;
 
 class BaseTag : public BaseList2D
 {
@@ -13,8 +14,9 @@ class BaseTag : public BaseList2D
   friend T* HostNew(ARGS&&... args);
 
 public:
-  // Allocates a tag of the type; variable kinds get count elements (0 allowed); null when
-  // memory runs out or count is negative.
+  // Allocates a tag of the type; variable kinds get count elements (0 allowed), a registered
+  // tag plugin type gets a plugin tag with its data object; null when memory runs out, count
+  // is negative or the plugin's data cannot be made or initialised.
   static BaseTag* Alloc(Int32 type, Int32 count = 0);
   // Removes the tag from its object (if any), frees it and clears the caller's pointer.
   static void Free(BaseTag*& tag);
@@ -70,6 +72,17 @@ public:
     (void)from;
     (void)to;
   }
+
+  // Reads the kind-specific data that WriteTagData wrote, stored at level (the writer's
+  // GetTagDiskLevel); false when the stream is damaged or memory runs out. A tag without
+  // data of its own reads nothing and answers true.
+  virtual Bool ReadTagData(FileStream& stream, Int32 level);
+  // Writes the kind-specific data; false when the stream cannot grow. A tag without data
+  // of its own writes nothing and answers true.
+  virtual Bool WriteTagData(FileStream& stream) const;
+  // Version of the layout WriteTagData writes, stored beside the data and passed back to
+  // ReadTagData; 0 unless a kind says otherwise.
+  virtual Int32 GetTagDiskLevel() const { return 0; }
 
   // A deep copy of the tag, not attached; null when memory runs out.
   BaseList2D* GetClone(COPYFLAGS flags) const override;

@@ -54,6 +54,7 @@ inline constexpr Int32 LIBRARY_MODELING = 1015814;
 inline constexpr Int32 LIBRARY_NGON = 1015903;
 inline constexpr Int32 LIBRARY_CHARACTER = 1019742;
 inline constexpr Int32 LIBRARY_POINTANIMATION = 100004811;
+inline constexpr Int32 LIBRARY_CUSTOMDATATAG = 431000187;
 
 // Parameter id of the point-level animation track and the key parameter holding its data.
 inline constexpr Int32 ID_POINTANIMATION_TRACK = 100004812;
@@ -75,7 +76,15 @@ inline constexpr Int32 PHONGTAG_USEEDGES = 1003;
 inline constexpr Int32 MSG_POINTS_CHANGED = 1;
 inline constexpr Int32 MSG_POLYGONS_CHANGED = 2;
 inline constexpr Int32 MSG_UPDATE = 5;
+inline constexpr Int32 MSG_MENUPREPARE = 22;
 inline constexpr Int32 MSG_GETSUBDIVISIONWEIGHTS = 23;
+// A node may answer with its own icon (message data: GetCustomIconData).
+inline constexpr Int32 MSG_GETCUSTOMICON = 1001090;
+// Modeling operations: points translated, polygons about to be and having been translated
+// (message data: the operation's index translation record).
+inline constexpr Int32 MSG_TRANSLATE_POINTS = 1015632;
+inline constexpr Int32 MSG_PRETRANSLATE_POLYGONS = 1015823;
+inline constexpr Int32 MSG_TRANSLATE_POLYGONS = 1015633;
 
 // Dirty counters of a node.
 enum class DIRTYFLAGS : Int32

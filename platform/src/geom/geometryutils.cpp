@@ -1,5 +1,6 @@
 #include "redov/geom/geometryutils.h"
 
+#include "redov/core/moduledeclaration.h"
 #include "redov/core/moduleinit.h"
 #include "redov/core/registry.h"
 
@@ -90,6 +91,8 @@ void UnregisterGeometryUtils()
   if (Registry* interfaces = FindRegistry(Id(INTERFACE_REGISTRY_ID)))
     interfaces->EraseEntry(Id(GEOMETRYUTILS_ID));
 }
+
+FrameworkDeclaration g_geomFramework(GEOM_FRAMEWORK_ID);
 
 ModuleInitRecord g_geometryUtilsRecord(GEOM_FRAMEWORK_ID, "platform/src/geom/geometryutils", &RegisterGeometryUtils,
                                        &UnregisterGeometryUtils);

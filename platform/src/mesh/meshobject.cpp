@@ -3,8 +3,16 @@
 #include <new>
 #include <utility>
 
+#include "redov/core/moduledeclaration.h"
+
 namespace redov
 {
+
+namespace
+{
+// The mesh framework is present wherever this library is loaded.
+FrameworkDeclaration g_meshFramework("net.redov.mesh.framework");
+} // namespace
 
 MeshObjectInterface::~MeshObjectInterface() = default;
 

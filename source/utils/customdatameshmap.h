@@ -1,0 +1,52 @@
+// CustomDataMeshMapClass: the generic mesh-map class "net.zidavirav.mesh.meshmapclass.generic".
+// Each instance serves one custom data tag class as a mesh-map class, handing the value type,
+// the default and the interpolations to that class through delegates.
+#pragma once
+
+#include "redov/core/delegate.h"
+#include "redov/core/objectclass.h"
+#include "redov/mesh/meshmapclass.h"
+
+// Id of the generic mesh-map class.
+inline const char* const CUSTOMDATAMESHMAPCLASS_ID = "net.zidavirav.mesh.meshmapclass.generic";
+
+class CustomDataMeshMapClass : public redov::ClassObject, public redov::MeshMapClassInterface
+{
+public:
+  using DataTypeDelegate = redov::Delegate<const redov::DataType*()>;
+  using DefaultValueDelegate = redov::Delegate<redov::Result<void>(void*)>;
+  using LinearDelegate = redov::Delegate<redov::Result<void>(void*, const void*, Float64)>;
+  using OutlineDelegate = redov::Delegate<redov::Result<void>(void*, const void*, const Float64*, Int)>;
+
+  // Sets the id the instance is registered under and the four delegates.
+  void Set(const redov::Id& meshMapClassId, DataTypeDelegate dataType, DefaultValueDelegate defaultValue,
+           LinearDelegate linear, OutlineDelegate outline);
+
+  const redov::Id& GetClassId() const override { return _meshMapClassId; }
+  // The bound class's value type; null without a binding.
+  const redov::DataType* GetMapDataType() const override;
+  Bool DisjointVerticesAllowed() const override { return true; }
+  Bool GetInterpolationAllowedDefault() const override { return true; }
+  // The bound class's default; illegal state without a binding.
+  redov::Result<void> GetDefaultValue(void* value) const override;
+  redov::Result<void> InterpolateLinear(void* target, const void* other, Float64 factor) const override;
+  redov::Result<void> InterpolateInOutline(void* target, const void* values, const Float64* weights,
+                                           Int count) const override;
+  // Does nothing: values of a custom data class are never averaged by the mesh framework.
+  redov::Result<void> Average(void* target, const void* values, Int count) const override;
+
+private:
+  redov::Id _meshMapClassId;
+  DataTypeDelegate _dataType;
+  DefaultValueDelegate _defaultValue;
+  LinearDelegate _linear;
+  OutlineDelegate _outline;
+};
+
+// The declared generic class (declared on first use); null when it cannot be declared.
+redov::ObjectClass* GetCustomDataMeshMapClass();
+// Enters instance in the mesh-map class registry under its id; illegal state when it is not
+// a CustomDataMeshMapClass. The reference passed in is released in every case.
+redov::Result<void> RegisterCustomDataMeshMapClassEntry(redov::StrongRef<redov::ClassObject> instance);
+// Removes the generic class declaration (at unload).
+void FreeCustomDataMeshMapClass();

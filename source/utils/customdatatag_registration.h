@@ -1,0 +1,33 @@
+// Registration of the custom data tags: for every custom data tag class in the platform's
+// registry, a host tag plugin (data object CustomDataTagData) and a mesh-map class made from
+// the generic class, plus the two tables through which a tag finds its class again.
+// Start-up order: RegisterCustomDataTagDescription, RegisterCustomDataTags,
+// InstallCustomDataTagLib (customdatataglib.h); FreeCustomDataTagRegistrations undoes all.
+#pragma once
+
+#include "redov/mesh_misc/customdatatagclass.h"
+
+// What a registered class id leads to: its mesh-map class instance and the class itself.
+struct CustomDataTagClassEntry
+{
+  redov::StrongRef<redov::ClassObject> meshMapClass;
+  redov::StrongRef<redov::CustomDataTagClassInterface> dataClass;
+};
+
+// Registers the base description "tcustomdatabase" under 431000200 with the host.
+Bool RegisterCustomDataTagDescription();
+// Registers every class of the custom data tag class registry in the registry's order;
+// entries that are not custom data tag classes and colliding ids are skipped with a
+// diagnostic; the first other error ends the walk.
+redov::Result<void> RegisterCustomDataTags();
+// Registers one class: mesh-map class, tables, host tag plugin. Already registered: success,
+// nothing changes. A failure undoes this call's own steps.
+redov::Result<void> RegisterCustomDataTag(const redov::Id& classId,
+                                          redov::StrongRef<redov::CustomDataTagClassInterface> dataClass);
+// The table entry of a class id, or null.
+const CustomDataTagClassEntry* FindCustomDataTagClass(const redov::Id& classId);
+// The class id registered for a tag plugin id, or null.
+const redov::Id* FindCustomDataTagPluginClassId(Int32 pluginId);
+// Removes the library, the tag plugins, the mesh-map classes and the description this
+// module registered and empties both tables (the module's free hook).
+void FreeCustomDataTagRegistrations();
