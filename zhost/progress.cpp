@@ -37,6 +37,15 @@ void Progress::Update(double fraction)
   std::fflush(stderr);
 }
 
+void Progress::Show()
+{
+  if (!_enabled)
+    return;
+  _shown = true;
+  std::fprintf(stderr, "\rzhost: %s\033[K", _label.c_str());
+  std::fflush(stderr);
+}
+
 ProgressCallback Progress::Callback()
 {
   return [this](double fraction) { Update(fraction); };

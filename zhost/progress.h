@@ -25,6 +25,8 @@ public:
 
   // Reports the done fraction.
   void Update(double fraction);
+  // Shows the label at once, without a fraction (a long stage that reports none).
+  void Show();
   // A callback that reports to this stage.
   ProgressCallback Callback();
 
