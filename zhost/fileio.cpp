@@ -4,27 +4,37 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zhost
 {
 
-redov::Result<std::string> ReadFileBytes(const std::string& path)
+redov::Result<FileBytes> ReadFileBytes(const std::string& path)
 {
-  struct stat info = {};
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-    return redov::IllegalArgumentError(path + ": is a directory");
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file)
     return redov::IllegalArgumentError(path + ": cannot read (" + std::strerror(errno) + ")");
-  std::string bytes;
-  bytes.resize(static_cast<std::size_t>(info.st_size));
-  const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+  struct stat info = {};
+  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))
+  {
+    std::fclose(file);
+    return redov::IllegalArgumentError(path + ": is a directory");
+  }
+  FileBytes bytes;
+  bytes.size = static_cast<std::size_t>(info.st_size);
+  bytes.data.reset(new (std::nothrow) char[bytes.size + 1]);
+  if (!bytes.data)
+  {
+    std::fclose(file);
+    return redov::OutOfMemoryError(path + ": too large to read");
+  }
+  const std::size_t read = std::fread(bytes.data.get(), 1, bytes.size, file);
   const bool failed = std::ferror(file) != 0;
   const int reason = errno;
   std::fclose(file);
-  if (failed || read != bytes.size())
+  if (failed || read != bytes.size)
     return redov::IllegalArgumentError(path + ": cannot read (" + std::strerror(failed ? reason : EIO) + ")");
   return bytes;
 }

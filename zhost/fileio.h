@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,18 @@
 namespace zhost
 {
 
+// The bytes of a whole file (read straight into place, not cleared first).
+struct FileBytes
+{
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+
+  std::string_view View() const { return std::string_view(data.get(), size); }
+};
+
 // The bytes of the file at path. Fails with "path: cannot read (reason)" when it cannot be opened
 // or read, and with "path: is a directory" for a directory.
-redov::Result<std::string> ReadFileBytes(const std::string& path);
+redov::Result<FileBytes> ReadFileBytes(const std::string& path);
 
 // An output file written under a temporary name in the target's folder and renamed onto the target
 // by Commit, so a failed or interrupted run never leaves a partial file or clobbers an existing

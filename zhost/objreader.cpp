@@ -2,8 +2,9 @@
 // object with its n-gons, corner tags and group selections.
 #include "objreader.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <streambuf>
 #include <tiny_obj_loader.h>
 #include <unordered_map>
@@ -270,29 +271,82 @@ Int FindRecordLine(std::string_view text, std::string_view keyword, Int ordinal)
   return found;
 }
 
-// Words like "nan" or "inf" in coordinate records: the parser would take them for zero. Notes the
-// first one with its line.
-bool FindNonNumericCoordinate(std::string_view text, Int& lineNumber, std::string& word)
+// Record counts of a text, and the first word of a coordinate record that is no number.
+struct ObjScan
 {
-  bool found = false;
-  ForEachLine(text, [&](Int number, const TextLine& line) {
-    if (line.keyword != "v" && line.keyword != "vt" && line.keyword != "vn")
-      return true;
-    for (std::size_t i = 0; i < line.rest.size(); ++i)
+  Int points = 0;
+  Int uvs = 0;
+  Int normals = 0;
+  Int faces = 0;
+  Int badLine = 0;
+  std::string badWord;
+};
+
+// True for a letter that cannot be part of a decimal number ("e" can: exponents).
+bool IsNonNumericLetter(char c)
+{
+  const char lower = static_cast<char>(c | 0x20);
+  return lower >= 'a' && lower <= 'z' && lower != 'e';
+}
+
+// True for a space or tab.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Counts the records of each kind (so the arrays are made once) and finds words like "nan" or
+// "inf" in coordinate records, which the parser would silently take for zero.
+ObjScan ScanObjText(std::string_view text)
+{
+  ObjScan scan;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  for (Int number = 1; at < end; ++number)
+  {
+    const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    lineEnd = lineEnd ? lineEnd : end;
+    while (at < lineEnd && IsBlank(*at))
+      ++at;
+    const Int length = lineEnd - at;
+    Int* count = nullptr;
+    const char* rest = at;
+    if (length >= 2 && at[0] == 'f' && IsBlank(at[1]))
+      ++scan.faces;
+    else if (length >= 2 && at[0] == 'v' && IsBlank(at[1]))
+      count = &scan.points, rest = at + 1;
+    else if (length >= 3 && at[0] == 'v' && at[1] == 't' && IsBlank(at[2]))
+      count = &scan.uvs, rest = at + 2;
+    else if (length >= 3 && at[0] == 'v' && at[1] == 'n' && IsBlank(at[2]))
+      count = &scan.normals, rest = at + 2;
+    if (count)
     {
-      const char c = line.rest[i];
-      if (!std::isalpha(static_cast<unsigned char>(c)) || c == 'e' || c == 'E')
-        continue;
-      const std::size_t begin = line.rest.find_last_of(" \t", i) + 1;
-      const std::size_t end = line.rest.find_first_of(" \t\r", i);
-      word = std::string(line.rest.substr(begin, end == std::string_view::npos ? end : end - begin));
-      lineNumber = number;
-      found = true;
-      return false;
+      ++*count;
+      for (const char* c = rest; c < lineEnd && scan.badLine == 0; ++c)
+      {
+        if (!IsNonNumericLetter(*c))
+          continue;
+        const char* wordBegin = c;
+        while (wordBegin > rest && !IsBlank(wordBegin[-1]))
+          --wordBegin;
+        const char* wordEnd = c;
+        while (wordEnd < lineEnd && !IsBlank(*wordEnd) && *wordEnd != '\r')
+          ++wordEnd;
+        scan.badLine = number;
+        scan.badWord.assign(wordBegin, wordEnd);
+      }
     }
-    return true;
-  });
-  return found;
+    at = lineEnd + 1;
+  }
+  return scan;
+}
+
+// Makes room for every record the scan counted (corners: four per face, more when needed).
+Result<void> ReserveContent(ObjContent& content, const ObjScan& scan)
+{
+  RETURN_IF_ERROR(content.points.EnsureCapacity(scan.points));
+  RETURN_IF_ERROR(content.uvs.EnsureCapacity(scan.uvs));
+  RETURN_IF_ERROR(content.normals.EnsureCapacity(scan.normals));
+  RETURN_IF_ERROR(content.corners.EnsureCapacity(scan.faces * 4));
+  RETURN_IF_ERROR(content.faceEnds.EnsureCapacity(scan.faces));
+  return content.faceGroupSets.EnsureCapacity(scan.faces);
 }
 
 // Runs the parser over text into content.
@@ -510,12 +564,12 @@ redov::Error LocatedError(std::string_view text, const std::string& name, const 
 
 Result<PolygonObjectPtr> ReadObjText(std::string_view text, const std::string& name, const ProgressCallback& progress)
 {
-  Int line = 0;
-  std::string word;
-  if (FindNonNumericCoordinate(text, line, word))
+  const ObjScan scan = ScanObjText(text);
+  if (scan.badLine > 0)
     return redov::IllegalArgumentError(
-      redov::FormatString("@:@: coordinate '@' is not a finite number", name, line, word));
+      redov::FormatString("@:@: coordinate '@' is not a finite number", name, scan.badLine, scan.badWord));
   ObjContent content;
+  RETURN_IF_ERROR(ReserveContent(content, scan));
   RETURN_IF_ERROR(ParseObj(text, content, progress));
   if (content.problem.found)
     return LocatedError(text, name, content.problem);
@@ -528,8 +582,8 @@ Result<PolygonObjectPtr> ReadObjText(std::string_view text, const std::string& n
 
 Result<PolygonObjectPtr> ReadObjFile(const std::string& path, const ProgressCallback& progress)
 {
-  ASSIGN_OR_RETURN(const std::string bytes, ReadFileBytes(path));
-  return ReadObjText(bytes, path, progress);
+  ASSIGN_OR_RETURN(const FileBytes bytes, ReadFileBytes(path));
+  return ReadObjText(bytes.View(), path, progress);
 }
 
 } // namespace zhost
