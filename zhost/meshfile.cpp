@@ -7,6 +7,7 @@
 #include "objreader.h"
 #include "objwriter.h"
 #include "redov/core/profiling.h"
+#include "veriri/documentfile.h"
 
 namespace zhost
 {
@@ -15,6 +16,45 @@ namespace
 constexpr const char* kUnit = "zhost/meshfile";
 REDOV_PROFILING_FUNCTION(g_readProfile, kUnit, "ReadMeshFile");
 REDOV_PROFILING_FUNCTION(g_writeProfile, kUnit, "WriteMeshFile");
+
+// The first polygon object of the tree from object on, depth first, or null.
+BaseObject* FindPolygonObject(BaseObject* object)
+{
+  for (; object; object = object->GetNext())
+  {
+    if (object->IsInstanceOf(Opolygon))
+      return object;
+    if (BaseObject* below = FindPolygonObject(object->GetDown()))
+      return below;
+  }
+  return nullptr;
+}
+
+// The first polygon object of the document file at path, taken out of the document.
+redov::Result<PolygonObjectPtr> ReadDocumentFile(const std::string& path)
+{
+  ASSIGN_OR_RETURN(BaseDocument * loaded, LoadDocument(path));
+  DocumentPtr document(loaded);
+  BaseObject* object = FindPolygonObject(document->GetFirstObject());
+  if (!object)
+    return redov::IllegalArgumentError(path + ": holds no polygon object");
+  object->Remove();
+  return PolygonObjectPtr(static_cast<PolygonObject*>(object));
+}
+
+// Writes a document holding a copy of object to path.
+redov::Result<void> WriteDocumentFile(const PolygonObject& object, const std::string& path)
+{
+  DocumentPtr document(BaseDocument::Alloc());
+  BaseObject* copy = static_cast<BaseObject*>(object.GetClone(COPYFLAGS::NONE));
+  if (!document || !copy)
+  {
+    BaseObject::Free(copy);
+    return redov::OutOfMemoryError();
+  }
+  document->InsertObjectLast(copy);
+  return SaveDocument(*document, path);
+}
 
 // The error for a path whose extension names no known kind.
 redov::Error UnknownKindError(const std::string& path)
@@ -34,10 +74,12 @@ MESHFILE_KIND GetMeshFileKind(const std::string& path)
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (extension == ".obj")
     return MESHFILE_KIND::OBJ;
+  if (extension == DOCUMENT_FILE_EXTENSION)
+    return MESHFILE_KIND::DOCUMENT;
   return MESHFILE_KIND::UNKNOWN;
 }
 
-std::string KnownMeshFileExtensions() { return ".obj"; }
+std::string KnownMeshFileExtensions() { return std::string(".obj or ") + DOCUMENT_FILE_EXTENSION; }
 
 redov::Result<PolygonObjectPtr> ReadMeshFile(const std::string& path, const ProgressCallback& progress)
 {
@@ -45,6 +87,7 @@ redov::Result<PolygonObjectPtr> ReadMeshFile(const std::string& path, const Prog
   switch (GetMeshFileKind(path))
   {
     case MESHFILE_KIND::OBJ: return ReadObjFile(path, progress);
+    case MESHFILE_KIND::DOCUMENT: return ReadDocumentFile(path);
     case MESHFILE_KIND::UNKNOWN: break;
   }
   return UnknownKindError(path);
@@ -56,6 +99,7 @@ redov::Result<void> WriteMeshFile(PolygonObject& object, const std::string& path
   switch (GetMeshFileKind(path))
   {
     case MESHFILE_KIND::OBJ: return WriteObjFile(object, path, progress);
+    case MESHFILE_KIND::DOCUMENT: return WriteDocumentFile(object, path);
     case MESHFILE_KIND::UNKNOWN: break;
   }
   return UnknownKindError(path);

@@ -36,10 +36,10 @@ std::string CheckFinite(const std::string& text)
 void AddThicken(CLI::App& app, ThickenOptions& options)
 {
   CLI::App* thicken = app.add_subcommand("thicken", "Thicken the surface of a mesh file into a shell");
-  thicken->add_option("INPUT", options.input, "Mesh file to thicken (.obj)")
+  thicken->add_option("INPUT", options.input, "Mesh file to thicken (.obj or .vdoc)")
     ->required()
     ->check(CLI::Validator(CheckMeshFileName, "MESHFILE"));
-  thicken->add_option("OUTPUT", options.output, "Mesh file to write the shell to (.obj)")
+  thicken->add_option("OUTPUT", options.output, "Mesh file to write the shell to (.obj or .vdoc)")
     ->required()
     ->check(CLI::Validator(CheckMeshFileName, "MESHFILE"));
   thicken->add_option("--offset", options.offset, "Distance of the offset surface along the normals (default 25)")
@@ -63,7 +63,7 @@ void AddThicken(CLI::App& app, ThickenOptions& options)
 void AddInfo(CLI::App& app, InfoOptions& options)
 {
   CLI::App* info = app.add_subcommand("info", "Show the points, polygons, n-gons and tags of a mesh file");
-  info->add_option("FILE", options.file, "Mesh file to describe (.obj)")
+  info->add_option("FILE", options.file, "Mesh file to describe (.obj or .vdoc)")
     ->required()
     ->check(CLI::Validator(CheckMeshFileName, "MESHFILE"));
   info->footer("Example:\n  zhost info examples/prism.obj\n"
@@ -77,7 +77,7 @@ void AddExample(CLI::App& app, ExampleOptions& options)
   example->add_option("NAME", options.name, "Example to write: " + ExampleNames())
     ->required()
     ->check(CLI::IsMember(ExampleNameList()));
-  example->add_option("OUTPUT", options.output, "Mesh file to write (.obj)")
+  example->add_option("OUTPUT", options.output, "Mesh file to write (.obj or .vdoc)")
     ->required()
     ->check(CLI::Validator(CheckMeshFileName, "MESHFILE"));
   example->add_option("--quads", options.quads, "Quads of the \"grid\" example (default 65536)")

@@ -80,7 +80,7 @@ TEST(Options, UsageErrorsExitWithTwoAndOneLine)
     {{}, "subcommand"},
     {{"thicken", "in.obj"}, "OUTPUT"},
     {{"thicken", "in.obj", "out.obj", "--bogus"}, "--bogus"},
-    {{"thicken", "in.ply", "out.obj"}, "in.ply: unknown file type (expected .obj)"},
+    {{"thicken", "in.ply", "out.obj"}, "in.ply: unknown file type (expected .obj or .vdoc)"},
     {{"thicken", "in.obj", "out"}, "out: unknown file type"},
     {{"thicken", "in.obj", "out.obj", "--offset", "nan"}, "'nan' is not a finite number"},
     {{"thicken", "in.obj", "out.obj", "--offset", "-inf"}, "'-inf' is not a finite number"},
