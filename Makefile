@@ -1,5 +1,6 @@
 # Two entry points: `make test` builds the sanitizer tree and runs every test; `make run` builds
-# the release tree. Both install missing Debian packages first (as root, or through sudo).
+# the release tree and thickens the examples into build/out. Both install missing Debian packages
+# first (as root, or through sudo).
 # The build directories can be moved, e.g. `make test TEST_DIR=build/mine`.
 
 PACKAGES := cmake ninja-build g++ clang libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libcli11-dev
@@ -7,6 +8,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
+OUT_DIR ?= build/out
 FUZZ_DIR ?= build/fuzz
 
 .PHONY: run test deps build-release build-test bench fuzz clean
@@ -32,11 +34,16 @@ build-test: deps
 test: build-test
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
+# Thickens every example into $(OUT_DIR) and prints each run's summary.
 run: build-release
-	@echo "built $(RELEASE_DIR); there is no host program to load the module yet, so nothing runs"
+	@mkdir -p $(OUT_DIR)
+	@for f in examples/*.obj; do \
+	  $(RELEASE_DIR)/zhost/zhost thicken "$$f" "$(OUT_DIR)/$$(basename "$$f")" || exit 1; \
+	done
 
 bench: build-release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@sh bench/zhost_thicken.sh $(RELEASE_DIR)
 
 fuzz: deps
 	cmake --preset fuzz -B $(FUZZ_DIR)
