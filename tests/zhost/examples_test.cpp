@@ -25,26 +25,6 @@ const ExampleCase kExamples[] = {
   {"tube", 0, {{"band", 48}}},
 };
 
-// Points whose corners carry more than one uv (points on a UV seam).
-int SeamPoints(const PolygonObject& object)
-{
-  std::vector<std::vector<Vector>> uvsAtPoint(object.GetPointCount());
-  const UVWStruct* uvs = object.GetTag(Tuvw)->ReadableData<Tuvw>();
-  for (Int32 p = 0; p < object.GetPolygonCount(); ++p)
-  {
-    const CPolygon& polygon = object.GetPolygonR()[p];
-    const std::pair<Int32, Vector> corners[] = {
-      {polygon.a, uvs[p].a}, {polygon.b, uvs[p].b}, {polygon.c, uvs[p].c}, {polygon.d, uvs[p].d}};
-    for (const auto& [point, uv] : corners)
-    {
-      std::vector<Vector>& seen = uvsAtPoint[point];
-      if (std::find(seen.begin(), seen.end(), uv) == seen.end())
-        seen.push_back(uv);
-    }
-  }
-  return static_cast<int>(
-    std::count_if(uvsAtPoint.begin(), uvsAtPoint.end(), [](const auto& seen) { return seen.size() > 1; }));
-}
 } // namespace
 
 TEST(Examples, CommittedFilesMatchTheGeneratorAndShowTheirFeatures)
@@ -62,7 +42,7 @@ TEST(Examples, CommittedFilesMatchTheGeneratorAndShowTheirFeatures)
       << "regenerate with: zhost example " << example.name << " examples/" << example.name << ".obj";
     EXPECT_EQ(object.GetValue()->CountNgons(), example.ngons);
     EXPECT_EQ(testsupport::PolygonSelectionCounts(*object.GetValue()), example.groups);
-    EXPECT_GT(SeamPoints(*object.GetValue()), 0);
+    EXPECT_GT(testsupport::CountUvSeamPoints(*object.GetValue()), 0);
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace testsupport
 {
 
@@ -64,6 +66,29 @@ std::vector<std::pair<std::string, int>> PolygonSelectionCounts(const PolygonObj
       groups.emplace_back(tag->GetName(), static_cast<SelectionTag*>(tag)->GetBaseSelect()->GetCount());
   }
   return groups;
+}
+
+int CountUvSeamPoints(const PolygonObject& object)
+{
+  const BaseTag* tag = object.GetTag(Tuvw);
+  if (!tag)
+    return 0;
+  std::vector<std::vector<Vector>> uvsAtPoint(object.GetPointCount());
+  const UVWStruct* uvs = tag->ReadableData<Tuvw>();
+  for (Int32 p = 0; p < object.GetPolygonCount(); ++p)
+  {
+    const CPolygon& polygon = object.GetPolygonR()[p];
+    const std::pair<Int32, Vector> corners[] = {
+      {polygon.a, uvs[p].a}, {polygon.b, uvs[p].b}, {polygon.c, uvs[p].c}, {polygon.d, uvs[p].d}};
+    for (const auto& [point, uv] : corners)
+    {
+      std::vector<Vector>& seen = uvsAtPoint[point];
+      if (std::find(seen.begin(), seen.end(), uv) == seen.end())
+        seen.push_back(uv);
+    }
+  }
+  return static_cast<int>(
+    std::count_if(uvsAtPoint.begin(), uvsAtPoint.end(), [](const auto& seen) { return seen.size() > 1; }));
 }
 
 HostPtr<BaseDocument> MakeDocument()

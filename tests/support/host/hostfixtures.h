@@ -41,6 +41,10 @@ Int32 AddOutlineNgon(PolygonObject* object, const std::vector<std::vector<Int32>
 // The polygon-selection tags of object in tag order, as (name, number of selected polygons).
 std::vector<std::pair<std::string, int>> PolygonSelectionCounts(const PolygonObject& object);
 
+// Points whose corners carry more than one value in the object's UVW tag (the points of UV seams);
+// 0 without a UVW tag.
+int CountUvSeamPoints(const PolygonObject& object);
+
 // An empty document.
 HostPtr<BaseDocument> MakeDocument();
 
