@@ -409,28 +409,37 @@ Result<void> BuildPolygons(PolygonObject& object, const ObjContent& content, Bas
     polygons[next] = CPolygon{corner[0].point, corner[1].point, corner[2].point, corner[count - 1].point};
     faces[face] = FacePolygons{next++, 1};
   }
-  BaseArray<BaseArray<Int32>> outlines;
-  RETURN_IF_ERROR(outlines.Resize(1));
+  // The n-gons go in together: one resize of the object for all of them.
+  NgonOutlineList ngons;
+  BaseArray<Int32> ngonFaces;
   for (Int face = 0, begin = 0; face < content.faceEnds.GetCount(); begin = content.faceEnds[face++])
   {
     const Int end = content.faceEnds[face];
     if (end - begin <= 4)
       continue;
-    outlines[0].Reset();
+    RETURN_IF_ERROR(ngonFaces.Append(static_cast<Int32>(face)));
+    ASSIGN_OR_RETURN(BaseArray<BaseArray<Int32>> & outlines, ngons.Append());
+    ASSIGN_OR_RETURN(BaseArray<Int32> & hull, outlines.Append());
     for (Int i = begin; i < end; ++i)
-      RETURN_IF_ERROR(outlines[0].Append(content.corners[i].point));
-    Result<Int32> first = AddNgonFromOutlines(&object, outlines);
-    if (first.IsError())
-    {
-      if (first.GetError().Is(redov::ERROR_TYPE::OUT_OF_MEMORY))
-        return first.GetError();
-      String reason = first.GetError().GetMessage();
-      const std::size_t colon = reason.find(": ");
-      reason = colon == String::npos ? reason : reason.substr(colon + 2);
-      problem = ObjProblem{true, "f", face, "face cannot be cut into polygons (" + reason + ")"};
-      return first.GetError();
-    }
-    faces[face] = FacePolygons{first.GetValue(), object.GetPolygonCount() - first.GetValue()};
+      RETURN_IF_ERROR(hull.Append(content.corners[i].point));
+  }
+  BaseArray<Int32> firstPolygons;
+  Int failed = -1;
+  const Result<void> added = AddNgonsFromOutlines(&object, ngons, firstPolygons, &failed);
+  if (added.IsError())
+  {
+    if (failed < 0)
+      return added.GetError();
+    String reason = added.GetError().GetMessage();
+    const std::size_t colon = reason.find(": ");
+    reason = colon == String::npos ? reason : reason.substr(colon + 2);
+    problem = ObjProblem{true, "f", ngonFaces[failed], "face cannot be cut into polygons (" + reason + ")"};
+    return added.GetError();
+  }
+  for (Int n = 0; n < ngonFaces.GetCount(); ++n)
+  {
+    const Int32 end = n + 1 < ngonFaces.GetCount() ? firstPolygons[n + 1] : object.GetPolygonCount();
+    faces[ngonFaces[n]] = FacePolygons{firstPolygons[n], end - firstPolygons[n]};
   }
   return redov::OK;
 }
