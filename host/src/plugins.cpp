@@ -3,7 +3,7 @@
 
 #include "redov/core/hashmap.h"
 #include "veriri/description.h"
-#include "veriri/icons.h"
+#include "veriri/hostalloc.h"
 
 namespace
 {
@@ -18,7 +18,8 @@ redov::HashMap<Int32, TagPluginInfo>& GetTagPlugins()
 // Frees what a plugin record owns.
 void ReleaseRecord(TagPluginInfo& info)
 {
-  BaseBitmap::Free(info.icon);
+  HostDelete(info.icon);
+  info.icon = nullptr;
   if (!info.descriptionName.empty())
     (void)UnregisterDescription(info.id);
 }
@@ -33,13 +34,13 @@ Bool RegisterTagPlugin(Int32 id, const String& name, Int32 info, DataAllocator a
   TagPluginInfo record{id, name, info, allocator, descriptionName, nullptr, level};
   if (icon)
   {
-    record.icon = icon->GetClone();
+    record.icon = HostNew<BaseBitmap>();
     if (!record.icon)
       return false;
   }
   if (!descriptionName.empty() && !RegisterDescription(id, descriptionName))
   {
-    BaseBitmap::Free(record.icon);
+    HostDelete(record.icon);
     return false;
   }
   if (plugins.Set(id, record).IsError())

@@ -15,8 +15,8 @@ class CustomDataMeshMapClass : public redov::ClassObject, public redov::MeshMapC
 public:
   using DataTypeDelegate = redov::Delegate<const redov::DataType*()>;
   using DefaultValueDelegate = redov::Delegate<redov::Result<void>(void*)>;
-  using LinearDelegate = redov::Delegate<redov::Result<void>(void*, const void*, Float64)>;
-  using OutlineDelegate = redov::Delegate<redov::Result<void>(void*, const void*, const Float64*, Int)>;
+  using LinearDelegate = redov::Delegate<redov::Result<void>(void*, const void*, redov::Float64)>;
+  using OutlineDelegate = redov::Delegate<redov::Result<void>(void*, const void*, const redov::Float64*, redov::Int)>;
 
   // Sets the id the instance is registered under and the four delegates.
   void Set(const redov::Id& meshMapClassId, DataTypeDelegate dataType, DefaultValueDelegate defaultValue,
@@ -25,15 +25,15 @@ public:
   const redov::Id& GetClassId() const override { return _meshMapClassId; }
   // The bound class's value type; null without a binding.
   const redov::DataType* GetMapDataType() const override;
-  Bool DisjointVerticesAllowed() const override { return true; }
-  Bool GetInterpolationAllowedDefault() const override { return true; }
+  redov::Bool DisjointVerticesAllowed() const override { return true; }
+  redov::Bool GetInterpolationAllowedDefault() const override { return true; }
   // The bound class's default; illegal state without a binding.
   redov::Result<void> GetDefaultValue(void* value) const override;
-  redov::Result<void> InterpolateLinear(void* target, const void* other, Float64 factor) const override;
-  redov::Result<void> InterpolateInOutline(void* target, const void* values, const Float64* weights,
-                                           Int count) const override;
+  redov::Result<void> InterpolateLinear(void* target, const void* other, redov::Float64 factor) const override;
+  redov::Result<void> InterpolateInOutline(void* target, const void* values, const redov::Float64* weights,
+                                           redov::Int count) const override;
   // Does nothing: values of a custom data class are never averaged by the mesh framework.
-  redov::Result<void> Average(void* target, const void* values, Int count) const override;
+  redov::Result<void> Average(void* target, const void* values, redov::Int count) const override;
 
 private:
   redov::Id _meshMapClassId;

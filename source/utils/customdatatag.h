@@ -97,7 +97,31 @@ private:
     Int64 centerIndex = 0;
   };
 
-  redov::Result<void> CommitMode(Int32 mode);
+  // A storage made ready for a class and mode, with the class, its mesh-map class and display
+  // object, not yet taken by the tag.
+  struct PreparedData
+  {
+    Int32 mode = 0;
+    redov::MeshMapContainer data;
+    redov::StrongRef<redov::ClassObject> meshMapClass;
+    redov::StrongRef<redov::CustomDataTagClassInterface> dataClass;
+    redov::StrongRef<redov::CustomDataTagDisplayInterface> displayClass;
+  };
+
+  // Makes the storage of elementCount elements of class classId in mode (0 or 1) and the
+  // class's display object (initialised for tag); errors leave the tag untouched.
+  static redov::Result<PreparedData> PrepareData(BaseList2D* tag, const redov::Id& classId, Int64 elementCount,
+                                                 Int32 mode);
+  // Takes prepared as the tag's mode, storage, classes and display object (cannot fail).
+  void CommitData(PreparedData&& prepared);
+  // A new display object of the class's display class, initialised for tag; null when the
+  // class names none or its display class is not registered.
+  static redov::Result<redov::StrongRef<redov::CustomDataTagDisplayInterface>>
+  MakeDisplayObject(const redov::CustomDataTagClassInterface& dataClass, BaseList2D* tag);
+  // The object the tag this data belongs to is attached to, or null.
+  BaseObject* GetTagObject() const;
+  // The class id registered for the type of the tag this data belongs to; illegal state when none.
+  redov::Result<redov::Id> GetRegisteredClassId() const;
 
   redov::BaseArray<CornerRecord> _cornerRecords;
   redov::BlockArray<Int64, 1024> _sourceCorners;
@@ -108,4 +132,6 @@ private:
   redov::MeshMapContainer _data;
   redov::StrongRef<redov::CustomDataTagClassInterface> _dataClass;
   redov::StrongRef<redov::CustomDataTagDisplayInterface> _displayClass;
+  // The mesh-map class of _data's map, held as long as the map uses it.
+  redov::StrongRef<redov::ClassObject> _meshMapClass;
 };

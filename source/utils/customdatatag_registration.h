@@ -2,18 +2,27 @@
 // registry, a host tag plugin (data object CustomDataTagData) and a mesh-map class made from
 // the generic class, plus the two tables through which a tag finds its class again.
 // Start-up order: RegisterCustomDataTagDescription, RegisterCustomDataTags,
-// InstallCustomDataTagLib (customdatataglib.h); FreeCustomDataTagRegistrations undoes all.
+// InstallCustomDataTagLib (customdatataglib.h), all three run by StartCustomDataTags;
+// FreeCustomDataTagRegistrations undoes all (the module's free hook).
 #pragma once
 
 #include "redov/mesh_misc/customdatatagclass.h"
+#include "veriri/types.h"
 
 // What a registered class id leads to: its mesh-map class instance and the class itself.
 struct CustomDataTagClassEntry
 {
   redov::StrongRef<redov::ClassObject> meshMapClass;
   redov::StrongRef<redov::CustomDataTagClassInterface> dataClass;
+  // The host tag plugin id registered for the class.
+  Int32 pluginId = 0;
 };
 
+// The module start's step for custom data: when the host offers no custom data tag library
+// yet, runs the three start-up operations; a failure is written to the diagnostic output and
+// answered false (the module goes on without its own custom data tags). True when the host
+// already offered the library or all three succeeded.
+Bool StartCustomDataTags();
 // Registers the base description "tcustomdatabase" under 431000200 with the host.
 Bool RegisterCustomDataTagDescription();
 // Registers every class of the custom data tag class registry in the registry's order;

@@ -86,7 +86,7 @@ public:
 
   // Generators and their evaluation (see veriri/evaluation.h).
   // The plugin instance of an object of a registered plugin type, or null.
-  NodeData* GetNodeData() const { return _nodeData; }
+  NodeData* GetNodeData() const override { return _nodeData; }
   // The output kept from the last build (owned by the object), or null; one cache per object, so
   // hh is accepted and not used.
   BaseObject* GetCache(HierarchyHelp* hh = nullptr) const;

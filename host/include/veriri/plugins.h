@@ -3,8 +3,7 @@
 #pragma once
 
 #include "veriri/nodedata.h"
-
-class BaseBitmap;
+#include "veriri/resource.h"
 
 // Info flag of a tag plugin: the tag is shown in the tag menus.
 inline constexpr Int32 TAG_VISIBLE = 1;
@@ -19,15 +18,15 @@ struct TagPluginInfo
   Int32 info = 0;
   DataAllocator allocator = nullptr;
   String descriptionName;
-  // The plugin's icon (the host's own copy), or null.
+  // The plugin's icon (the host's own), or null.
   BaseBitmap* icon = nullptr;
   // Disk level passed to the data's Read.
   Int32 level = 0;
 };
 
 // Registers a tag plugin; a non-empty description name is registered for id first. The
-// host copies icon (the caller still owns it). False for id <= 0, a null allocator, an
-// id already taken by a plugin, or out of memory.
+// host keeps an icon of its own when icon is given (the caller still owns icon). False for id <= 0, a null allocator,
+// an id already taken by a plugin, or out of memory.
 Bool RegisterTagPlugin(Int32 id, const String& name, Int32 info, DataAllocator allocator, const String& descriptionName,
                        const BaseBitmap* icon, Int32 level);
 // The registered tag plugin under id, or null.

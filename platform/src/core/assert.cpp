@@ -33,7 +33,12 @@ void WriteDiagnostic(const std::string& line)
 
 void AssertionFailed(const char* condition, const char* file, Int32 line)
 {
-  WriteDiagnostic(std::string("Assertion failed: ") + condition + " (" + file + ":" + std::to_string(line) + ")");
+  CriticalStop(std::string("Assertion failed: ") + condition, file, line);
+}
+
+void CriticalStop(const std::string& message, const char* file, Int32 line)
+{
+  WriteDiagnostic(message + " (" + file + ":" + std::to_string(line) + ")");
   if (g_enableDebugBreak.load())
     std::raise(SIGTRAP);
 }

@@ -25,6 +25,10 @@ void WriteDiagnostic(const std::string& line);
 // Reports a failed assertion: "Assertion failed: <condition>" with file and line.
 void AssertionFailed(const char* condition, const char* file, Int32 line);
 
+// Reports a critical condition the caller goes on from: "<message> (<file>:<line>)" to the
+// diagnostic sink, then a debugger break when g_enableDebugBreak is set.
+void CriticalStop(const std::string& message, const char* file, Int32 line);
+
 } // namespace redov
 
 // Checks cond; on failure reports it and continues (the code after it must stay safe).
