@@ -183,6 +183,26 @@ TEST(ZhostEndToEnd, OnlyLimitsTheThickeningToTheNamedGroups)
   EXPECT_EQ(left.out.find('\n'), left.out.size() - 1) << "one line";
 }
 
+TEST(ZhostEndToEnd, DocumentFilesCarryTheShellBothWays)
+{
+  TempFolder folder;
+  const std::string document = folder.Path("shell.vdoc");
+  const std::string again = folder.Path("again.obj");
+  const ZhostRun first =
+    RunZhost(folder, {"thicken", std::string(ZORADERO_SOURCE_DIR) + "/examples/prism.obj", document, "--quiet"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(first.out + first.err, "") << "--quiet prints nothing";
+  const ZhostRun info = RunZhost(folder, {"info", document});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_EQ(info.out.rfind(document + ": 36 points, 40 polygons, 4 n-gons\n", 0), 0u) << info.out;
+  EXPECT_NE(info.out.find("polygon selection \"top\""), std::string::npos) << info.out;
+  const ZhostRun second = RunZhost(folder, {"thicken", document, again, "--offset", "2"});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  const testsupport::ShellReport shell = CheckObjShell(again);
+  EXPECT_TRUE(shell.IsWatertight()) << shell.firstProblem;
+  EXPECT_EQ(folder.List(), "again.obj shell.vdoc");
+}
+
 TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
 {
   TempFolder folder;
