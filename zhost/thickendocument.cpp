@@ -14,6 +14,13 @@ namespace
 constexpr Int32 kMaxLinkSlots = 101;
 } // namespace
 
+redov::Result<void> CheckThickenInput(const PolygonObject& object, const std::string& input)
+{
+  if (object.GetPolygonCount() == 0)
+    return redov::IllegalArgumentError(input + ": no polygons to thicken");
+  return redov::OK;
+}
+
 redov::Result<std::vector<BaseTag*>> FindGroupTags(const PolygonObject& object, const std::vector<std::string>& groups,
                                                    const std::string& input)
 {

@@ -12,6 +12,9 @@
 namespace zhost
 {
 
+// Checks that object has polygons to thicken; fails with "input: no polygons to thicken".
+redov::Result<void> CheckThickenInput(const PolygonObject& object, const std::string& input);
+
 // The polygon-selection tags of object named by the groups, in the order of the groups; fails with
 // "input: no group named 'x'" for a group no tag has, and when they are more than the generator's
 // link slots (101).

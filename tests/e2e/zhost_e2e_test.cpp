@@ -210,6 +210,7 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
   const std::string badFace = folder.Write("face.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 9\n");
   const std::string badCoordinate = folder.Write("nan.obj", "v 0 0 0\nv 1 nan 0\nv 1 1 0\nf 1 2 3\n");
   const std::string notModule = folder.Write("notmodule.so", "not a library");
+  const std::string noFaces = folder.Write("points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n");
   const std::string output = folder.Write("out.obj", "previous result");
   const struct
   {
@@ -232,6 +233,7 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
      "zhost: " + badCoordinate + ":2: coordinate 'nan' is not a finite number\n"},
     {"non-finite offset", {"thicken", good, output, "--offset", "inf"}, 2, "'inf' is not a finite number"},
     {"unknown option", {"thicken", good, output, "--thickness", "2"}, 2, "--thickness"},
+    {"no faces", {"thicken", noFaces, output}, 1, "zhost: " + noFaces + ": no polygons to thicken\n"},
     {"unknown group", {"thicken", good, output, "--only", "right"}, 1, "zhost: " + good + ": no group named 'right'\n"},
     {"missing module",
      {"thicken", good, output, "--module", folder.Path("none.so")},
@@ -249,6 +251,7 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
     EXPECT_EQ(testsupport::ReadText(output), "previous result");
-    EXPECT_EQ(folder.List(), "face.obj good.obj nan.obj notmodule.so out.obj") << "no temporary file is left";
+    EXPECT_EQ(folder.List(), "face.obj good.obj nan.obj notmodule.so out.obj points.obj")
+      << "no temporary file is left";
   }
 }

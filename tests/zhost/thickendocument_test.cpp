@@ -84,6 +84,16 @@ TEST(ThickenDocument, OptionsBecomeGeneratorParametersAndLinks)
   }
 }
 
+TEST(ThickenDocument, AnInputWithoutPolygonsIsRefused)
+{
+  EXPECT_TRUE(CheckThickenInput(*GroupedObject(), "in.obj").IsOk());
+  redov::Result<PolygonObjectPtr> points = ReadObjText("v 0 0 0\nv 1 0 0\n", "points.obj");
+  ASSERT_TRUE(points.IsOk());
+  const redov::Result<void> checked = CheckThickenInput(*points.GetValue(), "points.obj");
+  ASSERT_TRUE(checked.IsError());
+  EXPECT_EQ(checked.GetError().GetMessage(), "points.obj: no polygons to thicken");
+}
+
 TEST(ThickenDocument, WithoutTheGeneratorPluginTheDocumentIsRefused)
 {
   // No module is loaded in this process, so nothing registered the generator.
