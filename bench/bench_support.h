@@ -1,10 +1,11 @@
 // Helpers shared by the benchmark programs.
 #pragma once
 
-#include <malloc.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <utility>
 
 #include "redov/core/result.h"
@@ -36,6 +37,19 @@ inline void KeepFreedMemory()
 {
   mallopt(M_MMAP_MAX, 0); // no separate mappings for large blocks
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
+// The body of a benchmark program's main: keeps freed memory, then runs the benchmarks the
+// arguments select; 1 for an argument the library does not know.
+inline int RunKeepingFreedMemory(int argc, char** argv)
+{
+  KeepFreedMemory();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 } // namespace benchsupport

@@ -4,9 +4,9 @@
 // Each benchmark reports ns per element; linear work shows the same figure at both sizes.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "redov/mesh/meshobject.h"
 #include "redov/mesh/meshvaluetypes.h"
-#include "bench_support.h"
 
 using namespace redov;
 
@@ -55,7 +55,7 @@ MeshObjectRef BuildGrid(Int n)
     // Entries come in polygon order; group the ones with equal values by joining each to its predecessor.
     for (Int e = 1; e < around.GetCount(); ++e)
       Require(slot.SetJoined(e, *static_cast<const VertexUV*>(slot.GetPolyDataValueAtIndex(e)) ==
-                               *static_cast<const VertexUV*>(slot.GetPolyDataValueAtIndex(e - 1))));
+                                  *static_cast<const VertexUV*>(slot.GetPolyDataValueAtIndex(e - 1))));
   }
   return mesh;
 }
@@ -223,13 +223,4 @@ BENCHMARK(BM_RemoveHalfAndCompact)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark:
 // as a long-running host does: every size is then timed on warm pages. With the allocator's defaults
 // the pages of a large mesh go back to the system when it is freed and the next build pays a page
 // fault for each of them again, which only the large grid would be charged for.
-int main(int argc, char** argv)
-{
-  benchsupport::KeepFreedMemory();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchsupport::RunKeepingFreedMemory(argc, argv); }

@@ -15,6 +15,7 @@
 #include "veriri/character.h"
 #include "veriri/descid.h"
 #include "veriri/description.h"
+#include "veriri/documentfile.h"
 #include "veriri/evaluation.h"
 #include "veriri/filestream.h"
 #include "veriri/hierarchyhelp.h"

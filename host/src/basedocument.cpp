@@ -186,6 +186,11 @@ void BaseDocument::SetUndoFailAt(Int32 n) { _undoFailCountdown = n > 0 ? n : 0; 
 
 BaseContainer* BaseDocument::GetModelingOptions() { return _modelingOptionsMissing ? nullptr : &_modelingOptions; }
 
+const BaseContainer* BaseDocument::GetModelingOptions() const
+{
+  return _modelingOptionsMissing ? nullptr : &_modelingOptions;
+}
+
 BaseList2D* BaseDocument::GetClone(COPYFLAGS flags) const
 {
   BaseDocument* clone = Alloc();

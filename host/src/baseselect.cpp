@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "storedvalues.h"
+#include "veriri/filestream.h"
 #include "veriri/hostalloc.h"
 
 namespace
@@ -43,8 +45,8 @@ Bool BaseSelect::GetRange(Int32 seg, Int32 maxElements, Int32* first, Int32* las
 Bool BaseSelect::IsSelected(Int32 index) const
 {
   // The first range that ends at or after index is the only one that can hold it.
-  const Range* range = std::lower_bound(_ranges.begin(), _ranges.end(), index,
-                                        [](const Range& r, Int32 i) { return r.last < i; });
+  const Range* range =
+    std::lower_bound(_ranges.begin(), _ranges.end(), index, [](const Range& r, Int32 i) { return r.last < i; });
   return range != _ranges.end() && range->first <= index;
 }
 
@@ -202,4 +204,35 @@ void BaseSelect::Clip(Int32 count)
       last->last = count - 1;
     break;
   }
+}
+
+Bool BaseSelect::Write(FileStream& stream) const
+{
+  if (!stream.WriteInt32(static_cast<Int32>(_ranges.GetCount())))
+    return false;
+  for (const Range& range : _ranges)
+  {
+    if (!stream.WriteInt32(range.first) || !stream.WriteInt32(range.last))
+      return false;
+  }
+  return true;
+}
+
+Bool BaseSelect::Read(FileStream& stream)
+{
+  Int32 count = 0;
+  redov::BaseArray<Range> ranges;
+  if (!ReadStoredCount(stream, &count, 2 * STORED_INT32_BYTES) || !ranges.Resize(count).IsOk())
+    return false;
+  // Ranges stay sorted, disjoint and apart by at least one index, as every edit keeps them.
+  Int64 nextFree = 0;
+  for (Range& range : ranges)
+  {
+    if (!stream.ReadInt32(&range.first) || !stream.ReadInt32(&range.last) || range.first < nextFree ||
+        range.last < range.first)
+      return false;
+    nextFree = static_cast<Int64>(range.last) + 2;
+  }
+  _ranges.Swap(ranges);
+  return true;
 }

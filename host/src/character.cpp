@@ -4,6 +4,8 @@
 
 #include "elementremap.h"
 #include "hostlibraries.h"
+#include "objecttreeindex.h"
+#include "storedvalues.h"
 #include "veriri/baseobject.h"
 #include "veriri/library.h"
 #include "veriri/nodelink.h"
@@ -596,4 +598,149 @@ MorphNode* MorphNode::Clone() const
   copy->_kinds = _kinds;
   copy->_target->SetLink(_target ? _target->GetLink() : nullptr);
   return copy;
+}
+
+namespace
+{
+// Writes nested arrays: their count, then each array.
+template <typename T>
+Bool WriteNested(FileStream& stream, const redov::BaseArray<redov::BaseArray<T>>& arrays)
+{
+  if (!stream.WriteInt32(static_cast<Int32>(arrays.GetCount())))
+    return false;
+  for (const redov::BaseArray<T>& values : arrays)
+  {
+    if (!WriteArray(stream, values))
+      return false;
+  }
+  return true;
+}
+
+// Reads what WriteNested wrote into arrays (replaced only on success).
+template <typename T>
+Bool ReadNested(FileStream& stream, redov::BaseArray<redov::BaseArray<T>>& arrays)
+{
+  Int32 count = 0;
+  redov::BaseArray<redov::BaseArray<T>> read;
+  if (!ReadStoredCount(stream, &count, STORED_INT32_BYTES) || !read.Resize(count).IsOk())
+    return false;
+  for (redov::BaseArray<T>& values : read)
+  {
+    if (!ReadArray(stream, values))
+      return false;
+  }
+  arrays.Swap(read);
+  return true;
+}
+
+} // namespace
+
+Bool WeightTag::WriteTagData(FileStream& stream) const { return WriteNested(stream, _joints); }
+
+Bool WeightTag::ReadTagData(FileStream& stream, Int32 level) { return level == 0 && ReadNested(stream, _joints); }
+
+Bool PoseMorphTag::WriteTagData(FileStream& stream) const
+{
+  const BaseDocument* doc = GetObject() ? GetObject()->GetDocument() : nullptr;
+  if (!stream.WriteInt32(static_cast<Int32>(_morphs.GetCount())))
+    return false;
+  for (const PoseMorph* morph : _morphs)
+  {
+    if (!morph->Write(stream, doc))
+      return false;
+  }
+  return true;
+}
+
+Bool PoseMorphTag::ReadTagData(FileStream& stream, Int32 level)
+{
+  Int32 count = 0;
+  redov::BaseArray<PoseMorph*> morphs;
+  Bool ok = level == 0 && ReadStoredCount(stream, &count, STORED_INT32_BYTES);
+  for (Int32 m = 0; ok && m < count; ++m)
+  {
+    PoseMorph* morph = HostNew<PoseMorph>();
+    ok = morph && morphs.Append(morph).IsOk();
+    if (!ok)
+      HostDelete(morph);
+    ok = ok && morph->Read(stream);
+  }
+  // The morphs read replace the tag's only when all of them could be read.
+  if (ok)
+    morphs.Swap(_morphs);
+  for (PoseMorph*& morph : morphs)
+    HostDelete(morph);
+  return ok;
+}
+
+Bool PoseMorphTag::ResolveStoredTargets(const redov::BaseArray<BaseObject*>& objects)
+{
+  for (PoseMorph* morph : _morphs)
+  {
+    for (MorphNode* node : morph->_nodes)
+    {
+      if (node->_storedTarget == NOTOK)
+        continue;
+      if (node->_storedTarget < 0 || node->_storedTarget >= objects.GetCount())
+        return false;
+      node->_target->SetLink(objects[node->_storedTarget]);
+      node->_storedTarget = NOTOK;
+    }
+  }
+  return true;
+}
+
+Bool PoseMorph::Write(FileStream& stream, const BaseDocument* doc) const
+{
+  if (!stream.WriteInt32(static_cast<Int32>(_nodes.GetCount())))
+    return false;
+  for (const MorphNode* node : _nodes)
+  {
+    if (!node->Write(stream, doc))
+      return false;
+  }
+  return true;
+}
+
+Bool PoseMorph::Read(FileStream& stream)
+{
+  Int32 count = 0;
+  if (!ReadStoredCount(stream, &count, 6 * STORED_INT32_BYTES))
+    return false;
+  for (Int32 n = 0; n < count; ++n)
+  {
+    MorphNode* node = AddNode(nullptr);
+    if (!node || !node->Read(stream))
+      return false;
+  }
+  return true;
+}
+
+Bool MorphNode::Write(FileStream& stream, const BaseDocument* doc) const
+{
+  if (!stream.WriteInt32(GetObjectTreeIndex(_target ? _target->GetLink() : nullptr, doc)) ||
+      !stream.WriteInt32(_kinds) || !WriteArray(stream, _points) || !WriteNested(stream, _uvSets) ||
+      !WriteNested(stream, _vertexMaps) || !stream.WriteInt32(static_cast<Int32>(_weightMaps.GetCount())))
+    return false;
+  for (const redov::BaseArray<redov::BaseArray<Float32>>& joints : _weightMaps)
+  {
+    if (!WriteNested(stream, joints))
+      return false;
+  }
+  return true;
+}
+
+Bool MorphNode::Read(FileStream& stream)
+{
+  Int32 weightMapCount = 0;
+  if (!stream.ReadInt32(&_storedTarget) || _storedTarget < NOTOK || !stream.ReadInt32(&_kinds) ||
+      !ReadArray(stream, _points) || !ReadNested(stream, _uvSets) || !ReadNested(stream, _vertexMaps) ||
+      !ReadStoredCount(stream, &weightMapCount, STORED_INT32_BYTES) || !_weightMaps.Resize(weightMapCount).IsOk())
+    return false;
+  for (redov::BaseArray<redov::BaseArray<Float32>>& joints : _weightMaps)
+  {
+    if (!ReadNested(stream, joints))
+      return false;
+  }
+  return true;
 }

@@ -124,6 +124,35 @@ Bool FileStream::ReadVector(Vector* value)
   return true;
 }
 
+Bool FileStream::WriteBlock(const FileStream& block)
+{
+  const Int64 length = block.GetSize();
+  const Int64 start = _bytes.GetCount();
+  if (!WriteRaw(VALUEKIND::BLOCK, &length, sizeof(length)))
+    return false;
+  if (!_bytes.AppendBlock(block.GetBytes(), length).IsOk())
+  {
+    (void)_bytes.Resize(start);
+    return false;
+  }
+  return true;
+}
+
+Bool FileStream::ReadBlock(FileStream* block)
+{
+  const Int64 start = _position;
+  Int64 length = 0;
+  if (!block || !ReadRaw(VALUEKIND::BLOCK, &length, sizeof(length)))
+    return false;
+  if (length < 0 || length > _bytes.GetCount() - _position || !block->SetBytes(_bytes.GetFirst() + _position, length))
+  {
+    _position = start;
+    return false;
+  }
+  _position += length;
+  return true;
+}
+
 void FileStream::Seek(Int64 position)
 {
   _position = position < 0 ? 0 : (position > _bytes.GetCount() ? _bytes.GetCount() : position);

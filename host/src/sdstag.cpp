@@ -1,9 +1,11 @@
 // Subdivision weights: point weights and four edge weights per polygon.
 #include "veriri/sdstag.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "elementremap.h"
+#include "storedvalues.h"
 
 SubdivisionWeightTag::~SubdivisionWeightTag()
 {
@@ -81,4 +83,30 @@ Bool SubdivisionWeightTag::CopyDataTo(BaseTag* dest) const
 Bool GetSubdivisionWeights(BaseTag* tag, SubdivisionWeightsRecord& record)
 {
   return tag && tag->Message(MSG_GETSUBDIVISIONWEIGHTS, &record);
+}
+
+Bool SubdivisionWeightTag::WriteTagData(FileStream& stream) const
+{
+  return stream.WriteInt32(_pointCount) && stream.WriteInt32(_polygonCount) &&
+         WriteValues(stream, _pointWeights, _pointCount) &&
+         WriteValues(stream, _edgeWeights, 4 * static_cast<Int64>(_polygonCount));
+}
+
+Bool SubdivisionWeightTag::ReadTagData(FileStream& stream, Int32 level)
+{
+  Int32 pointCount = 0;
+  Int32 polygonCount = 0;
+  redov::BaseArray<Float32> pointWeights;
+  redov::BaseArray<Float32> edgeWeights;
+  if (level != 0 || !stream.ReadInt32(&pointCount) || !ReadStoredCount(stream, &polygonCount, 0) || pointCount < 0 ||
+      (static_cast<Int64>(pointCount) + 4 * static_cast<Int64>(polygonCount)) >
+        (stream.GetSize() - stream.GetPosition()) / STORED_FLOAT32_BYTES)
+    return false;
+  if (!pointWeights.Resize(pointCount).IsOk() || !edgeWeights.Resize(4 * static_cast<Int64>(polygonCount)).IsOk() ||
+      !ReadValues(stream, pointWeights.GetFirst(), pointCount) ||
+      !ReadValues(stream, edgeWeights.GetFirst(), edgeWeights.GetCount()) || !Resize(pointCount, polygonCount))
+    return false;
+  std::copy(pointWeights.begin(), pointWeights.end(), _pointWeights);
+  std::copy(edgeWeights.begin(), edgeWeights.end(), _edgeWeights);
+  return true;
 }

@@ -31,3 +31,10 @@ Bool SelectionTag::CopyDataTo(BaseTag* dest) const
   SelectionTag* target = static_cast<SelectionTag*>(dest);
   return target->_select && _select && target->_select->CopyFrom(*_select);
 }
+
+Bool SelectionTag::WriteTagData(FileStream& stream) const { return _select && _select->Write(stream); }
+
+Bool SelectionTag::ReadTagData(FileStream& stream, Int32 level)
+{
+  return level == 0 && _select && _select->Read(stream);
+}

@@ -5,11 +5,93 @@
 #include <cstring>
 
 #include "elementremap.h"
+#include "storedvalues.h"
 #include "veriri/polygonobject.h"
 
 namespace
 {
 std::atomic<Bool> g_modeSwitchFails{false};
+
+// Bytes of one record of a tag type (vertex colours: one colour per point or four per polygon).
+Int32 RecordSize(Int32 type, Bool perPoint)
+{
+  switch (type)
+  {
+    case Tpoint:
+    case Tsticktexture: return sizeof(Vector);
+    case Tpolygon: return sizeof(CPolygon);
+    case Tuvw: return sizeof(UVWStruct);
+    case Tnormal: return sizeof(NormalStruct);
+    case Tvertexcolor: return perPoint ? sizeof(ColorA32) : sizeof(VertexColorStruct);
+    default: return sizeof(Float32);
+  }
+}
+
+// Scalar kind the records of a variable tag are made of.
+enum class SCALARKIND
+{
+  INT32,
+  FLOAT32,
+  VECTOR,
+};
+
+// The scalar kind of a tag type's records.
+SCALARKIND ScalarKindOf(Int32 type)
+{
+  switch (type)
+  {
+    case Tpolygon: return SCALARKIND::INT32;
+    case Tpoint:
+    case Tsticktexture:
+    case Tuvw:
+    case Tnormal: return SCALARKIND::VECTOR;
+    default: return SCALARKIND::FLOAT32;
+  }
+}
+
+// Bytes of one scalar of a kind in memory.
+Int32 ScalarSize(SCALARKIND kind)
+{
+  switch (kind)
+  {
+    case SCALARKIND::INT32: return sizeof(Int32);
+    case SCALARKIND::FLOAT32: return sizeof(Float32);
+    default: return sizeof(Vector);
+  }
+}
+
+// Bytes of one scalar of a kind in a stream.
+Int64 StoredScalarSize(SCALARKIND kind)
+{
+  switch (kind)
+  {
+    case SCALARKIND::INT32: return STORED_INT32_BYTES;
+    case SCALARKIND::FLOAT32: return STORED_FLOAT32_BYTES;
+    default: return STORED_VECTOR_BYTES;
+  }
+}
+
+// Writes count scalars of a kind from data.
+Bool WriteScalars(FileStream& stream, SCALARKIND kind, const void* data, Int64 count)
+{
+  switch (kind)
+  {
+    case SCALARKIND::INT32: return WriteValues(stream, static_cast<const Int32*>(data), count);
+    case SCALARKIND::FLOAT32: return WriteValues(stream, static_cast<const Float32*>(data), count);
+    default: return WriteValues(stream, static_cast<const Vector*>(data), count);
+  }
+}
+
+// Reads count scalars of a kind into data.
+Bool ReadScalars(FileStream& stream, SCALARKIND kind, void* data, Int64 count)
+{
+  switch (kind)
+  {
+    case SCALARKIND::INT32: return ReadValues(stream, static_cast<Int32*>(data), count);
+    case SCALARKIND::FLOAT32: return ReadValues(stream, static_cast<Float32*>(data), count);
+    default: return ReadValues(stream, static_cast<Vector*>(data), count);
+  }
+}
 } // namespace
 
 Bool VariableTag::IsVariableType(Int32 type)
@@ -44,19 +126,7 @@ Bool VariableTag::IsPerPoint() const
   }
 }
 
-Int32 VariableTag::GetElementSize() const
-{
-  switch (GetType())
-  {
-    case Tpoint:
-    case Tsticktexture: return sizeof(Vector);
-    case Tpolygon: return sizeof(CPolygon);
-    case Tuvw: return sizeof(UVWStruct);
-    case Tnormal: return sizeof(NormalStruct);
-    case Tvertexcolor: return _perPoint ? sizeof(ColorA32) : sizeof(VertexColorStruct);
-    default: return sizeof(Float32);
-  }
-}
+Int32 VariableTag::GetElementSize() const { return RecordSize(GetType(), _perPoint); }
 
 Bool VariableTag::Resize(Int32 count)
 {
@@ -194,5 +264,57 @@ Bool VariableTag::CopyDataTo(BaseTag* dest) const
   target->_count = _count;
   target->_perPoint = _perPoint;
   target->_dataDropped = _dataDropped;
+  return true;
+}
+
+Bool VariableTag::WriteTagData(FileStream& stream) const
+{
+  const Bool hasData = !_dataDropped;
+  if (!stream.WriteBool(hasData) || !stream.WriteBool(_perPoint) || !stream.WriteInt32(_count))
+    return false;
+  if (!hasData || _count == 0)
+    return true;
+  const SCALARKIND kind = ScalarKindOf(GetType());
+  const Int64 scalars = static_cast<Int64>(_count) * (GetElementSize() / ScalarSize(kind));
+  return _data && WriteScalars(stream, kind, _data, scalars);
+}
+
+Bool VariableTag::ReadTagData(FileStream& stream, Int32 level)
+{
+  Bool hasData = false;
+  Bool perPoint = true;
+  Int32 count = 0;
+  if (level != 0 || !stream.ReadBool(&hasData) || !stream.ReadBool(&perPoint) || !stream.ReadInt32(&count) || count < 0)
+    return false;
+  // Only vertex colour tags switch to per-corner storage.
+  if (!perPoint && GetType() != Tvertexcolor)
+    return false;
+  if (!hasData)
+  {
+    DropData();
+    _count = count;
+    _perPoint = perPoint;
+    return true;
+  }
+  const SCALARKIND kind = ScalarKindOf(GetType());
+  const Int32 elementSize = RecordSize(GetType(), perPoint);
+  const Int64 scalars = static_cast<Int64>(count) * (elementSize / ScalarSize(kind));
+  if (scalars > (stream.GetSize() - stream.GetPosition()) / StoredScalarSize(kind))
+    return false;
+  void* block = nullptr;
+  if (scalars > 0)
+  {
+    block = redov::AllocMemory(static_cast<std::size_t>(elementSize) * static_cast<std::size_t>(count));
+    if (!block || !ReadScalars(stream, kind, block, scalars))
+    {
+      redov::FreeMemory(block);
+      return false;
+    }
+  }
+  redov::FreeMemory(_data);
+  _data = block;
+  _count = count;
+  _perPoint = perPoint;
+  _dataDropped = false;
   return true;
 }

@@ -101,3 +101,28 @@ TEST(HostFileStream, FilesOnDisk)
   std::remove(path.c_str());
   EXPECT_FALSE(loaded.ReadFromFile(path));
 }
+
+TEST(HostFileStream, BlocksHoldAnotherStreamWhole)
+{
+  FileStream inner;
+  ASSERT_TRUE(inner.WriteInt32(42) && inner.WriteString("x"));
+  FileStream outer;
+  ASSERT_TRUE(outer.WriteBlock(inner) && outer.WriteInt32(7));
+  FileStream read;
+  ASSERT_TRUE(outer.ReadBlock(&read));
+  ASSERT_EQ(read.GetSize(), inner.GetSize());
+  Int32 value = 0;
+  EXPECT_TRUE(read.ReadInt32(&value) && value == 42);
+  EXPECT_TRUE(outer.ReadInt32(&value) && value == 7);
+  // A block cut short, or of a negative length, is not read and the position stays.
+  outer.Seek(0);
+  outer.Truncate(outer.GetSize() - 6);
+  EXPECT_FALSE(outer.ReadBlock(&read));
+  EXPECT_EQ(outer.GetPosition(), 0);
+  const UChar kind = static_cast<UChar>(FileStream::VALUEKIND::BLOCK);
+  FileStream forged;
+  ASSERT_TRUE(forged.SetBytes(&kind, 1));
+  ASSERT_TRUE(forged.WriteInt64(-1));
+  forged.Seek(0);
+  EXPECT_FALSE(forged.ReadBlock(&read));
+}

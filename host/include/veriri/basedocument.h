@@ -59,6 +59,7 @@ public:
 
   // The document's modeling options (sub-container 440000119), or null under the switch.
   BaseContainer* GetModelingOptions();
+  const BaseContainer* GetModelingOptions() const;
   // Test switch: GetModelingOptions answers null.
   void SetModelingOptionsMissing(Bool missing) { _modelingOptionsMissing = missing; }
 

@@ -4,6 +4,8 @@
 #include "redov/core/basearray.h"
 #include "veriri/types.h"
 
+class FileStream;
+
 class BaseSelect
 {
 public:
@@ -47,6 +49,14 @@ public:
   Bool Remap(const Int32* map, Int32 oldGroupCount, Int32 groupSize = 1);
   // Drops every index at or above count.
   void Clip(Int32 count);
+
+  // Writes the ranges: their count, then first and last of each; false when the stream
+  // cannot grow.
+  Bool Write(FileStream& stream) const;
+  // Replaces the selection by ranges that Write wrote; false (selection unchanged) when the
+  // stream is damaged (ranges not ascending, overlapping, touching or negative) or memory
+  // runs out.
+  Bool Read(FileStream& stream);
 
 private:
   struct Range

@@ -7,6 +7,7 @@
 #include "veriri/basetag.h"
 
 class BaseDocument;
+class BaseObject;
 class PoseMorph;
 class MorphNode;
 
@@ -38,6 +39,10 @@ public:
   Bool Message(Int32 id, void* data = nullptr) override;
   Bool FollowsCountChange(Int32 id) const override { return id == MSG_POINTS_CHANGED; }
   Int32 GetElementCount() const override;
+  // Stored form: the joint count, then each joint's weights (count and values).
+  Bool WriteTagData(FileStream& stream) const override;
+  // Reads the stored form (level 0 only); false with the tag unchanged when damaged.
+  Bool ReadTagData(FileStream& stream, Int32 level) override;
 
   ~WeightTag() override = default;
 
@@ -77,6 +82,16 @@ public:
   Bool FollowsCountChange(Int32 id) const override { return id == MSG_POINTS_CHANGED || id == MSG_POLYGONS_CHANGED; }
   // Nodes deforming from deform to instead.
   void RetargetLinks(const BaseList2D* from, BaseList2D* to) override;
+  // Stored form: the morph count, then each morph's nodes; a node's target is stored as
+  // its object's number in its document's tree order (NOTOK for none or a node that is
+  // not an object of a document).
+  Bool WriteTagData(FileStream& stream) const override;
+  // Reads the stored form (level 0 only); false with the tag unchanged when damaged. The
+  // targets stay unset until ResolveStoredTargets.
+  Bool ReadTagData(FileStream& stream, Int32 level) override;
+  // After a document load: points each node read by ReadTagData at object number n of
+  // objects (the document's objects in tree order); false when a number is out of range.
+  Bool ResolveStoredTargets(const redov::BaseArray<BaseObject*>& objects);
 
   ~PoseMorphTag() override;
 
@@ -112,6 +127,10 @@ public:
   PoseMorph& operator=(const PoseMorph&) = delete;
   // Deep copy; null when memory runs out.
   PoseMorph* Clone() const;
+  // Stored form: the node count, then each node (targets numbered in doc's tree order).
+  Bool Write(FileStream& stream, const BaseDocument* doc) const;
+  // Appends the nodes that Write wrote; false when damaged or memory runs out.
+  Bool Read(FileStream& stream);
 
 private:
   friend struct CharacterLibraryImpl;
@@ -172,12 +191,20 @@ public:
   MorphNode& operator=(const MorphNode&) = delete;
   // Deep copy; null when memory runs out.
   MorphNode* Clone() const;
+  // Stored form: target number in doc's tree order (NOTOK when not an object of doc), data
+  // kinds, points, UV sets, vertex maps, weight maps.
+  Bool Write(FileStream& stream, const BaseDocument* doc) const;
+  // Reads what Write wrote into this new node (target number kept for the document
+  // reader); false when damaged or memory runs out.
+  Bool Read(FileStream& stream);
 
 private:
   friend struct CharacterLibraryImpl;
   friend class PoseMorphTag;
   friend class PoseMorph;
   NodeLink* _target = nullptr;
+  // Target number read from a document, until the reader resolves it (NOTOK: none).
+  Int32 _storedTarget = NOTOK;
   Int32 _kinds = 0;
   redov::BaseArray<Vector> _points;
   redov::BaseArray<redov::BaseArray<UVWStruct>> _uvSets;

@@ -1,12 +1,16 @@
-// Document files: a whole BaseDocument (object tree, geometry, selections, n-gon records and
-// every tag) written to and read from a FileStream, on disk with the extension ".vdoc".
+// Document files: a whole BaseDocument (object tree, geometry, selections, n-gon records,
+// parameters, animation tracks and every tag) written to and read from a FileStream, on disk
+// with the extension ".vdoc".
 //
-// The stream starts with a magic text and a format version, then holds the top-level objects
-// depth first: per object its type, name, matrix, parameter container, kind-specific data
-// (points, polygons, selection sets, n-gon records), its tags (each with its type, level,
-// name, container and the data the tag writes itself) and its children. A reader checks every
-// count and index against what it has read so far; any damage fails the whole load, which
-// then frees what it had built.
+// The stream starts with a magic text and a format version, then holds the document's own
+// name, parameters and modeling options and the top-level objects depth first: per object its
+// type, name, parameter container, tracks, matrix, info bits, active state, kind-specific data
+// (points, polygons, selection sets, n-gon records), its tags (each with its type, level, name,
+// container, tracks and the data the tag writes itself) and its children. Links are stored as
+// the linked object's number in tree order; a link to anything that is not an object of the
+// document is stored empty. Undo entries, markers, dirty counts, message logs and test
+// switches are not stored. A reader checks every count and index against what it has read so
+// far; any damage fails the whole load, which then frees what it had built.
 #pragma once
 
 #include "redov/core/result.h"
@@ -15,6 +19,10 @@
 
 // File extension of document files.
 inline constexpr const char* DOCUMENT_FILE_EXTENSION = ".vdoc";
+// Deepest nesting of objects, containers and tracks a document file may hold (each object
+// level counts with its own parameters): reading recurses once per level, so a damaged file
+// must not be able to ask for more, and the writer refuses what the reader would.
+inline constexpr Int32 DOCUMENT_MAX_NESTING = 200;
 
 // Writes doc to the file at path through a temporary file beside it that is renamed over
 // path once complete; on any failure the temporary is removed and an existing file at path

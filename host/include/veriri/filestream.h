@@ -18,6 +18,7 @@ public:
     BOOL = 5,
     STRING = 6,
     VECTOR = 7,
+    BLOCK = 8,
   };
 
   FileStream() = default;
@@ -33,6 +34,9 @@ public:
   // Writes an Int32 byte length and the bytes.
   Bool WriteString(const String& value);
   Bool WriteVector(const Vector& value);
+  // Writes the whole content of another stream as one value: an Int64 byte length and the
+  // bytes (a record whose reader must not run past its end).
+  Bool WriteBlock(const FileStream& block);
 
   // Readers take the next value; false (value and position unchanged) for another type
   // byte or when the value runs past the end.
@@ -43,6 +47,9 @@ public:
   Bool ReadBool(Bool* value);
   Bool ReadString(String* value);
   Bool ReadVector(Vector* value);
+  // Reads a block value into block (replaced, rewound); false (block and position
+  // unchanged) for another type byte, a negative length or one past the end.
+  Bool ReadBlock(FileStream* block);
 
   // Number of bytes held.
   Int64 GetSize() const { return _bytes.GetCount(); }

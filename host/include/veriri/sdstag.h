@@ -28,6 +28,10 @@ public:
   Int32 GetPolygonCount() const { return _polygonCount; }
   // Sizes both arrays (kept values, zero-filled new ones); false when memory runs out.
   Bool Resize(Int32 pointCount, Int32 polygonCount);
+  // Stored form: point count, polygon count, the point weights, then the edge weights.
+  Bool WriteTagData(FileStream& stream) const override;
+  // Reads the stored form (level 0 only); false with the tag unchanged when damaged.
+  Bool ReadTagData(FileStream& stream, Int32 level) override;
 
 protected:
   friend class BaseTag;

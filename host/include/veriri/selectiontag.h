@@ -21,6 +21,10 @@ public:
   // Follows the object's count changes: points (5674), polygons and their edges (5673, 5701).
   Bool Message(Int32 id, void* data = nullptr) override;
   Bool FollowsCountChange(Int32 id) const override;
+  // Stored form: the selection's ranges.
+  Bool WriteTagData(FileStream& stream) const override;
+  // Reads the ranges (level 0 only); false with the selection unchanged when damaged.
+  Bool ReadTagData(FileStream& stream, Int32 level) override;
 
 protected:
   friend class BaseTag;

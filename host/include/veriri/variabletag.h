@@ -46,6 +46,13 @@ public:
   Bool GetPolygonColors(Int32 polygon, VertexColorStruct& colors) const;
   // Vertex colour tags: sets the four corner colours of a polygon (per-corner storage).
   Bool SetPolygonColors(Int32 polygon, const VertexColorStruct& colors);
+  // Stored form: whether the data is held, per-point storage, the count, then the records
+  // as their scalar values in order (Vectors, Int32 corners or Float32 values).
+  Bool WriteTagData(FileStream& stream) const override;
+  // Reads the stored form (level 0 only); false with the tag unchanged when it is damaged
+  // or memory runs out.
+  Bool ReadTagData(FileStream& stream, Int32 level) override;
+
   // Makes the next SetPerPointMode calls fail (tests).
   static void SetModeSwitchFails(Bool fails);
 

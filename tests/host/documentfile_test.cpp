@@ -1,0 +1,948 @@
+// Document files: every object and tag kind round-trips exactly; damaged files, allocation
+// failures and failed saves fail cleanly.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+
+#include "support/host/hostfixtures.h"
+#include "veriri/plugins.h"
+
+using testsupport::AddPointAnimation;
+using testsupport::AddWeightTag;
+using testsupport::HostPtr;
+using testsupport::MakeDocument;
+using testsupport::MakePolygonObject;
+
+namespace
+{
+// A unit cube: 8 points, 6 quads.
+HostPtr<PolygonObject> MakeCube()
+{
+  return MakePolygonObject({Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0), Vector(0, 0, 1),
+                            Vector(1, 0, 1), Vector(1, 1, 1), Vector(0, 1, 1)},
+                           {CPolygon{0, 3, 2, 1}, CPolygon{4, 5, 6, 7}, CPolygon{0, 1, 5, 4}, CPolygon{1, 2, 6, 5},
+                            CPolygon{2, 3, 7, 6}, CPolygon{3, 0, 4, 7}});
+}
+
+// Value number i of a fill: distinct, not integral, negative every third.
+Float32 FillValue(Int i) { return static_cast<Float32>((i % 3 == 0 ? -1.0 : 1.0) * (0.25 + 0.5 * i)); }
+
+// Fills the data block of a variable tag with distinct values of its scalar kind.
+void FillVariableTag(BaseTag* tag)
+{
+  ASSERT_NE(tag, nullptr);
+  VariableTag* variable = static_cast<VariableTag*>(tag);
+  void* data = variable->GetLowlevelDataAddressW();
+  const Int bytes = static_cast<Int>(variable->GetElementSize()) * variable->GetElementCount();
+  if (tag->GetType() == Tpoint || tag->GetType() == Tsticktexture || tag->GetType() == Tuvw ||
+      tag->GetType() == Tnormal)
+  {
+    Vector* vectors = static_cast<Vector*>(data);
+    for (Int i = 0; i < bytes / static_cast<Int>(sizeof(Vector)); ++i)
+      vectors[i] = Vector(FillValue(i), FillValue(i + 1), FillValue(i + 2));
+    return;
+  }
+  Float32* values = static_cast<Float32*>(data);
+  for (Int i = 0; i < bytes / static_cast<Int>(sizeof(Float32)); ++i)
+    values[i] = FillValue(i);
+}
+
+// The scene every round trip saves: a null "root" (active, moved, with parameters of every
+// kind, links included) holding the tagged cube, a point object and a derived polygon
+// object with a child; an empty null at top level.
+struct TaggedScene
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  PolygonObject* cube = nullptr;
+
+  TaggedScene()
+  {
+    BaseObject* root = BaseObject::Alloc(Onull);
+    cube = MakeCube().release();
+    PointObject* points = static_cast<PointObject*>(BaseObject::Alloc(Opoint));
+    PolygonObject* derived = MakePolygonObject({Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0), Vector(1, 1, 0)},
+                                               {CPolygon{0, 1, 2, 2}}, Opolygonderived)
+                               .release();
+    BaseObject* leaf = BaseObject::Alloc(Onull);
+    BaseObject* empty = BaseObject::Alloc(Onull);
+    doc->InsertObjectLast(root);
+    doc->InsertObjectLast(empty);
+    cube->InsertUnderLast(root);
+    points->InsertUnderLast(root);
+    derived->InsertUnderLast(root);
+    leaf->InsertUnderLast(derived);
+    doc->SetName("scene");
+    root->SetName("root");
+    cube->SetName("cube");
+    points->SetName("points");
+    derived->SetName("derived");
+    leaf->SetName("leaf");
+    root->SetActive(true);
+    root->SetInfo(3);
+    root->SetMatrix(Matrix{Vector(1, 2, 3), Vector(0, 1, 0), Vector(-1, 0, 0), Vector(0, 0, 2)});
+    FillParameters(*root->GetDataInstance(), points);
+    EXPECT_TRUE(doc->GetModelingOptions()->SetFloat(7, 0.125).IsOk());
+    EXPECT_TRUE(doc->GetDataInstance()->SetLink(1, cube).IsOk());
+    FillGeometry(points);
+    AddTags();
+    AddPointAnimation(cube, 2);
+  }
+
+  // One entry of each value kind, a nested container and links to objects.
+  void FillParameters(BaseContainer& data, BaseObject* linked)
+  {
+    EXPECT_TRUE(data.SetBool(1, true).IsOk());
+    EXPECT_TRUE(data.SetInt32(2, -17).IsOk());
+    EXPECT_TRUE(data.SetFloat(3, 0.1).IsOk());
+    EXPECT_TRUE(data.SetVector(4, Vector(1.5, -2, 3)).IsOk());
+    EXPECT_TRUE(data.SetString(5, "thick").IsOk());
+    EXPECT_TRUE(data.SetLink(6, cube).IsOk());
+    EXPECT_TRUE(data.SetLink(7, nullptr).IsOk());
+    BaseContainer nested(99);
+    EXPECT_TRUE(nested.SetLink(1, linked).IsOk());
+    EXPECT_TRUE(nested.SetInt32(2, 5).IsOk());
+    EXPECT_TRUE(data.SetContainer(8, nested).IsOk());
+  }
+
+  // Selections, n-gon records and a second object's points.
+  void FillGeometry(PointObject* points)
+  {
+    EXPECT_TRUE(cube->GetPointS()->SelectAll(1, 3));
+    EXPECT_TRUE(cube->GetPointH()->Select(7));
+    EXPECT_TRUE(cube->GetEdgeS()->SelectAll(4, 9));
+    EXPECT_TRUE(cube->GetPolygonS()->Select(0));
+    EXPECT_TRUE(cube->GetPolygonS()->Select(5));
+    EXPECT_TRUE(cube->GetPhongBreak()->Select(2));
+    const UInt32 codes[] = {0u << 2 | 0, 0u << 2 | 1, 2u << 2 | 2 | NGONCODE_OUTLINEEND};
+    ASSERT_NE(cube->GetAndBuildNgon(), nullptr);
+    EXPECT_TRUE(cube->GetNgonBase()->Create(codes, 3));
+    VariableTag* pointTag = static_cast<VariableTag*>(points->GetTag(Tpoint));
+    ASSERT_TRUE(pointTag->Resize(3));
+    FillVariableTag(pointTag);
+    EXPECT_TRUE(points->GetPointS()->Select(2));
+  }
+
+  // One tag of every built-in kind on the cube, with distinct data.
+  void AddTags()
+  {
+    for (Int32 type : {Tuvw, Tnormal, Tvertexmap, Tsoftselection, Tsticktexture})
+    {
+      const Int32 count = type == Tuvw || type == Tnormal ? cube->GetPolygonCount() : cube->GetPointCount();
+      FillVariableTag(cube->CreateDataTag(type, count, cube->GetLastTag()));
+    }
+    BaseTag* perPoint = cube->CreateDataTag(Tvertexcolor, cube->GetPointCount(), cube->GetLastTag());
+    FillVariableTag(perPoint);
+    VariableTag* perCorner =
+      static_cast<VariableTag*>(cube->CreateDataTag(Tvertexcolor, cube->GetPointCount(), cube->GetLastTag()));
+    ASSERT_TRUE(perCorner->SetPerPointMode(false));
+    FillVariableTag(perCorner);
+    VariableTag* dropped =
+      static_cast<VariableTag*>(cube->CreateDataTag(Tsoftselection, cube->GetPointCount(), cube->GetLastTag()));
+    dropped->DropData();
+    BaseTag* phong = cube->CreateDataTag(Tphong, 0, cube->GetLastTag());
+    phong->SetName("smooth");
+    EXPECT_TRUE(phong->GetDataInstance()->SetFloat(PHONGTAG_ANGLE, 0.5).IsOk());
+    EXPECT_TRUE(phong->GetDataInstance()->SetBool(PHONGTAG_USEEDGES, true).IsOk());
+    SubdivisionWeightTag* sds = static_cast<SubdivisionWeightTag*>(cube->CreateDataTag(Tsds, 0, cube->GetLastTag()));
+    for (Int32 i = 0; i < sds->GetElementCount(); ++i)
+      sds->GetPointWeights()[i] = FillValue(i);
+    for (Int32 i = 0; i < 4 * sds->GetPolygonCount(); ++i)
+      sds->GetEdgeWeights()[i] = FillValue(i + 1);
+    AddSelectionTags();
+    AddCharacterTags();
+  }
+
+  void AddSelectionTags()
+  {
+    const Int32 types[] = {Tpointselection, Tpolygonselection, Tedgeselection};
+    for (Int32 i = 0; i < 3; ++i)
+    {
+      SelectionTag* tag = static_cast<SelectionTag*>(cube->CreateDataTag(types[i], 0, cube->GetLastTag()));
+      EXPECT_TRUE(tag->GetBaseSelect()->SelectAll(i, i + 2));
+      EXPECT_TRUE(tag->GetBaseSelect()->Select(10 + i));
+    }
+  }
+
+  // Joint weights and a pose morph whose nodes deform the cube and the point object.
+  void AddCharacterTags()
+  {
+    WeightTag* weights = AddWeightTag(cube, 2);
+    Float32 values[8];
+    for (Int32 i = 0; i < 8; ++i)
+      values[i] = FillValue(i);
+    EXPECT_TRUE(weights->SetJointWeights(1, values, 8));
+    PoseMorphTag* morphs = static_cast<PoseMorphTag*>(cube->CreateDataTag(Tposemorph, 0, cube->GetLastTag()));
+    PoseMorph* morph = morphs->AddMorph();
+    MorphNode* own = morph->AddNode(cube);
+    EXPECT_TRUE(own->InitPoints(8) && own->AddUVSet(6) && own->AddVertexMap(8));
+    redov::BaseArray<Int32> used;
+    EXPECT_TRUE(used.Append(1).IsOk());
+    EXPECT_TRUE(own->AddWeightMap(2, used, 8));
+    EXPECT_TRUE(own->SetPoint(3, Vector(0.5, 0.25, -1)));
+    EXPECT_TRUE(own->SetUV(0, 5, UVWStruct{Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1), Vector(1, 1, 1)}));
+    EXPECT_TRUE(own->SetVertexMapValue(0, 6, 0.75f));
+    EXPECT_TRUE(own->SetWeightMapValue(0, 1, 2, 0.5f));
+    MorphNode* other = morphs->AddMorph()->AddNode(cube->GetNext());
+    EXPECT_TRUE(other->InitPoints(3));
+    morph->AddNode(nullptr);
+  }
+};
+
+// Writes a document into a new stream; asserts success.
+void WriteOrFail(const BaseDocument& doc, FileStream& stream)
+{
+  const redov::Result<void> written = WriteDocument(doc, stream);
+  ASSERT_TRUE(written.IsOk()) << written.GetError().ToString();
+}
+
+// Reads a document back from the start of stream; null (with a failure) when it fails.
+HostPtr<BaseDocument> ReadOrFail(FileStream& stream)
+{
+  stream.Seek(0);
+  redov::Result<BaseDocument*> doc = ReadDocument(stream);
+  EXPECT_TRUE(doc.IsOk()) << doc.GetError().ToString();
+  return HostPtr<BaseDocument>(doc.IsOk() ? doc.GetValue() : nullptr);
+}
+
+// Writes doc into stream and reads it back; null (with a failure) when either fails.
+HostPtr<BaseDocument> WriteAndRead(const BaseDocument& doc, FileStream& stream)
+{
+  WriteOrFail(doc, stream);
+  return ReadOrFail(stream);
+}
+
+// The object named name in tree order, or null.
+BaseObject* FindObject(const BaseDocument& doc, const String& name)
+{
+  for (BaseObject* object = doc.GetFirstObject(); object;)
+  {
+    if (object->GetName() == name)
+      return object;
+    if (object->GetDown())
+      object = object->GetDown();
+    else
+    {
+      while (object && !object->GetNext())
+        object = object->GetUp();
+      object = object ? object->GetNext() : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// The name of a linked node, or "(none)".
+String LinkName(BaseList2D* node) { return node ? node->GetName() : String("(none)"); }
+
+// Compares two containers entry by entry; links by the name of what they name.
+void ExpectSameContainer(const BaseContainer& a, const BaseContainer& b)
+{
+  EXPECT_EQ(a.GetId(), b.GetId());
+  ASSERT_EQ(a.GetCount(), b.GetCount());
+  for (Int32 i = 0; i < a.GetCount(); ++i)
+  {
+    const Int32 id = a.GetIndexId(i);
+    SCOPED_TRACE("entry " + std::to_string(id));
+    ASSERT_EQ(id, b.GetIndexId(i));
+    const ParameterValue& x = *a.GetData(id);
+    const ParameterValue& y = *b.GetData(id);
+    ASSERT_EQ(x.GetType(), y.GetType());
+    EXPECT_EQ(x.GetBool(), y.GetBool());
+    EXPECT_EQ(x.GetInt32(), y.GetInt32());
+    EXPECT_EQ(x.GetFloat(), y.GetFloat());
+    EXPECT_EQ(x.GetVector(), y.GetVector());
+    EXPECT_EQ(x.GetString(), y.GetString());
+    EXPECT_EQ(LinkName(x.GetLink()), LinkName(y.GetLink()));
+    if (x.GetType() == VALUETYPE::CONTAINER)
+      ExpectSameContainer(*x.GetContainer(), *y.GetContainer());
+  }
+}
+
+// Compares two selections range by range.
+void ExpectSameSelection(const BaseSelect* a, const BaseSelect* b)
+{
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->GetSegments(), b->GetSegments());
+  for (Int32 seg = 0; seg < a->GetSegments(); ++seg)
+  {
+    Int32 firstA = 0, lastA = 0, firstB = 0, lastB = 0;
+    EXPECT_TRUE(a->GetRange(seg, 1 << 30, &firstA, &lastA));
+    EXPECT_TRUE(b->GetRange(seg, 1 << 30, &firstB, &lastB));
+    EXPECT_EQ(firstA, firstB);
+    EXPECT_EQ(lastA, lastB);
+  }
+}
+
+// Compares the records of two variable tags byte by byte.
+void ExpectSameVariableTag(const BaseTag& a, const BaseTag& b)
+{
+  const VariableTag& x = static_cast<const VariableTag&>(a);
+  const VariableTag& y = static_cast<const VariableTag&>(b);
+  ASSERT_EQ(x.GetElementCount(), y.GetElementCount());
+  EXPECT_EQ(x.IsVertexColorPerPoint(), y.IsVertexColorPerPoint());
+  ASSERT_EQ(x.GetElementSize(), y.GetElementSize());
+  ASSERT_EQ(x.GetLowlevelDataAddressR() == nullptr, y.GetLowlevelDataAddressR() == nullptr);
+  if (x.GetLowlevelDataAddressR())
+  {
+    EXPECT_EQ(std::memcmp(x.GetLowlevelDataAddressR(), y.GetLowlevelDataAddressR(),
+                          static_cast<std::size_t>(x.GetElementSize()) * x.GetElementCount()),
+              0);
+  }
+}
+
+void ExpectSameSelectionTag(const BaseTag& a, const BaseTag& b)
+{
+  ExpectSameSelection(static_cast<const SelectionTag&>(a).GetBaseSelect(),
+                      static_cast<const SelectionTag&>(b).GetBaseSelect());
+}
+
+void ExpectSameWeights(const BaseTag& a, const BaseTag& b)
+{
+  SubdivisionWeightTag& x = const_cast<SubdivisionWeightTag&>(static_cast<const SubdivisionWeightTag&>(a));
+  SubdivisionWeightTag& y = const_cast<SubdivisionWeightTag&>(static_cast<const SubdivisionWeightTag&>(b));
+  ASSERT_EQ(x.GetElementCount(), y.GetElementCount());
+  ASSERT_EQ(x.GetPolygonCount(), y.GetPolygonCount());
+  for (Int32 i = 0; i < x.GetElementCount(); ++i)
+    EXPECT_EQ(x.GetPointWeights()[i], y.GetPointWeights()[i]);
+  for (Int32 i = 0; i < 4 * x.GetPolygonCount(); ++i)
+    EXPECT_EQ(x.GetEdgeWeights()[i], y.GetEdgeWeights()[i]);
+}
+
+void ExpectSameJointWeights(const BaseTag& a, const BaseTag& b)
+{
+  WeightTag& x = const_cast<WeightTag&>(static_cast<const WeightTag&>(a));
+  WeightTag& y = const_cast<WeightTag&>(static_cast<const WeightTag&>(b));
+  ASSERT_EQ(x.GetJointCount(), y.GetJointCount());
+  for (Int32 joint = 0; joint < x.GetJointCount(); ++joint)
+  {
+    Float32 wx[8] = {};
+    Float32 wy[8] = {};
+    EXPECT_TRUE(x.GetJointWeights(joint, wx, 8));
+    EXPECT_TRUE(y.GetJointWeights(joint, wy, 8));
+    EXPECT_EQ(std::memcmp(wx, wy, sizeof(wx)), 0);
+  }
+}
+
+// Morphs, node targets (by name) and every kind of node data.
+void ExpectSameMorphs(const BaseTag& a, const BaseTag& b)
+{
+  PoseMorphTag& x = const_cast<PoseMorphTag&>(static_cast<const PoseMorphTag&>(a));
+  PoseMorphTag& y = const_cast<PoseMorphTag&>(static_cast<const PoseMorphTag&>(b));
+  ASSERT_EQ(x.GetMorphCount(), y.GetMorphCount());
+  for (Int32 m = 0; m < x.GetMorphCount(); ++m)
+  {
+    for (Int32 n = 0;; ++n)
+    {
+      MorphNode* nx = x.GetMorph(m)->GetNode(&x, n);
+      MorphNode* ny = y.GetMorph(m)->GetNode(&y, n);
+      ASSERT_EQ(nx == nullptr, ny == nullptr);
+      if (!nx)
+        break;
+      EXPECT_EQ(LinkName(nx->GetTargetObject(&x, nullptr, nullptr)),
+                LinkName(ny->GetTargetObject(&y, nullptr, nullptr)));
+      EXPECT_EQ(nx->GetDataKinds(), ny->GetDataKinds());
+      ASSERT_EQ(nx->GetPointCount(), ny->GetPointCount());
+      for (Int32 i = 0; i < nx->GetPointCount(); ++i)
+        EXPECT_EQ(nx->GetPoint(i), ny->GetPoint(i));
+      ASSERT_EQ(nx->GetUVCount(), ny->GetUVCount());
+      for (Int32 s = 0; s < nx->GetUVCount(); ++s)
+      {
+        ASSERT_EQ(nx->GetUVPolygonCount(s), ny->GetUVPolygonCount(s));
+        for (Int32 p = 0; p < nx->GetUVPolygonCount(s); ++p)
+        {
+          UVWStruct ux, uy;
+          EXPECT_TRUE(nx->GetUV(s, p, ux) && ny->GetUV(s, p, uy));
+          EXPECT_TRUE(ux.a == uy.a && ux.b == uy.b && ux.c == uy.c && ux.d == uy.d);
+        }
+      }
+      ASSERT_EQ(nx->GetVertexMapCount(), ny->GetVertexMapCount());
+      for (Int32 i = 0; i < 8; ++i)
+        EXPECT_EQ(nx->GetVertexMapValue(0, i), ny->GetVertexMapValue(0, i));
+      ASSERT_EQ(nx->GetWeightMapCount(), ny->GetWeightMapCount());
+      for (Int32 joint = 0; nx->GetWeightMapCount() > 0 && joint < nx->GetWeightMapJointCount(0); ++joint)
+      {
+        EXPECT_EQ(nx->HasWeightMapJoint(0, joint), ny->HasWeightMapJoint(0, joint));
+        for (Int32 i = 0; i < 8; ++i)
+          EXPECT_EQ(nx->GetWeightMapValue(0, joint, i), ny->GetWeightMapValue(0, joint, i));
+      }
+    }
+  }
+}
+
+// Names and parameters only (the kind has no data of its own).
+void ExpectSameNodeOnly(const BaseTag& a, const BaseTag& b) { (void)a, (void)b; }
+
+struct TagKindCase
+{
+  const char* name;
+  Int32 type;
+  Int32 nr;
+  std::function<void(const BaseTag&, const BaseTag&)> expectSame;
+};
+
+const TagKindCase kTagKinds[] = {
+  {"uvw", Tuvw, 0, ExpectSameVariableTag},
+  {"normals", Tnormal, 0, ExpectSameVariableTag},
+  {"vertex map", Tvertexmap, 0, ExpectSameVariableTag},
+  {"soft selection", Tsoftselection, 0, ExpectSameVariableTag},
+  {"soft selection without data", Tsoftselection, 1, ExpectSameVariableTag},
+  {"stick texture", Tsticktexture, 0, ExpectSameVariableTag},
+  {"vertex colour per point", Tvertexcolor, 0, ExpectSameVariableTag},
+  {"vertex colour per corner", Tvertexcolor, 1, ExpectSameVariableTag},
+  {"phong", Tphong, 0, ExpectSameNodeOnly},
+  {"subdivision weights", Tsds, 0, ExpectSameWeights},
+  {"point selection", Tpointselection, 0, ExpectSameSelectionTag},
+  {"polygon selection", Tpolygonselection, 0, ExpectSameSelectionTag},
+  {"edge selection", Tedgeselection, 0, ExpectSameSelectionTag},
+  {"joint weights", Tweights, 0, ExpectSameJointWeights},
+  {"pose morph", Tposemorph, 0, ExpectSameMorphs},
+};
+
+// Compares animation tracks: ids, keys, key parameters and point-level data.
+void ExpectSameTracks(const BaseList2D& a, const BaseList2D& b)
+{
+  AnimationTrack* x = a.GetFirstTrack();
+  AnimationTrack* y = b.GetFirstTrack();
+  for (; x && y; x = x->GetNext(), y = y->GetNext())
+  {
+    EXPECT_EQ(x->GetParamId().id, y->GetParamId().id);
+    ASSERT_EQ(x->GetCurve()->GetKeyCount(), y->GetCurve()->GetKeyCount());
+    for (Int32 k = 0; k < x->GetCurve()->GetKeyCount(); ++k)
+    {
+      AnimationKey* kx = x->GetCurve()->GetKey(k);
+      AnimationKey* ky = y->GetCurve()->GetKey(k);
+      EXPECT_EQ(kx->GetTime(), ky->GetTime());
+      const ParameterValue* vx = kx->GetDataInstance()->GetData(ID_POINTANIMATION_KEYDATA);
+      const ParameterValue* vy = ky->GetDataInstance()->GetData(ID_POINTANIMATION_KEYDATA);
+      ASSERT_TRUE(vx && vy);
+      auto* dx = static_cast<PointAnimationData*>(vx->GetCustomData(DTYPE_POINTANIMATION));
+      auto* dy = static_cast<PointAnimationData*>(vy->GetCustomData(DTYPE_POINTANIMATION));
+      ASSERT_TRUE(dx && dy);
+      ExpectSameVariableTag(*dx->GetPointTag(), *dy->GetPointTag());
+      ExpectSameVariableTag(*dx->GetTangentTag(), *dy->GetTangentTag());
+    }
+  }
+  EXPECT_EQ(x == nullptr, y == nullptr);
+}
+
+// Compares one object's own data (not its children).
+void ExpectSameObject(const BaseObject& a, const BaseObject& b)
+{
+  SCOPED_TRACE("object " + a.GetName());
+  EXPECT_EQ(a.GetType(), b.GetType());
+  EXPECT_EQ(a.GetName(), b.GetName());
+  EXPECT_EQ(a.GetMatrix(), b.GetMatrix());
+  EXPECT_EQ(a.GetInfo(), b.GetInfo());
+  EXPECT_EQ(a.GetActive(), b.GetActive());
+  ExpectSameContainer(*a.GetDataInstance(), *b.GetDataInstance());
+  ExpectSameTracks(a, b);
+  ASSERT_EQ(a.GetTagCount(), b.GetTagCount());
+  for (BaseTag *x = a.GetFirstTag(), *y = b.GetFirstTag(); x; x = x->GetNext(), y = y->GetNext())
+  {
+    EXPECT_EQ(x->GetType(), y->GetType());
+    EXPECT_EQ(x->GetName(), y->GetName());
+    ExpectSameContainer(*x->GetDataInstance(), *y->GetDataInstance());
+  }
+  if (!a.IsInstanceOf(Opoint))
+    return;
+  ExpectSameVariableTag(*a.GetTag(Tpoint), *b.GetTag(Tpoint));
+  const Int32 sets = a.IsInstanceOf(Opolygon) ? 7 : 2;
+  for (Int32 i = 0; i < sets; ++i)
+    ExpectSameSelection(static_cast<const PointObject&>(a).GetSelection(static_cast<SELECTIONSET>(i)),
+                        static_cast<const PointObject&>(b).GetSelection(static_cast<SELECTIONSET>(i)));
+  if (!a.IsInstanceOf(Opolygon))
+    return;
+  ExpectSameVariableTag(*a.GetTag(Tpolygon), *b.GetTag(Tpolygon));
+  const NgonBase* nx = static_cast<const PolygonObject&>(a).GetNgonBase();
+  const NgonBase* ny = static_cast<const PolygonObject&>(b).GetNgonBase();
+  ASSERT_EQ(nx == nullptr, ny == nullptr);
+  ASSERT_EQ(nx ? nx->GetCount() : 0, ny ? ny->GetCount() : 0);
+  for (Int32 r = 0; nx && r < nx->GetCount(); ++r)
+  {
+    ASSERT_EQ(nx->GetOutlines()[r].count, ny->GetOutlines()[r].count);
+    for (Int32 i = 0; i < nx->GetOutlines()[r].count; ++i)
+      EXPECT_EQ(nx->GetOutlines()[r].edges[i], ny->GetOutlines()[r].edges[i]);
+  }
+}
+
+// Compares two trees object by object in tree order.
+void ExpectSameTree(const BaseObject* a, const BaseObject* b)
+{
+  for (; a && b; a = a->GetNext(), b = b->GetNext())
+  {
+    ExpectSameObject(*a, *b);
+    ExpectSameTree(a->GetDown(), b->GetDown());
+  }
+  EXPECT_EQ(a == nullptr, b == nullptr);
+}
+
+// Compares whole documents: own data, modeling options and trees.
+void ExpectSameDocument(const BaseDocument& a, const BaseDocument& b)
+{
+  EXPECT_EQ(a.GetName(), b.GetName());
+  ExpectSameContainer(*a.GetDataInstance(), *b.GetDataInstance());
+  ExpectSameContainer(*a.GetModelingOptions(), *b.GetModelingOptions());
+  ExpectSameTree(a.GetFirstObject(), b.GetFirstObject());
+}
+
+// A path in the test's temporary directory.
+String TempPath(const char* name) { return ::testing::TempDir() + name; }
+
+// True when a file exists at path.
+Bool FileExists(const String& path)
+{
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+} // namespace
+
+TEST(HostDocumentFile, EveryObjectAndTagKindRoundTrips)
+{
+  TaggedScene scene;
+  const String path = TempPath("roundtrip.vdoc");
+  const redov::Result<void> saved = SaveDocument(*scene.doc, path);
+  ASSERT_TRUE(saved.IsOk()) << saved.GetError().ToString();
+  redov::Result<BaseDocument*> loaded = LoadDocument(path);
+  ASSERT_TRUE(loaded.IsOk()) << loaded.GetError().ToString();
+  HostPtr<BaseDocument> copy(loaded.GetValue());
+  ExpectSameDocument(*scene.doc, *copy);
+  const BaseObject* cube = FindObject(*copy, "cube");
+  ASSERT_NE(cube, nullptr);
+  for (const TagKindCase& kind : kTagKinds)
+  {
+    SCOPED_TRACE(kind.name);
+    const BaseTag* original = scene.cube->GetTag(kind.type, kind.nr);
+    const BaseTag* read = cube->GetTag(kind.type, kind.nr);
+    ASSERT_TRUE(original && read);
+    EXPECT_EQ(read->GetObject(), cube);
+    kind.expectSame(*original, *read);
+  }
+  std::remove(path.c_str());
+}
+
+TEST(HostDocumentFile, LinksNameTheLoadedObjects)
+{
+  TaggedScene scene;
+  FileStream stream;
+  HostPtr<BaseDocument> copy = WriteAndRead(*scene.doc, stream);
+  ASSERT_NE(copy, nullptr);
+  BaseObject* cube = FindObject(*copy, "cube");
+  BaseObject* root = FindObject(*copy, "root");
+  EXPECT_EQ(copy->GetDataInstance()->GetLink(1), cube);
+  EXPECT_EQ(root->GetDataInstance()->GetLink(6), cube);
+  EXPECT_EQ(root->GetDataInstance()->GetContainerInstance(8)->GetLink(1), FindObject(*copy, "points"));
+  PoseMorphTag* morphs = static_cast<PoseMorphTag*>(cube->GetTag(Tposemorph));
+  EXPECT_EQ(morphs->GetMorph(0)->GetNode(morphs, 0)->GetTargetObject(morphs, nullptr, nullptr), cube);
+}
+
+TEST(HostDocumentFile, WritingWhatWasReadGivesTheSameBytes)
+{
+  TaggedScene scene;
+  FileStream first;
+  HostPtr<BaseDocument> copy = WriteAndRead(*scene.doc, first);
+  ASSERT_NE(copy, nullptr);
+  FileStream second;
+  WriteOrFail(*copy, second);
+  ASSERT_EQ(first.GetSize(), second.GetSize());
+  EXPECT_EQ(std::memcmp(first.GetBytes(), second.GetBytes(), static_cast<std::size_t>(first.GetSize())), 0);
+}
+
+TEST(HostDocumentFile, EmptyDocumentRoundTrips)
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  FileStream stream;
+  HostPtr<BaseDocument> copy = WriteAndRead(*doc, stream);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetFirstObject(), nullptr);
+}
+
+TEST(HostDocumentFile, FailedSaveKeepsTheOldFile)
+{
+  TaggedScene scene;
+  HostPtr<BaseDocument> old = MakeDocument();
+  old->SetName("old");
+  const String path = TempPath("keep.vdoc");
+  ASSERT_TRUE(SaveDocument(*old, path).IsOk());
+  // Every allocation of the save in turn fails; then a save into a directory's place.
+  redov::Result<void> saved = redov::IllegalStateError("not run");
+  for (Int n = 1; saved.IsError(); ++n)
+  {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    {
+      redov::AllocFailureScope failure(n);
+      saved = SaveDocument(*scene.doc, path);
+    }
+    EXPECT_FALSE(FileExists(path + ".tmp"));
+    if (saved.IsOk())
+      break;
+    EXPECT_NE(saved.GetError().GetMessage().find(path), String::npos) << saved.GetError().GetMessage();
+    redov::Result<BaseDocument*> loaded = LoadDocument(path);
+    ASSERT_TRUE(loaded.IsOk()) << loaded.GetError().ToString();
+    HostPtr<BaseDocument> kept(loaded.GetValue());
+    EXPECT_EQ(kept->GetName(), "old");
+  }
+  // A directory where the temporary file would go blocks the save and stays.
+  ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);
+  EXPECT_TRUE(SaveDocument(*scene.doc, path).IsError());
+  EXPECT_TRUE(FileExists(path + ".tmp"));
+  ::rmdir((path + ".tmp").c_str());
+  const String directory = TempPath("keep_dir.vdoc");
+  ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
+  const redov::Result<void> intoDirectory = SaveDocument(*scene.doc, directory);
+  EXPECT_TRUE(intoDirectory.IsError());
+  EXPECT_FALSE(FileExists(directory + ".tmp"));
+  ::rmdir(directory.c_str());
+  std::remove(path.c_str());
+}
+
+namespace
+{
+// The fields of a small stored document that the damaged-file rows change. As written by
+// default it is the stored form of MakeSmallDocument: one polygon object "tri" with three
+// points, one triangle, a link to itself, a point selection, one n-gon record and a phong tag.
+struct SmallFile
+{
+  String magic = "VDOC";
+  Int32 version = 1;
+  Int32 objectCount = 1;
+  Int32 valueKind = static_cast<Int32>(VALUETYPE::LINK);
+  Bool pluginData = false;
+  Int32 linkTarget = 0;
+  Int32 pointCount = 3;
+  Bool pointsHeld = true;
+  Int32 corner = 2;
+  Int32 rangeFirst = 0;
+  Int32 rangeLast = 1;
+  Int32 ngonPolygon = 0;
+  Int32 tagCount = 1;
+  Int32 tagType = Tphong;
+  Int32 tagLevel = 0;
+  Bool tagDataTooLong = false;
+  Int32 childCount = 0;
+  Bool trailingBytes = false;
+};
+
+// Name, an empty container and no tracks: the node data of a node without parameters.
+void WriteEmptyNode(FileStream& out, const String& name)
+{
+  EXPECT_TRUE(out.WriteString(name) && out.WriteInt32(0) && out.WriteInt32(0) && out.WriteInt32(0));
+}
+
+// The stored form of a variable tag with count records (given as scalars; left out when
+// the records are not held).
+template <typename T>
+void WriteRecords(FileStream& out, Int32 count, std::initializer_list<T> scalars, Bool held = true)
+{
+  EXPECT_TRUE(out.WriteBool(held) && out.WriteBool(true) && out.WriteInt32(count));
+  for (const T& value : held ? scalars : std::initializer_list<T>())
+  {
+    if constexpr (std::is_same_v<T, Vector>)
+      EXPECT_TRUE(out.WriteVector(value));
+    else
+      EXPECT_TRUE(out.WriteInt32(value));
+  }
+}
+
+// Writes the small document field by field.
+void WriteSmallFile(const SmallFile& f, FileStream& out)
+{
+  EXPECT_TRUE(out.WriteString(f.magic) && out.WriteInt32(f.version));
+  WriteEmptyNode(out, "");
+  EXPECT_TRUE(out.WriteInt32(DOCUMENT_MODELINGOPTIONS) && out.WriteInt32(0));
+  EXPECT_TRUE(out.WriteInt32(f.objectCount) && out.WriteInt32(Opolygon) && out.WriteString("tri"));
+  EXPECT_TRUE(out.WriteInt32(0) && out.WriteInt32(1) && out.WriteInt32(5) && out.WriteInt32(f.valueKind) &&
+              out.WriteInt32(f.linkTarget) && out.WriteInt32(0));
+  const Matrix identity;
+  EXPECT_TRUE(out.WriteVector(identity.off) && out.WriteVector(identity.v1) && out.WriteVector(identity.v2) &&
+              out.WriteVector(identity.v3) && out.WriteInt32(0) && out.WriteBool(false));
+  FileStream objectData;
+  if (f.pluginData)
+  {
+    EXPECT_TRUE(objectData.WriteInt32(1));
+  }
+  EXPECT_TRUE(out.WriteInt32(0) && out.WriteBlock(objectData));
+  WriteRecords(out, f.pointCount, {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)}, f.pointsHeld);
+  WriteRecords(out, 1, {0, 1, f.corner, f.corner});
+  EXPECT_TRUE(out.WriteInt32(1) && out.WriteInt32(f.rangeFirst) && out.WriteInt32(f.rangeLast));
+  for (Int32 set = 1; set < 7; ++set)
+    EXPECT_TRUE(out.WriteInt32(0));
+  EXPECT_TRUE(out.WriteBool(true) && out.WriteInt32(1) && out.WriteInt32(1) && out.WriteInt32(f.ngonPolygon << 2));
+  EXPECT_TRUE(out.WriteInt32(f.tagCount) && out.WriteInt32(f.tagType) && out.WriteInt32(f.tagLevel));
+  WriteEmptyNode(out, "");
+  FileStream tagData;
+  if (f.tagDataTooLong)
+  {
+    EXPECT_TRUE(tagData.WriteInt32(0));
+  }
+  EXPECT_TRUE(out.WriteBlock(tagData) && out.WriteInt32(f.childCount));
+  if (f.trailingBytes)
+  {
+    EXPECT_TRUE(out.WriteInt32(0));
+  }
+}
+
+// The document SmallFile describes, built through the host.
+HostPtr<BaseDocument> MakeSmallDocument()
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  PolygonObject* tri =
+    MakePolygonObject({Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)}, {CPolygon{0, 1, 2, 2}}).release();
+  tri->SetName("tri");
+  doc->InsertObjectLast(tri);
+  EXPECT_TRUE(tri->GetDataInstance()->SetLink(5, tri).IsOk());
+  EXPECT_TRUE(tri->GetPointS()->SelectAll(0, 1));
+  const UInt32 code = 0;
+  EXPECT_NE(tri->GetAndBuildNgon(), nullptr);
+  EXPECT_TRUE(tri->GetNgonBase()->Create(&code, 1));
+  EXPECT_NE(tri->CreateDataTag(Tphong, 0), nullptr);
+  return doc;
+}
+
+struct DamageCase
+{
+  const char* name;
+  std::function<void(SmallFile&)> damage;
+  const char* message;
+};
+
+const DamageCase kDamages[] = {
+  {"wrong magic", [](SmallFile& f) { f.magic = "VDOX"; }, "not a document file"},
+  {"newer format version", [](SmallFile& f) { f.version = 2; }, "format version 2"},
+  {"negative object count", [](SmallFile& f) { f.objectCount = -1; }, "object count -1 is negative"},
+  {"huge object count", [](SmallFile& f) { f.objectCount = INT32_MAX; }, "object count 2147483647"},
+  {"unknown value kind", [](SmallFile& f) { f.valueKind = 99; }, "unknown value kind 99"},
+  {"link past the last object", [](SmallFile& f) { f.linkTarget = 1; }, "a link names object 1 of 1"},
+  {"link below none", [](SmallFile& f) { f.linkTarget = -2; }, "link to object -2"},
+  {"plugin data of an object without a plugin", [](SmallFile& f) { f.pluginData = true; },
+   "object type 5100 holds plugin data"},
+  {"negative point count", [](SmallFile& f) { f.pointCount = -1; }, "cannot read the points"},
+  {"huge point count", [](SmallFile& f) { f.pointCount = INT32_MAX; }, "cannot read the points"},
+  {"point count short of the records", [](SmallFile& f) { f.pointCount = 2; }, "cannot read the polygons"},
+  {"points without their data", [](SmallFile& f) { f.pointsHeld = false; }, "3 points without their data"},
+  {"corner past the last point", [](SmallFile& f) { f.corner = 3; }, "polygon 0 names point 3 of 3"},
+  {"negative corner", [](SmallFile& f) { f.corner = -1; }, "polygon 0 names point -1 of 3"},
+  {"negative selection index", [](SmallFile& f) { f.rangeFirst = -1; }, "cannot read selection set 0"},
+  {"selection range backwards", [](SmallFile& f) { f.rangeLast = -5; }, "cannot read selection set 0"},
+  {"n-gon names a missing polygon", [](SmallFile& f) { f.ngonPolygon = 1; }, "n-gon 0 names polygon 1 of 1"},
+  {"negative tag count", [](SmallFile& f) { f.tagCount = -1; }, "tag count -1"},
+  {"unknown tag type", [](SmallFile& f) { f.tagType = 12345; }, "unknown tag type 12345"},
+  {"newer tag level", [](SmallFile& f) { f.tagLevel = 1; }, "stored at level 1"},
+  {"negative tag level", [](SmallFile& f) { f.tagLevel = -1; }, "stored at level -1"},
+  {"tag data longer than the tag reads", [](SmallFile& f) { f.tagDataTooLong = true; }, "5 bytes of its data unread"},
+  {"tag data of another kind", [](SmallFile& f) { f.tagType = Tvertexmap; }, "data of tag type 5682 is damaged"},
+  {"huge child count", [](SmallFile& f) { f.childCount = INT32_MAX; }, "object count 2147483647"},
+  {"trailing bytes", [](SmallFile& f) { f.trailingBytes = true; }, "5 bytes after the end of the document"},
+};
+
+// Reads stream from its start; the error message, or "" when it loaded.
+String ReadError(FileStream& stream)
+{
+  stream.Seek(0);
+  redov::Result<BaseDocument*> doc = ReadDocument(stream);
+  if (doc.IsOk())
+  {
+    BaseDocument::Free(doc.GetValue());
+    return String();
+  }
+  EXPECT_TRUE(doc.GetError().Is(redov::ERROR_TYPE::ILLEGAL_ARGUMENT)) << doc.GetError().ToString();
+  return doc.GetError().GetMessage();
+}
+} // namespace
+
+TEST(HostDocumentFile, SmallFileIsWhatTheWriterWrites)
+{
+  FileStream handWritten;
+  WriteSmallFile(SmallFile(), handWritten);
+  FileStream written;
+  WriteOrFail(*MakeSmallDocument(), written);
+  ASSERT_EQ(handWritten.GetSize(), written.GetSize());
+  EXPECT_EQ(std::memcmp(handWritten.GetBytes(), written.GetBytes(), static_cast<std::size_t>(written.GetSize())), 0);
+  EXPECT_EQ(ReadError(handWritten), "");
+}
+
+TEST(HostDocumentFile, DamagedFilesFailWithTheirFault)
+{
+  for (const DamageCase& row : kDamages)
+  {
+    SCOPED_TRACE(row.name);
+    SmallFile fields;
+    row.damage(fields);
+    FileStream stream;
+    WriteSmallFile(fields, stream);
+    const String message = ReadError(stream);
+    EXPECT_NE(message.find(row.message), String::npos) << message;
+  }
+}
+
+TEST(HostDocumentFile, TruncatedAtEveryByteFails)
+{
+  FileStream whole;
+  WriteSmallFile(SmallFile(), whole);
+  for (Int64 n = 0; n < whole.GetSize(); ++n)
+  {
+    SCOPED_TRACE("cut at byte " + std::to_string(n));
+    FileStream cut;
+    ASSERT_TRUE(cut.SetBytes(whole.GetBytes(), n));
+    EXPECT_NE(ReadError(cut), "");
+  }
+}
+
+TEST(HostDocumentFile, AllocationFailureAtEveryStepFailsCleanly)
+{
+  TaggedScene scene;
+  FileStream stream;
+  WriteOrFail(*scene.doc, stream);
+  Bool loaded = false;
+  for (Int n = 1; !loaded; ++n)
+  {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    stream.Seek(0);
+    redov::AllocFailureScope failure(n);
+    redov::Result<BaseDocument*> doc = ReadDocument(stream);
+    loaded = doc.IsOk();
+    if (loaded)
+      BaseDocument::Free(doc.GetValue());
+  }
+  Bool written = false;
+  for (Int n = 1; !written; ++n)
+  {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    FileStream out;
+    ASSERT_TRUE(out.WriteInt32(7));
+    redov::AllocFailureScope failure(n);
+    written = WriteDocument(*scene.doc, out).IsOk();
+    if (!written)
+    {
+      EXPECT_EQ(out.GetSize(), 5);
+    }
+  }
+}
+
+TEST(HostDocumentFile, NestingDeeperThanTheLimitIsRefused)
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  BaseObject* parent = nullptr;
+  for (Int32 depth = 0; depth <= DOCUMENT_MAX_NESTING; ++depth)
+  {
+    BaseObject* object = BaseObject::Alloc(Onull);
+    ASSERT_NE(object, nullptr);
+    if (parent)
+      object->InsertUnderLast(parent);
+    else
+      doc->InsertObjectLast(object);
+    parent = object;
+  }
+  FileStream stream;
+  const redov::Result<void> written = WriteDocument(*doc, stream);
+  ASSERT_TRUE(written.IsError());
+  EXPECT_NE(written.GetError().GetMessage().find("deeper than"), String::npos);
+  EXPECT_EQ(stream.GetSize(), 0);
+}
+
+namespace
+{
+// Tag plugin of the plugin rows: an Int32 value stored at level 2; the level a read was
+// given is kept.
+constexpr Int32 ID_COUNTERTAG = 1999001;
+constexpr Int32 COUNTERTAG_LEVEL = 2;
+
+class CounterTagData : public TagData
+{
+public:
+  static NodeData* Alloc() { return HostNew<CounterTagData>(); }
+  Bool Read(BaseList2D*, FileStream& stream, Int32 level) override
+  {
+    levelRead = level;
+    return stream.ReadInt32(&value);
+  }
+  Bool Write(const BaseList2D*, FileStream& stream) const override { return stream.WriteInt32(value); }
+
+  Int32 value = 0;
+  Int32 levelRead = NOTOK;
+};
+
+// The counter data of a plugin tag.
+CounterTagData* CounterOf(const BaseTag* tag) { return static_cast<CounterTagData*>(tag->GetNodeData()); }
+
+// Registers the counter tag plugin for the scope.
+struct CounterPluginScope
+{
+  CounterPluginScope()
+  {
+    EXPECT_TRUE(RegisterTagPlugin(ID_COUNTERTAG, "counter", TAG_VISIBLE, CounterTagData::Alloc, String(), nullptr,
+                                  COUNTERTAG_LEVEL));
+  }
+  ~CounterPluginScope() { RemoveTagPlugin(ID_COUNTERTAG); }
+};
+} // namespace
+
+TEST(HostDocumentFile, PluginTagsStoreTheirDataWithTheirLevel)
+{
+  FileStream stream;
+  {
+    CounterPluginScope plugin;
+    HostPtr<BaseDocument> doc = MakeSmallDocument();
+    BaseTag* tag = doc->GetFirstObject()->CreateDataTag(ID_COUNTERTAG, 0);
+    ASSERT_NE(tag, nullptr);
+    CounterOf(tag)->value = 42;
+    HostPtr<BaseDocument> copy = WriteAndRead(*doc, stream);
+    ASSERT_NE(copy, nullptr);
+    const BaseTag* read = copy->GetFirstObject()->GetTag(ID_COUNTERTAG);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(CounterOf(read)->value, 42);
+    EXPECT_EQ(CounterOf(read)->levelRead, COUNTERTAG_LEVEL);
+  }
+  // Without the plugin its tags are of an unknown type.
+  EXPECT_NE(ReadError(stream).find("unknown tag type 1999001"), String::npos);
+}
+
+TEST(HostDocumentFile, WriterRefusesWhatTheReaderWould)
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  PolygonObject* object = PolygonObject::Alloc(0, 1);
+  ASSERT_NE(object, nullptr);
+  object->SetName("loose");
+  doc->InsertObjectLast(object);
+  FileStream stream;
+  const redov::Result<void> written = WriteDocument(*doc, stream);
+  ASSERT_TRUE(written.IsError());
+  EXPECT_NE(written.GetError().GetMessage().find("object \"loose\": polygon 0 names point 0 of 0"), String::npos)
+    << written.GetError().GetMessage();
+  EXPECT_EQ(stream.GetSize(), 0);
+}
+
+TEST(HostDocumentFile, TagDataCutAnywhereLeavesTheTagAsItWas)
+{
+  TaggedScene scene;
+  for (const TagKindCase& kind : kTagKinds)
+  {
+    SCOPED_TRACE(kind.name);
+    const BaseTag* original = scene.cube->GetTag(kind.type, kind.nr);
+    FileStream data;
+    ASSERT_TRUE(original->WriteTagData(data));
+    HostPtr<BaseTag> target(BaseTag::Alloc(kind.type));
+    ASSERT_NE(target, nullptr);
+    FileStream before;
+    ASSERT_TRUE(target->WriteTagData(before));
+    for (Int64 n = 0; n < data.GetSize(); ++n)
+    {
+      FileStream cut;
+      ASSERT_TRUE(cut.SetBytes(data.GetBytes(), n));
+      EXPECT_FALSE(target->ReadTagData(cut, 0)) << "cut at byte " << n;
+      FileStream after;
+      ASSERT_TRUE(target->WriteTagData(after));
+      ASSERT_EQ(after.GetSize(), before.GetSize()) << "cut at byte " << n;
+      EXPECT_EQ(std::memcmp(after.GetBytes(), before.GetBytes(), static_cast<std::size_t>(before.GetSize())), 0);
+    }
+    data.Seek(0);
+    EXPECT_TRUE(target->ReadTagData(data, 0));
+    // Kinds with data of their own read only the level they write.
+    data.Seek(0);
+    if (kind.type != Tphong)
+    {
+      EXPECT_FALSE(target->ReadTagData(data, 1));
+    }
+  }
+}
