@@ -1,27 +1,568 @@
 #include "utils/poly_to_mesh.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "redov/core/parallelfor.h"
+#include "redov/core/profiling.h"
+#include "utils/debugpreferences.h"
+#include "utils/poly_to_mesh_selections.h"
+#include "utils/tags_to_maps.h"
+#include "veriri/animation.h"
+#include "veriri/modeling.h"
+#include "veriri/preferences.h"
+
 namespace redov
 {
 
-Result<void> ConvertPolyToMeshObject(BaseDocument*, PolygonObject*, MeshObjectRef&, PolyMeshState&)
+namespace
 {
-  return FunctionNotImplementedError("ConvertPolyToMeshObject: not implemented yet");
+
+constexpr const char kUnit[] = "source/utils/poly_to_mesh";
+
+REDOV_PROFILING_FUNCTION(g_convertPolyToMeshProfile, kUnit, "ConvertPolyToMeshObject");
+REDOV_PROFILING_POINT(g_initializeDone, kUnit, "ConvertPolyToMeshObject", "meshObject Initialize()");
+REDOV_PROFILING_FUNCTION(g_convertVerticesProfile, kUnit, "ConvertVertices");
+REDOV_PROFILING_FUNCTION(g_convertPolygonsProfile, kUnit, "ConvertPolygons");
+REDOV_PROFILING_POINT(g_tablesPrepared, kUnit, "ConvertPolygons", "Prepared state translation memory");
+REDOV_PROFILING_POINT(g_ngonsDone, kUnit, "ConvertPolygons", "nGon processing");
+REDOV_PROFILING_FUNCTION(g_dropSmallNgonsProfile, kUnit, "DropSmallNgons");
+
+// Points copied per block of the parallel point copy.
+constexpr Int kPointBlock = 512;
+// Flags of the vertex and polygon appends (accepted by the mesh, changing nothing).
+constexpr Int32 kAppendVertexFlags = 6;
+constexpr Int32 kAppendPolygonFlags = 2;
+// An n-gon whose outline has at most this many edges is dissolved before the conversion.
+constexpr Int32 kSmallNgonEdges = 4;
+// The data flags handed to the host's n-gon drop and change application.
+constexpr Int32 kNoFlags = 0;
+
+// Corner code of a source polygon side: polygon in bits 0 to 29, side in bits 30 and 31.
+constexpr UInt32 CornerCode(UInt32 polygon, UInt32 side) { return polygon | side << 30; }
+
+// The four point indices of a source polygon as corners 0..3.
+struct PolygonCorners
+{
+  UInt32 point[4];
+  Bool triangle;
+};
+
+// The corners of polygon.
+PolygonCorners CornersOf(const CPolygon& polygon)
+{
+  return PolygonCorners{{static_cast<UInt32>(polygon.a), static_cast<UInt32>(polygon.b), static_cast<UInt32>(polygon.c),
+                         static_cast<UInt32>(polygon.d)},
+                        polygon.c == polygon.d};
 }
 
-Result<void> ConvertVertices(PolygonObject*, MeshObjectInterface*, PolyMeshState&)
+// Number of codes of an n-gon record; a record without a code array has none.
+Int32 CodeCount(const NgonOutline& record) { return record.edges ? std::max(record.count, 0) : 0; }
+
+// Number of codes of an n-gon record that carry an outline edge (bit 30 clear).
+Int32 OutlineEdgeCount(const NgonOutline& record)
 {
-  return FunctionNotImplementedError("ConvertVertices: not implemented yet");
+  Int32 count = 0;
+  for (Int32 i = 0; i < CodeCount(record); ++i)
+    count += (record.edges[i] & NGONCODE_NOEDGE) == 0 ? 1 : 0;
+  return count;
 }
 
-Result<void> ConvertPolygons(BaseDocument*, PolygonObject*, MeshObjectInterface*, BaseArray<MeshValue*>&,
-                             BaseArray<UInt32>&, PolyMeshState&)
+// Sets the count of table to count; entries beyond the old count are none (all bits set), the
+// others are kept. Fails only for lack of memory.
+template <typename T>
+Result<void> GrowToNone(BaseArray<T>& table, Int count)
 {
-  return FunctionNotImplementedError("ConvertPolygons: not implemented yet");
+  const Int oldCount = table.GetCount();
+  RETURN_IF_ERROR(table.Resize(count, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  std::fill(table.begin() + std::min(oldCount, count), table.end(), static_cast<T>(~T(0)));
+  return OK;
 }
 
-Result<void> DropSmallNgons(PolygonObject*)
+// Every point index of every polygon must name a point of the object; the first one that does not
+// is an illegal-state error (the host's polygon array is not trusted).
+Result<void> CheckPolygonPoints(const CPolygon* polygons, Int32 polygonCount, Int32 pointCount)
 {
-  return FunctionNotImplementedError("DropSmallNgons: not implemented yet");
+  for (Int32 q = 0; q < polygonCount; ++q)
+  {
+    const CPolygon& polygon = polygons[q];
+    const Int32 points[4] = {polygon.a, polygon.b, polygon.c, polygon.d};
+    for (Int32 point : points)
+    {
+      if (point < 0 || point >= pointCount)
+        return IllegalStateError(
+          FormatString("@: polygon @ names point @ of @", "ConvertPolygons", q, point, pointCount));
+    }
+  }
+  return OK;
+}
+
+// The edge entries of source polygon q: its sides as point pairs (smaller point low); a triangle
+// has the sides a-b, b-c, c-a and no fourth entry (none).
+void WriteEdgePairs(BaseArray<UInt64>& edgeTranslate, Int32 q, const CPolygon& polygon)
+{
+  const PolygonCorners corners = CornersOf(polygon);
+  const UInt32 a = corners.point[0], b = corners.point[1], c = corners.point[2], d = corners.point[3];
+  UInt64* entry = &edgeTranslate[4 * Int(q)];
+  entry[0] = PackEdge(a, b);
+  entry[1] = PackEdge(b, c);
+  entry[2] = corners.triangle ? PackEdge(c, a) : PackEdge(c, d);
+  entry[3] = corners.triangle ? kEdgeNone : PackEdge(d, a);
+}
+
+// Work data of the n-gon pass: the open chain, the finished outlines and one edge note per point.
+struct NgonWork
+{
+  BaseArray<MeshValue> chain;
+  BaseArray<BaseArray<MeshValue>> outlines;
+  BaseArray<UInt32> notes; // per point: source polygon | side << 30, or none
+};
+
+// Moves the chain into the outline list after checking that it returns to its first point (the
+// last point, equal to the first, is dropped); an illegal-state error for an open chain.
+Result<void> CloseChain(NgonWork& work)
+{
+  const Int count = work.chain.GetCount();
+  if (work.chain[count - 1] != work.chain[0])
+    return IllegalStateError(FormatString("@: n-gon outline does not close", "ConvertPolygons"));
+  work.chain.Pop();
+  RETURN_IF_ERROR(work.outlines.Append(std::move(work.chain)));
+  work.chain.Reset();
+  return OK;
+}
+
+// Starts the chain anew with the edge u-v and notes side note at u.
+Result<void> StartChain(NgonWork& work, MeshValue u, MeshValue v, UInt32 note)
+{
+  work.chain.Reset();
+  RETURN_IF_ERROR(work.chain.Append(u));
+  RETURN_IF_ERROR(work.chain.Append(v));
+  if (note != kTranslateNone)
+    work.notes[u] = note;
+  return OK;
+}
+
+// Extends the open chain by the outline edge u-v of a member polygon whose side starting at u is
+// note (none when u is no corner of it); a chain that cannot be extended is closed first.
+Result<void> ExtendChain(NgonWork& work, MeshValue u, MeshValue v, UInt32 note)
+{
+  BaseArray<MeshValue>& chain = work.chain;
+  if (chain.IsEmpty())
+    return StartChain(work, u, v, note);
+  if (chain.GetCount() == 2)
+  {
+    const MeshValue x0 = chain[0], x1 = chain[1];
+    if ((u == x0 && u != x1) || (v == x0 && v != x1))
+    {
+      work.notes[x1] = work.notes[x0];
+      chain[0] = x1;
+      chain[1] = x0;
+    }
+  }
+  const MeshValue last = chain[chain.GetCount() - 1];
+  if (u == last || v == last)
+  {
+    RETURN_IF_ERROR(chain.Append(u == last ? v : u));
+    if (note != kTranslateNone)
+      work.notes[last] = note;
+    return OK;
+  }
+  if (chain.GetCount() >= 3)
+    RETURN_IF_ERROR(CloseChain(work));
+  return StartChain(work, u, v, note);
+}
+
+// Builds the outlines of one n-gon record into work (hull first, as the codes give them). Codes are
+// checked against the object: a polygon beyond polygonCount or side 2 of a triangle is an
+// illegal-state error.
+Result<void> BuildRecordOutlines(const NgonOutline& record, const CPolygon* polygons, Int32 polygonCount,
+                                 NgonWork& work)
+{
+  work.chain.Reset();
+  work.outlines.Reset();
+  for (Int32 i = 0; i < CodeCount(record); ++i)
+  {
+    const UInt32 code = record.edges[i];
+    const Int32 q = NgonCodePolygon(code);
+    if (q >= polygonCount)
+      return IllegalStateError(FormatString("@: n-gon names polygon @ of @", "ConvertPolygons", q, polygonCount));
+    if (code & NGONCODE_NOEDGE)
+      continue;
+    const PolygonCorners corners = CornersOf(polygons[q]);
+    const Int32 side = NgonCodeSide(code);
+    if (corners.triangle && side == 2)
+      return IllegalStateError(FormatString("@: n-gon names side 2 of triangle @", "ConvertPolygons", q));
+    const MeshValue u = corners.point[side];
+    const MeshValue v = corners.point[(side + 1) & 3];
+    UInt32 j = kTranslateNone;
+    if (u == corners.point[0])
+      j = 0;
+    else if (u == corners.point[1])
+      j = 1;
+    else if (u == corners.point[2] && !corners.triangle)
+      j = 2;
+    else if (u == corners.point[3])
+      j = 3;
+    RETURN_IF_ERROR(ExtendChain(work, u, v, j == kTranslateNone ? kTranslateNone : CornerCode(q, j)));
+  }
+  if (work.chain.GetCount() >= 3)
+    RETURN_IF_ERROR(CloseChain(work));
+  return OK;
+}
+
+// Sets polygon from the record's finished outlines; it must come out as an n-gon (an outline list
+// that makes a plain polygon is no valid n-gon record and has no tessellation to fill).
+Result<void> InitNgonPolygon(MeshPolygon& polygon, const NgonWork& work, Int32 record)
+{
+  RETURN_IF_ERROR(polygon.Init(work.outlines));
+  if (!polygon.IsNgon() || !polygon.GetTessellationPtr())
+    return IllegalStateError(FormatString("@: n-gon record @ has no n-gon outline", "ConvertPolygons", record));
+  return OK;
+}
+
+// The running state of the polygon pass: the tables being filled, one member flag per source
+// polygon (set once an n-gon took it), the next slot of the polygon list and the members so far.
+struct PolygonPass
+{
+  explicit PolygonPass(MeshTranslation& tables) : translation(tables) {}
+
+  MeshTranslation& translation;
+  BaseArray<UChar> member;
+  Int slot = 0;
+  Int usedCount = 0;
+};
+
+// Enters source polygon q, made into mesh polygon m, as the next slot of the polygon list, with
+// its mesh polygon and its sides.
+void EnterPolygon(PolygonPass& pass, Int32 q, MeshValue m, const CPolygon& polygon)
+{
+  MeshTranslation& t = pass.translation;
+  t._polygonList[pass.slot] = static_cast<UInt32>(q);
+  t._polygonSlot[q] = static_cast<Int32>(pass.slot);
+  ++pass.slot;
+  t._polygonTranslate[q] = m;
+  WriteEdgePairs(t._edgeTranslate, q, polygon);
+}
+
+// Records the members of n-gon record k, mesh polygon m: every polygon the record names that no
+// earlier record made a member (the first mention wins), each entered in the slot list and as a
+// tessellation entry; a record with more members than the n-gon has room for is an illegal-state
+// error. The entries after the last member are zero-filled.
+Result<void> RecordNgonMembers(const NgonOutline& record, Int32 k, MeshValue m, MeshPolygon& polygon,
+                               const CPolygon* polygons, PolygonPass& pass)
+{
+  BaseArray<UChar>& member = pass.member;
+  MeshValue* tessellation = polygon.GetTessellationPtr();
+  const Int32 room = polygon.GetTessellationPolygonCount(true);
+  Int32 t = 0;
+  for (Int32 i = 0; i < CodeCount(record); ++i)
+  {
+    const Int32 q = NgonCodePolygon(record.edges[i]);
+    if (member[q])
+      continue;
+    if (t >= room)
+      return IllegalStateError(
+        FormatString("@: n-gon record @ has more members than its @ places", "ConvertPolygons", k, room));
+    member[q] = 1;
+    ++pass.usedCount;
+    EnterPolygon(pass, q, m, polygons[q]);
+    const PolygonCorners corners = CornersOf(polygons[q]);
+    std::memcpy(tessellation + 4 * Int(t), corners.point, sizeof(corners.point));
+    ++t;
+  }
+  std::fill(tessellation + 4 * Int(t), tessellation + 4 * Int(room), MeshValue(0));
+  return OK;
+}
+
+// Appends to ngonCornerTranslation the corner codes of n-gon polygon (one per entry of its full
+// vertex list: the note of the entry's point), then clears the notes of those points so the next
+// n-gon starts from none.
+Result<void> RecordNgonCorners(const MeshPolygon& polygon, NgonWork& work, BaseArray<MeshValue*>& ngonCornerTranslation)
+{
+  const Int32 count = polygon.GetAllVertexCount();
+  const MeshValue* vertices = polygon.GetAllVertexPtr();
+  MeshValue* corners = static_cast<MeshValue*>(AllocMemory(sizeof(MeshValue) * std::max<Int32>(count, 1)));
+  if (!corners)
+    return OutOfMemoryError();
+  if (ngonCornerTranslation.Append(corners).IsError())
+  {
+    FreeMemory(corners);
+    return OutOfMemoryError();
+  }
+  for (Int32 i = 0; i < count; ++i)
+    corners[i] = work.notes[vertices[i]];
+  for (Int32 i = 0; i < count; ++i)
+    work.notes[vertices[i]] = kTranslateNone;
+  return OK;
+}
+
+// Prints the polygon and edge tables on the host console.
+Result<void> DumpPolygonTables(const MeshTranslation& translation, Int32 polygonCount)
+{
+  BaseArray<String> lines;
+  RETURN_IF_ERROR(lines.Append(String(52, '-')));
+  RETURN_IF_ERROR(lines.Append(String("\n(PO>MO) Dump _polygonTranslate and _edgeTranslate tables")));
+  for (Int32 i = 0; i < polygonCount; ++i)
+  {
+    const UInt64* e = &translation._edgeTranslate[4 * Int(i)];
+    RETURN_IF_ERROR(lines.Append(FormatString(
+      "- P[@]: @, E0: (@, @), E1: (@, @), E2: (@, @), E3: (@, @)", i, translation._polygonTranslate[i], EdgeLow(e[0]),
+      EdgeHigh(e[0]), EdgeLow(e[1]), EdgeHigh(e[1]), EdgeLow(e[2]), EdgeHigh(e[2]), EdgeLow(e[3]), EdgeHigh(e[3]))));
+  }
+  RETURN_IF_ERROR(lines.Append(String()));
+  for (const String& line : lines)
+    PrintConsoleLine(line);
+  return OK;
+}
+
+// Reads the object's polygon array, its count and its n-gon records.
+struct PolygonSource
+{
+  const CPolygon* polygons = nullptr;
+  Int32 polygonCount = 0;
+  const NgonOutline* records = nullptr;
+  Int32 recordCount = 0;
+};
+
+PolygonSource ReadPolygonSource(const PolygonObject* obj)
+{
+  PolygonSource source;
+  source.polygonCount = obj->GetPolygonCount();
+  source.polygons = obj->GetPolygonR();
+  if (!source.polygons)
+    source.polygonCount = 0;
+  const NgonBase* ngons = obj->GetNgonBase();
+  source.records = ngons ? ngons->GetOutlines() : nullptr;
+  source.recordCount = source.records ? ngons->GetCount() : 0;
+  return source;
+}
+
+// Dissolves the small n-gons of obj when any record has at most 4 outline edges; the object's
+// arrays may move, so the source is read again afterwards.
+Result<void> DropSmallNgonsIfAny(PolygonObject* obj, PolygonSource& source)
+{
+  for (Int32 k = 0; k < source.recordCount; ++k)
+  {
+    if (OutlineEdgeCount(source.records[k]) <= kSmallNgonEdges)
+    {
+      RETURN_IF_ERROR(DropSmallNgons(obj));
+      source = ReadPolygonSource(obj);
+      return OK;
+    }
+  }
+  return OK;
+}
+
+// Sizes the per-polygon tables to polygonCount entries of none and the member flags to zero; the
+// plain out-of-memory error when one cannot grow.
+Result<void> PreparePolygonTables(Int32 polygonCount, PolygonPass& pass)
+{
+  MeshTranslation& t = pass.translation;
+  if (ResizeToNone(t._polygonTranslate, polygonCount).IsError() ||
+      ResizeToNone(t._edgeTranslate, 4 * Int(polygonCount)).IsError() ||
+      ResizeToNone(t._polygonList, polygonCount).IsError() || ResizeToNone(t._polygonSlot, polygonCount).IsError() ||
+      pass.member.Resize(polygonCount).IsError())
+    return OutOfMemoryError();
+  return OK;
+}
+
+// Appends one mesh n-gon per record in order, with its outlines, members and corner codes;
+// meshToPolyTranslation gets a none entry for each.
+Result<void> ConvertNgonRecords(const PolygonSource& source, Int32 pointCount, MeshObjectInterface* mesh,
+                                PolygonPass& pass, BaseArray<MeshValue*>& ngonCornerTranslation,
+                                BaseArray<UInt32>& meshToPolyTranslation)
+{
+  NgonWork work;
+  if (ResizeToNone(pass.translation._polygonListStart, mesh->GetPolygonCount() + source.recordCount).IsError() ||
+      ResizeToNone(work.notes, pointCount).IsError())
+    return OutOfMemoryError();
+  for (Int32 k = 0; k < source.recordCount; ++k)
+  {
+    const NgonOutline& record = source.records[k];
+    RETURN_IF_ERROR(BuildRecordOutlines(record, source.polygons, source.polygonCount, work));
+    ASSIGN_OR_RETURN(const MeshValue m, mesh->AppendPolygon());
+    pass.translation._polygonListStart[m] = static_cast<UInt32>(pass.slot);
+    MeshPolygon& polygon = mesh->_polygonStructure[m];
+    RETURN_IF_ERROR(InitNgonPolygon(polygon, work, k));
+    RETURN_IF_ERROR(RecordNgonMembers(record, k, m, polygon, source.polygons, pass));
+    RETURN_IF_ERROR(RecordNgonCorners(polygon, work, ngonCornerTranslation));
+  }
+  if (ResizeToNone(meshToPolyTranslation, mesh->GetPolygonCount()).IsError())
+    return OutOfMemoryError();
+  return OK;
+}
+
+// Appends every source polygon no n-gon took, in ascending order, as a mesh triangle or quad.
+Result<void> ConvertPlainPolygons(const PolygonSource& source, MeshObjectInterface* mesh, PolygonPass& pass,
+                                  BaseArray<UInt32>& meshToPolyTranslation)
+{
+  MeshTranslation& t = pass.translation;
+  const Int plainCount = source.polygonCount - pass.usedCount;
+  const Int listStartCount = mesh->GetPolygonCount() + plainCount;
+  if (GrowToNone(t._polygonListStart, listStartCount).IsError() ||
+      GrowToNone(meshToPolyTranslation, listStartCount).IsError())
+    return OutOfMemoryError();
+  ASSIGN_OR_RETURN(MeshValue i, mesh->AppendPolygons(plainCount, kAppendPolygonFlags));
+  for (Int32 q = 0; q < source.polygonCount; ++q)
+  {
+    if (pass.member[q])
+      continue;
+    const CPolygon& polygon = source.polygons[q];
+    t._polygonListStart[i] = static_cast<UInt32>(pass.slot);
+    EnterPolygon(pass, q, i, polygon);
+    mesh->_polygonStructure[i].SetPlain(polygon.a, polygon.b, polygon.c,
+                                        polygon.c == polygon.d ? MeshConstant::INVALID : MeshValue(polygon.d));
+    meshToPolyTranslation[i] = static_cast<UInt32>(q);
+    ++i;
+  }
+  return OK;
+}
+
+} // namespace
+
+Result<void> ConvertPolyToMeshObject(BaseDocument* doc, PolygonObject* obj, MeshObjectRef& mesh, PolyMeshState& state)
+{
+  ProfilingScope profile(g_convertPolyToMeshProfile);
+  if (!obj)
+    return IllegalArgumentError(FormatString("@: invalid PolygonObject", "ConvertPolyToMeshObject"));
+  if (!mesh)
+    return IllegalArgumentError(FormatString("@: invalid MeshObjectRef", "ConvertPolyToMeshObject"));
+  MeshObjectInterface* meshObject = mesh.Get();
+  meshObject->_matrix = obj->GetMatrix();
+  meshObject->Reset();
+  RETURN_IF_ERROR(meshObject->AppendMeshMap(Id(MESHMAPCLASS_DATA3D), MESHMAPTYPE::VERTEX));
+  RETURN_IF_ERROR(meshObject->AppendVertexSelections(2));
+  RETURN_IF_ERROR(meshObject->AppendEdgeSelections(4));
+  RETURN_IF_ERROR(meshObject->AppendPolygonSelections(2));
+  RETURN_IF_ERROR(ConvertVertices(obj, meshObject, state));
+
+  // The corner tables live only for this conversion; every way out frees them.
+  BaseArray<MeshValue*> ngonCornerTranslation;
+  BaseArray<UInt32> meshToPolyTranslation;
+  struct FreeCornerArrays
+  {
+    BaseArray<MeshValue*>& arrays;
+    ~FreeCornerArrays()
+    {
+      for (MeshValue* corners : arrays)
+        FreeMemory(corners);
+    }
+  } freeCornerArrays{ngonCornerTranslation};
+
+  RETURN_IF_ERROR(ConvertPolygons(doc, obj, meshObject, ngonCornerTranslation, meshToPolyTranslation, state));
+  RETURN_IF_ERROR(ConvertSelections(obj, *meshObject, state));
+  RETURN_IF_ERROR(meshObject->Initialize());
+  PassProfilingPoint(g_initializeDone);
+  return ConvertTagsToMeshMaps(doc, obj, meshObject, ngonCornerTranslation, meshToPolyTranslation, state);
+}
+
+Result<void> ConvertVertices(PolygonObject* obj, MeshObjectInterface* mesh, PolyMeshState& state)
+{
+  ProfilingScope profile(g_convertVerticesProfile);
+  if (!obj || !mesh)
+    return IllegalArgumentError(FormatString("@: invalid PolygonObject", "ConvertVertices"));
+  const Int32 pointCount = obj->GetPointCount();
+  if (pointCount <= 0)
+    return OK;
+  const Vector* points = obj->GetPointR();
+  if (!points)
+    return IllegalArgumentError(FormatString("@: invalid PolygonObject points array", "ConvertVertices"));
+  ModelingContext context;
+  ASSIGN_OR_RETURN(const MeshValue first, mesh->AppendVertices(pointCount, kAppendVertexFlags, context));
+  MeshMap* positions = mesh->GetMeshMap(0);
+  Vector* storage = positions ? static_cast<Vector*>(positions->GetWritableValueStorage()) : nullptr;
+  if (!storage || positions->GetDataType() != &GetDataType<Vector>())
+    return IllegalArgumentError(FormatString("@: invalid MeshObject vertices MeshMap", "ConvertVertices"));
+  state._translation._meshVertexCount = pointCount;
+  state._translation._pointCount = pointCount;
+
+  MeshMap* vertexIndex = nullptr;
+  AnimationTrack* track = obj->FindAnimationTrack(ParamId{ID_POINTANIMATION_TRACK, 0});
+  AnimationCurve* curve = track ? track->GetCurve(1, true) : nullptr;
+  if (curve && curve->GetKeyCount() >= 1)
+  {
+    ASSIGN_OR_RETURN(vertexIndex, mesh->AppendMeshMap(Id(MESHMAPCLASS_VERTEXINDEX), MESHMAPTYPE::VERTEX));
+  }
+
+  const Int blocks = (pointCount + kPointBlock - 1) / kPointBlock;
+  RETURN_IF_ERROR(ParallelFor(0, blocks, [&](Int block) -> Result<void> {
+    const Int from = block * kPointBlock;
+    const Int count = std::min<Int>(kPointBlock, pointCount - from);
+    std::memcpy(storage + first + from, points + from, sizeof(Vector) * count);
+    return OK;
+  }));
+
+  for (Int32 i = 0; vertexIndex && i < pointCount; ++i)
+    (void)vertexIndex->SetJoinedValueAs<Int32>(first + i, i);
+  return OK;
+}
+
+Result<void> DropSmallNgons(PolygonObject* obj)
+{
+  ProfilingScope profile(g_dropSmallNgonsProfile);
+  if (!obj || !obj->IsInstanceOf(Opolygon))
+    return IllegalArgumentError(String());
+  if (obj->CountNgons() <= 0)
+    return OK;
+  Modeling* modeling = Modeling::Alloc();
+  if (!modeling)
+    return IllegalStateError(String());
+  struct FreeModeling
+  {
+    Modeling*& modeling;
+    ~FreeModeling() { Modeling::Free(modeling); }
+  } freeModeling{modeling};
+  if (!modeling->InitObject(obj, kNoFlags))
+    return IllegalStateError(String());
+  const NgonOutline* records = obj->GetAndBuildNgon();
+  if (!records)
+    return IllegalStateError(String());
+  const Int32 polygonCount = obj->GetPolygonCount();
+  const Int32 recordCount = obj->CountNgons();
+  for (Int32 i = 0; i < recordCount; ++i)
+  {
+    if (OutlineEdgeCount(records[i]) <= kSmallNgonEdges)
+      (void)modeling->DropNgon(obj, polygonCount + i, kNoFlags);
+  }
+  if (!modeling->ApplyChanges(obj, kNoFlags, nullptr))
+    return IllegalStateError(String());
+  obj->Message(MSG_UPDATE);
+  return OK;
+}
+
+Result<void> ConvertPolygons(BaseDocument* doc, PolygonObject* obj, MeshObjectInterface* mesh,
+                             BaseArray<MeshValue*>& ngonCornerTranslation, BaseArray<UInt32>& meshToPolyTranslation,
+                             PolyMeshState& state)
+{
+  ProfilingScope profile(g_convertPolygonsProfile);
+  (void)doc;
+  if (!obj || !mesh)
+    return IllegalArgumentError(FormatString("@: invalid PolygonObject", "ConvertPolygons"));
+  MeshTranslation& translation = state._translation;
+  translation._polygonTranslate.Reset();
+  translation._edgeTranslate.Reset();
+  translation._polygonListStart.Reset();
+  translation._polygonList.Reset();
+
+  PolygonSource source = ReadPolygonSource(obj);
+  RETURN_IF_ERROR(DropSmallNgonsIfAny(obj, source));
+  const Int32 pointCount = obj->GetPointCount();
+  RETURN_IF_ERROR(CheckPolygonPoints(source.polygons, source.polygonCount, pointCount));
+
+  PolygonPass pass(translation);
+  RETURN_IF_ERROR(PreparePolygonTables(source.polygonCount, pass));
+  PassProfilingPoint(g_tablesPrepared);
+  if (source.recordCount >= 1)
+  {
+    RETURN_IF_ERROR(ConvertNgonRecords(source, pointCount, mesh, pass, ngonCornerTranslation, meshToPolyTranslation));
+    PassProfilingPoint(g_ngonsDone);
+  }
+  if (pass.usedCount != source.polygonCount)
+    RETURN_IF_ERROR(ConvertPlainPolygons(source, mesh, pass, meshToPolyTranslation));
+
+  if (IsConversionDumpEnabled(PREFS_DEBUG_TRANSLATION))
+    RETURN_IF_ERROR(DumpPolygonTables(translation, source.polygonCount));
+  return OK;
 }
 
 } // namespace redov

@@ -4,6 +4,7 @@
 
 #include "customdata_fixture.h"
 #include "redov/core/alloc.h"
+#include "veriri/documentfile.h"
 
 namespace customdatatest
 {
@@ -64,6 +65,41 @@ TEST_F(StoredFormTest, RoundTripKeepsModeCountValuesAndStreamPosition)
       EXPECT_EQ(EntryCount(copy.get()), shape.entries);
       EXPECT_EQ(DataOf(copy.get())->GetElementCount(), DataOf(tag)->GetElementCount());
       ExpectValues(copy.get(), kind, 3);
+    }
+  }
+}
+
+TEST_F(StoredFormTest, SavedAndReloadedDocumentKeepsTheTags)
+{
+  for (const Shape& shape : SHAPES)
+  {
+    for (VALUEKIND kind : KINDS)
+    {
+      SCOPED_TRACE(std::string(shape.name) + " / " + NameOf(kind));
+      HostPtr<BaseDocument> doc = testsupport::MakeDocument();
+      PolygonObject* object = shape.make().release();
+      doc->InsertObjectLast(object);
+      BaseTag* tag = AttachTag(object, kind, shape.mode);
+      FillValues(tag, kind, 4);
+      FileStream stream;
+      ASSERT_TRUE(WriteDocument(*doc, stream).IsOk());
+
+      stream.Seek(0);
+      redov::Result<BaseDocument*> loaded = ReadDocument(stream);
+      ASSERT_TRUE(loaded.IsOk()) << loaded.GetError().GetMessage();
+      HostPtr<BaseDocument> reloaded(loaded.GetValue());
+      ASSERT_NE(reloaded->GetFirstObject(), nullptr);
+      BaseTag* copy = reloaded->GetFirstObject()->GetTag(TagTypeOf(kind));
+      ASSERT_NE(copy, nullptr);
+      EXPECT_TRUE(copy->IsInstanceOf(Tcustomdatabase));
+      EXPECT_EQ(DataOf(copy)->GetMode(), shape.mode);
+      EXPECT_EQ(EntryCount(copy), shape.entries);
+      ExpectValues(copy, kind, 4);
+
+      // A document cut short fails to load as a whole.
+      FileStream cut;
+      ASSERT_TRUE(cut.SetBytes(stream.GetBytes(), stream.GetSize() - 9));
+      EXPECT_TRUE(ReadDocument(cut).IsError());
     }
   }
 }

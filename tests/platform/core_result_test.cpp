@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "redov/core/basearray.h"
 #include "redov/core/id.h"
 #include "redov/core/result.h"
@@ -160,4 +162,18 @@ TEST(Assert, ReportsAndContinues)
   const Int count = 3;
   DebugAssert(index < count);
   EXPECT_TRUE(capture.Contains("Assertion failed: index < count"));
+}
+
+// Allocations are counted on every thread, also after the thread has ended.
+TEST(CoreAlloc, CountIncludesOtherThreads)
+{
+  const Int before = GetAllocCount();
+  std::thread worker([] {
+    for (int i = 0; i < 10; ++i)
+      FreeMemory(AllocMemory(16));
+  });
+  worker.join();
+  void* block = AllocMemory(16);
+  FreeMemory(block);
+  EXPECT_EQ(GetAllocCount() - before, 11);
 }

@@ -1,7 +1,10 @@
 #include "redov/core/alloc.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 namespace redov
 {
@@ -10,12 +13,47 @@ namespace
 {
 std::atomic<Int> g_failCountdown{0};
 std::atomic<Bool> g_failSticky{false};
-std::atomic<Int> g_allocCount{0};
+
+// Allocations are counted per thread, so that parallel loops do not all write one shared counter;
+// GetAllocCount adds up the live threads' counts and those of the threads that ended.
+struct AllocCounts
+{
+  std::mutex mutex;
+  std::vector<const std::atomic<Int>*> live;
+  Int ended = 0;
+};
+
+// The registry of counts; never destroyed, so threads ending during shutdown still find it.
+AllocCounts& Counts()
+{
+  static AllocCounts* counts = new AllocCounts();
+  return *counts;
+}
+
+// This thread's count, entered in the registry for the thread's lifetime.
+struct ThreadAllocCount
+{
+  std::atomic<Int> count{0};
+  ThreadAllocCount()
+  {
+    std::lock_guard<std::mutex> lock(Counts().mutex);
+    Counts().live.push_back(&count);
+  }
+  ~ThreadAllocCount()
+  {
+    AllocCounts& counts = Counts();
+    std::lock_guard<std::mutex> lock(counts.mutex);
+    counts.ended += count.load(std::memory_order_relaxed);
+    counts.live.erase(std::find(counts.live.begin(), counts.live.end(), &count));
+  }
+};
+
+thread_local ThreadAllocCount t_allocCount;
 
 // True when this fallible allocation must fail by injection.
 Bool InjectedFailureDue()
 {
-  g_allocCount.fetch_add(1, std::memory_order_relaxed);
+  t_allocCount.count.fetch_add(1, std::memory_order_relaxed);
   Int current = g_failCountdown.load(std::memory_order_relaxed);
   while (current > 0)
   {
@@ -59,6 +97,14 @@ void InjectAllocFailure(Int nth, Bool sticky)
 
 void ClearAllocFailure() { InjectAllocFailure(0, false); }
 
-Int GetAllocCount() { return g_allocCount.load(std::memory_order_relaxed); }
+Int GetAllocCount()
+{
+  AllocCounts& counts = Counts();
+  std::lock_guard<std::mutex> lock(counts.mutex);
+  Int total = counts.ended;
+  for (const std::atomic<Int>* count : counts.live)
+    total += count->load(std::memory_order_relaxed);
+  return total;
+}
 
 } // namespace redov
