@@ -124,8 +124,7 @@ void CustomDataTagData::Reset()
   _data.Reset();
   _dataClass.Reset();
   _meshMapClass.Reset();
-  _centerValues.Reset();
-  _sourceValues.Reset();
+  ClearTransferBuffers();
 }
 
 redov::Result<void> CustomDataTagData::SetElementCount(Int64 count)
@@ -199,6 +198,13 @@ Bool CustomDataTagData::Message(BaseList2D* node, Int32 type, void* data)
     icon->filled = GetIcon(_dataClass->GetIcon(true), icon->dat);
     return true;
   }
+  const IndexTranslationMaps* maps = static_cast<const IndexTranslationMaps*>(data);
+  if (type == MSG_PRETRANSLATE_POLYGONS && _mode == MODE_POLYVERTEX && !PrepareTransfer(maps))
+    return false;
+  if (type == MSG_TRANSLATE_POLYGONS && _mode == MODE_POLYVERTEX && !ApplyTransfer(maps))
+    return false;
+  if (type == MSG_TRANSLATE_POINTS && _mode == MODE_VERTEX && maps && TransferPointValues(*maps).IsError())
+    return false;
   const Int32 countChange = _mode == MODE_VERTEX ? MSG_POINTS_CHANGED : MSG_POLYGONS_CHANGED;
   if (type == countChange)
   {

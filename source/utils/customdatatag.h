@@ -6,12 +6,14 @@
 // writes it.
 #pragma once
 
-#include "redov/core/blockarray.h"
 #include "redov/core/valuearray.h"
 #include "redov/mesh/meshmapcontainer.h"
 #include "redov/mesh_misc/customdatatagclass.h"
+#include "veriri/indextranslation.h"
 #include "veriri/nodedata.h"
 #include "veriri/tagdata.h"
+
+class PolygonObject;
 
 // Storage mode of a custom data tag.
 enum class CUSTOMDATATAG_MODE : Int32
@@ -88,14 +90,71 @@ public:
   // or an entry outside the storage does nothing.
   void SetEntry(Int64 entry, const void* value);
 
+  // Records the corner values of the polygons a modeling operation is about to change, with
+  // each polygon's mean value and mean position (per-corner mode). Every call first empties
+  // what an earlier call left; false (buffers empty) for a malformed record or out of memory.
+  Bool PrepareTransfer(const IndexTranslationMaps* maps);
+  // Gives the changed polygons' corners their values from the recorded ones (per-corner mode)
+  // and empties the buffers; false when a corner or record was out of range, or the tag has
+  // no polygon object (the buffers then stay until the next prepare).
+  Bool ApplyTransfer(const IndexTranslationMaps* maps);
+  // Moves, interpolates and averages per-point values after a modeling operation; reads come
+  // from a copy taken first. An error for a malformed record (valid records are applied).
+  redov::Result<void> TransferPointValues(const IndexTranslationMaps& maps);
+
 private:
-  // Corner record of a modeling operation (filled only while one runs).
+  // Corner record of a modeling operation (filled only while one runs): its source entries
+  // are _sourceCorners[firstSource, firstSource + sourceCount); centerIndex is -1 until the
+  // record has its mean value and position.
   struct CornerRecord
   {
-    const void* firstSource = nullptr;
+    Int64 firstSource = 0;
     Int64 sourceCount = 0;
-    Int64 centerIndex = 0;
+    Int64 centerIndex = -1;
   };
+  // One recorded corner: its value in _sourceValues, its point before the operation and the
+  // point that one translates to.
+  struct SourceEntry
+  {
+    Int64 valueIndex = -1;
+    Int32 point = -1;
+    Int32 translatedPoint = -1;
+  };
+
+  // Empties every operation buffer.
+  void ClearTransferBuffers();
+  // Records every polygon map record that needs it, then every polygon source record, from
+  // object as it is before the operation; an error leaves partly filled buffers.
+  redov::Result<void> RecordSources(const IndexTranslationMaps& maps, const PolygonObject& object);
+  // Fills corner record row from source polygon (ordinary or n-gon) of object; an error for
+  // an index outside the object, the storage or the n-gon list.
+  redov::Result<void> RecordSourcePolygon(const IndexTranslationMaps& maps, const PolygonObject& object, Int64 row,
+                                          Int32 source);
+  // Appends the entries of the corners of ordinary polygon of object.
+  redov::Result<void> AppendPolygonCorners(const PolygonObject& object, Int32 polygon);
+  // Gives record row its centre (mean value and position of its entries), translates and
+  // sorts its entries; an error for a point outside object.
+  redov::Result<void> FinishRecord(const IndexTranslationMaps& maps, const PolygonObject& object, Int64 row);
+  // Computes the values of polygon's corners into targets (four values of the class's type)
+  // from corner record row, then from the records of its group for corners still missing;
+  // done tells which corners got a value.
+  void InterpolatePolygonValues(const IndexTranslationMaps& maps, const CPolygon& polygon, Int32 polygonIndex,
+                                Int64 row, redov::ValueArray& targets, Bool done[4]);
+  // Computes the value of point (after the operation) into target from corner record row;
+  // false when the record has no source for it or an index is out of range (target may be
+  // partly written then).
+  Bool InterpolateCornerValue(const IndexTranslationMaps& maps, Int32 point, void* target, Int64 row);
+  // The first source entry of record whose translated point is point, or null.
+  const SourceEntry* FindSource(const CornerRecord& record, Int32 point) const;
+  // The recorded value of entry, or null (the record marked malformed) when its index is out of range.
+  const void* SourceValue(const SourceEntry& entry);
+  // A fresh single value of the class's type: the class's default when withDefault, else the
+  // type's own default.
+  redov::Result<redov::StrongRef<redov::ValueArray>> NewValue(Bool withDefault) const;
+  // Appends a copy of value to the recorded values; the entry naming it and point.
+  redov::Result<SourceEntry> AppendSourceValue(Int32 point, const void* value);
+  // Appends a zero centre position and a fresh centre value; their index.
+  redov::Result<Int64> AppendCenter();
 
   // A storage made ready for a class and mode, with the class, its mesh-map class and display
   // object, not yet taken by the tag.
@@ -124,10 +183,14 @@ private:
   redov::Result<redov::Id> GetRegisteredClassId() const;
 
   redov::BaseArray<CornerRecord> _cornerRecords;
-  redov::BlockArray<Int64, 1024> _sourceCorners;
+  redov::BaseArray<SourceEntry> _sourceCorners;
   redov::StrongRef<redov::ValueArray> _centerValues;
   redov::StrongRef<redov::ValueArray> _sourceValues;
   redov::BaseArray<Vector> _centerPositions;
+  // Values recorded in _sourceValues (the array grows ahead of it, by doubling).
+  Int64 _sourceValueCount = 0;
+  // Set while applying when a record named an edge, projection, row or value out of range.
+  Bool _recordMalformed = false;
   Int32 _mode = static_cast<Int32>(CUSTOMDATATAG_MODE::POLYVERTEX);
   redov::MeshMapContainer _data;
   redov::StrongRef<redov::CustomDataTagClassInterface> _dataClass;
