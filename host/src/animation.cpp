@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "elementremap.h"
 #include "hostlibraries.h"
 #include "veriri/library.h"
 
@@ -153,6 +154,43 @@ void PointAnimationData::DropTag(Bool pointTag)
   VariableTag*& tag = pointTag ? _points : _tangents;
   HostDelete(tag);
   tag = nullptr;
+}
+
+Bool PointAnimationData::FollowPointCount(const VariableChanged& change)
+{
+  Bool ok = !_points || _points->Message(MSG_POINTS_CHANGED, const_cast<VariableChanged*>(&change));
+  if (!_tangents)
+    return ok;
+  // Two tangents per point: the record moves element pairs.
+  redov::BaseArray<Int32> pairMap;
+  if (change.map)
+  {
+    if (!pairMap.Resize(static_cast<Int>(change.oldCount) * 2).IsOk())
+      return false;
+    for (Int32 i = 0; i < change.oldCount; ++i)
+    {
+      const Int32 target = change.map[i];
+      pairMap[2 * i] = target < 0 ? -1 : 2 * target;
+      pairMap[2 * i + 1] = target < 0 ? -1 : 2 * target + 1;
+    }
+  }
+  VariableChanged pairs{2 * change.oldCount, 2 * change.newCount, change.map ? pairMap.GetFirst() : nullptr};
+  return _tangents->Message(MSG_POINTS_CHANGED, &pairs) && ok;
+}
+
+Bool FollowPointCountInTracks(BaseList2D& node, const VariableChanged& change)
+{
+  AnimationTrack* track = node.FindAnimationTrack(ParamId{ID_POINTANIMATION_TRACK, 0});
+  AnimationCurve* curve = track ? track->GetCurve() : nullptr;
+  Bool ok = true;
+  for (Int32 k = 0; curve && k < curve->GetKeyCount(); ++k)
+  {
+    const ParameterValue* value = curve->GetKey(k)->GetDataInstance()->GetData(ID_POINTANIMATION_KEYDATA);
+    CustomValueData* data = value ? value->GetCustomData(DTYPE_POINTANIMATION) : nullptr;
+    if (data)
+      ok = static_cast<PointAnimationData*>(data)->FollowPointCount(change) && ok;
+  }
+  return ok;
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "redov/core/basearray.h"
 #include "veriri/tagdata.h"
 
+class BaseList2D;
 class BaseSelect;
 
 // Copies the count elements of data (elementSize bytes each, null for none) into dest, a
@@ -28,6 +29,8 @@ template <typename T>
 Bool RemapElementArray(redov::BaseArray<T>& values, Int32 groupSize, const VariableChanged& change)
 {
   const Int32 count = static_cast<Int32>(values.GetCount() / groupSize);
+  if (!change.map && change.newCount == count)
+    return true;
   redov::BaseArray<T> result;
   if (!result.Resize(static_cast<Int>(change.newCount) * groupSize).IsOk())
     return false;
@@ -35,3 +38,7 @@ Bool RemapElementArray(redov::BaseArray<T>& values, Int32 groupSize, const Varia
   values.Swap(result);
   return true;
 }
+
+// Moves the points and tangents of every key of node's point-level animation track through a
+// point count-change record, as the node's own points move; false when memory runs out.
+Bool FollowPointCountInTracks(BaseList2D& node, const VariableChanged& change);

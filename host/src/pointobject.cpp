@@ -67,6 +67,7 @@ Bool PointObject::ResizePoints(Int32 pointCount, const Int32* map)
     if (select)
       ok = RemapSelection(*select, change, 1) && ok;
   }
+  ok = FollowPointCountInTracks(*this, change) && ok;
   return SendCountChangeToTags(MSG_POINTS_CHANGED, change) && ok;
 }
 

@@ -144,6 +144,9 @@ Bool VariableTag::ApplyChange(const VariableChanged& change)
     _count = change.newCount;
     return true;
   }
+  // Nothing moves when the count stays and no map reorders the elements.
+  if (!change.map && change.newCount == _count)
+    return true;
   Bool ok = true;
   void* block = RemapElementBlock(_data, _count, GetElementSize(), change, ok);
   if (!ok)

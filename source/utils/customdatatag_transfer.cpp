@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr Int32 MODE_VERTEX = static_cast<Int32>(CUSTOMDATATAG_MODE::VERTEX);
-
 // True when every count of maps is non-negative.
 Bool HasValidCounts(const IndexTranslationMaps& maps)
 {

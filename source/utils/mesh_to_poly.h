@@ -19,8 +19,8 @@
 // withSelections), tags from mesh maps and point-level animation, and sends MSG_UPDATE. fromMesh
 // false copies the object's points into the map instead, unless the point count changes.
 // center and halfSize receive the bounding box of the points when both are given. A mesh without
-// maps leaves the object alone. Fails on a null obj or a positionMap beyond the maps
-// (illegal argument), a stop request (thread cancelled), lack of memory and failed host calls;
+// maps leaves the object alone. Fails on a null obj, a positionMap beyond the maps or malformed
+// polygons (illegal argument), a stop request (thread cancelled), lack of memory and failed host calls;
 // the object may then be partly written, the state and the mesh stay as they are.
 redov::Result<void> ConvertMeshToPolyObject(BaseDocument* doc, BaseThread* thread, redov::MeshObjectInterface& mesh,
                                             PolygonObject* obj, PolyMeshState& state, redov::Vector* center,
@@ -30,7 +30,8 @@ redov::Result<void> ConvertMeshToPolyObject(BaseDocument* doc, BaseThread* threa
 // Writes the positions of positionMap into obj's points (fromMesh true) or the points into the map
 // (fromMesh false), through translation's point split and the map's position transform; then the
 // bounding box into center and halfSize when both are given. Assumes obj already holds
-// translation._pointCount points. Fails when the map cannot be made writable or for lack of memory.
+// translation._pointCount points. Fails (illegal argument) on a map whose values hold no position, and
+// when the object's points cannot be had.
 redov::Result<void> ConvertVertices(redov::MeshObjectInterface& mesh, PolygonObject* obj, redov::MeshMap& positionMap,
                                     MeshTranslation& translation, redov::Bool fromMesh, redov::Vector* center,
                                     redov::Vector* halfSize);
@@ -39,7 +40,9 @@ redov::Result<void> ConvertVertices(redov::MeshObjectInterface& mesh, PolygonObj
 // triangle or quad, the tessellation's piece count for an n-gon) and rebuilds the n-gon records;
 // fills state._translation's polygon and edge tables. ngonCount is the number of n-gons. Assumes
 // obj holds the pieces' total of polygons and the translation lists are sized. Fails on a stop
-// request, lack of memory, and when the host refuses the n-gon records or the polygon array.
+// request, lack of memory, when the host refuses the n-gon records or the polygon array, and
+// (illegal argument) on a polygon or tessellation naming a vertex without a point, or n-gons in an
+// object of more polygons than an n-gon edge code can name.
 redov::Result<void> ConvertPolygons(BaseThread* thread, redov::MeshObjectInterface& mesh, PolygonObject* obj,
                                     redov::MeshMap& positionMap, const redov::BaseArray<redov::UInt32>& pieceCounts,
                                     const redov::MeshValue& ngonCount, PolyMeshState& state);

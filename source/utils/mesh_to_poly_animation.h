@@ -26,7 +26,8 @@ redov::Result<AnimationTrackHandle> ClonePointAnimationTrack(PolygonObject* poly
 // before the change, in the old point order) through the mesh's vertex-index map (map 1): point j of
 // a key takes point k of the saved key where map 1 holds k for vertex j, and keeps its value where it
 // holds -1. Without a saved track, without map 1 as a vertex-index map, or without a current track,
-// nothing changes. Fails (illegal state) when the key counts differ or a key's data cannot be read.
+// nothing changes. Points beyond either key's points are left alone. Fails (illegal state) when
+// the key counts differ or a key's data cannot be read or written.
 // savedTrack is freed on every way out.
 redov::Result<void> RemapPointAnimation(const redov::MeshObjectInterface& mesh, PolygonObject* polyObject,
                                         AnimationTrackHandle savedTrack);

@@ -18,8 +18,6 @@
 #include "veriri/tagdata.h"
 #include "veriri/variabletag.h"
 
-class iCustomDataTag;
-
 // Writes every record of state._mapSyncInfo back into its tag (records in parallel); pose morph
 // tags are put in and out of their edit bracket around the pass when doc is given and the state is
 // not immediate. The first error stops the pass and is returned; tags already written stay written.
@@ -38,22 +36,22 @@ redov::Result<void> ConvertMeshMapToTag(BaseDocument* doc, BaseThread* thread, c
 // tag itself for a custom data tag, else null. Fails on a tag type that is carried by no rule
 // (illegal argument) and when the weight buffer cannot grow.
 redov::Result<void> GetConvertMeshMapToTagInfo(PolygonObject* polyObject, BaseTag* tag, redov::Int32 tagType,
-                                               const MapSyncInfo& info, iCustomDataTag* customTag, void*& writableData,
+                                               const MapSyncInfo& info, BaseTag* customTag, void*& writableData,
                                                const void*& readableData,
                                                redov::BaseArray<redov::Float32>& weightBuffer,
                                                MORPHDATATYPE& morphDataType, redov::Int32& dataIndex,
                                                redov::Int32& dataSubIndex);
 
 // The fast UV write-back of an immediate state: each polygon's corners from the UV map's value of
-// the corner's vertex at the polygon's mesh polygon, written into the UVW tag without reading it.
-// Fails on a stop request.
-redov::Result<void> ConvertMeshMapToTagImmediate(BaseThread* thread, const redov::MeshMap& map, VariableTag* uvwTag,
+// the corner's vertex at the polygon's mesh polygon, written into polygonCount records of the UVW
+// tag's data without reading them (zero where the map has no value; polygons that name no mesh
+// polygon are left alone). Fails on a stop request.
+redov::Result<void> ConvertMeshMapToTagImmediate(BaseThread* thread, const redov::MeshMap& map, UVWStruct* uvwData,
                                                  const CPolygon* polygons, redov::Int32 polygonCount,
                                                  const MeshTranslation& translation);
 
-// Writes map's value at every polygon corner into a custom data tag kept per corner. Fails on a stop
-// request and when the tag refuses a value.
+// Writes map's value at every polygon corner into a custom data tag kept per corner (corners without
+// a value keep theirs). Fails on a stop request.
 redov::Result<void> ConvertDisjointCustomData(BaseThread* thread, const redov::MeshObjectInterface& mesh,
-                                              const redov::MeshMap* map, iCustomDataTag* tag,
-                                              redov::UInt32 polygonCount, const CPolygon* polygons,
-                                              const MeshTranslation& translation);
+                                              const redov::MeshMap* map, BaseTag* tag, redov::UInt32 polygonCount,
+                                              const CPolygon* polygons, const MeshTranslation& translation);

@@ -79,3 +79,32 @@ TEST(HostPointAnimation, MissingPiecesAnswerNull)
   track->SetCurveMissing(true);
   EXPECT_EQ(track->GetCurve(), nullptr);
 }
+
+TEST(HostPointAnimation, KeysFollowTheObjectsPointCountChanges)
+{
+  HostPtr<PolygonObject> object = MakeQuadStrip(1); // four points
+  AnimationTrack* track = AddPointAnimation(object.get(), 2);
+  AnimationKey* key = track->GetCurve()->GetKey(1);
+  ParameterValue value;
+  ASSERT_TRUE(key->ReadParameterValue(ParamId{ID_POINTANIMATION_KEYDATA, DTYPE_POINTANIMATION}, value));
+  VariableTag* tangents =
+    GetPointAnimationTangentTag(static_cast<PointAnimationData*>(value.GetCustomData(DTYPE_POINTANIMATION)));
+  tangents->WritableData<Tpoint>()[2 * 3 + 1] = Vector(5, 5, 5); // second tangent of point 3
+  ASSERT_TRUE(key->WriteParameterValue(ParamId{ID_POINTANIMATION_KEYDATA, DTYPE_POINTANIMATION}, value));
+
+  // A resize keeps the first points and zero-fills the new ones.
+  ASSERT_TRUE(object->ResizeObject(6, 1));
+  EXPECT_EQ(KeyPoint(key, 3), Vector(3, 1, 0));
+  EXPECT_EQ(KeyPoint(key, 5), Vector());
+
+  // A remap moves every point (and its two tangents) to its new place and drops the unmapped ones.
+  const Int32 pointMap[6] = {2, -1, 0, 1, -1, -1};
+  ASSERT_TRUE(object->RemapElements(pointMap, 3, nullptr, 1));
+  EXPECT_EQ(KeyPoint(key, 0), Vector(2, 1, 0));
+  EXPECT_EQ(KeyPoint(key, 1), Vector(3, 1, 0));
+  EXPECT_EQ(KeyPoint(key, 2), Vector(0, 1, 0));
+  ASSERT_TRUE(key->ReadParameterValue(ParamId{ID_POINTANIMATION_KEYDATA, DTYPE_POINTANIMATION}, value));
+  tangents = GetPointAnimationTangentTag(static_cast<PointAnimationData*>(value.GetCustomData(DTYPE_POINTANIMATION)));
+  ASSERT_EQ(tangents->GetElementCount(), 6);
+  EXPECT_EQ(tangents->ReadableData<Tpoint>()[2 * 1 + 1], Vector(5, 5, 5));
+}

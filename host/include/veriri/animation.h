@@ -114,6 +114,9 @@ public:
   VariableTag* GetTangentTag() const { return _tangents; }
   // Test switch: drops one of the tags.
   void DropTag(Bool pointTag);
+  // Moves the points and tangents through a point count-change record (the object's points were
+  // resized or remapped); false when memory runs out.
+  Bool FollowPointCount(const VariableChanged& change);
 
 private:
   PointAnimationData() = default;

@@ -1,0 +1,154 @@
+// The way back from a mesh object: points, triangles and quads, n-gon pieces and records, the
+// translation tables, over a table of small meshes, with parallel loops on and off.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "back_fixture.h"
+#include "redov/core/parallelfor.h"
+#include "redov/core/profiling.h"
+#include "support/mesh_builder.h"
+#include "utils/mesh_to_poly.h"
+
+using namespace redov;
+using namespace backtest;
+using testsupport::MeshBuilder;
+
+namespace
+{
+
+struct MeshCase
+{
+  const char* name;
+  std::function<void(MeshBuilder&)> build;
+};
+
+const MeshCase kMeshes[] = {
+  {"triangle",
+   [](MeshBuilder& b) {
+     b.Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Triangle(0, 1, 2);
+   }},
+  {"strip", [](MeshBuilder& b) { b.Grid(2, 1); }},
+  {"triangle plus quad",
+   [](MeshBuilder& b) {
+     b.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}}).Quad(0, 1, 2, 3).Triangle(1, 4, 2);
+   }},
+  {"pentagon",
+   [](MeshBuilder& b) {
+     b.Points({{0, 0, 0}, {2, 0, 0}, {3, 1.5, 0}, {1, 3, 0}, {-1, 1.5, 0}}).Ngon({0, 1, 2, 3, 4});
+   }},
+  {"ring",
+   [](MeshBuilder& b) {
+     b.Points({{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}})
+       .NgonWithHoles({{0, 1, 2, 3}, {4, 7, 6, 5}});
+   }},
+  {"two n-gons sharing an edge",
+   [](MeshBuilder& b) {
+     b.Points(
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}})
+       .Ngon({0, 1, 2, 7, 6, 5})
+       .Ngon({2, 3, 4, 9, 8, 7});
+   }},
+  {"quad, empty polygon, n-gon",
+   [](MeshBuilder& b) {
+     b.Grid(1, 1).Points({{3, 0, 0}, {4, 0, 0}, {5, 1, 0}, {4, 2, 0}, {3, 2, 0}}).EmptyPolygon().Ngon({4, 5, 6, 7, 8});
+   }},
+};
+
+MeshObjectRef Build(const MeshCase& row)
+{
+  MeshBuilder builder;
+  row.build(builder);
+  Result<MeshObjectRef> mesh = builder.Build();
+  EXPECT_TRUE(mesh.IsOk()) << ErrorText(mesh);
+  return mesh.IsOk() ? std::move(mesh).GetValue() : MeshObjectRef();
+}
+
+// The properties every written object has, whatever its mesh.
+void CheckWritten(const MeshObjectInterface& mesh, const BackRun& run)
+{
+  ASSERT_TRUE(run.result.IsOk()) << ErrorText(run.result);
+  const PolygonObject& object = *run.object;
+  const MeshTranslation& translation = run.state._translation;
+
+  ASSERT_EQ(object.GetPointCount(), mesh.GetVertexCount());
+  for (Int32 p = 0; p < object.GetPointCount(); ++p)
+    EXPECT_EQ(object.GetPointR()[p], mesh.GetVertexPosition(p)) << "point " << p;
+
+  Int32 pieces = 0;
+  Int32 ngonRecords = 0;
+  for (Int m = 0; m < mesh.GetPolygonCount(); ++m)
+  {
+    const MeshPolygon& polygon = *mesh.GetPolygon(m);
+    const Int32 count = polygon.IsNgon() ? polygon.GetTessellationPolygonCount(false) : 1;
+    ASSERT_EQ(translation.GetPieceCount(UInt32(m)), count) << "mesh polygon " << m;
+    pieces += count;
+    for (Int32 k = 0; k < count; ++k)
+    {
+      const UInt32 q = translation.GetPiece(UInt32(m), k);
+      ASSERT_LT(Int32(q), object.GetPolygonCount());
+      const CPolygon& written = object.GetPolygonR()[q];
+      if (polygon.IsEmpty())
+      {
+        EXPECT_EQ(translation._polygonTranslate[q], kTranslateNone);
+        continue;
+      }
+      EXPECT_EQ(translation._polygonTranslate[q], UInt32(m));
+      const MeshValue* corners = polygon.IsNgon() ? polygon.GetTessellationPtr() + 4 * k : nullptr;
+      const CPolygon expected = corners
+                                  ? CPolygon{Int32(corners[0]), Int32(corners[1]), Int32(corners[2]), Int32(corners[3])}
+                                  : CPolygon{Int32(polygon[0]), Int32(polygon[1]), Int32(polygon[2]),
+                                             polygon.IsTriangle() ? Int32(polygon[2]) : Int32(polygon[3])};
+      EXPECT_EQ(std::vector<Int32>({written.a, written.b, written.c, written.d}),
+                std::vector<Int32>({expected.a, expected.b, expected.c, expected.d}))
+        << "piece " << k << " of mesh polygon " << m;
+      const UInt64* sides = &translation._edgeTranslate[Int(q) * 4];
+      EXPECT_EQ(sides[0], PackEdge(written.a, written.b));
+      EXPECT_EQ(sides[2], written.IsTriangle() ? PackEdge(written.c, written.a) : PackEdge(written.c, written.d));
+    }
+    if (polygon.IsNgon() && count >= 2)
+    {
+      EXPECT_EQ(RecordOutlines(object, ngonRecords), MeshOutlines(polygon)) << "n-gon " << m;
+      ++ngonRecords;
+    }
+  }
+  EXPECT_EQ(object.GetPolygonCount(), pieces);
+  EXPECT_EQ(translation._objectPolygonCount, pieces);
+  EXPECT_EQ(object.CountNgons(), ngonRecords);
+  EXPECT_EQ(object.GetMessageLog().GetCount() > 0 ? *object.GetMessageLog().GetLast() : 0, MSG_UPDATE);
+}
+
+} // namespace
+
+TEST(MeshToPoly, WritesPointsPolygonsAndNgonRecords)
+{
+  for (const Bool parallel : {true, false})
+  {
+    g_enableParallelFor = parallel;
+    for (const MeshCase& row : kMeshes)
+    {
+      SCOPED_TRACE(std::string(row.name) + (parallel ? " parallel" : " serial"));
+      const MeshObjectRef mesh = Build(row);
+      const std::unique_ptr<BackRun> run = ConvertBack(mesh, SYNCFLAGS::SYNCFLAGS_ALL);
+      CheckWritten(*mesh, *run);
+    }
+  }
+  g_enableParallelFor = true;
+}
+
+TEST(MeshToPoly, StepsMarkTheirProfilingPointsInOrder)
+{
+  std::vector<std::string> labels;
+  const ProfilingRecorder previous = SetProfilingRecorder([&labels](const ProfilingPoint& point, std::string_view) {
+    if (point.GetKind() == PROFILING_POINT_KIND::INNER && std::string(point.GetFunction()) == "ConvertMeshToPolyObject")
+      labels.push_back(point.GetLabel());
+  });
+  const MeshObjectRef mesh = Build(kMeshes[3]);
+  const std::unique_ptr<BackRun> run = ConvertBack(mesh, SYNCFLAGS::SYNCFLAGS_ALL);
+  SetProfilingRecorder(previous);
+  ASSERT_TRUE(run->result.IsOk());
+  EXPECT_EQ(labels, std::vector<std::string>(
+                      {"BuildTranslationTable", "count polygons", "plain polygon translation tables", "ResizeObject",
+                       "resize translation tables", "ConvertVertices", "ConvertPolygons", "ConvertSelections",
+                       "ConvertMeshMapsToTags", "polyObject->Message(MSG_UPDATE)"}));
+}
