@@ -1,6 +1,8 @@
 // Containers as an array of id/value entries in insertion order.
 #include "veriri/basecontainer.h"
 
+#include "veriri/basedocument.h"
+
 Int BaseContainer::FindIndex(Int32 id) const
 {
   for (Int i = 0; i < _entries.GetCount(); ++i)
@@ -97,6 +99,20 @@ BaseList2D* BaseContainer::GetLink(Int32 id) const
 {
   const ParameterValue* value = GetData(id);
   return value ? value->GetLink() : nullptr;
+}
+
+BaseList2D* BaseContainer::GetLink(Int32 id, const BaseDocument* doc) const
+{
+  BaseList2D* node = GetLink(id);
+  if (!node || !doc)
+    return nullptr;
+  if (node == doc)
+    return node;
+  if (const auto* tag = dynamic_cast<const BaseTag*>(node))
+    return tag->GetObject() && tag->GetObject()->GetDocument() == doc ? node : nullptr;
+  if (const auto* object = dynamic_cast<const BaseObject*>(node))
+    return object->GetDocument() == doc ? node : nullptr;
+  return nullptr;
 }
 
 BaseContainer* BaseContainer::GetContainerInstance(Int32 id) const

@@ -62,7 +62,10 @@ Bool BaseList2D::ReadParameterValue(const ParamId& id, ParameterValue& value) co
 
 Bool BaseList2D::WriteParameterValue(const ParamId& id, const ParameterValue& value)
 {
-  return _data.SetData(id.id, value).IsOk();
+  if (_data.SetData(id.id, value).IsError())
+    return false;
+  SetDirty(DIRTYFLAGS::DATA);
+  return true;
 }
 
 void BaseList2D::SetDirty(DIRTYFLAGS flags)
@@ -86,6 +89,8 @@ UInt32 BaseList2D::GetDirty(DIRTYFLAGS flags) const
 Bool BaseList2D::Message(Int32 id, void* data)
 {
   (void)data;
+  if (id == MSG_UPDATE)
+    SetDirty(DIRTYFLAGS::DATA);
   std::lock_guard<std::mutex> lock(MessageLogMutex());
   (void)_messageLog.Append(id);
   return false;

@@ -1,7 +1,9 @@
 // Object hierarchy, tag list, clone and copy.
 #include "veriri/baseobject.h"
 
+#include "pluginregistry.h"
 #include "veriri/basedocument.h"
+#include "veriri/objectplugin.h"
 #include "veriri/polygonobject.h"
 #include "veriri/sdstag.h"
 
@@ -19,6 +21,8 @@ BaseObject* BaseObject::Alloc(Int32 type)
     }
     return object;
   }
+  if (FindObjectPlugin(type))
+    return AllocPluginObject(type);
   return HostNew<BaseObject>(type);
 }
 
@@ -33,6 +37,7 @@ void BaseObject::Free(BaseObject*& object)
 BaseObject::~BaseObject()
 {
   KillLinks();
+  EvaluationAccess::FreeEvaluationState(this);
   while (_down)
   {
     BaseObject* child = _down;

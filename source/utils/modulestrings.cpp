@@ -1,3 +1,9 @@
 #include "utils/modulestrings.h"
 
-redov::String LoadModuleString(redov::Int32) { return redov::String(); }
+ModuleResource& GetModuleResource()
+{
+  static ModuleResource resource;
+  return resource;
+}
+
+redov::String LoadModuleString(redov::Int32 id) { return GetModuleResource().LoadString(id); }

@@ -1,8 +1,13 @@
-// The module's resource strings, looked up by id.
+// The module's resources: its string table and resource folder, loaded when the host sends the
+// resource message and freed at the module's end.
 #pragma once
 
 #include "redov/core/string.h"
+#include "veriri/resource.h"
+
+// The module's one resource store.
+ModuleResource& GetModuleResource();
 
 // The module's resource string of id; the empty string while the module has no resources loaded
-// (the module keeps no string table of its own yet, so every id answers the empty string).
+// or its table has no such string.
 redov::String LoadModuleString(redov::Int32 id);

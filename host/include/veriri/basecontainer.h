@@ -5,6 +5,8 @@
 #include "redov/core/result.h"
 #include "veriri/parametervalue.h"
 
+class BaseDocument;
+
 class BaseContainer
 {
 public:
@@ -40,6 +42,9 @@ public:
   String GetString(Int32 id, const String& def = String()) const;
   // The linked node, or null (absent, not a link, or the node is gone).
   BaseList2D* GetLink(Int32 id) const;
+  // The linked node when it lies in doc (the document itself, an object of its tree or a tag of
+  // such an object), else null.
+  BaseList2D* GetLink(Int32 id, const BaseDocument* doc) const;
   // The sub-container held under id (owned by this container), or null.
   BaseContainer* GetContainerInstance(Int32 id) const;
 

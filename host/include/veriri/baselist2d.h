@@ -42,7 +42,7 @@ public:
   Int32 GetType() const override { return _type; }
   // Reads the parameter from the node's container.
   Bool ReadParameterValue(const ParamId& id, ParameterValue& value) const override;
-  // Writes the parameter into the node's container.
+  // Writes the parameter into the node's container and raises its DATA dirty count.
   Bool WriteParameterValue(const ParamId& id, const ParameterValue& value) override;
 
   // The node's plugin data object (plugin nodes only), or null.
@@ -65,7 +65,8 @@ public:
   // The dirty count of one flag.
   UInt32 GetDirty(DIRTYFLAGS flags) const;
 
-  // Delivers a message; the node logs its id and answers whether it handled it.
+  // Delivers a message; the node logs its id and answers whether it handled it. MSG_UPDATE raises
+  // the DATA dirty count (the node's data changed).
   virtual Bool Message(Int32 id, void* data = nullptr);
   // Ids of the messages this node received, oldest first.
   const redov::BaseArray<Int32>& GetMessageLog() const { return _messageLog; }

@@ -5,7 +5,6 @@
 #include "veriri/hierarchyhelp.h"
 
 class BaseDocument;
-class NodeData;
 struct DependenceRecord;
 
 class BaseObject : public BaseList2D
@@ -85,8 +84,6 @@ public:
   Bool CopyTo(BaseList2D* dest, COPYFLAGS flags) const override;
 
   // Generators and their evaluation (see veriri/evaluation.h).
-  // The plugin instance of an object of a registered plugin type, or null.
-  NodeData* GetNodeData() const override { return _nodeData; }
   // The output kept from the last build (owned by the object), or null; one cache per object, so
   // hh is accepted and not used.
   BaseObject* GetCache(HierarchyHelp* hh = nullptr) const;
@@ -126,6 +123,7 @@ protected:
 private:
   friend class BaseDocument;
   friend class BaseTag;
+  friend struct EvaluationAccess;
   BaseObject* _up = nullptr;
   BaseObject* _down = nullptr;
   BaseObject* _next = nullptr;
@@ -135,7 +133,6 @@ private:
   Matrix _matrix;
   Int32 _info = 0;
   Bool _active = false;
-  NodeData* _nodeData = nullptr;
   BaseObject* _cache = nullptr;
   DependenceRecord* _dependence = nullptr;
 };

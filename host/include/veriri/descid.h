@@ -5,6 +5,14 @@
 
 class BaseList2D;
 
+// Data type ids of description parameters.
+inline constexpr Int32 DTYPE_GROUP = 1;
+inline constexpr Int32 DTYPE_BUTTON = 8;
+inline constexpr Int32 DTYPE_LONG = 15;
+inline constexpr Int32 DTYPE_REAL = 19;
+inline constexpr Int32 DTYPE_BOOL = 400006001;
+inline constexpr Int32 DTYPE_BASELISTLINK = 133;
+
 // One level of a parameter id: the id, its data type (0: any) and the plugin that made it (0: any).
 struct DescLevel
 {

@@ -2,15 +2,12 @@
 // registered type gives a host object whose behaviour comes from a plugin instance the module makes.
 #pragma once
 
-#include "veriri/resource.h"
+#include "veriri/nodedata.h"
 
-class NodeData;
+class BaseBitmap;
 
 // Info flag: the object builds output objects (the host asks it for them when evaluating).
 inline constexpr Int32 OBJECT_GENERATOR = 4;
-
-// Makes a new plugin instance from the platform allocator; null when memory runs out.
-using DataAllocator = NodeData* (*)();
 
 // One registered object plugin.
 struct ObjectPluginInfo
@@ -25,11 +22,13 @@ struct ObjectPluginInfo
 };
 
 // Registers an object plugin: the host keeps copies of the name, description name and icon (the
-// caller frees its icon afterwards). False, with a diagnostic line, for an id that is not positive
-// or already registered, or a null allocator; false when memory runs out.
+// caller frees its icon afterwards) and registers the description name for id. False, with a
+// diagnostic line, for an id that is not positive or already registered, or a null allocator;
+// false when memory runs out.
 Bool RegisterObjectPlugin(Int32 id, const String& name, Int32 info, DataAllocator allocator, const String& description,
                           const BaseBitmap* icon, Int32 diskLevel);
-// Removes a registration; objects of the type made before keep their instances. False when none.
+// Removes a registration and its description name; objects of the type made before keep their
+// instances. False when none.
 Bool UnregisterObjectPlugin(Int32 id);
 // The registration of id, or null.
 const ObjectPluginInfo* FindObjectPlugin(Int32 id);

@@ -74,6 +74,13 @@ public:
   Bool InitResources();
 
 private:
+  // Action 1: counts an accepted init; the first checks the table and keeps the path.
+  Int32 Init(const HostFunctionTable* table, const char* modulePath);
+  // Action 2: the module's start, only after an accepted init.
+  Bool Start();
+  // Action 3: counts down; the last runs the module's end and frees resources and path.
+  void End();
+  // Drops the module's resources and forgets the kept answer.
   void FreeResources();
 
   ModuleFunctions _functions;

@@ -9,15 +9,7 @@
 
 #include "redov/core/basearray.h"
 #include "redov/core/result.h"
-#include "veriri/types.h"
-
-// Data type ids of description parameters.
-inline constexpr Int32 DTYPE_GROUP = 1;
-inline constexpr Int32 DTYPE_BUTTON = 8;
-inline constexpr Int32 DTYPE_LONG = 15;
-inline constexpr Int32 DTYPE_REAL = 19;
-inline constexpr Int32 DTYPE_BOOL = 400006001;
-inline constexpr Int32 DTYPE_BASELISTLINK = 133;
+#include "veriri/descid.h"
 
 // One parameter of a description resource.
 struct DescriptionResourceEntry
@@ -63,6 +55,11 @@ public:
   String LoadString(Int32 id) const;
 
 private:
+  // Reads every *.str file of folder (none is fine) into the string table.
+  redov::Result<void> LoadStrings(const String& folder);
+  // Reads every *.res file of folder (none is fine) into the store.
+  redov::Result<void> LoadDescriptions(const String& folder);
+
   struct StringEntry
   {
     Int32 id = 0;

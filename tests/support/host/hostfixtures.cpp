@@ -98,6 +98,14 @@ HostPtr<BaseDocument> MakeDocument()
   return HostPtr<BaseDocument>(doc);
 }
 
+Int32 CountChildren(const BaseObject* object)
+{
+  Int32 count = 0;
+  for (const BaseObject* child = object->GetDown(); child; child = child->GetNext())
+    ++count;
+  return count;
+}
+
 void SetDebugPreferences(Bool enable, Bool tags, Bool translation)
 {
   BaseContainer debug(PREFS_DEBUG);

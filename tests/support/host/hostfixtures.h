@@ -48,6 +48,18 @@ int CountUvSeamPoints(const PolygonObject& object);
 // An empty document.
 HostPtr<BaseDocument> MakeDocument();
 
+// Moves a detached object under parent as its last child; parent owns it afterwards.
+template <typename T>
+T* InsertUnder(BaseObject* parent, HostPtr<T> object)
+{
+  T* raw = object.release();
+  raw->InsertUnderLast(parent);
+  return raw;
+}
+
+// Number of children of object.
+Int32 CountChildren(const BaseObject* object);
+
 // Sets the debug switches of the preferences sub-container 22010.
 void SetDebugPreferences(Bool enable, Bool tags, Bool translation);
 // Removes the debug sub-container from the preferences.

@@ -1,0 +1,5 @@
+// Host-internal: closing every open document (module unload).
+#pragma once
+
+// Frees every document the host holds.
+void FreeOpenDocuments();

@@ -1,0 +1,57 @@
+// The module's entry: the exported entry function, and the module's start, end and messages.
+#include "redov/core/moduleinit.h"
+#include "tools/zoradero_generator_registration.h"
+#include "utils/customdatatag_registration.h"
+#include "utils/modulestrings.h"
+#include "veriri/pluginentry.h"
+
+Bool ModuleStart();
+void ModuleEnd();
+Bool ModuleMessage(Int32 id, void* data);
+
+namespace
+{
+// The lowest host API version this build accepts.
+constexpr Int32 REQUIRED_HOST_API_VERSION = ZORADERO_API_VERSION;
+
+PluginEntry g_entry(ModuleFunctions{&ModuleStart, &ModuleEnd, &ModuleMessage}, REQUIRED_HOST_API_VERSION,
+                    &GetModuleResource());
+
+// The free hook of the custom data tags: removes the library, tag plugins, mesh-map classes and
+// description the start registered, when the module's free list runs.
+redov::ModuleInitRecord g_customDataRecord("net.zidavirav.zoradero", "source/zoradero_main", nullptr,
+                                           &FreeCustomDataTagRegistrations);
+} // namespace
+
+// Registers the custom data tags (unless the host offers their library; a failure there is
+// reported and the module goes on without them), then the module's plugins; false (and nothing
+// further tried) when a plugin registration fails.
+Bool ModuleStart()
+{
+  (void)StartCustomDataTags();
+  if (!RegisterZoraderoGenerator())
+    return false;
+  return true;
+}
+
+// Nothing to do: the host removes the registrations, and the module's resources are freed after.
+void ModuleEnd() {}
+
+// Message 0 (the host started) answers true; message 1 loads the module's resources once and
+// answers whether they loaded; others are not handled.
+Bool ModuleMessage(Int32 id, void* data)
+{
+  (void)data;
+  if (id == MODULEMESSAGE_STARTED)
+    return true;
+  if (id == MODULEMESSAGE_INITRESOURCES)
+    return g_entry.InitResources();
+  return false;
+}
+
+// The module's one entry point, called by the host with an action code.
+extern "C" __attribute__((visibility("default"))) Int32 re3_main(Int32 action, void* argument1, void* argument2,
+                                                                 void* argument3)
+{
+  return g_entry.Handle(action, argument1, argument2, argument3);
+}
