@@ -1,6 +1,7 @@
-# Two entry points: `make test` builds the sanitizer tree and runs every test; `make run` builds
-# the release tree and thickens the examples into build/out. Both install missing Debian packages
-# first (as root, or through sudo).
+# Two entry points: `make test` builds the sanitizer tree and runs every test, then the
+# ThreadSanitizer tree and its conversion and driver tests; `make run` builds the release tree and
+# thickens the examples into build/out. Both install missing Debian packages first (as root, or
+# through sudo).
 # The build directories can be moved, e.g. `make test TEST_DIR=build/mine`.
 
 PACKAGES := cmake ninja-build g++ clang libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libcli11-dev
@@ -10,8 +11,12 @@ RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
 OUT_DIR ?= build/out
 FUZZ_DIR ?= build/fuzz
+TSAN_DIR ?= build/tsan
+# The tests that run under ThreadSanitizer, by target and by ctest label.
+TSAN_TARGETS := conversion_tests driver_tests
+TSAN_LABELS := conversion|driver
 
-.PHONY: run test deps build-release build-test bench fuzz clean
+.PHONY: run test test-tsan deps build-release build-test build-tsan bench fuzz clean
 
 # Installs the packages that dpkg does not list as installed; no network call when none is missing.
 deps:
@@ -31,8 +36,16 @@ build-test: deps
 	cmake --preset test -B $(TEST_DIR)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
+build-tsan: deps
+	cmake --preset tsan -B $(TSAN_DIR)
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TARGETS)
+
 test: build-test
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-tsan
+
+test-tsan: build-tsan
+	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)'
 
 # Thickens every example into $(OUT_DIR) and prints each run's summary. When the build cannot
 # thicken (zhost prints why), it describes the examples instead and says so.

@@ -13,7 +13,8 @@
 // parameters is only tested for null. Fails with an illegal-argument error for a null document,
 // null parameters, an object that is not a polygon object, or an offset that is NaN or infinite
 // (all before anything changes); otherwise with the first failing step's error, after releasing
-// the object's state, and without MSG_UPDATE. A failed write-back may leave the object partly
-// written; a failure before the write-back leaves it as it was.
+// the object's state and putting back a copy of the object taken before the conversion (so the
+// object ends thickened or as it was), without MSG_UPDATE. Distinct objects may be thickened on
+// several threads at once; the same object on two threads at once is not supported.
 redov::Result<void> Zoradero(BaseObject* object, BaseDocument* document, BaseContainer* parameters,
                              const ZoraderoSettings& settings, const SelectionIndexList& selections);

@@ -1,0 +1,228 @@
+// Driver benchmark: a polygon object of 64K and 1M quads (a wavy grid) with a UV tag that has
+// seams, thickened through Zoradero: the whole driver on a fresh object (first build), the driver
+// on an object whose converted state is already cached (rebuild), and its three stages alone
+// (conversion, engine, write-back), at 1, 2, 4 and 8 threads. Reports the time per polygon.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <oneapi/tbb/global_control.h>
+
+#include "bench_support.h"
+#include "tools/zoradero.h"
+#include "tools/zoradero_thicken.h"
+#include "utils/meshobject_sync.h"
+#include "veriri/basedocument.h"
+#include "veriri/polygonobject.h"
+
+using namespace redov;
+
+namespace
+{
+
+using benchsupport::Require;
+
+constexpr SYNCFLAGS kCached = SYNCFLAGS::SYNCFLAGS_ALL;
+
+// Every seam column of quads starts a new UV island: u jumps by 100 there.
+constexpr int kSeamEvery = 64;
+
+// An n x n grid of unit quads on a gentle wave with a UV tag (u, v from the point, u shifted per
+// column band, so that points on a band's border carry two UVs).
+PolygonObject* WavyGridObject(int n)
+{
+  const Int32 row = n + 1;
+  PolygonObject* object = PolygonObject::Alloc(row * row, n * n);
+  if (!object)
+    Require(Result<void>(OutOfMemoryError("PolygonObject::Alloc failed")));
+  Vector* points = object->GetPointW();
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      points[j * row + i] = Vector(i, j, 0.8 * std::sin(i / 7.0) * std::cos(j / 9.0));
+  CPolygon* polygons = object->GetPolygonW();
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+    {
+      const Int32 a = j * row + i;
+      polygons[j * n + i] = CPolygon{a, a + 1, a + row + 1, a + row};
+    }
+  BaseTag* uvw = object->CreateDataTag(Tuvw, n * n);
+  if (!uvw)
+    Require(Result<void>(OutOfMemoryError("CreateDataTag failed")));
+  UVWStruct* uvs = uvw->WritableData<Tuvw>();
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+    {
+      const double band = 100.0 * (i / kSeamEvery);
+      auto uv = [&](int x, int y) { return Vector(band + x / double(n), y / double(n), 0.0); };
+      uvs[j * n + i] = UVWStruct{uv(i, j), uv(i + 1, j), uv(i + 1, j + 1), uv(i, j + 1)};
+    }
+  return object;
+}
+
+// Measured runs after the warm-up reuse the process's memory (see KeepFreedMemory).
+const bool kKeepFreedMemory = [] {
+  benchsupport::KeepFreedMemory();
+  return true;
+}();
+
+ZoraderoSettings BenchSettings()
+{
+  ZoraderoSettings settings;
+  settings.offset = 0.05;
+  return settings;
+}
+
+// One benchmark's objects: the source kept unchanged, the working object restored from it before
+// every iteration, a document and the thread limit of the run.
+struct Bench
+{
+  explicit Bench(benchmark::State& state)
+    : threads(oneapi::tbb::global_control::max_allowed_parallelism, size_t(state.range(1))),
+      source(WavyGridObject(int(std::lround(std::sqrt(double(state.range(0))))))),
+      object(static_cast<PolygonObject*>(source->GetClone(COPYFLAGS::NO_HIERARCHY))), doc(BaseDocument::Alloc())
+  {
+    if (!object || !doc)
+      Require(Result<void>(OutOfMemoryError("benchmark set-up failed")));
+  }
+  ~Bench()
+  {
+    BaseObject* doomed = source;
+    BaseObject::Free(doomed);
+    doomed = object;
+    BaseObject::Free(doomed);
+    BaseDocument::Free(doc);
+    FreePolyMeshStateCache();
+  }
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
+
+  // Puts the source's content back into the working object.
+  void Restore()
+  {
+    if (!source->CopyTo(object, COPYFLAGS::NO_HIERARCHY))
+      Require(Result<void>(OutOfMemoryError("restoring the object failed")));
+  }
+  // The working object's cached state, converted.
+  PolyMeshState* Convert() { return Require(GetPolyMeshState(doc, object, true, true, kCached)); }
+  // Drops the working object's state.
+  void Release(PolyMeshState* state) { Require(ReleasePolyMeshState(state, true)); }
+
+  oneapi::tbb::global_control threads;
+  PolygonObject* source;
+  PolygonObject* object;
+  BaseDocument* doc;
+  BaseContainer parameters;
+  ZoraderoSettings settings = BenchSettings();
+  SelectionIndexList whole;
+};
+
+void Report(benchmark::State& state, Int polygons)
+{
+  state.SetItemsProcessed(state.iterations() * polygons);
+  state.counters["threads"] = double(state.range(1));
+  state.counters["ns_per_polygon"] =
+    benchmark::Counter(double(polygons), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The whole driver on a fresh object: conversion, engine, write-back, release, update.
+void BM_DriverFirstBuild(benchmark::State& state)
+{
+  Bench bench(state);
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    bench.Restore();
+    state.ResumeTiming();
+    benchsupport::Require(Zoradero(bench.object, bench.doc, &bench.parameters, bench.settings, bench.whole));
+  }
+  Report(state, bench.source->GetPolygonCount());
+}
+
+// The driver on an object whose converted state is already in the cache: no conversion.
+void BM_DriverRebuild(benchmark::State& state)
+{
+  Bench bench(state);
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    bench.Restore();
+    bench.Convert();
+    state.ResumeTiming();
+    benchsupport::Require(Zoradero(bench.object, bench.doc, &bench.parameters, bench.settings, bench.whole));
+  }
+  Report(state, bench.source->GetPolygonCount());
+}
+
+// Stage 1: the polygon object into a cached state's mesh.
+void BM_StageConvert(benchmark::State& state)
+{
+  Bench bench(state);
+  for (auto _ : state)
+  {
+    PolyMeshState* converted = bench.Convert();
+    state.PauseTiming();
+    bench.Release(converted);
+    state.ResumeTiming();
+  }
+  Report(state, bench.source->GetPolygonCount());
+}
+
+// Stage 2: the engine on the converted mesh.
+void BM_StageEngine(benchmark::State& state)
+{
+  Bench bench(state);
+  PolyMeshState* converted = bench.Convert();
+  const MeshObjectRef source = converted->_object;
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    MeshObjectRef mesh = Require(MeshObjectRef::Create());
+    Require(mesh->CopyFrom(*source));
+    state.ResumeTiming();
+    Require(ThickenMesh(mesh, bench.settings, bench.whole));
+    state.PauseTiming();
+    mesh.Reset();
+    state.ResumeTiming();
+  }
+  bench.Release(converted);
+  Report(state, bench.source->GetPolygonCount());
+}
+
+// Stage 3: the thickened mesh written back into the polygon object.
+void BM_StageWriteBack(benchmark::State& state)
+{
+  Bench bench(state);
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    bench.Restore();
+    PolyMeshState* converted = bench.Convert();
+    Require(ThickenMesh(converted->_object, bench.settings, bench.whole));
+    converted->_object->SetChangeFlags(MESHCHANGEFLAGS::GEOMETRY);
+    state.ResumeTiming();
+    Require(SyncPolyMeshState(bench.doc, nullptr, converted, false));
+    state.PauseTiming();
+    bench.Release(converted);
+    state.ResumeTiming();
+  }
+  Report(state, bench.source->GetPolygonCount());
+}
+
+// 64K and 1M quads at 1, 2, 4 and 8 threads.
+void SizesAndThreads(benchmark::internal::Benchmark* b)
+{
+  for (const int64_t threads : {1, 2, 4, 8})
+    for (const int64_t quads : {int64_t(1) << 16, int64_t(1) << 20})
+      b->Args({quads, threads});
+  b->ArgNames({"quads", "threads"})->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK(BM_DriverFirstBuild)->Apply(SizesAndThreads);
+BENCHMARK(BM_DriverRebuild)->Apply(SizesAndThreads);
+BENCHMARK(BM_StageConvert)->Apply(SizesAndThreads);
+BENCHMARK(BM_StageEngine)->Apply(SizesAndThreads);
+BENCHMARK(BM_StageWriteBack)->Apply(SizesAndThreads);
+
+BENCHMARK_MAIN();
