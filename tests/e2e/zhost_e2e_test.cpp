@@ -90,19 +90,6 @@ zhost::PolygonObjectPtr ReadBack(const std::string& path)
   return read.IsOk() ? std::move(read).GetValue() : zhost::PolygonObjectPtr();
 }
 
-// True when the built module can thicken: while a part of the pipeline is not built yet, the run
-// fails with a not-implemented error and the tests that need a shell skip.
-bool ThickeningAvailable()
-{
-  static const bool available = [] {
-    TempFolder folder;
-    const std::string input = folder.Write("quad.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
-    const ZhostRun run = RunZhost(folder, {"thicken", input, folder.Path("out.obj"), "--quiet"});
-    return run.err.find("FunctionNotImplemented") == std::string::npos;
-  }();
-  return available;
-}
-
 // A strip of three quads with a UV seam between the second and third and a group on the first two.
 constexpr const char* kSeamStrip = "v 0 0 0\nv 10 0 0\nv 20 0 0\nv 30 0 0\nv 0 10 0\nv 10 10 0\nv 20 10 0\nv 30 10 0\n"
                                    "vt 0 0\nvt 0.25 0\nvt 0.5 0\nvt 0 1\nvt 0.25 1\nvt 0.5 1\nvt 0.75 0\nvt 1 0\n"
@@ -147,8 +134,6 @@ std::vector<ThickenCase> ThickenCases()
 
 TEST(ZhostEndToEnd, ThickensExamplesAndFixturesIntoWatertightShells)
 {
-  if (!ThickeningAvailable())
-    GTEST_SKIP() << "the module cannot thicken yet";
   for (const ThickenCase& row : ThickenCases())
   {
     SCOPED_TRACE(row.name);
@@ -182,8 +167,6 @@ TEST(ZhostEndToEnd, ThickensExamplesAndFixturesIntoWatertightShells)
 
 TEST(ZhostEndToEnd, OnlyLimitsTheThickeningToTheNamedGroups)
 {
-  if (!ThickeningAvailable())
-    GTEST_SKIP() << "the module cannot thicken yet";
   TempFolder folder;
   const std::string input = folder.Write("input.obj", kSeamStrip);
   const ZhostRun all = RunZhost(folder, {"thicken", input, folder.Path("all.obj"), "--json", "--offset", "2"});
@@ -202,8 +185,6 @@ TEST(ZhostEndToEnd, OnlyLimitsTheThickeningToTheNamedGroups)
 
 TEST(ZhostEndToEnd, DocumentFilesCarryTheShellBothWays)
 {
-  if (!ThickeningAvailable())
-    GTEST_SKIP() << "the module cannot thicken yet";
   TempFolder folder;
   const std::string document = folder.Path("shell.vdoc");
   const std::string again = folder.Path("again.obj");
