@@ -1,12 +1,15 @@
 # Two entry points: `make test` builds the sanitizer tree and runs every test, then the
-# ThreadSanitizer tree and its conversion and driver tests; `make run` builds the release tree. Both install missing Debian packages first (as root, or through sudo).
+# ThreadSanitizer tree and its conversion and driver tests; `make run` builds the release tree and
+# thickens the examples into build/out. Both install missing Debian packages first (as root, or
+# through sudo).
 # The build directories can be moved, e.g. `make test TEST_DIR=build/mine`.
 
-PACKAGES := cmake ninja-build g++ clang libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev
+PACKAGES := cmake ninja-build g++ clang libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libcli11-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RELEASE_DIR ?= build/release
 TEST_DIR ?= build/test
+OUT_DIR ?= build/out
 FUZZ_DIR ?= build/fuzz
 TSAN_DIR ?= build/tsan
 # The tests that run under ThreadSanitizer, by target and by ctest label.
@@ -44,11 +47,20 @@ test: build-test
 test-tsan: build-tsan
 	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)'
 
+# Thickens every example into $(OUT_DIR) and prints each run's summary. When the build cannot
+# thicken (zhost prints why), it describes the examples instead and says so.
 run: build-release
-	@echo "built $(RELEASE_DIR); there is no host program to load the module yet, so nothing runs"
+	@mkdir -p $(OUT_DIR)
+	@for f in examples/*.obj; do \
+	  $(RELEASE_DIR)/zhost/zhost thicken "$$f" "$(OUT_DIR)/$$(basename "$$f")" || { \
+	    echo "thickening is not possible with this build: describing the examples instead"; \
+	    for g in examples/*.obj; do $(RELEASE_DIR)/zhost/zhost info "$$g" || exit 1; done; \
+	    exit 0; }; \
+	done
 
 bench: build-release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@sh bench/zhost_thicken.sh $(RELEASE_DIR)
 
 fuzz: deps
 	cmake --preset fuzz -B $(FUZZ_DIR)

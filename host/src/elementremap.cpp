@@ -29,13 +29,12 @@ void* RemapElementBlock(const void* data, Int32 count, Int32 elementSize, const 
   if (change.newCount <= 0)
     return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(change.newCount) * static_cast<std::size_t>(elementSize);
-  void* block = redov::AllocMemory(bytes);
+  void* block = redov::AllocClearedMemory(bytes);
   if (!block)
   {
     ok = false;
     return nullptr;
   }
-  std::memset(block, 0, bytes);
   MoveElements(data, count, elementSize, change, block);
   return block;
 }

@@ -2,6 +2,7 @@
 // triangles by ear clipping in the hull's plane, and writes one n-gon record.
 #include "veriri/ngonbuilder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "outlinenormal.h"
@@ -174,11 +175,22 @@ redov::Result<void> ClipEars(redov::BaseArray<Int32>& ring, const redov::BaseArr
   return redov::OK;
 }
 
-// Points of every outline projected onto the plane of the hull's (Newell) normal.
-redov::Result<void> ProjectPoints(const PolygonObject* object, const redov::BaseArray<Int32>& hull,
-                                  redov::BaseArray<Point2>& projected)
+// One n-gon on its way in: its outlines in local point numbers (indices into globalPoints and
+// projected), oriented for the members' winding, and its triangles in object point indices.
+struct NgonCut
 {
-  const Vector* points = object->GetPointR();
+  redov::BaseArray<Int32> globalPoints;
+  redov::BaseArray<Point2> projected;
+  redov::BaseArray<redov::BaseArray<Int32>> oriented;
+  redov::BaseArray<Int32> triangles;
+};
+
+// Numbers the distinct points of the outlines from 0 (globalPoints, sorted) and projects them onto
+// the plane of the hull's (Newell) normal, so the cut costs what the n-gon's own points cost.
+redov::Result<void> ProjectPoints(const Vector* points, const redov::BaseArray<redov::BaseArray<Int32>>& outlines,
+                                  NgonCut& cut)
+{
+  const redov::BaseArray<Int32>& hull = outlines[0];
   Vector normal = OutlineNormal(points, hull.GetFirst(), hull.GetCount());
   if (normal.IsZero())
     return redov::IllegalArgumentError("AddNgonFromOutlines: the hull has no area");
@@ -186,10 +198,84 @@ redov::Result<void> ProjectPoints(const PolygonObject* object, const redov::Base
   const Vector helper = std::fabs(normal.x) < 0.9 ? Vector(1.0, 0.0, 0.0) : Vector(0.0, 1.0, 0.0);
   const Vector axisU = redov::Cross(helper, normal).GetNormalized();
   const Vector axisV = redov::Cross(normal, axisU);
-  RETURN_IF_ERROR(projected.Resize(object->GetPointCount()));
-  for (Int32 i = 0; i < object->GetPointCount(); ++i)
-    projected[i] = Point2{redov::Dot(points[i], axisU), redov::Dot(points[i], axisV)};
+  for (const redov::BaseArray<Int32>& outline : outlines)
+    RETURN_IF_ERROR(cut.globalPoints.AppendBlock(outline.GetFirst(), outline.GetCount()));
+  std::sort(cut.globalPoints.begin(), cut.globalPoints.end());
+  const Int32* unique = std::unique(cut.globalPoints.begin(), cut.globalPoints.end());
+  RETURN_IF_ERROR(cut.globalPoints.Resize(unique - cut.globalPoints.GetFirst()));
+  RETURN_IF_ERROR(cut.projected.Resize(cut.globalPoints.GetCount()));
+  for (Int i = 0; i < cut.globalPoints.GetCount(); ++i)
+  {
+    const Vector& point = points[cut.globalPoints[i]];
+    cut.projected[i] = Point2{redov::Dot(point, axisU), redov::Dot(point, axisV)};
+  }
   return redov::OK;
+}
+
+// The local number of an object point of the cut.
+Int32 LocalPoint(const NgonCut& cut, Int32 point)
+{
+  return static_cast<Int32>(std::lower_bound(cut.globalPoints.begin(), cut.globalPoints.end(), point) -
+                            cut.globalPoints.begin());
+}
+
+// Cuts one n-gon into triangles: the ring runs counter-clockwise in the projection, holes
+// clockwise; every outline keeps its orientation in the record so that codes follow the members'
+// winding. Oriented outlines and triangles are left in object point indices.
+redov::Result<void> CutNgon(const Vector* points, const redov::BaseArray<redov::BaseArray<Int32>>& outlines,
+                            NgonCut& cut)
+{
+  RETURN_IF_ERROR(ProjectPoints(points, outlines, cut));
+  redov::BaseArray<redov::BaseArray<Int32>> local;
+  RETURN_IF_ERROR(local.Resize(outlines.GetCount()));
+  for (Int i = 0; i < outlines.GetCount(); ++i)
+  {
+    for (Int32 point : outlines[i])
+      RETURN_IF_ERROR(local[i].Append(LocalPoint(cut, point)));
+  }
+  RETURN_IF_ERROR(cut.oriented.Resize(outlines.GetCount()));
+  for (Int i = 0; i < outlines.GetCount(); ++i)
+    RETURN_IF_ERROR(OrientedCopy(local[i], cut.projected, i == 0, cut.oriented[i]));
+  redov::BaseArray<Int32> ring;
+  RETURN_IF_ERROR(ring.CopyFrom(cut.oriented[0]));
+  redov::BaseArray<redov::BaseArray<Int32>> holes;
+  RETURN_IF_ERROR(holes.Resize(outlines.GetCount() - 1));
+  for (Int i = 1; i < outlines.GetCount(); ++i)
+    RETURN_IF_ERROR(holes[i - 1].CopyFrom(cut.oriented[i]));
+  RETURN_IF_ERROR(BridgeHoles(ring, holes, cut.projected));
+  RETURN_IF_ERROR(ClipEars(ring, cut.projected, cut.triangles));
+  for (Int32& point : cut.triangles)
+    point = cut.globalPoints[point];
+  for (redov::BaseArray<Int32>& outline : cut.oriented)
+  {
+    for (Int32& point : outline)
+      point = cut.globalPoints[point];
+  }
+  return redov::OK;
+}
+
+// Checks an n-gon's outlines against the object's points.
+redov::Result<void> CheckOutlines(const redov::BaseArray<redov::BaseArray<Int32>>& outlines, Int32 pointCount)
+{
+  if (outlines.IsEmpty())
+    return redov::IllegalArgumentError("AddNgonFromOutlines: no outline");
+  for (const redov::BaseArray<Int32>& outline : outlines)
+  {
+    if (outline.GetCount() < 3)
+      return redov::IllegalArgumentError("AddNgonFromOutlines: an outline has fewer than 3 points");
+    for (Int32 point : outline)
+    {
+      if (point < 0 || point >= pointCount)
+        return redov::IllegalArgumentError(redov::FormatString("AddNgonFromOutlines: point @ does not exist", point));
+    }
+  }
+  return redov::OK;
+}
+
+// True when an n-gon is a single outline of 3 or 4 points: a plain polygon without a record.
+Bool IsPlainPolygon(const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
+{
+  return outlines.GetCount() == 1 && outlines[0].GetCount() <= 4;
 }
 
 // The edge code of the directed edge from -> to among the member polygons, or 0 with
@@ -214,64 +300,13 @@ UInt32 FindEdgeCode(const CPolygon* polygons, Int32 firstPolygon, Int32 memberCo
   }
   return 0;
 }
-} // namespace
-
-redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object,
-                                         const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
+// The record codes of the n-gon whose members start at firstPolygon: every outline edge in
+// outline order, then the members without an outline edge.
+redov::Result<void> MakeNgonCodes(const CPolygon* polygons, Int32 firstPolygon, Int32 memberCount,
+                                  const redov::BaseArray<redov::BaseArray<Int32>>& oriented,
+                                  redov::BaseArray<UInt32>& codes)
 {
-  if (!object)
-    return redov::IllegalArgumentError("AddNgonFromOutlines: invalid PolygonObject");
-  if (outlines.IsEmpty())
-    return redov::IllegalArgumentError("AddNgonFromOutlines: no outline");
-  const Int32 pointCount = object->GetPointCount();
-  for (const redov::BaseArray<Int32>& outline : outlines)
-  {
-    if (outline.GetCount() < 3)
-      return redov::IllegalArgumentError("AddNgonFromOutlines: an outline has fewer than 3 points");
-    for (Int32 point : outline)
-    {
-      if (point < 0 || point >= pointCount)
-        return redov::IllegalArgumentError(redov::FormatString("AddNgonFromOutlines: point @ does not exist", point));
-    }
-  }
-  const Int32 firstPolygon = object->GetPolygonCount();
-  const redov::BaseArray<Int32>& hull = outlines[0];
-  if (outlines.GetCount() == 1 && hull.GetCount() <= 4)
-  {
-    if (!object->ResizeObject(pointCount, firstPolygon + 1))
-      return redov::OutOfMemoryError();
-    object->GetPolygonW()[firstPolygon] = CPolygon{hull[0], hull[1], hull[2], hull.GetCount() == 4 ? hull[3] : hull[2]};
-    return firstPolygon;
-  }
-
-  redov::BaseArray<Point2> projected;
-  RETURN_IF_ERROR(ProjectPoints(object, hull, projected));
-  // The ring runs counter-clockwise in the projection, holes clockwise; every outline
-  // keeps its orientation in the record so that codes follow the members' winding.
-  redov::BaseArray<redov::BaseArray<Int32>> oriented;
-  RETURN_IF_ERROR(oriented.Resize(outlines.GetCount()));
-  for (Int i = 0; i < outlines.GetCount(); ++i)
-    RETURN_IF_ERROR(OrientedCopy(outlines[i], projected, i == 0, oriented[i]));
-  redov::BaseArray<Int32> ring;
-  RETURN_IF_ERROR(ring.CopyFrom(oriented[0]));
-  redov::BaseArray<redov::BaseArray<Int32>> holes;
-  RETURN_IF_ERROR(holes.Resize(outlines.GetCount() - 1));
-  for (Int i = 1; i < outlines.GetCount(); ++i)
-    RETURN_IF_ERROR(holes[i - 1].CopyFrom(oriented[i]));
-  RETURN_IF_ERROR(BridgeHoles(ring, holes, projected));
-  redov::BaseArray<Int32> triangles;
-  RETURN_IF_ERROR(ClipEars(ring, projected, triangles));
-
-  const Int32 memberCount = static_cast<Int32>(triangles.GetCount() / 3);
-  if (!object->ResizeObject(pointCount, firstPolygon + memberCount))
-    return redov::OutOfMemoryError();
-  CPolygon* polygons = object->GetPolygonW();
-  for (Int32 m = 0; m < memberCount; ++m)
-    polygons[firstPolygon + m] =
-      CPolygon{triangles[3 * m], triangles[3 * m + 1], triangles[3 * m + 2], triangles[3 * m + 2]};
-
-  // Codes: every outline edge in outline order, then members without an outline edge.
-  redov::BaseArray<UInt32> codes;
+  codes.Reset();
   redov::BaseArray<UChar> named;
   RETURN_IF_ERROR(named.Resize(memberCount));
   for (const redov::BaseArray<Int32>& outline : oriented)
@@ -297,13 +332,83 @@ redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object,
     if (!named[m])
       RETURN_IF_ERROR(codes.Append((static_cast<UInt32>(firstPolygon + m) << 2) | NGONCODE_NOEDGE));
   }
-  if (!object->GetAndBuildNgon())
+  return redov::OK;
+}
+} // namespace
+
+redov::Result<void> AddNgonsFromOutlines(PolygonObject* object, const NgonOutlineList& ngons,
+                                         redov::BaseArray<Int32>& firstPolygons, Int* failedNgon)
+{
+  if (failedNgon)
+    *failedNgon = -1;
+  if (!object)
+    return redov::IllegalArgumentError("AddNgonFromOutlines: invalid PolygonObject");
+  const Int32 pointCount = object->GetPointCount();
+  const Vector* points = object->GetPointR();
+  // Cut every n-gon first: a bad one fails before the object changes.
+  redov::BaseArray<NgonCut> cuts;
+  RETURN_IF_ERROR(cuts.Resize(ngons.GetCount()));
+  Int32 newPolygons = 0;
+  for (Int n = 0; n < ngons.GetCount(); ++n)
+  {
+    redov::Result<void> cut = CheckOutlines(ngons[n], pointCount);
+    if (cut.IsOk() && !IsPlainPolygon(ngons[n]))
+      cut = CutNgon(points, ngons[n], cuts[n]);
+    if (cut.IsError())
+    {
+      if (failedNgon)
+        *failedNgon = n;
+      return cut;
+    }
+    newPolygons += IsPlainPolygon(ngons[n]) ? 1 : static_cast<Int32>(cuts[n].triangles.GetCount() / 3);
+  }
+
+  Int32 next = object->GetPolygonCount();
+  if (!object->ResizeObject(pointCount, next + newPolygons))
+    return redov::OutOfMemoryError();
+  CPolygon* polygons = object->GetPolygonW();
+  RETURN_IF_ERROR(firstPolygons.Resize(ngons.GetCount()));
+  const Bool anyRecord = std::any_of(ngons.begin(), ngons.end(), [](const auto& n) { return !IsPlainPolygon(n); });
+  if (anyRecord && !object->GetAndBuildNgon())
     return redov::OutOfMemoryError("AddNgonFromOutlines: call to GetAndBuildNgon failed");
-  NgonBase* ngons = object->GetNgonBase();
-  if (!ngons->Create(codes.GetFirst(), static_cast<Int32>(codes.GetCount())))
-    return redov::OutOfMemoryError("AddNgonFromOutlines: call to NgonBase Create failed");
-  ngons->InitMap();
-  if (!ngons->ResetPoints(object))
-    return redov::IllegalStateError("AddNgonFromOutlines: call to NgonBase ResetPoints failed");
-  return firstPolygon;
+  redov::BaseArray<UInt32> codes;
+  for (Int n = 0; n < ngons.GetCount(); ++n)
+  {
+    firstPolygons[n] = next;
+    if (IsPlainPolygon(ngons[n]))
+    {
+      const redov::BaseArray<Int32>& hull = ngons[n][0];
+      polygons[next++] = CPolygon{hull[0], hull[1], hull[2], hull.GetCount() == 4 ? hull[3] : hull[2]};
+      continue;
+    }
+    const redov::BaseArray<Int32>& triangles = cuts[n].triangles;
+    const Int32 memberCount = static_cast<Int32>(triangles.GetCount() / 3);
+    for (Int32 m = 0; m < memberCount; ++m)
+      polygons[next + m] = CPolygon{triangles[3 * m], triangles[3 * m + 1], triangles[3 * m + 2], triangles[3 * m + 2]};
+    RETURN_IF_ERROR(MakeNgonCodes(polygons, next, memberCount, cuts[n].oriented, codes));
+    if (!object->GetNgonBase()->Create(codes.GetFirst(), static_cast<Int32>(codes.GetCount())))
+      return redov::OutOfMemoryError("AddNgonFromOutlines: call to NgonBase Create failed");
+    next += memberCount;
+  }
+  if (anyRecord)
+  {
+    NgonBase* records = object->GetNgonBase();
+    records->InitMap();
+    if (!records->ResetPoints(object))
+      return redov::IllegalStateError("AddNgonFromOutlines: call to NgonBase ResetPoints failed");
+  }
+  return redov::OK;
+}
+
+redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object,
+                                         const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
+{
+  NgonOutlineList ngons;
+  RETURN_IF_ERROR(ngons.Resize(1));
+  RETURN_IF_ERROR(ngons[0].Resize(outlines.GetCount()));
+  for (Int i = 0; i < outlines.GetCount(); ++i)
+    RETURN_IF_ERROR(ngons[0][i].CopyFrom(outlines[i]));
+  redov::BaseArray<Int32> firstPolygons;
+  RETURN_IF_ERROR(AddNgonsFromOutlines(object, ngons, firstPolygons));
+  return firstPolygons[0];
 }

@@ -197,10 +197,9 @@ Bool VariableTag::SetPerPointMode(Bool perPoint)
   void* block = nullptr;
   if (newCount > 0)
   {
-    block = redov::AllocMemory(elementSize * static_cast<std::size_t>(newCount));
+    block = redov::AllocClearedMemory(elementSize * static_cast<std::size_t>(newCount));
     if (!block)
       return false;
-    std::memset(block, 0, elementSize * static_cast<std::size_t>(newCount));
   }
   ColorA32* pointColors = static_cast<ColorA32*>(perPoint ? block : _data);
   VertexColorStruct* cornerColors = static_cast<VertexColorStruct*>(perPoint ? _data : block);

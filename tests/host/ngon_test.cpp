@@ -182,3 +182,52 @@ TEST(HostNgons, BuildSwitchAndCloneOfRecords)
   EXPECT_NE(plain->GetAndBuildNgon(), nullptr);
   EXPECT_EQ(plain->CountNgons(), 0);
 }
+
+TEST(HostNgons, ManyNgonsGoInTogetherAndABadOneChangesNothing)
+{
+  // Frame points plus a pentagon of points 8-12 beside the frame.
+  HostPtr<PolygonObject> object =
+    MakePolygonObject({Vector(0, 0, 0), Vector(4, 0, 0), Vector(4, 4, 0), Vector(0, 4, 0), Vector(1, 1, 0),
+                       Vector(3, 1, 0), Vector(3, 3, 0), Vector(1, 3, 0), Vector(5, 0, 0), Vector(7, 0, 0),
+                       Vector(8, 2, 0), Vector(6, 3, 0), Vector(5, 2, 0)},
+                      {CPolygon{0, 1, 5, 4}});
+  auto makeList = [](const std::vector<std::vector<std::vector<Int32>>>& ngons) {
+    NgonOutlineList list;
+    EXPECT_TRUE(list.Resize(static_cast<Int>(ngons.size())).IsOk());
+    for (std::size_t n = 0; n < ngons.size(); ++n)
+    {
+      EXPECT_TRUE(list[n].Resize(static_cast<Int>(ngons[n].size())).IsOk());
+      for (std::size_t o = 0; o < ngons[n].size(); ++o)
+        EXPECT_TRUE(list[n][o].AppendBlock(ngons[n][o].data(), static_cast<Int>(ngons[n][o].size())).IsOk());
+    }
+    return list;
+  };
+  redov::BaseArray<Int32> firstPolygons;
+  Int failed = 99;
+  // The third n-gon names a missing point: nothing is added.
+  redov::Result<void> added = AddNgonsFromOutlines(
+    object.get(), makeList({{{8, 9, 10, 11, 12}}, {{0, 1, 2}}, {{0, 1, 42}}}), firstPolygons, &failed);
+  ASSERT_TRUE(added.IsError());
+  EXPECT_EQ(failed, 2);
+  EXPECT_EQ(object->GetPolygonCount(), 1);
+  EXPECT_EQ(object->CountNgons(), 0);
+
+  added =
+    AddNgonsFromOutlines(object.get(), makeList({{{8, 9, 10, 11, 12}}, {{2, 3, 7, 6}}, {{0, 1, 2, 3}, {4, 5, 6, 7}}}),
+                         firstPolygons, &failed);
+  ASSERT_TRUE(added.IsOk()) << added.GetError().GetMessage();
+  EXPECT_EQ(failed, -1);
+  ASSERT_EQ(firstPolygons.GetCount(), 3);
+  EXPECT_EQ(firstPolygons[0], 1);
+  EXPECT_EQ(firstPolygons[1], 4) << "the pentagon has three members";
+  EXPECT_EQ(firstPolygons[2], 5) << "the quad is one plain polygon";
+  EXPECT_EQ(object->GetPolygonCount(), 13);
+  EXPECT_EQ(object->CountNgons(), 2);
+  NgonBase* ngons = object->GetNgonBase();
+  for (Int32 p = 1; p < 4; ++p)
+    EXPECT_EQ(ngons->FindNgon(p), 0);
+  EXPECT_EQ(ngons->FindNgon(4), NOTOK);
+  for (Int32 p = 5; p < 13; ++p)
+    EXPECT_EQ(ngons->FindNgon(p), 1);
+  EXPECT_EQ(Canonical(OutlinesOf(object.get())[0]), (std::vector<Int32>{8, 9, 10, 11, 12}));
+}

@@ -138,6 +138,23 @@ TEST(BaseArray, GrowthFailsWithOutOfMemoryAndKeepsContent)
   EXPECT_EQ(values[2], 42);
 }
 
+TEST(AllocMemory, ClearedBlocksAreZeroCountedAndFailOnDemand)
+{
+  for (std::size_t bytes : {std::size_t(0), std::size_t(24), std::size_t(1) << 22})
+  {
+    SCOPED_TRACE(bytes);
+    const Int before = GetAllocCount();
+    unsigned char* block = static_cast<unsigned char*>(AllocClearedMemory(bytes));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GetAllocCount(), before + 1);
+    for (std::size_t i = 0; i < bytes; i += 4093)
+      EXPECT_EQ(block[i], 0);
+    FreeMemory(block);
+    AllocFailureScope fail(1);
+    EXPECT_EQ(AllocClearedMemory(bytes), nullptr);
+  }
+}
+
 TEST(Assert, ReportsAndContinues)
 {
   testsupport::CaptureDiagnostics capture;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "redov/core/jobsystem.h"
 #include "redov/core/parallelfor.h"
 #include "redov/core/string.h"
 
@@ -118,4 +119,22 @@ TEST(ParallelFor, RangesCoverTheIndicesWithLimitedThreads)
     next = to;
   }
   EXPECT_EQ(next, 103);
+}
+
+TEST(JobSystem, SizeLimitsTheThreadsOfEveryLoopUntilLifted)
+{
+  const Int unlimited = GetJobSystemSize();
+  ASSERT_TRUE(SetJobSystemSize(1).IsOk());
+  EXPECT_EQ(GetJobSystemSize(), 1);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<Bool> otherThread{false};
+  ASSERT_TRUE(ParallelFor(0, 10000, [&](Int) -> Result<void> {
+                otherThread = otherThread || std::this_thread::get_id() != caller;
+                return OK;
+              }).IsOk());
+  EXPECT_FALSE(otherThread) << "a size of 1 keeps every loop on the caller";
+  EXPECT_TRUE(SetJobSystemSize(-1).IsError());
+  EXPECT_EQ(GetJobSystemSize(), 1) << "a refused size leaves the limit as it was";
+  ASSERT_TRUE(SetJobSystemSize(0).IsOk());
+  EXPECT_EQ(GetJobSystemSize(), unlimited);
 }

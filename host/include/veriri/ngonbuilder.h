@@ -15,3 +15,13 @@ class PolygonObject;
 // Returns the index of the first appended polygon.
 redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object,
                                          const redov::BaseArray<redov::BaseArray<Int32>>& outlines);
+
+// N-gons given as outlines: per n-gon its hull, then its holes, each a list of point indices.
+using NgonOutlineList = redov::BaseArray<redov::BaseArray<redov::BaseArray<Int32>>>;
+
+// Appends many n-gons as AddNgonFromOutlines does for one, in order, with one resize of the object
+// and one rebuild of its n-gon records, so the cost follows the n-gons' own points rather than the
+// object's size. firstPolygons receives each n-gon's first polygon. A bad n-gon fails the call
+// before the object changes, with its index in failedNgon (-1 for other failures).
+redov::Result<void> AddNgonsFromOutlines(PolygonObject* object, const NgonOutlineList& ngons,
+                                         redov::BaseArray<Int32>& firstPolygons, Int* failedNgon = nullptr);

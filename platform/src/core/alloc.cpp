@@ -73,6 +73,13 @@ void* AllocMemory(std::size_t bytes)
   return std::malloc(bytes ? bytes : 1);
 }
 
+void* AllocClearedMemory(std::size_t bytes)
+{
+  if (InjectedFailureDue())
+    return nullptr;
+  return std::calloc(bytes ? bytes : 1, 1);
+}
+
 void* ReallocMemory(void* block, std::size_t bytes)
 {
   if (InjectedFailureDue())

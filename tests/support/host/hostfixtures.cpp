@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace testsupport
 {
 
@@ -53,6 +55,40 @@ Int32 AddOutlineNgon(PolygonObject* object, const std::vector<std::vector<Int32>
   redov::Result<Int32> first = AddNgonFromOutlines(object, lists);
   EXPECT_TRUE(first.IsOk()) << first.GetError().GetMessage();
   return first.IsOk() ? first.GetValue() : NOTOK;
+}
+
+std::vector<std::pair<std::string, int>> PolygonSelectionCounts(const PolygonObject& object)
+{
+  std::vector<std::pair<std::string, int>> groups;
+  for (BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
+  {
+    if (tag->GetType() == Tpolygonselection)
+      groups.emplace_back(tag->GetName(), static_cast<SelectionTag*>(tag)->GetBaseSelect()->GetCount());
+  }
+  return groups;
+}
+
+int CountUvSeamPoints(const PolygonObject& object)
+{
+  const BaseTag* tag = object.GetTag(Tuvw);
+  if (!tag)
+    return 0;
+  std::vector<std::vector<Vector>> uvsAtPoint(object.GetPointCount());
+  const UVWStruct* uvs = tag->ReadableData<Tuvw>();
+  for (Int32 p = 0; p < object.GetPolygonCount(); ++p)
+  {
+    const CPolygon& polygon = object.GetPolygonR()[p];
+    const std::pair<Int32, Vector> corners[] = {
+      {polygon.a, uvs[p].a}, {polygon.b, uvs[p].b}, {polygon.c, uvs[p].c}, {polygon.d, uvs[p].d}};
+    for (const auto& [point, uv] : corners)
+    {
+      std::vector<Vector>& seen = uvsAtPoint[point];
+      if (std::find(seen.begin(), seen.end(), uv) == seen.end())
+        seen.push_back(uv);
+    }
+  }
+  return static_cast<int>(
+    std::count_if(uvsAtPoint.begin(), uvsAtPoint.end(), [](const auto& seen) { return seen.size() > 1; }));
 }
 
 HostPtr<BaseDocument> MakeDocument()

@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "veriri.h"
@@ -35,6 +37,13 @@ HostPtr<PolygonObject> MakeQuadStrip(Int32 count);
 // Appends to object the members and the record of an n-gon given as point outlines
 // (hull first, then holes); the index of its first member polygon.
 Int32 AddOutlineNgon(PolygonObject* object, const std::vector<std::vector<Int32>>& outlines);
+
+// The polygon-selection tags of object in tag order, as (name, number of selected polygons).
+std::vector<std::pair<std::string, int>> PolygonSelectionCounts(const PolygonObject& object);
+
+// Points whose corners carry more than one value in the object's UVW tag (the points of UV seams);
+// 0 without a UVW tag.
+int CountUvSeamPoints(const PolygonObject& object);
 
 // An empty document.
 HostPtr<BaseDocument> MakeDocument();

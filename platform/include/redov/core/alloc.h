@@ -9,10 +9,14 @@ namespace redov
 // Allocates bytes; null when the system is out of memory or an injected failure is due.
 void* AllocMemory(std::size_t bytes);
 
+// Allocates bytes set to zero, as AllocMemory fails; large blocks come zeroed from the system
+// without a pass over them.
+void* AllocClearedMemory(std::size_t bytes);
+
 // Resizes a block from AllocMemory; null (old block untouched) on failure.
 void* ReallocMemory(void* block, std::size_t bytes);
 
-// Frees a block from AllocMemory or ReallocMemory; null is fine.
+// Frees a block from AllocMemory, AllocClearedMemory or ReallocMemory; null is fine.
 void FreeMemory(void* block);
 
 // Makes the nth fallible allocation from now fail (1 = the next one); with sticky every

@@ -1,0 +1,257 @@
+// zhost end to end: the program loads the built module, thickens each example and fixture into a
+// watertight, oriented shell keeping UV seams and groups; every bad input ends with its one line
+// and leaves the output file as it was; the module unloads without leaks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <sys/wait.h>
+#include <vector>
+
+#include "objreader.h"
+#include "support/host/hostfixtures.h"
+#include "support/mesh_builder.h"
+#include "support/shell_checker.h"
+#include "support/tempfolder.h"
+
+namespace
+{
+using testsupport::TempFolder;
+
+// What a run of the program left: its exit code and its two outputs.
+struct ZhostRun
+{
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs zhost with args (each quoted for the shell), its outputs caught in folder.
+ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args)
+{
+  std::string command = std::string("'") + ZHOST_PROGRAM + "'";
+  for (const std::string& arg : args)
+    command += " '" + arg + "'";
+  command += " > '" + folder.Path("stdout.txt") + "' 2> '" + folder.Path("stderr.txt") + "' < /dev/null";
+  const int status = std::system(command.c_str());
+  ZhostRun run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = testsupport::ReadText(folder.Path("stdout.txt"));
+  run.err = testsupport::ReadText(folder.Path("stderr.txt"));
+  std::remove(folder.Path("stdout.txt").c_str());
+  std::remove(folder.Path("stderr.txt").c_str());
+  return run;
+}
+
+// The shell report of an OBJ file, read by a parser of its own (points and faces only), so the
+// check does not rest on the program's reader.
+testsupport::ShellReport CheckObjShell(const std::string& path)
+{
+  testsupport::MeshBuilder builder;
+  std::istringstream lines(testsupport::ReadText(path));
+  for (std::string line; std::getline(lines, line);)
+  {
+    std::istringstream words(line);
+    std::string keyword;
+    words >> keyword;
+    if (keyword == "v")
+    {
+      double x = 0.0, y = 0.0, z = 0.0;
+      words >> x >> y >> z;
+      builder.Point(redov::Vector(x, y, z));
+    }
+    else if (keyword == "f")
+    {
+      std::vector<redov::MeshValue> hull;
+      for (std::string corner; words >> corner;)
+        hull.push_back(static_cast<redov::MeshValue>(std::stoul(corner.substr(0, corner.find('/'))) - 1));
+      builder.Ngon(hull);
+    }
+  }
+  redov::Result<redov::MeshObjectRef> mesh = builder.Build();
+  EXPECT_TRUE(mesh.IsOk()) << path;
+  return mesh.IsOk() ? testsupport::CheckShell(*mesh.GetValue()) : testsupport::ShellReport();
+}
+
+// The names of the polygon-selection tags.
+std::vector<std::string> GroupNames(const PolygonObject& object)
+{
+  std::vector<std::string> names;
+  for (const auto& [name, count] : testsupport::PolygonSelectionCounts(object))
+    names.push_back(name);
+  return names;
+}
+
+// Reads an OBJ file with the program's reader.
+zhost::PolygonObjectPtr ReadBack(const std::string& path)
+{
+  redov::Result<zhost::PolygonObjectPtr> read = zhost::ReadObjFile(path);
+  EXPECT_TRUE(read.IsOk()) << read.GetError().GetMessage();
+  return read.IsOk() ? std::move(read).GetValue() : zhost::PolygonObjectPtr();
+}
+
+// A strip of three quads with a UV seam between the second and third and a group on the first two.
+constexpr const char* kSeamStrip = "v 0 0 0\nv 10 0 0\nv 20 0 0\nv 30 0 0\nv 0 10 0\nv 10 10 0\nv 20 10 0\nv 30 10 0\n"
+                                   "vt 0 0\nvt 0.25 0\nvt 0.5 0\nvt 0 1\nvt 0.25 1\nvt 0.5 1\nvt 0.75 0\nvt 1 0\n"
+                                   "vt 0.75 1\nvt 1 1\ng left\nf 1/1 2/2 6/5 5/4\nf 2/2 3/3 7/6 6/5\ng \n"
+                                   "f 3/7 4/8 8/10 7/9\n";
+// A closed cube of six quads, faces outward, with a pentagon-free n-gon-free layout.
+constexpr const char* kCube = "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nv 0 0 10\nv 10 0 10\nv 10 10 10\nv 0 10 10\n"
+                              "g sides\nf 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+// An open hexagonal cup: an n-gon floor and six quad walls.
+constexpr const char* kCup =
+  "v 20 0 0\nv 10 17 0\nv -10 17 0\nv -20 0 0\nv -10 -17 0\nv 10 -17 0\n"
+  "v 20 0 10\nv 10 17 10\nv -10 17 10\nv -20 0 10\nv -10 -17 10\nv 10 -17 10\n"
+  "g floor\nf 6 5 4 3 2 1\ng wall\nf 1 2 8 7\nf 2 3 9 8\nf 3 4 10 9\nf 4 5 11 10\nf 5 6 12 11\n"
+  "f 6 1 7 12\n";
+
+struct ThickenCase
+{
+  std::string name;
+  // The input: an example file, or a fixture text written to the test folder.
+  std::string examplePath;
+  const char* fixture;
+  std::vector<std::string> options;
+};
+
+std::vector<ThickenCase> ThickenCases()
+{
+  const std::string examples = std::string(ZORADERO_SOURCE_DIR) + "/examples/";
+  return {
+    {"sheet", examples + "sheet.obj", nullptr, {}},
+    {"sheet, negative offset, parallel borders",
+     examples + "sheet.obj",
+     nullptr,
+     {"--offset", "-10", "--parallel-borders"}},
+    {"prism", examples + "prism.obj", nullptr, {"--offset", "10"}},
+    {"tube", examples + "tube.obj", nullptr, {"--threads", "2"}},
+    {"seam strip", "", kSeamStrip, {"--offset", "2"}},
+    {"cube", "", kCube, {"--offset", "-2"}},
+    {"cup", "", kCup, {"--offset", "3", "--parallel-extrude"}},
+  };
+}
+} // namespace
+
+TEST(ZhostEndToEnd, ThickensExamplesAndFixturesIntoWatertightShells)
+{
+  for (const ThickenCase& row : ThickenCases())
+  {
+    SCOPED_TRACE(row.name);
+    TempFolder folder;
+    const std::string input = row.fixture ? folder.Write("input.obj", row.fixture) : row.examplePath;
+    const std::string output = folder.Path("shell.obj");
+    std::vector<std::string> args = {"thicken", input, output};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    const ZhostRun run = RunZhost(folder, args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "no leak report, no diagnostics";
+    EXPECT_NE(run.out.find(" -> " + output + ": "), std::string::npos) << run.out;
+
+    const testsupport::ShellReport shell = CheckObjShell(output);
+    EXPECT_TRUE(shell.IsWatertight()) << shell.firstProblem;
+    EXPECT_GT(shell.signedVolume, 0.0) << "faces point outward";
+
+    zhost::PolygonObjectPtr source = ReadBack(input);
+    zhost::PolygonObjectPtr result = ReadBack(output);
+    ASSERT_TRUE(source && result);
+    EXPECT_GE(result->GetPolygonCount(), 2 * source->GetPolygonCount());
+    EXPECT_GE(testsupport::CountUvSeamPoints(*result), testsupport::CountUvSeamPoints(*source)) << "UV seams survive";
+    for (const std::string& group : GroupNames(*source))
+    {
+      const std::vector<std::string> kept = GroupNames(*result);
+      EXPECT_NE(std::find(kept.begin(), kept.end(), group), kept.end()) << "group " << group << " survives";
+    }
+    EXPECT_EQ(folder.List(), row.fixture ? "input.obj shell.obj" : "shell.obj");
+  }
+}
+
+TEST(ZhostEndToEnd, OnlyLimitsTheThickeningToTheNamedGroups)
+{
+  TempFolder folder;
+  const std::string input = folder.Write("input.obj", kSeamStrip);
+  const ZhostRun all = RunZhost(folder, {"thicken", input, folder.Path("all.obj"), "--json", "--offset", "2"});
+  const ZhostRun left =
+    RunZhost(folder, {"thicken", input, folder.Path("left.obj"), "--json", "--offset", "2", "--only", "left"});
+  ASSERT_EQ(all.exitCode, 0) << all.err;
+  ASSERT_EQ(left.exitCode, 0) << left.err;
+  zhost::PolygonObjectPtr allShell = ReadBack(folder.Path("all.obj"));
+  zhost::PolygonObjectPtr leftShell = ReadBack(folder.Path("left.obj"));
+  ASSERT_TRUE(allShell && leftShell);
+  EXPECT_LT(leftShell->GetPolygonCount(), allShell->GetPolygonCount());
+  EXPECT_EQ(left.out.rfind("{\"input\":{\"points\":8,\"polygons\":3},\"output\":{", 0), 0u) << left.out;
+  EXPECT_NE(left.out.find("\"seconds\":{\"load\":"), std::string::npos);
+  EXPECT_EQ(left.out.find('\n'), left.out.size() - 1) << "one line";
+}
+
+TEST(ZhostEndToEnd, DocumentFilesCarryTheShellBothWays)
+{
+  TempFolder folder;
+  const std::string document = folder.Path("shell.vdoc");
+  const std::string again = folder.Path("again.obj");
+  const ZhostRun first =
+    RunZhost(folder, {"thicken", std::string(ZORADERO_SOURCE_DIR) + "/examples/prism.obj", document, "--quiet"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(first.out + first.err, "") << "--quiet prints nothing";
+  const ZhostRun info = RunZhost(folder, {"info", document});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_EQ(info.out.rfind(document + ": 36 points, 40 polygons, 4 n-gons\n", 0), 0u) << info.out;
+  EXPECT_NE(info.out.find("polygon selection \"top\""), std::string::npos) << info.out;
+  const ZhostRun second = RunZhost(folder, {"thicken", document, again, "--offset", "2"});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  const testsupport::ShellReport shell = CheckObjShell(again);
+  EXPECT_TRUE(shell.IsWatertight()) << shell.firstProblem;
+  EXPECT_EQ(folder.List(), "again.obj shell.vdoc");
+}
+
+TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
+{
+  TempFolder folder;
+  const std::string good = folder.Write("good.obj", kSeamStrip);
+  const std::string badFace = folder.Write("face.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 9\n");
+  const std::string badCoordinate = folder.Write("nan.obj", "v 0 0 0\nv 1 nan 0\nv 1 1 0\nf 1 2 3\n");
+  const std::string notModule = folder.Write("notmodule.so", "not a library");
+  const std::string noFaces = folder.Write("points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n");
+  const std::string output = folder.Write("out.obj", "previous result");
+  const struct
+  {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+  } rows[] = {
+    {"missing input",
+     {"thicken", folder.Path("none.obj"), output},
+     1,
+     "zhost: " + folder.Path("none.obj") + ": cannot read (No such file or directory)\n"},
+    {"face naming a missing vertex",
+     {"thicken", badFace, output},
+     1,
+     "zhost: " + badFace + ":5: face names vertex 9 of 4\n"},
+    {"non-finite coordinate",
+     {"thicken", badCoordinate, output},
+     1,
+     "zhost: " + badCoordinate + ":2: coordinate 'nan' is not a finite number\n"},
+    {"non-finite offset", {"thicken", good, output, "--offset", "inf"}, 2, "'inf' is not a finite number"},
+    {"unknown option", {"thicken", good, output, "--thickness", "2"}, 2, "--thickness"},
+    {"no faces", {"thicken", noFaces, output}, 1, "zhost: " + noFaces + ": no polygons to thicken\n"},
+    {"unknown group", {"thicken", good, output, "--only", "right"}, 1, "zhost: " + good + ": no group named 'right'\n"},
+    {"missing module",
+     {"thicken", good, output, "--module", folder.Path("none.so")},
+     1,
+     "zhost: " + folder.Path("none.so") + ":"},
+    {"wrong module", {"thicken", good, output, "--module", notModule}, 1, "zhost: " + notModule + ":"},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const ZhostRun run = RunZhost(folder, row.args);
+    EXPECT_EQ(run.exitCode, row.exitCode);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("zhost: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+    EXPECT_EQ(testsupport::ReadText(output), "previous result");
+    EXPECT_EQ(folder.List(), "face.obj good.obj nan.obj notmodule.so out.obj points.obj")
+      << "no temporary file is left";
+  }
+}

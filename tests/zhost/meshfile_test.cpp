@@ -1,0 +1,54 @@
+// Mesh files by extension: kinds, and a document file carrying an object with its n-gons and tags.
+#include <gtest/gtest.h>
+
+#include "examples.h"
+#include "meshfile.h"
+#include "objreader.h"
+#include "support/host/hostfixtures.h"
+#include "support/tempfolder.h"
+#include "veriri/documentfile.h"
+
+using namespace zhost;
+
+TEST(MeshFile, KindsFollowTheExtensionInAnyCase)
+{
+  const struct
+  {
+    const char* path;
+    MESHFILE_KIND kind;
+  } rows[] = {
+    {"a.obj", MESHFILE_KIND::OBJ},           {"dir.v2/A.OBJ", MESHFILE_KIND::OBJ},
+    {"scene.vdoc", MESHFILE_KIND::DOCUMENT}, {"scene.VDoc", MESHFILE_KIND::DOCUMENT},
+    {"mesh.ply", MESHFILE_KIND::UNKNOWN},    {"dir.obj/mesh", MESHFILE_KIND::UNKNOWN},
+    {"obj", MESHFILE_KIND::UNKNOWN},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(GetMeshFileKind(row.path), row.kind) << row.path;
+}
+
+TEST(MeshFile, DocumentFileKeepsTheObjectItsNgonsAndTags)
+{
+  testsupport::TempFolder folder;
+  redov::Result<PolygonObjectPtr> prism = ReadObjText(MakeExampleText("prism", 0).GetValue(), "prism.obj");
+  ASSERT_TRUE(prism.IsOk());
+  const std::string path = folder.Path("prism.vdoc");
+  ASSERT_TRUE(WriteMeshFile(*prism.GetValue(), path).IsOk());
+  redov::Result<PolygonObjectPtr> read = ReadMeshFile(path);
+  ASSERT_TRUE(read.IsOk()) << read.GetError().GetMessage();
+  const PolygonObject& object = *read.GetValue();
+  EXPECT_EQ(object.GetName(), "prism");
+  EXPECT_EQ(object.GetPointCount(), prism.GetValue()->GetPointCount());
+  EXPECT_EQ(object.GetPolygonCount(), prism.GetValue()->GetPolygonCount());
+  EXPECT_EQ(object.CountNgons(), 2);
+  EXPECT_EQ(testsupport::PolygonSelectionCounts(object), testsupport::PolygonSelectionCounts(*prism.GetValue()));
+  EXPECT_EQ(testsupport::CountUvSeamPoints(object), testsupport::CountUvSeamPoints(*prism.GetValue()));
+  EXPECT_EQ(folder.List(), "prism.vdoc");
+
+  // A document without a polygon object has nothing to read.
+  DocumentPtr empty(BaseDocument::Alloc());
+  const std::string emptyPath = folder.Path("empty.vdoc");
+  ASSERT_TRUE(SaveDocument(*empty, emptyPath).IsOk());
+  redov::Result<PolygonObjectPtr> none = ReadMeshFile(emptyPath);
+  ASSERT_TRUE(none.IsError());
+  EXPECT_EQ(none.GetError().GetMessage(), emptyPath + ": holds no polygon object");
+}

@@ -1,0 +1,139 @@
+// Writing OBJ text: what is read back equals what was written, n-gons stay one face, and a failed
+// write leaves the target as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fileio.h"
+#include "objreader.h"
+#include "objwriter.h"
+#include "support/host/hostfixtures.h"
+#include "support/tempfolder.h"
+
+using namespace zhost;
+
+namespace
+{
+struct RoundTripCase
+{
+  const char* name;
+  std::string text;
+};
+
+const RoundTripCase kRoundTrips[] = {
+  {"plain triangles and quads", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nf 1 2 3 4\nf 2 5 3\n"},
+  {"uv seam and normals",
+   "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 0 1 0\nv 1 1 0\nv 2 1 0\nvt 0 0\nvt 0.5 0\nvt 0.5 1\nvt 0 1\nvt 2 0\n"
+   "vt 3 0\nvt 3 1\nvt 2 1 0.5\nvn 0 0 1\nvn 0 0.5 0.5\nf 1/1/1 2/2/1 5/3/2 4/4/1\nf 2/5/1 3/6/1 6/7/2 5/8/2\n"},
+  {"hexagon n-gon with uvs and a group",
+   "v 2 0 0\nv 1 1.5 0\nv -1 1.5 0\nv -2 0 0\nv -1 -1.5 0\nv 1 -1.5 0\nv 0 0 3\nvt 0 0\nvt 1 0\nvt 2 0\n"
+   "vt 3 0\nvt 4 0\nvt 5 0\ng cap\nf 1/1 2/2 3/3 4/4 5/5 6/6\ng side top\nf 1/1 7/2 2/3\ng \nf 2 7 3\n"},
+};
+
+// Reads text, failing the test on error.
+PolygonObjectPtr Read(const std::string& text)
+{
+  redov::Result<PolygonObjectPtr> read = ReadObjText(text, "mesh.obj");
+  EXPECT_TRUE(read.IsOk()) << read.GetError().GetMessage();
+  return read.IsOk() ? std::move(read).GetValue() : PolygonObjectPtr();
+}
+
+// The corner values of a per-corner tag in a comparable list (empty when the tag is missing).
+template <Int32 TYPE>
+std::vector<Vector> CornerValues(const PolygonObject& object)
+{
+  std::vector<Vector> values;
+  const BaseTag* tag = object.GetTag(TYPE);
+  if (!tag)
+    return values;
+  for (Int32 p = 0; p < object.GetPolygonCount(); ++p)
+  {
+    const auto& corners = tag->ReadableData<TYPE>()[p];
+    values.insert(values.end(), {corners.a, corners.b, corners.c});
+    if (!object.GetPolygonR()[p].IsTriangle())
+      values.push_back(corners.d);
+  }
+  return values;
+}
+
+// The polygon-selection tags as (name, selected count), sorted: faces are written in polygon
+// order, where n-gons follow the other faces, so groups may come back in another order.
+std::vector<std::pair<std::string, int>> Groups(const PolygonObject& object)
+{
+  std::vector<std::pair<std::string, int>> groups = testsupport::PolygonSelectionCounts(object);
+  std::sort(groups.begin(), groups.end());
+  return groups;
+}
+} // namespace
+
+TEST(ObjWriter, WhatIsReadBackEqualsWhatWasWritten)
+{
+  for (const RoundTripCase& row : kRoundTrips)
+  {
+    SCOPED_TRACE(row.name);
+    PolygonObjectPtr first = Read(row.text);
+    ASSERT_TRUE(first);
+    redov::Result<std::string> written = WriteObjText(*first);
+    ASSERT_TRUE(written.IsOk());
+    PolygonObjectPtr second = Read(written.GetValue());
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->GetPointCount(), first->GetPointCount());
+    for (Int32 i = 0; i < first->GetPointCount(); ++i)
+      EXPECT_EQ(second->GetPointR()[i], first->GetPointR()[i]);
+    EXPECT_EQ(second->GetPolygonCount(), first->GetPolygonCount());
+    EXPECT_EQ(second->CountNgons(), first->CountNgons());
+    EXPECT_EQ(CornerValues<Tuvw>(*second), CornerValues<Tuvw>(*first));
+    EXPECT_EQ(CornerValues<Tnormal>(*second), CornerValues<Tnormal>(*first));
+    EXPECT_EQ(Groups(*second), Groups(*first));
+    // Written twice, the text is the same: nothing drifts.
+    redov::Result<std::string> again = WriteObjText(*second);
+    ASSERT_TRUE(again.IsOk());
+    EXPECT_EQ(again.GetValue(), written.GetValue());
+  }
+}
+
+TEST(ObjWriter, NgonIsOneFaceAlongItsOutlineAndEqualCornerValuesAreWrittenOnce)
+{
+  PolygonObjectPtr object = Read(kRoundTrips[2].text);
+  ASSERT_TRUE(object);
+  const std::string text = WriteObjText(*object).GetValue();
+  const std::size_t cap = text.find("g cap\nf ");
+  ASSERT_NE(cap, std::string::npos) << text;
+  const std::string face = text.substr(cap + 6, text.find('\n', cap + 6) - cap - 6);
+  EXPECT_EQ(std::count(face.begin(), face.end(), ' '), 6) << face;
+
+  // Two quads sharing an edge with the same uvs along it: six uv records, not eight.
+  PolygonObjectPtr strip = Read("v 0 0 0\nv 1 0 0\nv 2 0 0\nv 0 1 0\nv 1 1 0\nv 2 1 0\nvt 0 0\nvt 1 0\nvt 2 0\n"
+                                "vt 0 1\nvt 1 1\nvt 2 1\nf 1/1 2/2 5/5 4/4\nf 2/2 3/3 6/6 5/5\n");
+  ASSERT_TRUE(strip);
+  const std::string stripText = WriteObjText(*strip).GetValue();
+  std::size_t uvRecords = 0;
+  for (std::size_t at = stripText.find("vt "); at != std::string::npos; at = stripText.find("vt ", at + 1))
+    ++uvRecords;
+  EXPECT_EQ(uvRecords, 6u) << stripText;
+}
+
+TEST(ObjWriter, FileAppearsOnlyWhenTheWriteSucceeds)
+{
+  testsupport::TempFolder folder;
+  PolygonObjectPtr object = Read(kRoundTrips[0].text);
+  ASSERT_TRUE(object);
+  const std::string target = folder.Write("out.obj", "old content");
+  {
+    OutputFile file;
+    ASSERT_TRUE(file.Open(target).IsOk());
+    ASSERT_TRUE(file.Write("partial").IsOk());
+    // Dropped without Commit: a failed run.
+  }
+  EXPECT_EQ(testsupport::ReadText(target), "old content");
+  EXPECT_EQ(folder.List(), "out.obj") << "no temporary file is left behind";
+
+  ASSERT_TRUE(WriteObjFile(*object, target).IsOk());
+  EXPECT_EQ(testsupport::ReadText(target), WriteObjText(*object).GetValue());
+  EXPECT_EQ(folder.List(), "out.obj");
+
+  const std::string unreachable = folder.Path("missing/out.obj");
+  redov::Result<void> failed = WriteObjFile(*object, unreachable);
+  ASSERT_TRUE(failed.IsError());
+  EXPECT_EQ(failed.GetError().GetMessage(), unreachable + ": cannot write (No such file or directory)");
+}

@@ -1,0 +1,23 @@
+// The subcommands of the host program. Each answers the process exit code: 0 on success, 1 for a
+// failed run (after printing one line "zhost: problem" to standard error).
+#pragma once
+
+#include "options.h"
+#include "redov/core/error.h"
+
+namespace zhost
+{
+
+// `zhost thicken`: loads the module, thickens INPUT through a generator and writes OUTPUT.
+int RunThickenCommand(const ThickenOptions& options);
+
+// `zhost info`: describes a mesh file.
+int RunInfoCommand(const InfoOptions& options);
+
+// `zhost example`: writes a generated example mesh.
+int RunExampleCommand(const ExampleOptions& options);
+
+// Prints the error line "zhost: message" and answers the failed-run exit code.
+int ReportFailure(const redov::Error& error);
+
+} // namespace zhost

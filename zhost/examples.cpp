@@ -1,0 +1,272 @@
+// Example meshes drawn as OBJ text. Sizes suit the generator's default offset of 25 units.
+#include "examples.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace zhost
+{
+namespace
+{
+// One face corner: 1-based point and texture coordinate numbers.
+struct SketchCorner
+{
+  int point = 0;
+  int uv = 0;
+};
+
+// OBJ text built record by record.
+class ObjSketch
+{
+public:
+  explicit ObjSketch(const std::string& name) { _text = "o " + name + "\n"; }
+
+  // Appends a point; its 1-based number.
+  int Point(double x, double y, double z)
+  {
+    _text += "v ";
+    Numbers({x, y, z});
+    return ++_points;
+  }
+  // Appends a texture coordinate; its 1-based number.
+  int Uv(double u, double v)
+  {
+    _text += "vt ";
+    Numbers({u, v});
+    return ++_uvs;
+  }
+  // Lists the following faces under the groups (space-separated names; "" for none).
+  void Group(const std::string& names)
+  {
+    if (names == _group)
+      return;
+    _group = names;
+    _text += "g " + names + "\n";
+  }
+  // Appends a face through the corners, counter-clockwise seen from its front.
+  void Face(std::initializer_list<SketchCorner> corners)
+  {
+    _text += 'f';
+    for (const SketchCorner& corner : corners)
+      _text += ' ' + std::to_string(corner.point) + '/' + std::to_string(corner.uv);
+    _text += '\n';
+  }
+  void Face(const std::vector<SketchCorner>& corners)
+  {
+    _text += 'f';
+    for (const SketchCorner& corner : corners)
+      _text += ' ' + std::to_string(corner.point) + '/' + std::to_string(corner.uv);
+    _text += '\n';
+  }
+  const std::string& Text() const { return _text; }
+
+private:
+  // Appends numbers rounded to 4 decimals, then the line end.
+  void Numbers(std::initializer_list<double> values)
+  {
+    bool first = true;
+    for (double value : values)
+    {
+      char digits[32];
+      const double rounded = std::round(value * 1e4) / 1e4;
+      const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), rounded == 0.0 ? 0.0 : rounded);
+      if (!first)
+        _text += ' ';
+      _text.append(digits, end.ptr);
+      first = false;
+    }
+    _text += '\n';
+  }
+
+  std::string _text;
+  std::string _group;
+  int _points = 0;
+  int _uvs = 0;
+};
+
+// Height of the wavy surfaces at (x, y).
+double Wave(double x, double y, double amplitude) { return amplitude * std::sin(x / 60.0) * std::cos(y / 80.0); }
+
+// A 16 x 16 quad sheet, 400 units wide, waving in z; a 2 x 2 hole right of centre; the left and
+// right halves are separate UV islands, so the middle column line is a UV seam; groups "left",
+// "right" and "border" (the outer ring of quads, also in its half).
+std::string MakeSheet()
+{
+  constexpr int cells = 16;
+  constexpr double size = 400.0;
+  ObjSketch sketch("sheet");
+  auto pointAt = [&](int i, int j) { return 1 + j * (cells + 1) + i; };
+  for (int j = 0; j <= cells; ++j)
+  {
+    for (int i = 0; i <= cells; ++i)
+    {
+      const double x = (i / double(cells) - 0.5) * size;
+      const double y = (j / double(cells) - 0.5) * size;
+      sketch.Point(x, y, Wave(x, y, 20.0));
+    }
+  }
+  // Island of each half: the right half's u is moved by 0.05, so column line 8 carries two values.
+  auto uvAt = [&](int i, int j, bool right) {
+    return sketch.Uv(i / double(cells) * 0.9 + (right ? 0.1 : 0.0), j / double(cells));
+  };
+  for (int j = 0; j < cells; ++j)
+  {
+    for (int i = 0; i < cells; ++i)
+    {
+      if ((i == 10 || i == 11) && (j == 7 || j == 8))
+        continue;
+      const bool right = i >= cells / 2;
+      const bool border = i == 0 || j == 0 || i == cells - 1 || j == cells - 1;
+      sketch.Group(std::string(right ? "right" : "left") + (border ? " border" : ""));
+      sketch.Face({{pointAt(i, j), uvAt(i, j, right)},
+                   {pointAt(i + 1, j), uvAt(i + 1, j, right)},
+                   {pointAt(i + 1, j + 1), uvAt(i + 1, j + 1, right)},
+                   {pointAt(i, j + 1), uvAt(i, j + 1, right)}});
+    }
+  }
+  return sketch.Text();
+}
+
+// A closed hexagonal prism (radius 100, height 160) with two rings of side quads and hexagon
+// n-gons at both ends, every face facing outward; groups "top", "bottom", "sides"; the sides are
+// unrolled into one UV strip (seam where it closes) and the ends mapped from above.
+std::string MakePrism()
+{
+  constexpr int sides = 6;
+  constexpr double radius = 100.0;
+  const double heights[3] = {-80.0, 0.0, 80.0};
+  ObjSketch sketch("prism");
+  auto pointAt = [&](int ring, int k) { return 1 + ring * sides + (k % sides); };
+  for (double z : heights)
+  {
+    for (int k = 0; k < sides; ++k)
+    {
+      const double angle = 2.0 * std::numbers::pi * k / sides;
+      sketch.Point(radius * std::cos(angle), radius * std::sin(angle), z);
+    }
+  }
+  sketch.Group("sides");
+  for (int ring = 0; ring < 2; ++ring)
+  {
+    for (int k = 0; k < sides; ++k)
+    {
+      const double u0 = k / double(sides);
+      const double u1 = (k + 1) / double(sides);
+      sketch.Face({{pointAt(ring, k), sketch.Uv(u0, ring * 0.25)},
+                   {pointAt(ring, k + 1), sketch.Uv(u1, ring * 0.25)},
+                   {pointAt(ring + 1, k + 1), sketch.Uv(u1, (ring + 1) * 0.25)},
+                   {pointAt(ring + 1, k), sketch.Uv(u0, (ring + 1) * 0.25)}});
+    }
+  }
+  auto endUv = [&](int k, double centreU) {
+    const double angle = 2.0 * std::numbers::pi * k / sides;
+    return sketch.Uv(centreU + 0.2 * std::cos(angle), 0.75 + 0.2 * std::sin(angle));
+  };
+  std::vector<SketchCorner> top;
+  std::vector<SketchCorner> bottom;
+  for (int k = 0; k < sides; ++k)
+    top.push_back({pointAt(2, k), endUv(k, 0.25)});
+  for (int k = sides - 1; k >= 0; --k)
+    bottom.push_back({pointAt(0, k), endUv(k, 0.75)});
+  sketch.Group("top");
+  sketch.Face(top);
+  sketch.Group("bottom");
+  sketch.Face(bottom);
+  return sketch.Text();
+}
+
+// An open tube (radius 80, height 200) of 24 segments and 6 rings, faces outward; u runs once
+// around, so the closing column is a UV seam (u 1 against u 0); group "band" holds the two middle
+// rings.
+std::string MakeTube()
+{
+  constexpr int segments = 24;
+  constexpr int rings = 6;
+  constexpr double radius = 80.0;
+  constexpr double height = 200.0;
+  ObjSketch sketch("tube");
+  auto pointAt = [&](int ring, int k) { return 1 + ring * segments + (k % segments); };
+  for (int ring = 0; ring <= rings; ++ring)
+  {
+    for (int k = 0; k < segments; ++k)
+    {
+      const double angle = 2.0 * std::numbers::pi * k / segments;
+      sketch.Point(radius * std::cos(angle), radius * std::sin(angle), ring * height / rings - height / 2.0);
+    }
+  }
+  for (int ring = 0; ring <= rings; ++ring)
+  {
+    for (int k = 0; k <= segments; ++k)
+      sketch.Uv(k / double(segments), ring / double(rings));
+  }
+  auto uvAt = [&](int ring, int k) { return 1 + ring * (segments + 1) + k; };
+  for (int ring = 0; ring < rings; ++ring)
+  {
+    sketch.Group(ring == 2 || ring == 3 ? "band" : "");
+    for (int k = 0; k < segments; ++k)
+    {
+      sketch.Face({{pointAt(ring, k), uvAt(ring, k)},
+                   {pointAt(ring, k + 1), uvAt(ring, k + 1)},
+                   {pointAt(ring + 1, k + 1), uvAt(ring + 1, k + 1)},
+                   {pointAt(ring + 1, k), uvAt(ring + 1, k)}});
+    }
+  }
+  return sketch.Text();
+}
+
+// A wavy grid of about quads quads, 10 units apart, with UVs over the unit square.
+std::string MakeGrid(int quads)
+{
+  const int columns = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(quads))));
+  const int rows = std::max(1, quads / columns);
+  ObjSketch sketch("grid");
+  for (int j = 0; j <= rows; ++j)
+  {
+    for (int i = 0; i <= columns; ++i)
+    {
+      const double x = i * 10.0;
+      const double y = j * 10.0;
+      sketch.Point(x, y, Wave(x, y, 30.0));
+      sketch.Uv(i / double(columns), j / double(rows));
+    }
+  }
+  auto at = [&](int i, int j) { return 1 + j * (columns + 1) + i; };
+  for (int j = 0; j < rows; ++j)
+  {
+    for (int i = 0; i < columns; ++i)
+    {
+      sketch.Face({{at(i, j), at(i, j)},
+                   {at(i + 1, j), at(i + 1, j)},
+                   {at(i + 1, j + 1), at(i + 1, j + 1)},
+                   {at(i, j + 1), at(i, j + 1)}});
+    }
+  }
+  return sketch.Text();
+}
+} // namespace
+
+std::vector<std::string> ExampleNameList() { return {"sheet", "prism", "tube", "grid"}; }
+
+std::string ExampleNames()
+{
+  std::string names;
+  for (const std::string& name : ExampleNameList())
+    names += (names.empty() ? "" : ", ") + name;
+  return names;
+}
+
+redov::Result<std::string> MakeExampleText(const std::string& name, int quads)
+{
+  if (name == "sheet")
+    return MakeSheet();
+  if (name == "prism")
+    return MakePrism();
+  if (name == "tube")
+    return MakeTube();
+  if (name == "grid")
+    return MakeGrid(quads);
+  return redov::IllegalArgumentError("unknown example '" + name + "' (expected " + ExampleNames() + ")");
+}
+
+} // namespace zhost

@@ -1,0 +1,24 @@
+// The example meshes the project makes itself, as OBJ text: an open wavy sheet with a hole and a
+// UV seam, a closed hexagonal prism with n-gon ends, an open tube, and a wavy quad grid of any size
+// for benchmarks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "redov/core/result.h"
+
+namespace zhost
+{
+
+// The names of the examples: "sheet", "prism", "tube", "grid".
+std::vector<std::string> ExampleNameList();
+
+// The names joined for help texts ("sheet, prism, tube, grid").
+std::string ExampleNames();
+
+// The OBJ text of the example name; quads sets the grid's size (rounded to a rectangle of about
+// that many quads). Fails with an illegal-argument error for an unknown name.
+redov::Result<std::string> MakeExampleText(const std::string& name, int quads);
+
+} // namespace zhost

@@ -1,0 +1,26 @@
+// Writes a polygon object as Wavefront OBJ text.
+//
+// Points become `v` records; each polygon becomes a face, except that the members of an n-gon
+// with one outline are written once, as one face along that outline (an n-gon with holes, which
+// OBJ cannot express, is written as its member polygons). A UVW tag gives `vt` and a normal tag
+// `vn` indices per corner (equal values at one point are written once); polygon-selection tags
+// become groups (`g`), written whenever the set of groups changes from one face to the next.
+#pragma once
+
+#include <string>
+
+#include "progress.h"
+#include "redov/core/result.h"
+#include "veriri/polygonobject.h"
+
+namespace zhost
+{
+
+// The OBJ text of object; fails only when memory runs out.
+redov::Result<std::string> WriteObjText(PolygonObject& object, const ProgressCallback& progress = {});
+
+// Writes object to path through a temporary file renamed at the end, so path is either the whole
+// new file or as it was; fails with "path: cannot write (reason)".
+redov::Result<void> WriteObjFile(PolygonObject& object, const std::string& path, const ProgressCallback& progress = {});
+
+} // namespace zhost

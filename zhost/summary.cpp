@@ -1,0 +1,52 @@
+// Summary texts of a thickening run.
+#include "summary.h"
+
+#include <cstdio>
+
+namespace zhost
+{
+namespace
+{
+// Seconds of a stage.
+double Seconds(const ThickenSummary& summary, STAGE stage) { return summary.seconds[static_cast<std::size_t>(stage)]; }
+
+// Seconds with microsecond resolution.
+std::string FormatSeconds(double seconds)
+{
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.6f", seconds);
+  return text;
+}
+
+// Three decimals for people.
+std::string FormatShortSeconds(double seconds)
+{
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.3f", seconds);
+  return text;
+}
+} // namespace
+
+std::string FormatSummaryLine(const ThickenSummary& summary, const std::string& input, const std::string& output)
+{
+  return redov::FormatString(
+    "@: @ points, @ polygons -> @: @ points, @ polygons in @ s (load @, convert @, thicken @, "
+    "write back @, save @)\n",
+    input, summary.input.points, summary.input.polygons, output, summary.output.points, summary.output.polygons,
+    FormatShortSeconds(Seconds(summary, STAGE::TOTAL)), FormatShortSeconds(Seconds(summary, STAGE::LOAD)),
+    FormatShortSeconds(Seconds(summary, STAGE::CONVERT)), FormatShortSeconds(Seconds(summary, STAGE::THICKEN)),
+    FormatShortSeconds(Seconds(summary, STAGE::WRITE_BACK)), FormatShortSeconds(Seconds(summary, STAGE::SAVE)));
+}
+
+std::string FormatSummaryJson(const ThickenSummary& summary)
+{
+  return redov::FormatString(
+    "{\"input\":{\"points\":@,\"polygons\":@},\"output\":{\"points\":@,\"polygons\":@},\"seconds\":{\"load\":@,"
+    "\"convert\":@,\"thicken\":@,\"write_back\":@,\"save\":@,\"total\":@}}\n",
+    summary.input.points, summary.input.polygons, summary.output.points, summary.output.polygons,
+    FormatSeconds(Seconds(summary, STAGE::LOAD)), FormatSeconds(Seconds(summary, STAGE::CONVERT)),
+    FormatSeconds(Seconds(summary, STAGE::THICKEN)), FormatSeconds(Seconds(summary, STAGE::WRITE_BACK)),
+    FormatSeconds(Seconds(summary, STAGE::SAVE)), FormatSeconds(Seconds(summary, STAGE::TOTAL)));
+}
+
+} // namespace zhost

@@ -1,0 +1,80 @@
+// The thickening document: generator parameters and links from the command line.
+#include "thickendocument.h"
+
+#include <algorithm>
+
+#include "res/description/ozoraderogen.h"
+#include "veriri/basedocument.h"
+
+namespace zhost
+{
+namespace
+{
+// Link slots the generator offers.
+constexpr Int32 kMaxLinkSlots = 101;
+} // namespace
+
+redov::Result<void> CheckThickenInput(const PolygonObject& object, const std::string& input)
+{
+  if (object.GetPolygonCount() == 0)
+    return redov::IllegalArgumentError(input + ": no polygons to thicken");
+  return redov::OK;
+}
+
+redov::Result<std::vector<BaseTag*>> FindGroupTags(const PolygonObject& object, const std::vector<std::string>& groups,
+                                                   const std::string& input)
+{
+  std::vector<BaseTag*> tags;
+  for (const std::string& group : groups)
+  {
+    const std::size_t before = tags.size();
+    for (BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
+    {
+      if (tag->GetType() == Tpolygonselection && tag->GetName() == group)
+        tags.push_back(tag);
+    }
+    if (tags.size() == before)
+      return redov::IllegalArgumentError(input + ": no group named '" + group + "'");
+  }
+  if (tags.size() > static_cast<std::size_t>(kMaxLinkSlots))
+    return redov::IllegalArgumentError(
+      redov::FormatString("@: @ groups named, at most @ can be", input, tags.size(), kMaxLinkSlots));
+  return tags;
+}
+
+redov::Result<void> SetGeneratorParameters(BaseObject& generator, const ThickenOptions& options,
+                                           const std::vector<BaseTag*>& tags)
+{
+  BaseContainer& data = *generator.GetDataInstance();
+  if (options.offset)
+    RETURN_IF_ERROR(data.SetFloat(ZORADEROGEN_OFFSET, *options.offset));
+  RETURN_IF_ERROR(data.SetBool(ZORADEROGEN_CREATEOFFSETPOLYGONS, !options.noOffsetSurface));
+  RETURN_IF_ERROR(data.SetBool(ZORADEROGEN_CREATECAPS, !options.noCaps));
+  RETURN_IF_ERROR(data.SetBool(ZORADEROGEN_KEEPSOURCE, !options.removeSource));
+  RETURN_IF_ERROR(data.SetBool(ZORADEROGEN_PARALLELEXTRUDE, options.parallelExtrude));
+  RETURN_IF_ERROR(data.SetBool(ZORADEROGEN_FORCEPARALLELBORDERS, options.parallelBorders));
+  RETURN_IF_ERROR(data.SetInt32(ZORADEROGEN_LINKCOUNT, std::max<Int32>(1, static_cast<Int32>(tags.size()))));
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    RETURN_IF_ERROR(data.SetLink(ZORADEROGEN_LINK + static_cast<Int32>(i), tags[i]));
+  return redov::OK;
+}
+
+redov::Result<DocumentPtr> MakeThickenDocument(PolygonObjectPtr source, const ThickenOptions& options,
+                                               const std::vector<BaseTag*>& tags)
+{
+  DocumentPtr document(BaseDocument::Alloc());
+  if (!document)
+    return redov::OutOfMemoryError();
+  BaseObject* generator = BaseObject::Alloc(ID_ZORADEROGENERATOR);
+  if (!generator)
+    return redov::OutOfMemoryError();
+  document->InsertObjectLast(generator);
+  if (!generator->GetNodeData())
+    return redov::IllegalStateError(redov::FormatString(
+      "the module registers no thickening generator (object plugin @)", Int32(ID_ZORADEROGENERATOR)));
+  RETURN_IF_ERROR(SetGeneratorParameters(*generator, options, tags));
+  source.release()->InsertUnderLast(generator);
+  return document;
+}
+
+} // namespace zhost
