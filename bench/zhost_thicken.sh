@@ -1,5 +1,5 @@
 #!/bin/sh
-# zhost thicken --json on generated wavy grids of 64K and 1M quads with UVs, at 1 and 8 threads:
+# zhost thicken --json on generated wavy grids of 64K and 1M quads with UVs, at 1, 2, 4 and 8 threads:
 # prints each stage's time per input polygon in microseconds, and how 1M compares with 64K for
 # convert + thicken + write back (the module's share of a run).
 # Usage: bench/zhost_thicken.sh [RELEASE_DIR]      (default build/release, built by `make bench`)
@@ -31,7 +31,7 @@ row() {
 
 echo "microseconds per input polygon"
 printf '%9s %7s %9s %9s %9s %10s %9s %9s %11s\n' polygons threads load convert thicken write_back save total module
-for threads in 1 8; do
+for threads in 1 2 4 8; do
   for quads in 65536 1048576; do
     row "$threads" "$("$zhost" thicken "$work/grid-$quads.obj" "$work/out-$quads.obj" --offset 5 --threads "$threads" --json)"
   done
