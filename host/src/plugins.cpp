@@ -3,7 +3,7 @@
 
 #include "redov/core/hashmap.h"
 #include "veriri/description.h"
-#include "veriri/hostalloc.h"
+#include "veriri/resource.h"
 
 namespace
 {
@@ -18,8 +18,7 @@ redov::HashMap<Int32, TagPluginInfo>& GetTagPlugins()
 // Frees what a plugin record owns.
 void ReleaseRecord(TagPluginInfo& info)
 {
-  HostDelete(info.icon);
-  info.icon = nullptr;
+  BaseBitmap::Free(info.icon);
   if (!info.descriptionName.empty())
     (void)UnregisterDescription(info.id);
 }
@@ -34,13 +33,13 @@ Bool RegisterTagPlugin(Int32 id, const String& name, Int32 info, DataAllocator a
   TagPluginInfo record{id, name, info, allocator, descriptionName, nullptr, level};
   if (icon)
   {
-    record.icon = HostNew<BaseBitmap>();
+    record.icon = icon->Clone();
     if (!record.icon)
       return false;
   }
   if (!descriptionName.empty() && !RegisterDescription(id, descriptionName))
   {
-    HostDelete(record.icon);
+    BaseBitmap::Free(record.icon);
     return false;
   }
   if (plugins.Set(id, record).IsError())
