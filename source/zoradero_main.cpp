@@ -1,6 +1,7 @@
 // The module's entry: the exported entry function, and the module's start, end and messages.
 #include "redov/core/moduleinit.h"
 #include "tools/zoradero_generator_registration.h"
+#include "tools/zoradero_tool_registration.h"
 #include "utils/customdatatag_registration.h"
 #include "utils/modulestrings.h"
 #include "veriri/pluginentry.h"
@@ -24,14 +25,14 @@ redov::ModuleInitRecord g_customDataRecord("net.zidavirav.zoradero", "source/zor
 } // namespace
 
 // Registers the custom data tags (unless the host offers their library; a failure there is
-// reported and the module goes on without them), then the module's plugins; false (and nothing
+// reported and the module goes on without them), then the generator and the tool; false (and nothing
 // further tried) when a plugin registration fails.
 Bool ModuleStart()
 {
   (void)StartCustomDataTags();
   if (!RegisterZoraderoGenerator())
     return false;
-  return true;
+  return RegisterZoraderoTool();
 }
 
 // Nothing to do: the host removes the registrations, and the module's resources are freed after.
