@@ -30,9 +30,9 @@ redov::ModuleInitRecord g_customDataRecord(zoradero_build::MODULE_ID, "source/zo
                                            &FreeModuleCustomData);
 } // namespace
 
-// Registers the custom data tags in builds that contain them (unless the host offers their library;
-// a failure there is reported and the module goes on without them), then the generator and the
-// tool; false (and nothing further tried) when a plugin registration fails.
+// Registers the custom data tags in builds that contain them (unless the host offers their
+// library; a failure there is reported and the module goes on without them), then the generator
+// and the tool; false (and nothing further tried) when a plugin registration fails.
 Bool ModuleStart()
 {
   if constexpr (zoradero_build::THIS_BUILD.customData == zoradero_build::CustomDataPart::FULL)
