@@ -128,13 +128,16 @@ public:
   // Copies every state's source; out of memory when one cannot be copied.
   Result<void> Save(BaseArray<PolyMeshState*>& states)
   {
+    // Room first, so that no copy is made that could not be kept.
+    RETURN_IF_ERROR(_sources.EnsureCapacity(states.GetCount()));
+    RETURN_IF_ERROR(_copies.EnsureCapacity(states.GetCount()));
     for (PolyMeshState* state : states)
     {
       BaseObject* source = state->GetSource();
-      RETURN_IF_ERROR(_sources.Append(source));
-      RETURN_IF_ERROR(
-        _copies.Append(source ? static_cast<BaseObject*>(source->GetClone(COPYFLAGS::NO_HIERARCHY)) : nullptr));
-      if (source && !*_copies.GetLast())
+      BaseObject* copy = source ? static_cast<BaseObject*>(source->GetClone(COPYFLAGS::NO_HIERARCHY)) : nullptr;
+      static_cast<void>(_sources.Append(source));
+      static_cast<void>(_copies.Append(copy));
+      if (source && !copy)
         return OutOfMemoryError(FormatString("@: cannot keep a copy of an object", "MigratedModelingCommand"));
     }
     return OK;

@@ -259,4 +259,82 @@ TEST_F(MigratedCommandTest, WritesBackOnlyARunThatEndsWell)
     EXPECT_EQ(run.data->GetReferenceCount(), 1);
   }
 }
+
+TEST_F(MigratedCommandTest, RefusesDataItCannotRunAndLeavesTheObjects)
+{
+  const struct
+  {
+    const char* name;
+    void (*spoil)(LegacyRun& run);
+    ERROR_TYPE error;
+  } rows[] = {
+    {"no conversion class id",
+     [](LegacyRun& run) { ASSERT_TRUE(run.data->SetData(Id(MIGRATION_CONVERSIONCLASSID_ID), Data()).IsOk()); },
+     ERROR_TYPE::ILLEGAL_ARGUMENT},
+    {"conversion class id not an Id",
+     [](LegacyRun& run) { ASSERT_TRUE(run.data->SetData(Id(MIGRATION_CONVERSIONCLASSID_ID), Data(UInt32(1))).IsOk()); },
+     ERROR_TYPE::ILLEGAL_ARGUMENT},
+    {"unregistered conversion class",
+     [](LegacyRun& run) {
+       ASSERT_TRUE(run.data->SetData(Id(MIGRATION_CONVERSIONCLASSID_ID), Data(Id("net.zoradero.test.none"))).IsOk());
+     },
+     ERROR_TYPE::ILLEGAL_ARGUMENT},
+    {"command not registered",
+     [](LegacyRun&) { FindRegistry(Id(COMMAND_CLASS_REGISTRY_ID))->EraseEntry(Id(COMMAND_ID)); },
+     ERROR_TYPE::ILLEGAL_ARGUMENT},
+    {"no record", [](LegacyRun& run) { ASSERT_TRUE(run.data->SetLegacyData(nullptr, 0).IsOk()); },
+     ERROR_TYPE::ILLEGAL_STATE},
+    {"undo refused",
+     [](LegacyRun& run) {
+       run.record.flags = MODELINGCOMMANDFLAGS::CREATEUNDO;
+       run.document->SetUndoFailAt(2);
+     },
+     ERROR_TYPE::UNKNOWN},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    LegacyRun run;
+    row.spoil(run);
+    const Result<COMMANDRESULT> ran = run.Invoke();
+    ASSERT_TRUE(ran.IsError());
+    EXPECT_TRUE(ran.GetError().Is(row.error)) << ran.GetError().ToString();
+    EXPECT_TRUE(run.ObjectsHold(run.before));
+  }
+  // Data of another class, and no data at all.
+  const CommandDataRef plain = CreateCommandData(Id(COMMANDDATA_CLASS_ID)).GetValue();
+  EXPECT_TRUE(
+    CommandExecution::Invoke(Id(MIGRATED_MODELING_COMMAND_ID), plain).GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+  EXPECT_TRUE(CommandExecution::Invoke(Id(MIGRATED_MODELING_COMMAND_ID), nullptr).GetError().Is(ERROR_TYPE::NULLPTR));
+}
+
+// Every allocation of a run made to fail in turn: the run either fails and leaves every object as it
+// was, or succeeds with every object written; nothing leaks either way.
+TEST_F(MigratedCommandTest, AFailedAllocationLeavesEveryObjectAsItWas)
+{
+  Int failures = 0;
+  for (Int nth = 1;; ++nth)
+  {
+    SCOPED_TRACE(nth);
+    LegacyRun run;
+    run.record.flags = MODELINGCOMMANDFLAGS::CREATEUNDO;
+    Result<COMMANDRESULT> ran = COMMANDRESULT::OK;
+    {
+      AllocFailureScope failure(nth);
+      ran = run.Invoke();
+    }
+    if (ran.IsOk())
+    {
+      EXPECT_TRUE(run.ObjectsHold(run.LiftedPoints()));
+      break;
+    }
+    ++failures;
+    EXPECT_TRUE(run.ObjectsHold(run.before)) << ran.GetError().ToString();
+    EXPECT_TRUE(run.data->GetData(Id(MODELING_CONTEXT_INPUTOBJECTS_ID)).IsError());
+    ASSERT_LT(nth, 100000) << "the run never succeeds";
+  }
+  EXPECT_GT(failures, 10);
+}
 } // namespace
