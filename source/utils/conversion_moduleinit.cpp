@@ -2,13 +2,14 @@
 
 #include "redov/core/moduleinit.h"
 #include "utils/syncflags.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
 namespace
 {
 // The module whose init list carries the registrations below.
-const char* const MODULE_ID = "net.zidavirav.zoradero";
+const char* const MODULE_ID = zoradero_build::MODULE_ID;
 
 ModuleInitRecord g_dataTypesRecord(MODULE_ID, "source/utils/syncflags", &RegisterConversionDataTypes,
                                    &FreeConversionDataTypes);
