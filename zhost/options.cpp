@@ -63,7 +63,9 @@ void AddThicken(CLI::App& app, ThickenOptions& options)
   thicken->add_option("--module", options.modulePath,
                       "Module file to load (default: the one built with zhost for --host-api)");
   thicken->footer("Example:\n  zhost thicken examples/sheet.obj build/out/sheet.obj --offset 10 --only border\n"
-                  "thickens the polygons of group \"border\" of sheet.obj by 10 units and writes the shell.");
+                  "thickens the polygons of group \"border\" of sheet.obj by 10 units and writes the shell.\n"
+                  "  zhost thicken examples/sheet.obj build/out/sheet.obj --host-api 20017\n"
+                  "thickens with the module built for host API 20017, offering that host API.");
 }
 
 // Adds `info` with its argument.
