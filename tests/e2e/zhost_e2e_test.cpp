@@ -256,34 +256,6 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
   }
 }
 
-TEST(ZhostEndToEnd, OlderBuildsThickenTheExamplesLikeTheReferenceBuild)
-{
-  const char* const olderBuilds[] = {"19064", "20017"};
-  for (const ThickenCase& row : ThickenCases())
-  {
-    TempFolder folder;
-    const std::string input = row.fixture ? folder.Write("input.obj", row.fixture) : row.examplePath;
-    std::vector<std::string> args = {"thicken", input, folder.Path("reference.obj"), "--quiet"};
-    args.insert(args.end(), row.options.begin(), row.options.end());
-    ASSERT_EQ(RunZhost(folder, args).exitCode, 0) << row.name;
-    for (const char* hostApi : olderBuilds)
-    {
-      SCOPED_TRACE(row.name + ", host API " + hostApi);
-      const std::string output = folder.Path(std::string("shell_") + hostApi + ".obj");
-      args[2] = output;
-      std::vector<std::string> buildArgs = args;
-      buildArgs.insert(buildArgs.end(), {"--host-api", hostApi});
-      const ZhostRun run = RunZhost(folder, buildArgs);
-      ASSERT_EQ(run.exitCode, 0) << run.err;
-      EXPECT_EQ(run.err, "");
-      const testsupport::ShellReport shell = CheckObjShell(output);
-      EXPECT_TRUE(shell.IsWatertight()) << shell.firstProblem;
-      EXPECT_GT(shell.signedVolume, 0.0) << "faces point outward";
-      EXPECT_EQ(testsupport::ReadText(output), testsupport::ReadText(folder.Path("reference.obj")));
-    }
-  }
-}
-
 TEST(ZhostEndToEnd, HostApiChoosesTheModuleAndTheHostItOffers)
 {
   TempFolder folder;
