@@ -7,6 +7,7 @@
 
 #include "examples.h"
 #include "meshfile.h"
+#include "modulefile.h"
 
 namespace zhost
 {
@@ -54,9 +55,17 @@ void AddThicken(CLI::App& app, ThickenOptions& options)
     ->check(CLI::Range(1, 4096));
   thicken->add_flag("--json", options.json, "Print the summary as one JSON object");
   thicken->add_flag("--quiet", options.quiet, "Print no summary and no progress");
-  thicken->add_option("--module", options.modulePath, "Module file to load (default: the one built with zhost)");
+  thicken
+    ->add_option("--host-api", options.hostApi,
+                 "Host API version to offer; loads the module built for it (default: the module's own, " +
+                   std::to_string(DefaultHostApi()) + " when no --module is given)")
+    ->check(CLI::Range(1, 999999));
+  thicken->add_option("--module", options.modulePath,
+                      "Module file to load (default: the one built with zhost for --host-api)");
   thicken->footer("Example:\n  zhost thicken examples/sheet.obj build/out/sheet.obj --offset 10 --only border\n"
-                  "thickens the polygons of group \"border\" of sheet.obj by 10 units and writes the shell.");
+                  "thickens the polygons of group \"border\" of sheet.obj by 10 units and writes the shell.\n"
+                  "  zhost thicken examples/sheet.obj build/out/sheet.obj --host-api 20017\n"
+                  "thickens with the module built for host API 20017, offering that host API.");
 }
 
 // Adds `info` with its argument.

@@ -26,8 +26,10 @@ struct ThickenOptions
   int threads = 0;
   bool json = false;
   bool quiet = false;
-  // The module file; "" takes the one built beside the program.
+  // The module file; "" takes the one built beside the program for hostApi.
   std::string modulePath;
+  // The host API generation the host offers; 0 follows the module (and loads the default build).
+  int hostApi = 0;
 };
 
 // Options of `zhost info`.

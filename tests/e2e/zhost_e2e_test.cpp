@@ -255,3 +255,41 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
       << "no temporary file is left";
   }
 }
+
+TEST(ZhostEndToEnd, HostApiChoosesTheModuleAndTheHostItOffers)
+{
+  TempFolder folder;
+  const std::string input = std::string(ZORADERO_SOURCE_DIR) + "/examples/prism.obj";
+  const std::string output = folder.Path("shell.obj");
+  const struct
+  {
+    const char* name;
+    std::vector<std::string> options;
+    int exitCode;
+    std::string errorStart;
+  } rows[] = {
+    {"default module", {}, 0, ""},
+    {"built module of 19064", {"--host-api", "19064"}, 0, ""},
+    {"module file, host follows it", {"--module", ZORADERO_MODULE_20017}, 0, ""},
+    {"newer host than the module", {"--module", ZORADERO_MODULE_19064, "--host-api", "21000"}, 0, ""},
+    {"older host than the module",
+     {"--module", ZORADERO_MODULE_20017, "--host-api", "20016"},
+     1,
+     std::string("zhost: ") + ZORADERO_MODULE_20017 + ": needs a newer host (this host offers API 20016)"},
+    {"no module built for the host", {"--host-api", "12345"}, 1, "zhost: "},
+    {"not a number", {"--host-api", "new"}, 2, "zhost: "},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> args = {"thicken", input, output, "--quiet"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    const ZhostRun run = RunZhost(folder, args);
+    EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
+    EXPECT_EQ(run.err.substr(0, row.errorStart.size()), row.errorStart);
+    if (row.exitCode != 0)
+    {
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+  }
+}
