@@ -2,6 +2,7 @@
 #include "redov/core/string.h"
 #include "redov/mesh/meshmapclass.h"
 #include "tools/zoradero_mesh.h"
+#include "utils/hostgeneration.h"
 
 using namespace redov;
 
@@ -100,8 +101,12 @@ Result<void> ZoraderoMesh::ReplacePolygonVertex(UInt32 polygon, Int32 oldVertex,
   MeshPolygon* target = _mesh->GetPolygon(Int(polygon));
   MeshValue* vertices = target ? target->GetAllVertexPtr() : nullptr;
   if (!vertices)
+  {
+    if constexpr (hostgeneration::kOlderHost)
+      return NullptrError("ZoraderoMesh: null vertex pointer in ReplacePolygonVertex function");
     return NullptrError(
       FormatString("ZoraderoMesh @: null vertex pointer in ReplacePolygonVertex function", "ReplacePolygonVertex"));
+  }
   const Int32 count = target->GetAllVertexCount();
   for (Int32 i = 0; i < count; ++i)
   {

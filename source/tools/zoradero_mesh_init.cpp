@@ -3,6 +3,7 @@
 
 #include "redov/core/string.h"
 #include "tools/zoradero_mesh.h"
+#include "utils/hostgeneration.h"
 
 using namespace redov;
 
@@ -10,17 +11,22 @@ std::atomic<Int> g_zoraderoBlockSize{1024};
 
 Result<void> ZoraderoMesh::CheckMesh(const char* step) const
 {
-  if (!_mesh)
-    return IllegalStateError(FormatString("ZoraderoMesh @: undefined source object", step));
-  return OK;
+  if (_mesh)
+    return OK;
+  // The older host generations name no step (and spell the message their own way).
+  if constexpr (hostgeneration::kOlderHost)
+    return IllegalStateError("ZoraderoMesh: indefined source object");
+  return IllegalStateError(FormatString("ZoraderoMesh @: undefined source object", step));
 }
 
 Result<void> ZoraderoMesh::CheckMeshMaps(const char* step) const
 {
   RETURN_IF_ERROR(CheckMesh(step));
-  if (_mesh->GetMeshMapCount() == 0)
-    return UnknownError(FormatString("ZoraderoMesh @: no MeshMaps found", step));
-  return OK;
+  if (_mesh->GetMeshMapCount() != 0)
+    return OK;
+  if constexpr (hostgeneration::kOlderHost)
+    return UnknownError("ZoraderoMesh: no MeshMaps found");
+  return UnknownError(FormatString("ZoraderoMesh @: no MeshMaps found", step));
 }
 
 namespace
@@ -44,7 +50,11 @@ Result<void> ZoraderoMesh::Initialize(MeshObjectRef mesh, const ZoraderoSettings
                                       const SelectionIndexList& selections)
 {
   if (!mesh)
+  {
+    if constexpr (hostgeneration::kOlderHost)
+      return IllegalArgumentError("ZoraderoMesh: invalid MeshObjectRef argument in Initialize function");
     return IllegalArgumentError(FormatString("ZoraderoMesh @: invalid MeshObjectRef argument.", "Initialize"));
+  }
   // A non-finite offset or direction would write non-finite positions into the mesh.
   if (!std::isfinite(settings.offset) || !settings.direction.IsFinite())
     return IllegalArgumentError(FormatString("ZoraderoMesh @: invalid offset argument.", "Initialize"));

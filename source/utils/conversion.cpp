@@ -2,7 +2,9 @@
 
 #include "redov/core/newobj.h"
 #include "redov/core/profiling.h"
+#include "utils/hostgeneration.h"
 #include "utils/modulestrings.h"
+#include "veriri/meshobjectwrapper.h"
 
 using namespace redov;
 
@@ -134,7 +136,22 @@ Result<void> PolyMeshState::SetSource(BaseObject* object)
   return OK;
 }
 
-Result<MeshObjectRef&> PolyMeshState::GetMeshObject() { return _object; }
+Result<MeshObjectRef&> PolyMeshState::GetMeshObject()
+{
+  // The older host generations answer a mesh-object wrapper's own mesh.
+  if constexpr (hostgeneration::kOlderHost)
+  {
+    BaseObject* source = GetSource();
+    if (source && source->GetType() == OmeshObjectWrapper)
+    {
+      MeshObjectWrapperData* data = dynamic_cast<MeshObjectWrapperData*>(source->GetNodeData());
+      if (!data)
+        return IllegalArgumentError("PolyMeshState::GetMeshObject: MeshObjectWrapper not found");
+      return data->_mesh;
+    }
+  }
+  return _object;
+}
 
 Result<PolyMeshState*> NewPolyMeshState()
 {

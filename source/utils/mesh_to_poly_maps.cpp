@@ -6,6 +6,7 @@
 #include "utils/corner_values.h"
 #include "utils/customdatatag.h"
 #include "utils/customdatataglib.h"
+#include "utils/hostgeneration.h"
 #include "utils/mesh_to_poly_map_values.h"
 #include "veriri/character.h"
 #include "veriri/preferences.h"
@@ -156,13 +157,18 @@ Result<void> FindTagStorage(PolygonObject* polyObject, BaseTag* tag, Int32 tagTy
     case Tsoftselection:
     case Tvertexcolor: FindVariableTagStorage(tag, storage); return OK;
     case Tsds: FindSubdivisionStorage(tag, info.index, storage); return OK;
-    case Tweights: return FindJointStorage(polyObject, tag, info.index, weightBuffer, storage);
-    case Tposemorph: FindMorphStorage(tag, info, storage); return OK;
+    case Tweights: RETURN_IF_ERROR(FindJointStorage(polyObject, tag, info.index, weightBuffer, storage)); break;
+    case Tposemorph: FindMorphStorage(tag, info, storage); break;
     default:
       if (custom)
         return OK;
       return IllegalArgumentError(FormatString("@: invalid tag type (@)", kRecordFunction, tagType));
   }
+  // A joint beyond the tag's joints or a missing morph or node writes nothing; the oldest host
+  // generation refuses such a record instead.
+  if (hostgeneration::kOldestHost && !storage.writable)
+    return IllegalArgumentError(FormatString("@: invalid tag data", kRecordFunction));
+  return OK;
 }
 
 // True when a record of this kind still writes into an object without polygons: only point-wise data.

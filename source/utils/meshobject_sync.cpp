@@ -7,7 +7,9 @@
 #include "redov/core/assert.h"
 #include "redov/core/hashmap.h"
 #include "redov/core/string.h"
+#include "utils/hostgeneration.h"
 #include "utils/poly_to_mesh.h"
+#include "veriri/meshobjectwrapper.h"
 
 using namespace redov;
 
@@ -107,6 +109,12 @@ Result<void> FillNewState(BaseDocument* doc, PolygonObject* object, Bool convert
   state._flags = flags;
   if (!convert || state._object)
     return OK;
+  // In the oldest host generation a mesh-object wrapper's own mesh serves (GetMeshObject answers it).
+  if constexpr (hostgeneration::kOldestHost)
+  {
+    if (object->GetType() == OmeshObjectWrapper)
+      return OK;
+  }
   Result<MeshObjectRef> mesh = MeshObjectRef::Create();
   if (mesh.IsError())
     return OutOfMemoryError();
@@ -135,7 +143,8 @@ Result<PolyMeshState*> LookUpPolyMeshState(BaseDocument* doc, PolygonObject* obj
   created = false;
   if (!object)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject", function));
-  if (HasAnyFlag(flags, SYNCFLAGS::STATE_IMMEDIATE))
+  // The oldest host generation caches every state.
+  if (!hostgeneration::kOldestHost && HasAnyFlag(flags, SYNCFLAGS::STATE_IMMEDIATE))
   {
     if (!create)
       return static_cast<PolyMeshState*>(nullptr);
@@ -143,6 +152,16 @@ Result<PolyMeshState*> LookUpPolyMeshState(BaseDocument* doc, PolygonObject* obj
     return MakeFreeStandingState(doc, object, convert, flags);
   }
   ASSIGN_OR_RETURN(const UInt64 key, GetPolyMeshStateKey(object));
+  // The oldest host generation needs a document for a new state. It is checked before anything is
+  // inserted: an empty state left in the cache would be thickened and written back later, wiping
+  // the object. A cached state is still returned without one.
+  if (hostgeneration::kOldestHost && !doc)
+  {
+    ASSIGN_OR_RETURN(PolyMeshState * cached, FindOrInsertState(function, key, object, false, created));
+    if (cached || !create)
+      return cached;
+    return IllegalArgumentError(FormatString("@: invalid BaseDocument", function));
+  }
   ASSIGN_OR_RETURN(PolyMeshState * state, FindOrInsertState(function, key, object, create, created));
   if (!created)
     return state;

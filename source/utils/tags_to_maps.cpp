@@ -7,6 +7,7 @@
 #include "redov/core/profiling.h"
 #include "utils/customdatataglib.h"
 #include "utils/debugpreferences.h"
+#include "utils/hostgeneration.h"
 #include "utils/tags_to_maps_values.h"
 #include "veriri/character.h"
 #include "veriri/preferences.h"
@@ -439,6 +440,9 @@ Result<void> BuildSupportedTagKinds(SupportedTagKinds& lookup)
   };
   for (const auto& [type, gate] : kinds)
   {
+    // The oldest host generation carries no custom data tags.
+    if (hostgeneration::kOldestHost && type == Tcustomdatabase)
+      continue;
     if (lookup.Set(type, gate).IsError())
       return OutOfMemoryError();
   }
@@ -484,7 +488,11 @@ Result<void> ConvertTagsToMeshMaps(BaseDocument* document, PolygonObject* object
     RETURN_IF_ERROR(CollectMorphItems(state, document, object, mesh));
     PassProfilingPoint(g_morphsCollected);
   }
-  if (IsConversionDumpEnabled(PREFS_DEBUG_TAGS))
+  ASSIGN_OR_RETURN(const Bool dumpRecords,
+                   ConversionDumpSwitch(document, PREFS_DEBUG_TAGS,
+                                        "(MO>PO) @: unable to get modeling options for current document",
+                                        "ConvertTagsToMeshMaps"));
+  if (dumpRecords)
     DumpRecords(state._mapSyncInfo);
   BaseArray<Int32> ngonPositions;
   if (!state._mapSyncInfo.IsEmpty())

@@ -57,7 +57,8 @@ public:
   // Test switch: AddUndo call number n from now (1 = the next) answers false (0: never).
   void SetUndoFailAt(Int32 n);
 
-  // The document's modeling options (sub-container 440000119), or null under the switch.
+  // The document's modeling options (sub-container 440000119), or null under the switch. The older
+  // host generations keep the conversion's debug switches there (MODELINGOPTIONS_DEBUG_*).
   BaseContainer* GetModelingOptions();
   const BaseContainer* GetModelingOptions() const;
   // Test switch: GetModelingOptions answers null.
