@@ -287,8 +287,16 @@ Result<UInt64> GetPolyMeshStateKey(BaseList2D* object)
   return key;
 }
 
+Result<void> CheckStateFunctionOffered(const char* function)
+{
+  if constexpr (hostgeneration::kHostApi == 20017)
+    return FunctionNotImplementedError(FormatString("@: not offered by this host generation", function));
+  return OK;
+}
+
 Result<BaseArray<PolyMeshState*>> GetPolyMeshStatesFromObjects(BaseDocument* doc, AtomArray* objects, SYNCFLAGS flags)
 {
+  RETURN_IF_ERROR(CheckStateFunctionOffered("GetPolyMeshStatesFromObjects"));
   if (!objects)
     return IllegalArgumentError(FormatString("@: invalid objects argument", "GetPolyMeshStatesFromObjects"));
   BaseArray<PolyMeshState*> states;
@@ -299,6 +307,7 @@ Result<BaseArray<PolyMeshState*>> GetPolyMeshStatesFromObjects(BaseDocument* doc
 Result<BaseArray<PolyMeshState*>> GetPolyMeshStatesFromSelection(BaseDocument* doc, SYNCFLAGS flags)
 {
   constexpr const char* function = "GetPolyMeshStatesFromSelection";
+  RETURN_IF_ERROR(CheckStateFunctionOffered(function));
   if (!doc)
     return IllegalArgumentError(FormatString("@: invalid BaseDocument argument", function));
   AtomArray* objects = AtomArray::Alloc();
@@ -316,6 +325,7 @@ Result<BaseArray<PolyMeshState*>> GetPolyMeshStatesFromSelection(BaseDocument* d
 Result<PolyMeshState*> ChangeSourceOnPolyMeshState(PolygonObject* object, PolyMeshState* state)
 {
   constexpr const char* function = "ChangeSourceOnPolyMeshState";
+  RETURN_IF_ERROR(CheckStateFunctionOffered(function));
   if (!state)
     return IllegalArgumentError(FormatString("@: invalid PolyMeshState argument", function));
   if (!object)
@@ -341,6 +351,7 @@ Result<PolyMeshState*> ChangeSourceOnPolyMeshState(PolygonObject* object, PolyMe
 Result<void> ReindexPolyMeshStateTags(BaseDocument* doc, PolygonObject* object)
 {
   constexpr const char* function = "ReindexPolyMeshStateTags";
+  RETURN_IF_ERROR(CheckStateFunctionOffered(function));
   ASSIGN_OR_RETURN(PolyMeshState * state, GetPolyMeshState(doc, object, false, false, SYNCFLAGS::SYNCFLAGS_ALL));
   if (!state)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject argument", function));
@@ -358,6 +369,7 @@ Result<void> ReindexPolyMeshStateTags(BaseDocument* doc, PolygonObject* object)
 Result<void> RelinkPolyMeshStateTags(BaseDocument*, PolyMeshState* state, PolygonObject* object)
 {
   constexpr const char* function = "RelinkPolyMeshStateTags";
+  RETURN_IF_ERROR(CheckStateFunctionOffered(function));
   if (!state)
     return IllegalArgumentError(FormatString("@: invalid PolyMeshState argument", function));
   if (!object)
@@ -395,6 +407,7 @@ Result<void> ReleasePolyMeshState(PolyMeshState*& state, Bool dropMesh)
 
 Result<void> ReleasePolyMeshStates(BaseArray<PolyMeshState*>& states)
 {
+  RETURN_IF_ERROR(CheckStateFunctionOffered("ReleasePolyMeshStates"));
   for (Int i = states.GetCount() - 1; i >= 0; --i)
   {
     PolyMeshState* state = states[i];

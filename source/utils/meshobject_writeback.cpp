@@ -106,6 +106,7 @@ Result<void> SyncPolyMeshState(BaseDocument* doc, BaseThread* thread, PolyMeshSt
 
 Result<void> SyncPolyMeshStates(BaseDocument* doc, BaseArray<PolyMeshState*>& states, const SYNCFLAGS flags)
 {
+  RETURN_IF_ERROR(CheckStateFunctionOffered("SyncPolyMeshStates"));
   ProfilingScope profile(g_syncStatesProfile);
   // Every undo entry goes in before the first object changes.
   for (Int i = 0; i < states.GetCount(); ++i)

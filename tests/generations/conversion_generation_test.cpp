@@ -288,3 +288,38 @@ TEST_F(Generation, OpenOutlineIsAnErrorInEveryGeneration)
   EXPECT_EQ(state.GetError().GetType(), ERROR_TYPE::ILLEGAL_STATE);
   EXPECT_EQ(GetPolyMeshStateCacheCount(), 0);
 }
+
+TEST_F(Generation, StateListFunctionsAreNotOfferedIn20017)
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  BaseArray<PolyMeshState*> none;
+  struct Row
+  {
+    const char* name;
+    std::function<Result<void>()> run;
+  };
+  const Row rows[] = {
+    {"GetPolyMeshStatesFromObjects",
+     [&]() -> Result<void> {
+       return GetPolyMeshStatesFromObjects(doc.get(), nullptr, SYNCFLAGS::SYNCFLAGS_ALL).GetError();
+     }},
+    {"GetPolyMeshStatesFromSelection",
+     [&]() -> Result<void> {
+       Result<BaseArray<PolyMeshState*>> states = GetPolyMeshStatesFromSelection(doc.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+       return states.IsError() ? Result<void>(states.GetError()) : Result<void>(OK);
+     }},
+    {"ChangeSourceOnPolyMeshState",
+     []() -> Result<void> { return ChangeSourceOnPolyMeshState(nullptr, nullptr).GetError(); }},
+    {"ReindexPolyMeshStateTags", [&] { return ReindexPolyMeshStateTags(doc.get(), nullptr); }},
+    {"RelinkPolyMeshStateTags", [&] { return RelinkPolyMeshStateTags(doc.get(), nullptr, nullptr); }},
+    {"SyncPolyMeshStates", [&] { return SyncPolyMeshStates(doc.get(), none, SYNCFLAGS::NONE); }},
+    {"ReleasePolyMeshStates", [&] { return ReleasePolyMeshStates(none); }},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const Result<void> result = row.run();
+    EXPECT_EQ(result.IsError() && result.GetError().Is(ERROR_TYPE::FUNCTION_NOT_IMPLEMENTED),
+              hostgeneration::kHostApi == 20017);
+  }
+}
