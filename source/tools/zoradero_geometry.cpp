@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "utils/hostgeneration.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -12,7 +12,7 @@ namespace ZoraderoUtils
 
 Bool AreParallel(const Vector& a, const Vector& b)
 {
-  if constexpr (hostgeneration::kOlderHost)
+  if constexpr (zoradero_build::THIS_BUILD.strictTolerances)
     return IsBelowTolerance(Cross(a, b));
   return IsNearlyZero(Cross(a, b));
 }
@@ -44,7 +44,7 @@ Bool IsBelowTolerance(const Vector& v)
 
 Bool IsZeroDirection(const Vector& direction)
 {
-  if constexpr (hostgeneration::kOlderHost)
+  if constexpr (zoradero_build::THIS_BUILD.strictTolerances)
     return IsBelowTolerance(direction);
   return IsNearlyZero(direction);
 }

@@ -3,7 +3,7 @@
 
 #include "redov/core/string.h"
 #include "tools/zoradero_mesh.h"
-#include "utils/hostgeneration.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -11,22 +11,17 @@ std::atomic<Int> g_zoraderoBlockSize{1024};
 
 Result<void> ZoraderoMesh::CheckMesh(const char* step) const
 {
-  if (_mesh)
-    return OK;
-  // The older host generations name no step (and spell the message their own way).
-  if constexpr (hostgeneration::kOlderHost)
-    return IllegalStateError("ZoraderoMesh: indefined source object");
-  return IllegalStateError(FormatString("ZoraderoMesh @: undefined source object", step));
+  if (!_mesh)
+    return IllegalStateError(FormatString(zoradero_build::THIS_BUILD.missingMeshMessage, step));
+  return OK;
 }
 
 Result<void> ZoraderoMesh::CheckMeshMaps(const char* step) const
 {
   RETURN_IF_ERROR(CheckMesh(step));
-  if (_mesh->GetMeshMapCount() != 0)
-    return OK;
-  if constexpr (hostgeneration::kOlderHost)
-    return UnknownError("ZoraderoMesh: no MeshMaps found");
-  return UnknownError(FormatString("ZoraderoMesh @: no MeshMaps found", step));
+  if (_mesh->GetMeshMapCount() == 0)
+    return UnknownError(FormatString(zoradero_build::THIS_BUILD.noMeshMapsMessage, step));
+  return OK;
 }
 
 namespace
@@ -50,11 +45,7 @@ Result<void> ZoraderoMesh::Initialize(MeshObjectRef mesh, const ZoraderoSettings
                                       const SelectionIndexList& selections)
 {
   if (!mesh)
-  {
-    if constexpr (hostgeneration::kOlderHost)
-      return IllegalArgumentError("ZoraderoMesh: invalid MeshObjectRef argument in Initialize function");
-    return IllegalArgumentError(FormatString("ZoraderoMesh @: invalid MeshObjectRef argument.", "Initialize"));
-  }
+    return IllegalArgumentError(FormatString(zoradero_build::THIS_BUILD.invalidMeshReferenceMessage, "Initialize"));
   // A non-finite offset or direction would write non-finite positions into the mesh.
   if (!std::isfinite(settings.offset) || !settings.direction.IsFinite())
     return IllegalArgumentError(FormatString("ZoraderoMesh @: invalid offset argument.", "Initialize"));

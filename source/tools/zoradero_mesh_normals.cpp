@@ -5,7 +5,7 @@
 #include "redov/geom/geometryutils.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
-#include "utils/hostgeneration.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -107,7 +107,7 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
   for (Int i = 0; i < count && i < 3; ++i)
     normals[i] = GetPolygonNormal(MeshValue(distinct[i]));
   // The older host generations have no three-plane rule: three normals follow the smallest angle.
-  if (!hostgeneration::kOlderHost && count == 3 &&
+  if (zoradero_build::THIS_BUILD.hasThreePlaneRule && count == 3 &&
       std::abs(Dot(normals[0], Cross(normals[1], normals[2]))) >= kCoplanarNormalsDeterminant)
   {
     // The corner of the three offset planes.
@@ -137,11 +137,7 @@ Result<void> ZoraderoMesh::ComputeVertexNormals()
   const char* step = "ZoraderoMesh::ComputeVertexNormals";
   RETURN_IF_ERROR(CheckMesh(step));
   if (_mesh->GetVertexCount() == 0)
-  {
-    if constexpr (hostgeneration::kOlderHost)
-      return UnknownError("ZoraderoMesh: invalid vertex count in ComputeVertexNormals");
-    return UnknownError(FormatString("ZoraderoMesh @: invalid vertex count in ComputeVertexNormals", step));
-  }
+    return UnknownError(FormatString(zoradero_build::THIS_BUILD.invalidVertexCountMessage, step));
   // Each vertex reads the mesh and the normal cache and writes only its own record.
   return ZoraderoBlocks::ForEachBlock(_vertexData.GetCount(), [&](Int, Int from, Int to) -> Result<void> {
     ZoraderoFanScratch scratch;

@@ -2,7 +2,7 @@
 #include "redov/core/string.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
-#include "utils/hostgeneration.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -132,7 +132,7 @@ Result<void> ZoraderoMesh::GenerateOffsetPolygons()
         MeshValue* vertices = offsetPolygon.GetAllVertexPtr();
         if (!vertices)
         {
-          if constexpr (hostgeneration::kHostApi == 20017)
+          if constexpr (zoradero_build::HOST_API == 20017)
             return NullptrError("ZoraderoMesh: invalid MeshValue pointer");
           return NullptrError(
             FormatString("ZoraderoMesh @: GetAllVertexPtr failed for polygon @", "GenerateOffset", source));

@@ -7,7 +7,7 @@
 #include "redov/geom/geometryutils.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
-#include "utils/hostgeneration.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 using ZoraderoUtils::AreCoplanar;
@@ -204,7 +204,7 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
 
 Result<void> ZoraderoMesh::CorrectParallelBorders()
 {
-  if constexpr (hostgeneration::kOlderHost)
+  if constexpr (zoradero_build::THIS_BUILD.shortBorderCorrection)
     return CorrectParallelBordersShort();
   const Float64 d = _offset;
   IndexSet splitVertices;

@@ -2,9 +2,9 @@
 
 #include "redov/core/newobj.h"
 #include "redov/core/profiling.h"
-#include "utils/hostgeneration.h"
 #include "utils/modulestrings.h"
 #include "veriri/meshobjectwrapper.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -138,8 +138,8 @@ Result<void> PolyMeshState::SetSource(BaseObject* object)
 
 Result<MeshObjectRef&> PolyMeshState::GetMeshObject()
 {
-  // The older host generations answer a mesh-object wrapper's own mesh.
-  if constexpr (hostgeneration::kOlderHost)
+  // A mesh-object wrapper's own mesh answers for it where the host generation has wrappers.
+  if constexpr (zoradero_build::THIS_BUILD.hasMeshObjectWrapper)
   {
     BaseObject* source = GetSource();
     if (source && source->GetType() == OmeshObjectWrapper)

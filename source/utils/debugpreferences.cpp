@@ -1,9 +1,9 @@
 #include "utils/debugpreferences.h"
 
 #include "redov/core/string.h"
-#include "utils/hostgeneration.h"
 #include "veriri/basedocument.h"
 #include "veriri/preferences.h"
+#include "zoradero_build.h"
 
 redov::Bool IsConversionDumpEnabled(redov::Int32 which)
 {
@@ -15,7 +15,7 @@ redov::Bool IsConversionDumpEnabled(redov::Int32 which)
 redov::Result<redov::Bool> ConversionDumpSwitch(const BaseDocument* doc, redov::Int32 which, const char* failureFormat,
                                                 const char* function)
 {
-  if constexpr (!hostgeneration::kOlderHost)
+  if constexpr (!zoradero_build::THIS_BUILD.dumpSwitchInModelingOptions)
     return IsConversionDumpEnabled(which);
   if (!doc)
     return false;

@@ -9,13 +9,13 @@
 #include "redov/core/profiling.h"
 #include "redov/mesh/meshvaluetypes.h"
 #include "utils/debugpreferences.h"
-#include "utils/hostgeneration.h"
 #include "utils/mesh_to_poly_animation.h"
 #include "utils/mesh_to_poly_maps.h"
 #include "utils/mesh_to_poly_positions.h"
 #include "utils/mesh_to_poly_selections.h"
 #include "utils/ngon_edge_codes.h"
 #include "veriri/preferences.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -419,7 +419,7 @@ Result<void> ConvertMeshToPolyObject(BaseDocument* doc, BaseThread* thread, Mesh
   constexpr const char* function = "ConvertMeshToPolyObject";
   ProfilingScope profile(g_convertProfile);
   // The oldest host generation converts only within a document.
-  if (hostgeneration::kOldestHost && !doc)
+  if (zoradero_build::HOST_API == 19064 && !doc)
     return IllegalArgumentError(FormatString("@: invalid BaseDocument", function));
   if (!obj)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject", function));
@@ -454,7 +454,7 @@ Result<void> ConvertMeshToPolyObject(BaseDocument* doc, BaseThread* thread, Mesh
 
   // The oldest host generation has no point-level animation to carry across.
   AnimationTrackHandle savedTrack;
-  if constexpr (!hostgeneration::kOldestHost)
+  if constexpr (zoradero_build::THIS_BUILD.hasPointLevelAnimation)
   {
     ASSIGN_OR_RETURN(savedTrack, ClonePointAnimationTrack(obj));
   }
@@ -483,7 +483,7 @@ Result<void> ConvertMeshToPolyObject(BaseDocument* doc, BaseThread* thread, Mesh
   }
   RETURN_IF_ERROR(ConvertMeshMapsToTags(doc, thread, mesh, obj, state));
   PassProfilingPoint(g_markMaps);
-  if constexpr (!hostgeneration::kOldestHost)
+  if constexpr (zoradero_build::THIS_BUILD.hasPointLevelAnimation)
     RETURN_IF_ERROR(RemapPointAnimation(mesh, obj, std::move(savedTrack)));
 
   obj->Message(MSG_UPDATE);

@@ -6,11 +6,11 @@
 #include "utils/corner_values.h"
 #include "utils/customdatatag.h"
 #include "utils/customdatataglib.h"
-#include "utils/hostgeneration.h"
 #include "utils/mesh_to_poly_map_values.h"
 #include "veriri/character.h"
 #include "veriri/preferences.h"
 #include "veriri/sdstag.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -166,7 +166,7 @@ Result<void> FindTagStorage(PolygonObject* polyObject, BaseTag* tag, Int32 tagTy
   }
   // A joint beyond the tag's joints or a missing morph or node writes nothing; the oldest host
   // generation refuses such a record instead.
-  if (hostgeneration::kOldestHost && !storage.writable)
+  if (zoradero_build::HOST_API == 19064 && !storage.writable)
     return IllegalArgumentError(FormatString("@: invalid tag data", kRecordFunction));
   return OK;
 }

@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "redov/core/hashmap.h"
-#include "utils/hostgeneration.h"
 #include "veriri/selectiontag.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -16,7 +16,7 @@ constexpr Int32 kMaxEdgePolygon = (std::numeric_limits<Int32>::max() - 3) / 4;
 
 // The 20017 host generation writes back whatever tag record names a slot from 1 on, and only into a
 // mesh that holds all the standard slots.
-constexpr Bool kAnyTagSlot = hostgeneration::kHostApi == 20017;
+constexpr Bool kAnyTagSlot = zoradero_build::HOST_API == 20017;
 // The first mesh selection slot, per kind, that a selection tag's record may name: the slots below
 // hold the current, hidden and shading-break selections.
 constexpr Int kFirstVertexTagSlot = kAnyTagSlot ? 1 : 2;

@@ -7,9 +7,9 @@
 #include "redov/core/assert.h"
 #include "redov/core/hashmap.h"
 #include "redov/core/string.h"
-#include "utils/hostgeneration.h"
 #include "utils/poly_to_mesh.h"
 #include "veriri/meshobjectwrapper.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -110,7 +110,7 @@ Result<void> FillNewState(BaseDocument* doc, PolygonObject* object, Bool convert
   if (!convert || state._object)
     return OK;
   // In the oldest host generation a mesh-object wrapper's own mesh serves (GetMeshObject answers it).
-  if constexpr (hostgeneration::kOldestHost)
+  if constexpr (zoradero_build::HOST_API == 19064)
   {
     if (object->GetType() == OmeshObjectWrapper)
       return OK;
@@ -144,7 +144,7 @@ Result<PolyMeshState*> LookUpPolyMeshState(BaseDocument* doc, PolygonObject* obj
   if (!object)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject", function));
   // The oldest host generation caches every state.
-  if (!hostgeneration::kOldestHost && HasAnyFlag(flags, SYNCFLAGS::STATE_IMMEDIATE))
+  if (zoradero_build::THIS_BUILD.hasImmediateStates && HasAnyFlag(flags, SYNCFLAGS::STATE_IMMEDIATE))
   {
     if (!create)
       return static_cast<PolyMeshState*>(nullptr);
@@ -155,7 +155,7 @@ Result<PolyMeshState*> LookUpPolyMeshState(BaseDocument* doc, PolygonObject* obj
   // The oldest host generation needs a document for a new state. It is checked before anything is
   // inserted: an empty state left in the cache would be thickened and written back later, wiping
   // the object. A cached state is still returned without one.
-  if (hostgeneration::kOldestHost && !doc)
+  if (zoradero_build::HOST_API == 19064 && !doc)
   {
     ASSIGN_OR_RETURN(PolyMeshState * cached, FindOrInsertState(function, key, object, false, created));
     if (cached || !create)
@@ -289,7 +289,7 @@ Result<UInt64> GetPolyMeshStateKey(BaseList2D* object)
 
 Result<void> CheckStateFunctionOffered(const char* function)
 {
-  if constexpr (hostgeneration::kHostApi == 20017)
+  if constexpr (zoradero_build::HOST_API == 20017)
     return FunctionNotImplementedError(FormatString("@: not offered by this host generation", function));
   return OK;
 }

@@ -1,10 +1,10 @@
 // Writing the mesh objects of conversion states back into their polygon objects.
 #include "redov/core/profiling.h"
 #include "redov/core/string.h"
-#include "utils/hostgeneration.h"
 #include "utils/mesh_to_poly.h"
 #include "utils/mesh_to_poly_selections.h"
 #include "utils/meshobject_sync.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -28,7 +28,7 @@ Result<Bool> WriteSelections(MeshObjectInterface& mesh, PolygonObject* source, P
   if (state._translation._objectPolygonCount == 0)
     state._translation._objectPolygonCount = source->GetPolygonCount();
   RETURN_IF_ERROR(ConvertSelections(mesh, source, *positionMap, state));
-  if constexpr (!hostgeneration::kOldestHost)
+  if constexpr (zoradero_build::HOST_API != 19064)
   {
     source->SetDirty(DIRTYFLAGS::DATA);
     source->SetDirty(DIRTYFLAGS::SELECT);
@@ -93,7 +93,7 @@ Result<void> SyncPolyMeshState(BaseDocument* doc, BaseThread* thread, PolyMeshSt
     if (written)
     {
       // After a selection-only write-back the oldest host generation refreshes only the select count.
-      if (!(hostgeneration::kOldestHost && selectionsOnly))
+      if (!(zoradero_build::HOST_API == 19064 && selectionsOnly))
         state->_dataDirtyCount = static_cast<Int32>(source->GetDirty(DIRTYFLAGS::DATA));
       state->_selectDirtyCount = static_cast<Int32>(source->GetDirty(DIRTYFLAGS::SELECT));
     }

@@ -6,12 +6,12 @@
 #include "redov/core/parallelfor.h"
 #include "redov/core/profiling.h"
 #include "utils/debugpreferences.h"
-#include "utils/hostgeneration.h"
 #include "utils/poly_to_mesh_selections.h"
 #include "utils/tags_to_maps.h"
 #include "veriri/animation.h"
 #include "veriri/modeling.h"
 #include "veriri/preferences.h"
+#include "zoradero_build.h"
 
 namespace redov
 {
@@ -425,7 +425,7 @@ Result<void> ConvertPolyToMeshObject(BaseDocument* doc, PolygonObject* obj, Mesh
 {
   ProfilingScope profile(g_convertPolyToMeshProfile);
   // The oldest host generation converts only within a document.
-  if (hostgeneration::kOldestHost && !doc)
+  if (zoradero_build::HOST_API == 19064 && !doc)
     return IllegalArgumentError(FormatString("@: invalid BaseDocument", "ConvertPolyToMeshObject"));
   if (!obj)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject", "ConvertPolyToMeshObject"));
@@ -484,7 +484,7 @@ Result<void> ConvertVertices(PolygonObject* obj, MeshObjectInterface* mesh, Poly
   AnimationTrack* track = obj->FindAnimationTrack(ParamId{ID_POINTANIMATION_TRACK, 0});
   AnimationCurve* curve = track ? track->GetCurve(1, true) : nullptr;
   // The oldest host generation carries no point-level animation (no vertex-index map).
-  if (!hostgeneration::kOldestHost && curve && curve->GetKeyCount() >= 1)
+  if (zoradero_build::THIS_BUILD.hasPointLevelAnimation && curve && curve->GetKeyCount() >= 1)
   {
     ASSIGN_OR_RETURN(vertexIndex, mesh->AppendMeshMap(Id(MESHMAPCLASS_VERTEXINDEX), MESHMAPTYPE::VERTEX));
   }

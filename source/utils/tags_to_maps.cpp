@@ -7,11 +7,11 @@
 #include "redov/core/profiling.h"
 #include "utils/customdatataglib.h"
 #include "utils/debugpreferences.h"
-#include "utils/hostgeneration.h"
 #include "utils/tags_to_maps_values.h"
 #include "veriri/character.h"
 #include "veriri/preferences.h"
 #include "veriri/sdstag.h"
+#include "zoradero_build.h"
 
 namespace redov
 {
@@ -374,7 +374,8 @@ const char* RecordKindLabel(const MapSyncInfo& record)
 {
   BaseList2D* tag = record.tagLink ? record.tagLink->GetLink() : nullptr;
   if (tag && tag->IsInstanceOf(Tcustomdatabase))
-    return "Tmeshattrbute";
+    return zoradero_build::THIS_BUILD.customDataDumpLabel ? zoradero_build::THIS_BUILD.customDataDumpLabel
+                                                          : "unknown type";
   switch (record.tagType)
   {
     case Tuvw: return "Tuvw";
@@ -441,7 +442,7 @@ Result<void> BuildSupportedTagKinds(SupportedTagKinds& lookup)
   for (const auto& [type, gate] : kinds)
   {
     // The oldest host generation carries no custom data tags.
-    if (hostgeneration::kOldestHost && type == Tcustomdatabase)
+    if (zoradero_build::THIS_BUILD.customData == zoradero_build::CustomDataPart::NONE && type == Tcustomdatabase)
       continue;
     if (lookup.Set(type, gate).IsError())
       return OutOfMemoryError();

@@ -11,21 +11,23 @@
 #include "support/mesh_builder.h"
 #include "support/state_cache_fixture.h"
 #include "tools/zoradero.h"
-#include "utils/hostgeneration.h"
 #include "utils/mesh_to_poly.h"
 #include "utils/meshobject_sync.h"
 #include "utils/poly_to_mesh.h"
 #include "veriri/basedocument.h"
 #include "veriri/meshobjectwrapper.h"
 #include "veriri/preferences.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 using namespace testsupport;
 
 namespace
 {
-constexpr Bool kOlder = hostgeneration::kOlderHost;
-constexpr Bool kOldest = hostgeneration::kOldestHost;
+// The older host generations, 20017 and 19064.
+constexpr Bool kOlder = zoradero_build::HOST_API == 20017 || zoradero_build::HOST_API == 19064;
+// The oldest, 19064.
+constexpr Bool kOldest = zoradero_build::HOST_API == 19064;
 
 using Generation = EmptyStateCacheTest;
 
@@ -320,6 +322,6 @@ TEST_F(Generation, StateListFunctionsAreNotOfferedIn20017)
     SCOPED_TRACE(row.name);
     const Result<void> result = row.run();
     EXPECT_EQ(result.IsError() && result.GetError().Is(ERROR_TYPE::FUNCTION_NOT_IMPLEMENTED),
-              hostgeneration::kHostApi == 20017);
+              zoradero_build::HOST_API == 20017);
   }
 }

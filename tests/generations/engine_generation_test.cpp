@@ -10,14 +10,15 @@
 #include "support/shell_checker.h"
 #include "tools/zoradero_geometry.h"
 #include "tools/zoradero_thicken.h"
-#include "utils/hostgeneration.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 using namespace enginetest;
 
 namespace
 {
-constexpr Bool kOlder = hostgeneration::kOlderHost;
+// The older host generations, 20017 and 19064.
+constexpr Bool kOlder = zoradero_build::HOST_API == 20017 || zoradero_build::HOST_API == 19064;
 
 // The reference text, or the older generations' own.
 std::string Text(const char* reference, const char* older) { return kOlder ? older : reference; }
@@ -94,7 +95,7 @@ TEST(GenerationEngine, Messages)
     // Only the 20017 generation has its own text here.
     {"processed empty polygon", [&] { return withEmptyPolygon.GenerateOffset(true, false, false); },
      ERROR_TYPE::NULLPTR,
-     hostgeneration::kHostApi == 20017 ? "ZoraderoMesh: invalid MeshValue pointer"
+     zoradero_build::HOST_API == 20017 ? "ZoraderoMesh: invalid MeshValue pointer"
                                        : "ZoraderoMesh GenerateOffset: GetAllVertexPtr failed for polygon 1"},
     {"too few selections",
      []() -> Result<void> {
