@@ -174,8 +174,11 @@ Result<void> FindTagStorage(PolygonObject* polyObject, BaseTag* tag, Int32 tagTy
 // True when a record of this kind still writes into an object without polygons: only point-wise data.
 Bool WritesWithoutPolygons(Int32 tagType, const BaseTag& tag, Bool custom)
 {
-  if (custom)
-    return CustomDataTagLib::GetDataMode(&tag) == static_cast<Int32>(CUSTOMDATATAG_MODE::VERTEX);
+  if constexpr (CARRIES_CUSTOMDATA)
+  {
+    if (custom)
+      return CustomDataTagLib::GetDataMode(&tag) == static_cast<Int32>(CUSTOMDATATAG_MODE::VERTEX);
+  }
   switch (tagType)
   {
     case Tuvw:
@@ -267,22 +270,28 @@ Result<void> WritePerCorner(const MapWriteSource& source, BaseTag* tag, Int32 ta
 Result<void> WriteCustomData(BaseThread* thread, const MeshObjectInterface& mesh, const MeshMap& map, BaseTag* tag,
                              const PolygonObject& polyObject, const MeshTranslation& translation, Bool disjoint)
 {
-  constexpr Int32 kPerCorner = static_cast<Int32>(CUSTOMDATATAG_MODE::POLYVERTEX);
-  if (CustomDataTagLib::GetDataMode(tag) == kPerCorner || disjoint)
-  {
-    const CPolygon* polygons = polyObject.GetPolygonR();
-    if (!polygons && polyObject.GetPolygonCount() > 0)
-      return UnknownError(FormatString("@: call to GetPolygonR failed", kRecordFunction));
-    RETURN_IF_ERROR(CustomDataTagLib::SwitchDataMode(tag, kPerCorner));
-    RETURN_IF_ERROR(ConvertDisjointCustomData(
-      thread, mesh, &map, tag, static_cast<UInt32>(polyObject.GetPolygonCount()), polygons, translation));
-    PassProfilingPoint(g_markFirstLoops);
+  // Custom data tags reach this step only in builds that carry them.
+  if constexpr (!CARRIES_CUSTOMDATA)
     return OK;
+  else
+  {
+    constexpr Int32 kPerCorner = static_cast<Int32>(CUSTOMDATATAG_MODE::POLYVERTEX);
+    if (CustomDataTagLib::GetDataMode(tag) == kPerCorner || disjoint)
+    {
+      const CPolygon* polygons = polyObject.GetPolygonR();
+      if (!polygons && polyObject.GetPolygonCount() > 0)
+        return UnknownError(FormatString("@: call to GetPolygonR failed", kRecordFunction));
+      RETURN_IF_ERROR(CustomDataTagLib::SwitchDataMode(tag, kPerCorner));
+      RETURN_IF_ERROR(ConvertDisjointCustomData(
+        thread, mesh, &map, tag, static_cast<UInt32>(polyObject.GetPolygonCount()), polygons, translation));
+      PassProfilingPoint(g_markFirstLoops);
+      return OK;
+    }
+    ASSIGN_OR_RETURN(MeshMapContainer * storage, CustomDataTagLib::GetData(tag));
+    ASSIGN_OR_RETURN(MeshMap * target, storage->GetWritableMeshMap());
+    RETURN_IF_ERROR(target->CopyFrom(map));
+    return storage->Resize(polyObject.GetPointCount());
   }
-  ASSIGN_OR_RETURN(MeshMapContainer * storage, CustomDataTagLib::GetData(tag));
-  ASSIGN_OR_RETURN(MeshMap * target, storage->GetWritableMeshMap());
-  RETURN_IF_ERROR(target->CopyFrom(map));
-  return storage->Resize(polyObject.GetPointCount());
 }
 
 } // namespace

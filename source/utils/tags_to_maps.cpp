@@ -193,12 +193,17 @@ Result<void> CollectSubdivisionWeights(PolyMeshState& state, PolygonObject* obje
 // a class is an illegal-state error.
 Result<void> CollectCustomData(PolyMeshState& state, MeshObjectInterface* mesh, BaseTag* tag, Int32 tagIndex)
 {
-  ASSIGN_OR_RETURN(MeshMapContainer * container, CustomDataTagLib::GetData(tag));
-  ASSIGN_OR_RETURN(const MeshMap* stored, std::as_const(*container).GetMeshMap());
-  const MeshMapClassInterface* storedClass = stored ? stored->GetClass() : nullptr;
-  if (!storedClass)
-    return IllegalStateError(String());
-  return AppendTagItem(state, mesh, *storedClass, MESHMAPTYPE::VERTEX, tag, tagIndex, 0);
+  if constexpr (!CARRIES_CUSTOMDATA)
+    return OK;
+  else
+  {
+    ASSIGN_OR_RETURN(MeshMapContainer * container, CustomDataTagLib::GetData(tag));
+    ASSIGN_OR_RETURN(const MeshMap* stored, std::as_const(*container).GetMeshMap());
+    const MeshMapClassInterface* storedClass = stored ? stored->GetClass() : nullptr;
+    if (!storedClass)
+      return IllegalStateError(String());
+    return AppendTagItem(state, mesh, *storedClass, MESHMAPTYPE::VERTEX, tag, tagIndex, 0);
+  }
 }
 
 // The items of one of the object's own tags (its kind is carried and gated in).

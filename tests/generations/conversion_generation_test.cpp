@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "conversion/poly_to_mesh_fixture.h"
 #include "support/host/hostfixtures.h"
 #include "support/mesh_builder.h"
 #include "support/state_cache_fixture.h"
@@ -63,6 +62,19 @@ void SetModelingOptionsDump(BaseDocument& doc, Bool on)
   ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_ENABLE, on).IsOk());
   ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_TRANSLATION, on).IsOk());
   ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_TAGS, on).IsOk());
+}
+
+// A pentagon n-gon of a quad (0, 1, 2, 4) and a triangle (3, 4, 2) whose record names, in its last
+// code, the quad's inner side 2 instead of its closing side 3: the outline chain does not close.
+HostPtr<PolygonObject> PentagonWithOpenOutline()
+{
+  HostPtr<PolygonObject> object = MakePolygonObject({{0, 0, 0}, {0, 0, 2}, {2, 0, 2}, {3, 0, 1}, {2, 0, 0}},
+                                                    {CPolygon{0, 1, 2, 4}, CPolygon{3, 4, 2, 2}});
+  auto code = [](UInt32 polygon, UInt32 side) { return polygon << 2 | side; };
+  const UInt32 codes[] = {code(0, 0), code(0, 1), code(1, 3), code(1, 0), code(0, 2)};
+  EXPECT_NE(object->GetAndBuildNgon(), nullptr);
+  EXPECT_TRUE(object->GetNgonBase()->Create(codes, 5));
+  return object;
 }
 
 // True when a console line starts with prefix.
@@ -281,10 +293,7 @@ TEST_F(Generation, OpenOutlineIsAnErrorInEveryGeneration)
   // An n-gon record whose outline chain does not return to its first point would corrupt the
   // n-gon: the conversion refuses it, and no state is left in the cache.
   HostPtr<BaseDocument> doc = MakeDocument();
-  std::vector<UInt32> codes = conversiontest::TriangleSide3Codes();
-  codes.back() = conversiontest::NgonCode(0, 2); // an inner side instead of the closing side
-  HostPtr<PolygonObject> object = conversiontest::PentagonPoints(conversiontest::TriangleSide3Members());
-  conversiontest::AddNgonRecord(object.get(), codes);
+  HostPtr<PolygonObject> object = PentagonWithOpenOutline();
   Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
   ASSERT_TRUE(state.IsError());
   EXPECT_EQ(state.GetError().GetType(), ERROR_TYPE::ILLEGAL_STATE);
