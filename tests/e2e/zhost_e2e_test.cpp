@@ -43,36 +43,6 @@ ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args
   return run;
 }
 
-// The shell report of an OBJ file, read by a parser of its own (points and faces only), so the
-// check does not rest on the program's reader.
-testsupport::ShellReport CheckObjShell(const std::string& path)
-{
-  testsupport::MeshBuilder builder;
-  std::istringstream lines(testsupport::ReadText(path));
-  for (std::string line; std::getline(lines, line);)
-  {
-    std::istringstream words(line);
-    std::string keyword;
-    words >> keyword;
-    if (keyword == "v")
-    {
-      double x = 0.0, y = 0.0, z = 0.0;
-      words >> x >> y >> z;
-      builder.Point(redov::Vector(x, y, z));
-    }
-    else if (keyword == "f")
-    {
-      std::vector<redov::MeshValue> hull;
-      for (std::string corner; words >> corner;)
-        hull.push_back(static_cast<redov::MeshValue>(std::stoul(corner.substr(0, corner.find('/'))) - 1));
-      builder.Ngon(hull);
-    }
-  }
-  redov::Result<redov::MeshObjectRef> mesh = builder.Build();
-  EXPECT_TRUE(mesh.IsOk()) << path;
-  return mesh.IsOk() ? testsupport::CheckShell(*mesh.GetValue()) : testsupport::ShellReport();
-}
-
 // The names of the polygon-selection tags.
 std::vector<std::string> GroupNames(const PolygonObject& object)
 {
@@ -147,7 +117,7 @@ TEST(ZhostEndToEnd, ThickensExamplesAndFixturesIntoWatertightShells)
     EXPECT_EQ(run.err, "") << "no leak report, no diagnostics";
     EXPECT_NE(run.out.find(" -> " + output + ": "), std::string::npos) << run.out;
 
-    const testsupport::ShellReport shell = CheckObjShell(output);
+    const testsupport::ShellReport shell = testsupport::CheckObjShell(output);
     EXPECT_TRUE(shell.IsWatertight()) << shell.firstProblem;
     EXPECT_GT(shell.signedVolume, 0.0) << "faces point outward";
 
@@ -198,7 +168,7 @@ TEST(ZhostEndToEnd, DocumentFilesCarryTheShellBothWays)
   EXPECT_NE(info.out.find("polygon selection \"top\""), std::string::npos) << info.out;
   const ZhostRun second = RunZhost(folder, {"thicken", document, again, "--offset", "2"});
   ASSERT_EQ(second.exitCode, 0) << second.err;
-  const testsupport::ShellReport shell = CheckObjShell(again);
+  const testsupport::ShellReport shell = testsupport::CheckObjShell(again);
   EXPECT_TRUE(shell.IsWatertight()) << shell.firstProblem;
   EXPECT_EQ(folder.List(), "again.obj shell.vdoc");
 }
