@@ -1,17 +1,15 @@
 // `zhost thicken`: load the module, read the input, place it under a thickening generator in a new
 // document, evaluate the document, write the generator's output, report.
-#include <climits>
 #include <cstdio>
-#include <unistd.h>
 
 #include "commands.h"
 #include "meshfile.h"
+#include "modulefile.h"
 #include "redov/core/assert.h"
 #include "redov/core/jobsystem.h"
 #include "summary.h"
 #include "thickendocument.h"
 #include "veriri/evaluation.h"
-#include "veriri/moduleloader.h"
 
 namespace zhost
 {
@@ -23,37 +21,6 @@ REDOV_PROFILING_FUNCTION(g_runProfile, "zhost/thicken", "RunThicken");
 
 // Polygons from which a mesh counts as large: its thickening shows a progress line.
 constexpr Int32 kLargeMeshPolygons = 200000;
-
-// A loaded module, stopped and unloaded when the handle goes.
-class ModuleHandle
-{
-public:
-  explicit ModuleHandle(LoadedModule* module) : _module(module) {}
-  ModuleHandle(ModuleHandle&& other) noexcept : _module(other._module) { other._module = nullptr; }
-  ModuleHandle& operator=(ModuleHandle&&) = delete;
-  ~ModuleHandle() { UnloadModule(_module); }
-
-private:
-  LoadedModule* _module = nullptr;
-};
-
-// The module built with the program: "zoradero.so" in the folder "source" beside the program's
-// folder, as the build tree lays them out.
-std::string DefaultModulePath()
-{
-  char program[PATH_MAX] = {};
-  const ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
-  std::string folder = length > 0 ? std::string(program, static_cast<std::size_t>(length)) : std::string(".");
-  folder = folder.substr(0, folder.rfind('/'));
-  return folder + "/../source/zoradero.so";
-}
-
-// Loads and starts the module; fails with the loader's "path: problem".
-Result<ModuleHandle> LoadModuleFile(const std::string& path)
-{
-  ASSIGN_OR_RETURN(LoadedModule * module, LoadModule(path.empty() ? DefaultModulePath() : path));
-  return ModuleHandle(module);
-}
 
 // Points and polygons of object.
 MeshCounts CountsOf(const PolygonObject& object)
