@@ -214,6 +214,7 @@ void StopAndClose(LoaderState& state, LoadedModule*& module)
     FreePluginInstancesOfModule(id);
     (void)module->entry(MODULEACTION_END, nullptr, nullptr, nullptr);
     UnregisterPluginsOfModule(id);
+    UnregisterToolPluginsOfModule(id);
   }
   if (module->moduleInitialized)
   {
