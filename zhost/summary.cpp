@@ -58,18 +58,21 @@ std::string FormatSummaryLine(const ThickenSummary& summary, const std::string& 
     FormatShortSeconds(Seconds(summary, STAGE::TOTAL)), FormatShortSeconds(Seconds(summary, STAGE::LOAD)),
     FormatShortSeconds(Seconds(summary, STAGE::CONVERT)), FormatShortSeconds(Seconds(summary, STAGE::THICKEN)),
     FormatShortSeconds(Seconds(summary, STAGE::WRITE_BACK)), FormatShortSeconds(Seconds(summary, STAGE::SAVE)));
-  return line + (summary.drag ? FormatDragLine(*summary.drag) : std::string()) + "\n";
+  const std::string apply =
+    summary.applySeconds ? "; tool applied in " + FormatShortSeconds(*summary.applySeconds) + " s" : std::string();
+  return line + apply + (summary.drag ? FormatDragLine(*summary.drag) : std::string()) + "\n";
 }
 
 std::string FormatSummaryJson(const ThickenSummary& summary)
 {
   return redov::FormatString(
     "{\"input\":{\"points\":@,\"polygons\":@},\"output\":{\"points\":@,\"polygons\":@},\"seconds\":{\"load\":@,"
-    "\"convert\":@,\"thicken\":@,\"write_back\":@,\"save\":@,\"total\":@}@}\n",
+    "\"convert\":@,\"thicken\":@,\"write_back\":@,\"save\":@,\"total\":@}@@}\n",
     summary.input.points, summary.input.polygons, summary.output.points, summary.output.polygons,
     FormatSeconds(Seconds(summary, STAGE::LOAD)), FormatSeconds(Seconds(summary, STAGE::CONVERT)),
     FormatSeconds(Seconds(summary, STAGE::THICKEN)), FormatSeconds(Seconds(summary, STAGE::WRITE_BACK)),
     FormatSeconds(Seconds(summary, STAGE::SAVE)), FormatSeconds(Seconds(summary, STAGE::TOTAL)),
+    summary.applySeconds ? ",\"apply_seconds\":" + FormatSeconds(*summary.applySeconds) : std::string(),
     summary.drag ? FormatDragJson(*summary.drag) : std::string());
 }
 

@@ -1,6 +1,7 @@
 // The modeling tool's document: the active input object, its polygon selection and the mode.
 #include "tooldocument.h"
 
+#include "res/description/zoraderotool.h"
 #include "veriri/basedocument.h"
 #include "veriri/selectiontag.h"
 
@@ -8,19 +9,6 @@ namespace zhost
 {
 namespace
 {
-// Parameter ids of the modeling tool.
-enum
-{
-  ZORADEROTOOL_CREATECAPS = 2001,
-  ZORADEROTOOL_PARALLELEXTRUDE = 2002,
-  ZORADEROTOOL_FORCEPARALLELBORDERS = 2003,
-  ZORADEROTOOL_OFFSET = 2004,
-  ZORADEROTOOL_CREATEOFFSETPOLYGONS = 2008,
-  ZORADEROTOOL_KEEPSOURCE = 2009,
-  ZORADEROTOOL_SELECTIONMODE = 2010,
-  ZORADEROTOOL_CAPSELECTION = 2011,
-};
-
 // Adds every index below count selected in source to target; false when memory runs out.
 Bool AddSelection(BaseSelect& target, const BaseSelect& source, Int32 count)
 {
@@ -70,8 +58,8 @@ redov::Result<DocumentPtr> MakeToolDocument(PolygonObjectPtr source, const std::
   DocumentPtr document(BaseDocument::Alloc());
   if (!document)
     return redov::OutOfMemoryError();
-  const DOCUMENT_MODE_KIND mode = tags.empty() ? DOCUMENT_MODE_KIND::MODEL : DOCUMENT_MODE_KIND::POLYGONS;
-  RETURN_IF_ERROR(document->GetDataInstance()->SetInt32(DOCUMENT_MODE, static_cast<Int32>(mode)));
+  if (!document->SetMode(tags.empty() ? DOCUMENTMODE_MODEL : DOCUMENTMODE_POLYGONS))
+    return redov::OutOfMemoryError();
   if (!tags.empty())
     RETURN_IF_ERROR(SelectTagPolygons(*source, tags));
   source->SetActive(true);

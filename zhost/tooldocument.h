@@ -12,13 +12,6 @@
 namespace zhost
 {
 
-// Document modes the tool is enabled in.
-enum class DOCUMENT_MODE_KIND : Int32
-{
-  POLYGONS = 7, // polygon mode: only the selected polygons of the objects are thickened
-  MODEL = 11,   // model mode: the whole objects are thickened
-};
-
 // Makes object's current polygon selection the union of the polygon-selection tags; fails with an
 // out-of-memory error (the selection may then be partly made).
 redov::Result<void> SelectTagPolygons(PolygonObject& object, const std::vector<BaseTag*>& tags);
@@ -28,7 +21,8 @@ redov::Result<void> SelectTagPolygons(PolygonObject& object, const std::vector<B
 redov::Result<void> SetToolParameters(BaseContainer& data, const ThickenOptions& options);
 
 // A new document whose only object is source, active; with tags its polygon selection becomes
-// their union and the mode polygons, else the mode is model. Fails with an out-of-memory error.
+// their union and the mode polygons (only the selected polygons are thickened), else the mode is
+// model (the whole object is). Fails with an out-of-memory error.
 redov::Result<DocumentPtr> MakeToolDocument(PolygonObjectPtr source, const std::vector<BaseTag*>& tags);
 
 // The polygon object of a tool document.
