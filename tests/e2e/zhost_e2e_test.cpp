@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "objreader.h"
-#include "zhost_run.h"
 #include "support/host/hostfixtures.h"
 #include "support/mesh_builder.h"
 #include "support/shell_checker.h"
 #include "support/tempfolder.h"
+#include "zhost_run.h"
 
 namespace
 {
