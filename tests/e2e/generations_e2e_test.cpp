@@ -3,14 +3,12 @@
 // faces, no border correction) the shell is the reference module's, to the byte.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "support/shell_checker.h"
 #include "support/tempfolder.h"
+#include "zhost_run.h"
 
 namespace
 {
@@ -35,18 +33,6 @@ std::vector<OlderModule> OlderModules()
   return modules;
 }
 
-// Runs zhost with args; the exit code, with standard error caught in error.
-int Run(const TempFolder& folder, const std::vector<std::string>& args, std::string& error)
-{
-  std::string command = std::string("'") + ZHOST_PROGRAM + "'";
-  for (const std::string& arg : args)
-    command += " '" + arg + "'";
-  command += " > /dev/null 2> '" + folder.Path("stderr.txt") + "' < /dev/null";
-  const int status = std::system(command.c_str());
-  error = testsupport::ReadText(folder.Path("stderr.txt"));
-  std::remove(folder.Path("stderr.txt").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 } // namespace
 
 TEST(ZhostGenerations, OlderModulesThickenTheExamples)
@@ -74,8 +60,8 @@ TEST(ZhostGenerations, OlderModulesThickenTheExamples)
       const std::string input = std::string(ZORADERO_SOURCE_DIR) + "/examples/" + row.example + ".obj";
       std::vector<std::string> older = {"thicken", input, folder.Path("older.obj"), "--module", module.path};
       older.insert(older.end(), row.options.begin(), row.options.end());
-      std::string error;
-      ASSERT_EQ(Run(folder, older, error), 0) << error;
+      const testsupport::ZhostRun olderRun = testsupport::RunZhost(folder, older);
+      ASSERT_EQ(olderRun.exitCode, 0) << olderRun.err;
       const testsupport::ShellReport shell = testsupport::CheckObjShell(folder.Path("older.obj"));
       EXPECT_TRUE(shell.IsWatertight()) << shell.firstProblem;
       EXPECT_GT(shell.signedVolume, 0.0) << "faces point outward";
@@ -83,7 +69,8 @@ TEST(ZhostGenerations, OlderModulesThickenTheExamples)
         continue;
       std::vector<std::string> reference = {"thicken", input, folder.Path("reference.obj")};
       reference.insert(reference.end(), row.options.begin(), row.options.end());
-      ASSERT_EQ(Run(folder, reference, error), 0) << error;
+      const testsupport::ZhostRun referenceRun = testsupport::RunZhost(folder, reference);
+      ASSERT_EQ(referenceRun.exitCode, 0) << referenceRun.err;
       EXPECT_EQ(testsupport::ReadText(folder.Path("older.obj")), testsupport::ReadText(folder.Path("reference.obj")));
     }
 }
