@@ -9,6 +9,7 @@
 #include "veriri/hostevents.h"
 #include "veriri/parametervalue.h"
 #include "veriri/polygonobject.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -218,5 +219,8 @@ Result<void> ZoraderoTool::ThickenObject(BaseList2D* entry, BaseDocument* doc, B
   BaseObject* object = static_cast<BaseObject*>(entry);
   SelectionIndexList selections;
   RETURN_IF_ERROR(BuildSelectionList(*object, doc->GetMode(), selections));
-  return Zoradero(object, doc, data, _settings, selections);
+  if constexpr (zoradero_build::THIS_BUILD.hasDriver)
+    return Zoradero(object, doc, data, _settings, selections);
+  else
+    return FunctionNotImplementedError("ZoraderoTool: this build thickens through the modeling command");
 }
