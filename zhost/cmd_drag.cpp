@@ -57,7 +57,7 @@ Result<ThickenSummary> RunDrag(const DragOptions& options)
   const ThickenOptions& choices = options.thicken;
   const bool showProgress = ProgressWanted(choices.quiet);
   RETURN_IF_ERROR(redov::SetJobSystemSize(choices.threads));
-  ASSIGN_OR_RETURN(ModuleHandle module, LoadModuleFile(choices.modulePath));
+  ASSIGN_OR_RETURN(ModuleHandle module, LoadModuleFile(choices.modulePath, choices.hostApi));
   ASSIGN_OR_RETURN(ToolData * tool, FindModelingTool());
   StageClock clock;
   ThickenSummary summary;

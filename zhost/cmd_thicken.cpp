@@ -88,7 +88,7 @@ Result<ThickenSummary> RunThicken(const ThickenOptions& options)
 {
   const bool showProgress = ProgressWanted(options.quiet);
   RETURN_IF_ERROR(redov::SetJobSystemSize(options.threads));
-  ASSIGN_OR_RETURN(ModuleHandle module, LoadModuleFile(options.modulePath));
+  ASSIGN_OR_RETURN(ModuleHandle module, LoadModuleFile(options.modulePath, options.hostApi));
   StageClock clock;
   ThickenSummary summary;
   {

@@ -9,6 +9,7 @@
 
 #include "examples.h"
 #include "meshfile.h"
+#include "modulefile.h"
 
 namespace zhost
 {
@@ -69,7 +70,13 @@ void AddThickeningChoices(CLI::App& command, ThickenOptions& options, std::vecto
     ->check(CLI::Range(1, 4096));
   command.add_flag("--json", options.json, "Print the summary as one JSON object");
   command.add_flag("--quiet", options.quiet, "Print no summary and no progress");
-  command.add_option("--module", options.modulePath, "Module file to load (default: the one built with zhost)");
+  command
+    .add_option("--host-api", options.hostApi,
+                "Host API version to offer; loads the module built for it (default: the module's own, " +
+                  std::to_string(DefaultHostApi()) + " when no --module is given)")
+    ->check(CLI::Range(1, 999999));
+  command.add_option("--module", options.modulePath,
+                     "Module file to load (default: the one built with zhost for --host-api)");
 }
 
 // Adds `thicken` with its options.
@@ -99,7 +106,9 @@ void AddThicken(CLI::App& app, ThickenOptions& options)
   thicken->footer("Example:\n  zhost thicken examples/sheet.obj build/out/sheet.obj --offset 10 --only border\n"
                   "thickens the polygons of group \"border\" of sheet.obj by 10 units and writes the shell.\n"
                   "  zhost thicken examples/sheet.obj build/out/sheet.obj --front tool --selection-mode both\n"
-                  "applies the modeling tool once to the whole sheet; both surfaces keep the selections.");
+                  "applies the modeling tool once to the whole sheet; both surfaces keep the selections.\n"
+                  "  zhost thicken examples/sheet.obj build/out/sheet.obj --host-api 20017\n"
+                  "thickens with the module built for host API 20017, offering that host API.");
 }
 
 // Appends the numbers of a comma-separated list of steps to steps; throws the parser's validation

@@ -47,8 +47,10 @@ struct ThickenOptions
   int threads = 0;
   bool json = false;
   bool quiet = false;
-  // The module file; "" takes the one built beside the program.
+  // The module file; "" takes the one built beside the program for hostApi.
   std::string modulePath;
+  // The host API generation the host offers; 0 follows the module (and loads the default build).
+  int hostApi = 0;
 };
 
 // Options of `zhost drag`: a scripted mouse drag in a viewport through the modeling tool.

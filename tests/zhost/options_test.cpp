@@ -52,7 +52,9 @@ TEST(Options, ThickenTakesEveryOption)
                                "--json",
                                "--quiet",
                                "--module",
-                               "/x/zoradero.so"});
+                               "/x/zoradero.so",
+                               "--host-api",
+                               "20017"});
   ASSERT_EQ(parsed.line.command, COMMAND::THICKEN) << parsed.err;
   const ThickenOptions& options = parsed.line.thicken;
   EXPECT_EQ(options.input, "in.obj");
@@ -63,6 +65,7 @@ TEST(Options, ThickenTakesEveryOption)
   EXPECT_EQ(options.only, (std::vector<std::string>{"a", "b c"}));
   EXPECT_EQ(options.threads, 4);
   EXPECT_EQ(options.modulePath, "/x/zoradero.so");
+  EXPECT_EQ(options.hostApi, 20017);
   EXPECT_EQ(parsed.out + parsed.err, "");
 
   EXPECT_EQ(options.front, FRONT::GENERATOR);
@@ -71,6 +74,7 @@ TEST(Options, ThickenTakesEveryOption)
   ASSERT_EQ(defaults.line.command, COMMAND::THICKEN);
   EXPECT_FALSE(defaults.line.thicken.offset.has_value()) << "the generator's default offset applies";
   EXPECT_EQ(defaults.line.thicken.threads, 0);
+  EXPECT_EQ(defaults.line.thicken.hostApi, 0) << "the host follows the module";
   EXPECT_FALSE(defaults.line.thicken.selectionMode.has_value()) << "the tool's default selection mode applies";
 }
 
@@ -176,6 +180,8 @@ TEST(Options, UsageErrorsExitWithTwoAndOneLine)
     {{"thicken", "in.obj", "out.obj", "--offset", "-inf"}, "'-inf' is not a finite number"},
     {{"thicken", "in.obj", "out.obj", "--offset", "ten"}, "'ten' is not a finite number"},
     {{"thicken", "in.obj", "out.obj", "--threads", "0"}, "--threads"},
+    {{"thicken", "in.obj", "out.obj", "--host-api", "0"}, "--host-api"},
+    {{"thicken", "in.obj", "out.obj", "--host-api", "new"}, "--host-api"},
     {{"thicken", "in.obj", "out.obj", "--front", "brush"}, "brush"},
     {{"thicken", "in.obj", "out.obj", "--selection-mode", "both"}, "--selection-mode: needs --front tool"},
     {{"thicken", "in.obj", "out.obj", "--cap-selection"}, "--cap-selection: needs --front tool"},
