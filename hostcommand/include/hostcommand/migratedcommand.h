@@ -9,7 +9,9 @@
 //   1. resolves "net.redov.command.migration.conversionclassid" among the registered conversion
 //      classes and runs its ConvertInput;
 //   2. converts the record's polygon objects (immediate conversion states, with the convert flags
-//      the conversion class wrote) into mesh objects and stores them as the input objects;
+//      the conversion class wrote) into mesh objects and stores them as the input objects; only
+//      polygon objects are converted, and only when "...affectpolygonobj" is true; every mesh is
+//      whole (the selection handling is not used: a command limits itself by its own settings);
 //   3. runs the command named by the conversion class (its GetCommandId) and its ConvertOutput,
 //      where a class that converts no output answers function-not-implemented, which is not a failure;
 //   4. on success writes every mesh back into its object (with undo when the context flags ask);
