@@ -26,8 +26,9 @@ public:
   redov::Result<redov::COMMANDRESULT> Execute(redov::CommandDataInterface* data) const override;
 };
 
-// The host layer whose init list registers the migrated modeling command: the module loader runs
-// it when it loads the first module that depends on it (the modules of host API 23000).
+// The host layer whose init list offers the migrated modeling command: the module loader runs it
+// when it loads the first module that depends on it (the modules of host API 23000). It enters the
+// command unless one is registered already, and at its free removes only the command it entered.
 inline const char* const MIGRATED_COMMAND_FRAMEWORK_ID = "net.redov.re3.veriri_hybrid.framework";
 
 // Enters the migrated modeling command in the command class registry; an illegal-state error when
