@@ -227,9 +227,34 @@ void UnregisterMigratedModelingCommand()
 
 namespace
 {
+// The command the hybrid layer's record entered, while it is entered.
+StrongRef<MigratedModelingCommand> g_offeredCommand;
+
+// Enters the command unless one is registered under its id already (a host that registered it
+// itself keeps its own).
+Result<void> OfferMigratedModelingCommand()
+{
+  ASSIGN_OR_RETURN(Registry & commands, GetRegistry(Id(COMMAND_CLASS_REGISTRY_ID)));
+  if (commands.FindEntry(Id(MIGRATED_MODELING_COMMAND_ID)))
+    return OK;
+  ASSIGN_OR_RETURN(StrongRef<MigratedModelingCommand> command, NewObject<MigratedModelingCommand>());
+  RETURN_IF_ERROR(commands.InsertEntry(Id(MIGRATED_MODELING_COMMAND_ID), command));
+  g_offeredCommand = std::move(command);
+  return OK;
+}
+
+// Removes the command the record entered, and nothing else.
+void WithdrawMigratedModelingCommand()
+{
+  Registry* commands = FindRegistry(Id(COMMAND_CLASS_REGISTRY_ID));
+  if (commands && g_offeredCommand && commands->FindEntry(Id(MIGRATED_MODELING_COMMAND_ID)) == g_offeredCommand.Get())
+    commands->EraseEntry(Id(MIGRATED_MODELING_COMMAND_ID));
+  g_offeredCommand.Reset();
+}
+
 // The host offers the command while a module of the generation that uses it (host API 23000)
 // holds the host's hybrid layer: the module loader runs this record when it acquires that layer
 // for the first such module and frees it after the last.
 ModuleInitRecord g_migratedCommandRecord(MIGRATED_COMMAND_FRAMEWORK_ID, "hostcommand/src/migratedcommand",
-                                         &RegisterMigratedModelingCommand, &UnregisterMigratedModelingCommand);
+                                         &OfferMigratedModelingCommand, &WithdrawMigratedModelingCommand);
 } // namespace

@@ -347,9 +347,16 @@ TEST(MigratedCommandRegistration, TheHybridLayerOffersTheCommandAndNoConversionR
   EXPECT_EQ(FindCommandClass(commandId), nullptr);
   ASSERT_TRUE(InitModule(MIGRATED_COMMAND_FRAMEWORK_ID).IsOk());
   EXPECT_NE(dynamic_cast<MigratedModelingCommand*>(FindCommandClass(commandId)), nullptr);
-  EXPECT_TRUE(RegisterMigratedModelingCommand().GetError().Is(ERROR_TYPE::ILLEGAL_STATE)) << "the id is taken";
   FreeModule(MIGRATED_COMMAND_FRAMEWORK_ID);
   EXPECT_EQ(FindCommandClass(commandId), nullptr);
+  // A command the host registered itself stays through the layer's init and free.
+  ASSERT_TRUE(RegisterMigratedModelingCommand().IsOk());
+  CommandClassInterface* registered = FindCommandClass(commandId);
+  ASSERT_TRUE(InitModule(MIGRATED_COMMAND_FRAMEWORK_ID).IsOk());
+  EXPECT_EQ(FindCommandClass(commandId), registered);
+  FreeModule(MIGRATED_COMMAND_FRAMEWORK_ID);
+  EXPECT_EQ(FindCommandClass(commandId), registered);
+  UnregisterMigratedModelingCommand();
   // The conversion code the command layer links lists none of the module's init records.
   for (const char* unit : {"source/utils/syncflags", "source/utils/meshobject_sync"})
     EXPECT_EQ(FindModuleInitRecord("net.zidavirav.zoradero", unit), nullptr) << unit;

@@ -9,6 +9,7 @@
 #include "redov/command/datadescription.h"
 #include "redov/command/legacycommanddata.h"
 #include "redov/command/migratedcommandhelper.h"
+#include "redov/core/alloc.h"
 #include "redov/core/moduleinit.h"
 
 using namespace redov;
@@ -117,6 +118,33 @@ TEST_F(CommandFrameworkTest, DataOfAnUnknownClassOrTheWrongKindIsRefused)
   FreeModule(COMMAND_FRAMEWORK_ID);
   EXPECT_TRUE(CreateLegacyCommandData(Id(LEGACYCOMMANDDATA_MODELING_CLASS_ID)).GetError().Is(ERROR_TYPE::NULLPTR));
   ASSERT_TRUE(InitModule(COMMAND_FRAMEWORK_ID).IsOk());
+}
+
+// The framework's init made to fail at every allocation in turn declares both classes or neither.
+TEST(CommandFrameworkInit, DeclaresBothDataClassesOrNeither)
+{
+  for (Int nth = 1;; ++nth)
+  {
+    SCOPED_TRACE(nth);
+    Result<void> initialised = OK;
+    {
+      AllocFailureScope failure(nth);
+      initialised = InitModule(COMMAND_FRAMEWORK_ID);
+    }
+    const Bool plain = FindClass(Id(COMMANDDATA_CLASS_ID)) != nullptr;
+    const Bool legacy = FindClass(Id(LEGACYCOMMANDDATA_MODELING_CLASS_ID)) != nullptr;
+    EXPECT_EQ(plain, initialised.IsOk());
+    EXPECT_EQ(legacy, initialised.IsOk());
+    if (initialised.IsOk())
+    {
+      FreeModule(COMMAND_FRAMEWORK_ID);
+      EXPECT_EQ(FindClass(Id(COMMANDDATA_CLASS_ID)), nullptr);
+      EXPECT_EQ(FindClass(Id(LEGACYCOMMANDDATA_MODELING_CLASS_ID)), nullptr);
+      break;
+    }
+    EXPECT_TRUE(initialised.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY));
+    ASSERT_LT(nth, 1000);
+  }
 }
 
 TEST_F(CommandFrameworkTest, LegacyDataHasOneSlotThatHoldsARecordPointer)

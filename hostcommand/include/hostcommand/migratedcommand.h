@@ -9,7 +9,9 @@
 //   1. resolves "net.redov.command.migration.conversionclassid" among the registered conversion
 //      classes and runs its ConvertInput;
 //   2. converts the record's polygon objects (immediate conversion states, with the convert flags
-//      the conversion class wrote) into mesh objects and stores them as the input objects;
+//      the conversion class wrote) into mesh objects and stores them as the input objects; only
+//      polygon objects are converted, and only when "...affectpolygonobj" is true; every mesh is
+//      whole (the selection handling is not used: a command limits itself by its own settings);
 //   3. runs the command named by the conversion class (its GetCommandId) and its ConvertOutput,
 //      where a class that converts no output answers function-not-implemented, which is not a failure;
 //   4. on success writes every mesh back into its object (with undo when the context flags ask);
@@ -24,8 +26,9 @@ public:
   redov::Result<redov::COMMANDRESULT> Execute(redov::CommandDataInterface* data) const override;
 };
 
-// The host layer whose init list registers the migrated modeling command: the module loader runs
-// it when it loads the first module that depends on it (the modules of host API 23000).
+// The host layer whose init list offers the migrated modeling command: the module loader runs it
+// when it loads the first module that depends on it (the modules of host API 23000). It enters the
+// command unless one is registered already, and at its free removes only the command it entered.
 inline const char* const MIGRATED_COMMAND_FRAMEWORK_ID = "net.redov.re3.veriri_hybrid.framework";
 
 // Enters the migrated modeling command in the command class registry; an illegal-state error when
