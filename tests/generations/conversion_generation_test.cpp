@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/host/hostfixtures.h"
+#include "support/host/tagfixtures.h"
 #include "support/mesh_builder.h"
 #include "support/state_cache_fixture.h"
 #include "tools/zoradero.h"
@@ -16,6 +17,7 @@
 #include "veriri/basedocument.h"
 #include "veriri/meshobjectwrapper.h"
 #include "veriri/preferences.h"
+#include "veriri/selectiontag.h"
 #include "zoradero_build.h"
 
 using namespace redov;
@@ -333,4 +335,52 @@ TEST_F(Generation, StateListFunctionsAreNotOfferedIn20017)
     EXPECT_EQ(result.IsError() && result.GetError().Is(ERROR_TYPE::FUNCTION_NOT_IMPLEMENTED),
               zoradero_build::HOST_API == 20017);
   }
+}
+
+TEST_F(Generation, JointBeyondTheTagIsRefusedByTheOldest)
+{
+  // A joint weights record naming a joint the tag does not have writes nothing; the oldest
+  // generation refuses it instead.
+  HostPtr<BaseDocument> doc = MakeDocument();
+  HostPtr<PolygonObject> object = MakeQuadStrip(1);
+  ASSERT_NE(AddJointWeightTag(object.get(), 2, {0, 1}, [](Int32 point) { return 0.1f * point; }), nullptr);
+  Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
+  ASSERT_TRUE(state.IsOk()) << state.GetError().ToString();
+  PolyMeshState* made = *state;
+  Int beyond = 0;
+  for (MapSyncInfo* record : made->_mapSyncInfo)
+  {
+    if (record->tagType == Tweights)
+    {
+      record->index = 7;
+      ++beyond;
+    }
+  }
+  ASSERT_GT(beyond, 0);
+  made->_object->SetChangeFlags(MESHCHANGEFLAGS::GEOMETRY);
+  EXPECT_EQ(Outcome(SyncPolyMeshState(doc.get(), nullptr, made, false)),
+            kOldest ? "ConvertMeshMapToTag: invalid tag data" : "ok");
+  ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
+}
+
+TEST_F(Generation, SelectionTagRecordsFromSlotOneIn20017)
+{
+  // A polygon selection tag's record that names slot 1 (the hidden polygons): the 20017 generation
+  // writes that slot into the tag, the others skip a record below slot 2.
+  HostPtr<BaseDocument> doc = MakeDocument();
+  HostPtr<PolygonObject> object = MakeQuadStrip(2);
+  SelectionTag* tag = AddPolygonSelectionTag(object.get(), {0});
+  ASSERT_NE(tag, nullptr);
+  Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
+  ASSERT_TRUE(state.IsOk()) << state.GetError().ToString();
+  PolyMeshState* made = *state;
+  ASSERT_EQ(made->_selSyncInfo.GetCount(), 1);
+  made->_selSyncInfo[0]->selectionIndex = 1;
+  ASSERT_TRUE(made->_object->GetPolygonSelection(1)->Select(1).IsOk());
+  made->_object->SetChangeFlags(MESHCHANGEFLAGS::SELECTION);
+  ASSERT_TRUE(SyncPolyMeshState(doc.get(), nullptr, made, false).IsOk());
+  const Bool anySlot = zoradero_build::HOST_API == 20017;
+  EXPECT_EQ(tag->GetBaseSelect()->IsSelected(0), !anySlot);
+  EXPECT_EQ(tag->GetBaseSelect()->IsSelected(1), anySlot);
+  ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
 }
