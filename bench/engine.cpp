@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <random>
 #include <oneapi/tbb/global_control.h>
+#include <random>
 #include <sys/resource.h>
 #include <unordered_map>
 #include <vector>

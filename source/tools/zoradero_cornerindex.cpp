@@ -57,8 +57,8 @@ Bool ZoraderoCornerIndex::Find(MeshValue polygon, MeshValue vertex, const Corner
   if (_polygons.GetCount() < 2)
     return false;
   const IndexedPolygon* end = _polygons.GetFirst() + _polygons.GetCount() - 1;
-  const IndexedPolygon* found = std::lower_bound(
-    _polygons.GetFirst(), end, polygon, [](const IndexedPolygon& x, MeshValue p) { return x.polygon < p; });
+  const IndexedPolygon* found = std::lower_bound(_polygons.GetFirst(), end, polygon,
+                                                 [](const IndexedPolygon& x, MeshValue p) { return x.polygon < p; });
   if (found == end || found->polygon != polygon)
     return false;
   const Corner* pairs = _corners.GetFirst() + found->pairStart;

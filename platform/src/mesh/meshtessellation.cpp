@@ -372,7 +372,7 @@ struct PositionSet
 };
 
 // Ear-clips the ring into entries (counter-clockwise triangles of vertex indices); false when stuck.
-Result<Bool> ClipEars(Work& work, const MeshValue* vertices, MeshValue* entries, Int32 room)
+Result<Bool> ClipEars(Work& work, const MeshValue* vertices, MeshValue* entries, Int32 room, EARSEARCH search)
 {
   const Int32 count = static_cast<Int32>(work.ring.GetCount());
   BaseArray<Int32> links;
@@ -400,7 +400,10 @@ Result<Bool> ClipEars(Work& work, const MeshValue* vertices, MeshValue* entries,
   RETURN_IF_ERROR(convex.Init(count));
   for (Int32 i = 0; i < count; ++i)
     convex.Set(i, turnAt(i) > work.epsilon);
-  auto isEar = [&](Int32 i) { return IsEmptyTriangle(work, grid, next, prev[i], i, next[i]); };
+  auto isEar = [&](Int32 i) {
+    return search == EARSEARCH::WALK ? IsEmptyTriangleByWalk(work, next, prev[i], i, next[i])
+                                     : IsEmptyTriangle(work, grid, next, prev[i], i, next[i]);
+  };
   Int32 remaining = count;
   Int32 current = 0;
   Int32 t = 0;
@@ -409,6 +412,9 @@ Result<Bool> ClipEars(Work& work, const MeshValue* vertices, MeshValue* entries,
     // Strictly convex ears first, in ring order from current (positions ascend along the ring, so
     // that order is ascending from current, then from 0); a flat corner only when nothing else is left.
     Int32 ear = -1;
+    for (Int32 candidate = current, k = 0; search == EARSEARCH::WALK && k < remaining && ear < 0;
+         ++k, candidate = next[candidate])
+      ear = turnAt(candidate) > work.epsilon && isEar(candidate) ? candidate : -1;
     for (Int32 candidate = convex.NextFrom(current); candidate >= 0 && ear < 0;
          candidate = convex.NextFrom(candidate + 1))
       ear = isEar(candidate) ? candidate : -1;
@@ -436,7 +442,7 @@ Result<Bool> ClipEars(Work& work, const MeshValue* vertices, MeshValue* entries,
 }
 } // namespace
 
-Result<void> Tessellate(MeshPolygon& polygon, const Vector* positions)
+Result<void> Tessellate(MeshPolygon& polygon, const Vector* positions, EARSEARCH search)
 {
   if (!polygon.IsNgon())
     return OK;
@@ -489,7 +495,8 @@ Result<void> Tessellate(MeshPolygon& polygon, const Vector* positions)
       return OK;
     }
   }
-  ASSIGN_OR_RETURN(const Bool clipped, ClipEars(work, polygon.GetAllVertexPtr(), polygon.GetTessellationPtr(), room));
+  ASSIGN_OR_RETURN(const Bool clipped,
+                   ClipEars(work, polygon.GetAllVertexPtr(), polygon.GetTessellationPtr(), room, search));
   if (!clipped)
     WriteHullFan(polygon);
   return OK;
