@@ -41,7 +41,9 @@ Result<void> ThickenClones(BaseObject* source, BaseObject* clone, const BuildCon
     SelectionIndexList selections;
     if (source && source->GetType() == Opolygon)
       RETURN_IF_ERROR(CollectLinkedSelections(*source, *context.parameters, context.linkDocument, selections));
-    RETURN_IF_ERROR(Zoradero(clone, context.document, context.parameters, context.settings, selections));
+    // A failed build frees the whole output, this clone with it: no copy to put back is needed.
+    RETURN_IF_ERROR(
+      Zoradero(clone, context.document, context.parameters, context.settings, selections, ZORADERO_FAILURE::DISCARD));
   }
   BaseObject* sourceChild = source && source->GetType() == clone->GetType() ? source->GetDown() : nullptr;
   for (BaseObject* cloneChild = clone->GetDown(); cloneChild; cloneChild = cloneChild->GetNext())

@@ -154,3 +154,38 @@ TEST_F(FailureSweep, StopRequestAtEveryTest)
     }
   g_enableParallelFor = true;
 }
+
+TEST_F(FailureSweep, DiscardedObjectsTakeNoCopyAndLeaveNoState)
+{
+  for (const SubjectRow& row : kSubjects)
+  {
+    SCOPED_TRACE(row.name);
+    const Reference reference = CleanRun(row);
+    // Counts the failed runs with allocation failure n = 1, 2, ... under onFailure until one succeeds.
+    auto sweep = [&](ZORADERO_FAILURE onFailure) {
+      for (Int n = 1; n < 100000; ++n)
+      {
+        Subject subject = row.make();
+        BaseContainer parameters;
+        Result<void> result = OK;
+        {
+          AllocFailureScope failure(n);
+          result = Zoradero(subject.object, subject.doc.get(), &parameters, SettingsWithOffset(0.3),
+                            SelectionIndexList(), onFailure);
+        }
+        EXPECT_EQ(GetPolyMeshStateCacheCount(), 0);
+        if (result.IsOk())
+        {
+          EXPECT_TRUE(CopyObject(*subject.object) == reference.object);
+          return n - 1;
+        }
+      }
+      ADD_FAILURE() << "no run succeeded";
+      return Int(0);
+    };
+    const Int restoring = sweep(ZORADERO_FAILURE::RESTORE);
+    const Int discarding = sweep(ZORADERO_FAILURE::DISCARD);
+    EXPECT_GT(discarding, 1);
+    EXPECT_LT(discarding, restoring) << "a discarding run still copied the object";
+  }
+}
