@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "support/host/tagfixtures.h"
 #include "tools/zoradero.h"
 #include "utils/meshobject_sync.h"
 #include "veriri/selectiontag.h"
@@ -129,6 +130,12 @@ ZoraderoSettings SettingsWithOffset(redov::Float64 offset)
   ZoraderoSettings settings;
   settings.offset = offset;
   return settings;
+}
+
+Subject AllKinds()
+{
+  testsupport::AllKindsObject allKinds = testsupport::MakeAllKindsObject();
+  return Subject{std::move(allKinds.doc), allKinds.object};
 }
 
 } // namespace drivertest

@@ -18,13 +18,6 @@ using testsupport::HostPtr;
 namespace
 {
 
-// A fixture object inside its own document.
-struct Subject
-{
-  HostPtr<BaseDocument> doc;
-  PolygonObject* object = nullptr; // owned by doc
-};
-
 // A quad strip with a UV seam, a polygon selection and an n-gon.
 Subject StripWithSeam()
 {
@@ -34,12 +27,6 @@ Subject StripWithSeam()
   testsupport::AddPolygonSelectionTag(object.get(), {0, 3});
   subject.object = testsupport::InsertIntoDocument(subject.doc.get(), std::move(object));
   return subject;
-}
-
-Subject AllKinds()
-{
-  testsupport::AllKindsObject allKinds = testsupport::MakeAllKindsObject();
-  return Subject{std::move(allKinds.doc), allKinds.object};
 }
 
 struct SubjectRow
