@@ -4,6 +4,7 @@
 #include "tools/zoradero.h"
 #include "tools/zoradero_generator.h"
 #include "veriri/basedocument.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -42,8 +43,11 @@ Result<void> ThickenClones(BaseObject* source, BaseObject* clone, const BuildCon
     if (source && source->GetType() == Opolygon)
       RETURN_IF_ERROR(CollectLinkedSelections(*source, *context.parameters, context.linkDocument, selections));
     // A failed build frees the whole output, this clone with it: no copy to put back is needed.
-    RETURN_IF_ERROR(
-      Zoradero(clone, context.document, context.parameters, context.settings, selections, ZORADERO_FAILURE::DISCARD));
+    if constexpr (zoradero_build::THIS_BUILD.hasDriver)
+      RETURN_IF_ERROR(
+        Zoradero(clone, context.document, context.parameters, context.settings, selections, ZORADERO_FAILURE::DISCARD));
+    else
+      return FunctionNotImplementedError("ZoraderoGenerator: this build thickens through the modeling command");
   }
   BaseObject* sourceChild = source && source->GetType() == clone->GetType() ? source->GetDown() : nullptr;
   for (BaseObject* cloneChild = clone->GetDown(); cloneChild; cloneChild = cloneChild->GetNext())
