@@ -1,11 +1,16 @@
 // Thickening engine benchmark: Initialize through DeleteSource on generated meshes of 16K to 1M
 // polygons (an open wavy grid, a closed sphere made from a subdivided cube, a grid with square
 // holes), with default settings and once with parallel borders, at 1, 2, 4 and 8 threads. Reports the
-// time per polygon and the process's peak resident memory.
+// time per polygon and the process's peak resident memory. A second set thickens one large n-gon (a
+// finely divided disk's outline, plain, with a wavy rim, or with a hole) of 16K and 64K corners. The
+// shuffled variants hold the same grid and sphere with vertices and polygons in a random order.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <oneapi/tbb/global_control.h>
+#include <random>
 #include <sys/resource.h>
 #include <unordered_map>
 #include <vector>
@@ -43,11 +48,40 @@ MeshObjectRef NewMesh(const std::vector<Vector>& points, const std::vector<MeshV
   return mesh;
 }
 
-// An n x n grid of unit quads on a gentle wave; with holes, every quad at (4i + 1, 4j + 1) is left out.
-MeshObjectRef WavyGrid(int n, bool holes)
+// Points and the quads over them (four vertex indices each).
+struct QuadSoup
 {
   std::vector<Vector> points;
   std::vector<MeshValue> quads;
+};
+
+// The same surface with its vertices and its quads in a random (fixed-seed) order, as exported
+// meshes often are; every quad keeps its corner order.
+QuadSoup Shuffled(const QuadSoup& soup)
+{
+  std::mt19937 random(20261213);
+  std::vector<MeshValue> newIndex(soup.points.size());
+  std::iota(newIndex.begin(), newIndex.end(), MeshValue(0));
+  std::shuffle(newIndex.begin(), newIndex.end(), random);
+  QuadSoup shuffled;
+  shuffled.points.resize(soup.points.size());
+  for (std::size_t v = 0; v < soup.points.size(); ++v)
+    shuffled.points[newIndex[v]] = soup.points[v];
+  std::vector<std::size_t> quadOrder(soup.quads.size() / 4);
+  std::iota(quadOrder.begin(), quadOrder.end(), std::size_t(0));
+  std::shuffle(quadOrder.begin(), quadOrder.end(), random);
+  for (std::size_t q : quadOrder)
+    for (std::size_t k = 0; k < 4; ++k)
+      shuffled.quads.push_back(newIndex[soup.quads[4 * q + k]]);
+  return shuffled;
+}
+
+// An n x n grid of unit quads on a gentle wave; with holes, every quad at (4i + 1, 4j + 1) is left out.
+QuadSoup WavyGrid(int n, bool holes)
+{
+  QuadSoup soup;
+  std::vector<Vector>& points = soup.points;
+  std::vector<MeshValue>& quads = soup.quads;
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i)
       points.push_back(Vector(i, j, 0.8 * std::sin(i / 7.0) * std::cos(j / 9.0)));
@@ -60,14 +94,15 @@ MeshObjectRef WavyGrid(int n, bool holes)
       const MeshValue a = MeshValue(j) * row + MeshValue(i);
       quads.insert(quads.end(), {a, a + 1, a + row + 1, a + row});
     }
-  return NewMesh(points, quads);
+  return soup;
 }
 
 // A closed sphere: the six faces of a cube cut into n x n quads, pushed onto the unit sphere.
-MeshObjectRef CubeSphere(int n)
+QuadSoup CubeSphere(int n)
 {
-  std::vector<Vector> points;
-  std::vector<MeshValue> quads;
+  QuadSoup soup;
+  std::vector<Vector>& points = soup.points;
+  std::vector<MeshValue>& quads = soup.quads;
   std::unordered_map<long long, MeshValue> pointOf; // lattice point on the cube's surface -> vertex
   auto vertexAt = [&](int x, int y, int z) {
     const long long key = (static_cast<long long>(x) * (n + 1) + y) * (n + 1) + z;
@@ -93,7 +128,54 @@ MeshObjectRef CubeSphere(int n)
           for (int k = 0; k < 4; ++k)
             quads.push_back(vertexAt(corner[k][0], corner[k][1], corner[k][2]));
         }
-  return NewMesh(points, quads);
+  return soup;
+}
+
+enum class Disk
+{
+  ROUND,
+  WAVY_RIM,
+  WITH_HOLE
+};
+
+// One n-gon of about corners corners around the unit disk, tessellated as a converted mesh is: a round
+// rim, a rim that waves in and out (every other corner reflex), or a round rim with a concentric hole
+// of half the radius that takes a quarter of the corners.
+MeshObjectRef DiskNgon(Disk disk, int corners)
+{
+  const int holeCorners = disk == Disk::WITH_HOLE ? corners / 4 : 0;
+  const int rimCorners = corners - holeCorners;
+  std::vector<Vector> points;
+  BaseArray<BaseArray<MeshValue>> outlines;
+  Require(outlines.Resize(holeCorners > 0 ? 2 : 1));
+  for (int k = 0; k < rimCorners; ++k)
+  {
+    const double angle = 2.0 * M_PI * k / rimCorners;
+    const double radius = disk == Disk::WAVY_RIM && k % 2 == 1 ? 0.999 : 1.0;
+    Require(outlines[0].Append(MeshValue(points.size())));
+    points.push_back(Vector(radius * std::cos(angle), radius * std::sin(angle), 0.0));
+  }
+  // The hole runs clockwise, opposite to the rim.
+  for (int k = 0; k < holeCorners; ++k)
+  {
+    const double angle = -2.0 * M_PI * k / holeCorners;
+    Require(outlines[1].Append(MeshValue(points.size())));
+    points.push_back(Vector(0.5 * std::cos(angle), 0.5 * std::sin(angle), 0.0));
+  }
+  MeshObjectRef mesh = Require(MeshObjectRef::Create());
+  Require(mesh->AppendMeshMap(Id(MESHMAPCLASS_DATA3D), MESHMAPTYPE::VERTEX));
+  ModelingContext context;
+  Require(mesh->AppendVertices(Int(points.size()), 0, context));
+  for (std::size_t v = 0; v < points.size(); ++v)
+    Require(mesh->SetVertexPosition(Int(v), points[v]));
+  Require(mesh->AppendPolygons(1, 0));
+  Require(mesh->GetPolygon(0)->Init(outlines));
+  Require(mesh->AppendVertexSelections(2));
+  Require(mesh->AppendEdgeSelections(4));
+  Require(mesh->AppendPolygonSelections(2));
+  Require(mesh->Initialize());
+  Require(mesh->TessellatePolygon(context, 0, 0));
+  return mesh;
 }
 
 enum class Shape
@@ -103,8 +185,8 @@ enum class Shape
   GRID_WITH_HOLES
 };
 
-// A mesh of about polygons quads.
-MeshObjectRef MakeShape(Shape shape, Int polygons)
+// The quads of a mesh of about polygons quads.
+QuadSoup ShapeQuads(Shape shape, Int polygons)
 {
   switch (shape)
   {
@@ -112,7 +194,14 @@ MeshObjectRef MakeShape(Shape shape, Int polygons)
     case Shape::SPHERE: return CubeSphere(int(std::lround(std::sqrt(double(polygons) / 6.0))));
     case Shape::GRID_WITH_HOLES: return WavyGrid(int(std::lround(std::sqrt(double(polygons) * 16.0 / 15.0))), true);
   }
-  return MeshObjectRef();
+  return QuadSoup();
+}
+
+// A mesh of about polygons quads, its vertices and quads in a random order when shuffled.
+MeshObjectRef MakeShape(Shape shape, Int polygons, bool shuffled)
+{
+  const QuadSoup soup = shuffled ? Shuffled(ShapeQuads(shape, polygons)) : ShapeQuads(shape, polygons);
+  return NewMesh(soup.points, soup.quads);
 }
 
 // Measured runs after the warm-up reuse the process's memory (see KeepFreedMemory).
@@ -129,9 +218,9 @@ double PeakResidentMiB()
   return double(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_Thicken(benchmark::State& state, Shape shape, bool parallelBorders)
+void BM_Thicken(benchmark::State& state, Shape shape, bool parallelBorders, bool shuffled)
 {
-  const MeshObjectRef source = MakeShape(shape, state.range(0));
+  const MeshObjectRef source = MakeShape(shape, state.range(0), shuffled);
   const Int polygons = source->GetPolygonCount();
   ZoraderoSettings settings;
   settings.offset = 0.05;
@@ -159,6 +248,42 @@ void BM_Thicken(benchmark::State& state, Shape shape, bool parallelBorders)
   state.counters["peak_MiB"] = PeakResidentMiB();
 }
 
+void BM_ThickenDisk(benchmark::State& state, Disk disk)
+{
+  const MeshObjectRef source = DiskNgon(disk, int(state.range(0)));
+  const Int corners = source->GetVertexCount();
+  ZoraderoSettings settings;
+  settings.offset = 0.05;
+  const SelectionIndexList whole;
+  const int threads = int(state.range(1));
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::size_t(threads));
+  g_enableParallelFor = threads > 1;
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    MeshObjectRef mesh = Require(MeshObjectRef::Create());
+    Require(mesh->CopyFrom(*source));
+    state.ResumeTiming();
+    Require(ThickenMesh(mesh, settings, whole));
+    state.PauseTiming();
+    mesh.Reset();
+    state.ResumeTiming();
+  }
+  g_enableParallelFor = true;
+  state.counters["corners"] = double(corners);
+  state.counters["ns_per_corner"] =
+    benchmark::Counter(double(corners), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// 16K and 64K corners, at 1 and 8 threads.
+void DiskSizes(benchmark::internal::Benchmark* b)
+{
+  for (int corners : {16000, 64000})
+    for (int threads : {1, 8})
+      b->Args({corners, threads});
+  b->ArgNames({"corners", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+}
+
 // 16K, 64K, 256K and 1M polygons, each at 1, 2, 4 and 8 threads.
 void Sizes(benchmark::internal::Benchmark* b)
 {
@@ -170,10 +295,16 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Thicken, open_grid, Shape::OPEN_GRID, false)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_Thicken, sphere, Shape::SPHERE, false)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_Thicken, grid_with_holes, Shape::GRID_WITH_HOLES, false)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_Thicken, open_grid_parallel_borders, Shape::OPEN_GRID, true)->Apply(Sizes);
-BENCHMARK_CAPTURE(BM_Thicken, grid_with_holes_parallel_borders, Shape::GRID_WITH_HOLES, true)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Thicken, open_grid, Shape::OPEN_GRID, false, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Thicken, sphere, Shape::SPHERE, false, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Thicken, grid_with_holes, Shape::GRID_WITH_HOLES, false, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Thicken, open_grid_parallel_borders, Shape::OPEN_GRID, true, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Thicken, grid_with_holes_parallel_borders, Shape::GRID_WITH_HOLES, true, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Thicken, open_grid_shuffled, Shape::OPEN_GRID, false, true)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Thicken, sphere_shuffled, Shape::SPHERE, false, true)->Apply(Sizes);
+
+BENCHMARK_CAPTURE(BM_ThickenDisk, disk, Disk::ROUND)->Apply(DiskSizes);
+BENCHMARK_CAPTURE(BM_ThickenDisk, disk_wavy_rim, Disk::WAVY_RIM)->Apply(DiskSizes);
+BENCHMARK_CAPTURE(BM_ThickenDisk, disk_with_hole, Disk::WITH_HOLE)->Apply(DiskSizes);
 
 BENCHMARK_MAIN();

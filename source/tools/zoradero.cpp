@@ -61,19 +61,31 @@ Result<void> ThickenObject(BaseDocument* document, PolygonObject* object, const 
 Result<void> Zoradero(BaseObject* object, BaseDocument* document, BaseContainer* parameters,
                       const ZoraderoSettings& settings, const SelectionIndexList& selections)
 {
+  return Zoradero(object, document, parameters, settings, selections, ZORADERO_FAILURE::RESTORE);
+}
+
+Result<void> Zoradero(BaseObject* object, BaseDocument* document, BaseContainer* parameters,
+                      const ZoraderoSettings& settings, const SelectionIndexList& selections,
+                      ZORADERO_FAILURE onFailure)
+{
   RETURN_IF_ERROR(CheckArguments(object, document, parameters, settings));
   // -0.0 compares equal to 0.0 and is nothing to do as well.
   if (settings.offset == 0.0)
     return OK;
   // The conversion and the write-back may change the object before they fail; a failed call puts
   // this copy back, so that the object ends either thickened or as it was.
-  BaseObject* saved = static_cast<BaseObject*>(object->GetClone(COPYFLAGS::NO_HIERARCHY));
-  if (!saved)
-    return OutOfMemoryError("Zoradero: cannot keep a copy of the object");
+  BaseObject* saved = nullptr;
+  if (onFailure == ZORADERO_FAILURE::RESTORE)
+  {
+    saved = static_cast<BaseObject*>(object->GetClone(COPYFLAGS::NO_HIERARCHY));
+    if (!saved)
+      return OutOfMemoryError("Zoradero: cannot keep a copy of the object");
+  }
   const Result<void> thickened = ThickenObject(document, static_cast<PolygonObject*>(object), settings, selections);
-  if (thickened.IsError())
+  if (saved && thickened.IsError())
     static_cast<void>(saved->CopyTo(object, COPYFLAGS::NO_HIERARCHY));
-  BaseObject::Free(saved);
+  if (saved)
+    BaseObject::Free(saved);
   RETURN_IF_ERROR(thickened);
   object->Message(MSG_UPDATE);
   return OK;

@@ -18,3 +18,17 @@
 // several threads at once; the same object on two threads at once is not supported.
 redov::Result<void> Zoradero(BaseObject* object, BaseDocument* document, BaseContainer* parameters,
                              const ZoraderoSettings& settings, const SelectionIndexList& selections);
+
+// What a failed Zoradero call does with the object.
+enum class ZORADERO_FAILURE
+{
+  RESTORE, // puts back a copy taken before the conversion: the object ends thickened or as it was
+  DISCARD, // takes no copy (a copy costs as much memory as the object and a large share of the run):
+           // for an object that its caller frees when the call fails, such as a generator's own clone.
+           // A failed call leaves the object valid but possibly half written.
+};
+
+// Zoradero with the failure handling chosen by onFailure (the call above is RESTORE).
+redov::Result<void> Zoradero(BaseObject* object, BaseDocument* document, BaseContainer* parameters,
+                             const ZoraderoSettings& settings, const SelectionIndexList& selections,
+                             ZORADERO_FAILURE onFailure);

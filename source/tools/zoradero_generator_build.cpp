@@ -42,8 +42,10 @@ Result<void> ThickenClones(BaseObject* source, BaseObject* clone, const BuildCon
     SelectionIndexList selections;
     if (source && source->GetType() == Opolygon)
       RETURN_IF_ERROR(CollectLinkedSelections(*source, *context.parameters, context.linkDocument, selections));
+    // A failed build frees the whole output, this clone with it: no copy to put back is needed.
     if constexpr (zoradero_build::THIS_BUILD.hasDriver)
-      RETURN_IF_ERROR(Zoradero(clone, context.document, context.parameters, context.settings, selections));
+      RETURN_IF_ERROR(
+        Zoradero(clone, context.document, context.parameters, context.settings, selections, ZORADERO_FAILURE::DISCARD));
     else
       return FunctionNotImplementedError("ZoraderoGenerator: this build thickens through the modeling command");
   }

@@ -8,6 +8,7 @@
 #include "redov/mesh/meshobject.h"
 #include "tools/zoradero_blocks.h"
 #include "tools/zoradero_borderdata.h"
+#include "tools/zoradero_cornerindex.h"
 #include "tools/zoradero_polygondata.h"
 #include "tools/zoradero_settings.h"
 #include "tools/zoradero_vertexdata.h"
@@ -229,6 +230,8 @@ private:
   redov::BaseArray<redov::UInt32> _borderByPolygonStart;
   // Unit hull normals of every polygon while the offset positions are computed; empty otherwise.
   redov::BaseArray<redov::Vector> _polygonNormals;
+  // Corners of the large n-gons while the offset positions are computed; empty otherwise.
+  ZoraderoCornerIndex _cornerIndex;
   // Scratch fan and polygon sets of ComputeRawVertexNormal.
   ZoraderoFanScratch _fanScratch;
 };

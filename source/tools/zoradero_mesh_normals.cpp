@@ -21,6 +21,13 @@ struct PolygonNormalCacheScope
   BaseArray<Vector>& cache;
   ~PolygonNormalCacheScope() { cache.Free(); }
 };
+
+// Frees the corner index when the offset positions are done.
+struct CornerIndexScope
+{
+  ZoraderoCornerIndex& index;
+  ~CornerIndexScope() { index.Reset(); }
+};
 } // namespace
 
 Vector ZoraderoMesh::GetPolygonNormal(MeshValue polygon) const
@@ -63,7 +70,9 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
   if (_vertexData.IsEmpty())
     return OK;
   PolygonNormalCacheScope cacheScope{_polygonNormals};
+  CornerIndexScope cornerIndexScope{_cornerIndex};
   RETURN_IF_ERROR(CachePolygonNormals());
+  RETURN_IF_ERROR(_cornerIndex.Build(*_mesh));
   RETURN_IF_ERROR(ComputeVertexNormals());
   RETURN_IF_ERROR(positions.Resize(first + recordCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
   const Result<void> computed = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
@@ -164,7 +173,7 @@ Result<Vector> ZoraderoMesh::ComputeRawVertexNormal(Int32 vertex, ZoraderoFanScr
   ZoraderoVertexFan& vertexFan = scratch.fan;
   ZoraderoPolygonSet& fanPolygons = scratch.polygons;
   ZoraderoPolygonSet& fanReached = scratch.reached;
-  RETURN_IF_ERROR(vertexFan.Build(*_mesh, MeshValue(vertex)));
+  RETURN_IF_ERROR(vertexFan.Build(*_mesh, MeshValue(vertex), &_cornerIndex));
 
   Vector sum;
   for (Int32 fan = 0; fan < vertexFan.GetFanCount(); ++fan)

@@ -19,7 +19,48 @@ Int32 ZoraderoVertexFan::FindRoot(Int32 i)
   return root;
 }
 
-Result<void> ZoraderoVertexFan::Build(const MeshObjectInterface& mesh, MeshValue vertex)
+namespace
+{
+// The outline of polygon that holds position of its full vertex list (outline starts ascend).
+Int32 OutlineOf(const MeshPolygon& polygon, Int32 position)
+{
+  Int32 low = 0, high = polygon.GetOutlineCount() - 1;
+  while (low < high)
+  {
+    const Int32 middle = (low + high + 1) / 2;
+    if (polygon.GetOutlineStart(middle) <= position)
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  return low;
+}
+} // namespace
+
+Result<void> ZoraderoVertexFan::AppendOutlineCorners(const MeshPolygon& polygon, Int32 i)
+{
+  for (Int32 outline = 0; outline < polygon.GetOutlineCount(); ++outline)
+  {
+    const Int32 length = polygon.GetOutlineVertexCount(outline);
+    const MeshValue* vertices = polygon.GetOutlineVertexPtr(outline);
+    for (Int32 s = 0; s < length; ++s)
+    {
+      if (vertices[s] != _vertex)
+        continue;
+      RETURN_IF_ERROR(AppendNeighbours(vertices, length, s, i));
+    }
+  }
+  return OK;
+}
+
+Result<void> ZoraderoVertexFan::AppendNeighbours(const MeshValue* outline, Int32 length, Int32 s, Int32 i)
+{
+  RETURN_IF_ERROR(_corners.Append(NeighbourCorner{outline[(s + length - 1) % length], i}));
+  return _corners.Append(NeighbourCorner{outline[(s + 1) % length], i});
+}
+
+Result<void> ZoraderoVertexFan::Build(const MeshObjectInterface& mesh, MeshValue vertex,
+                                      const ZoraderoCornerIndex* cornerIndex)
 {
   _mesh = &mesh;
   _vertex = vertex;
@@ -42,19 +83,20 @@ Result<void> ZoraderoVertexFan::Build(const MeshObjectInterface& mesh, MeshValue
     const MeshPolygon* polygon = mesh.GetPolygon(Int(_polygons[i]));
     if (!polygon)
       continue;
-    for (Int32 outline = 0; outline < polygon->GetOutlineCount(); ++outline)
+    const ZoraderoCornerIndex::Corner* first = nullptr;
+    const ZoraderoCornerIndex::Corner* last = nullptr;
+    if (!cornerIndex || !cornerIndex->Find(_polygons[i], vertex, first, last))
     {
-      const Int32 length = polygon->GetOutlineVertexCount(outline);
-      const MeshValue* vertices = polygon->GetOutlineVertexPtr(outline);
-      for (Int32 s = 0; s < length; ++s)
-      {
-        if (vertices[s] != vertex)
-          continue;
-        const MeshValue previous = vertices[(s + length - 1) % length];
-        const MeshValue next = vertices[(s + 1) % length];
-        RETURN_IF_ERROR(_corners.Append(NeighbourCorner{previous, i}));
-        RETURN_IF_ERROR(_corners.Append(NeighbourCorner{next, i}));
-      }
+      RETURN_IF_ERROR(AppendOutlineCorners(*polygon, i));
+      continue;
+    }
+    // The indexed corners come by ascending position, so in the order the walk above finds them.
+    for (; first != last; ++first)
+    {
+      const Int32 outline = OutlineOf(*polygon, first->position);
+      const Int32 start = polygon->GetOutlineStart(outline);
+      RETURN_IF_ERROR(AppendNeighbours(polygon->GetOutlineVertexPtr(outline), polygon->GetOutlineVertexCount(outline),
+                                       first->position - start, i));
     }
   }
 

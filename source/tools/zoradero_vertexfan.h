@@ -1,10 +1,12 @@
 // ZoraderoVertexFan: the polygons around one vertex, split into fans of polygons that are joined
 // across edges meeting at the vertex. Built from the vertex's polygon list in time proportional to
-// the polygons around it, so per-vertex work never depends on the size of the mesh.
+// the polygons around it, so per-vertex work never depends on the size of the mesh (with a corner
+// index, not on the size of the n-gons around it either).
 #pragma once
 
 #include "redov/core/basearray.h"
 #include "redov/mesh/meshobject.h"
+#include "tools/zoradero_cornerindex.h"
 
 // Polygon indices in ascending order, each once.
 using ZoraderoPolygonSet = redov::BaseArray<redov::MeshValue>;
@@ -14,7 +16,10 @@ class ZoraderoVertexFan
 public:
   // Reads the polygons around vertex (the mesh's polygon lists must be current) and joins two of them
   // when both have an edge from vertex to the same neighbour. Reuses the memory of earlier builds.
-  redov::Result<void> Build(const redov::MeshObjectInterface& mesh, redov::MeshValue vertex);
+  // The vertex's corners in an n-gon come from cornerIndex when it indexes that n-gon (it must be
+  // built from the mesh as it is), else from a walk over the n-gon's outlines.
+  redov::Result<void> Build(const redov::MeshObjectInterface& mesh, redov::MeshValue vertex,
+                            const ZoraderoCornerIndex* cornerIndex = nullptr);
 
   // The mesh of the last build; null before the first.
   const redov::MeshObjectInterface* GetMesh() const { return _mesh; }
@@ -35,6 +40,11 @@ public:
   redov::Result<void> GetFanPolygons(redov::Int32 fan, ZoraderoPolygonSet& polygons) const;
 
 private:
+  // Appends the two outline neighbours of every corner of polygon (at position i) at the fan vertex.
+  redov::Result<void> AppendOutlineCorners(const redov::MeshPolygon& polygon, redov::Int32 i);
+  // Appends the two neighbours of corner s of an outline of length corners, for the polygon at position i.
+  redov::Result<void> AppendNeighbours(const redov::MeshValue* outline, redov::Int32 length, redov::Int32 s,
+                                       redov::Int32 i);
   // Root of position i in the union-find forest, compressing the path.
   redov::Int32 FindRoot(redov::Int32 i);
 

@@ -2,10 +2,12 @@
 // split of the mesh-to-polygon direction.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 
 #include "redov/core/basearray.h"
 #include "redov/core/hashmap.h"
+#include "redov/core/parallelfor.h"
 #include "redov/mesh/meshobject.h"
 #include "utils/syncflags.h"
 
@@ -63,13 +65,33 @@ inline constexpr SYNCFLAGS kEdgeTranslateFlags = SYNCFLAGS::SEL_E_ALL | SYNCFLAG
 // True when a state with flags needs the edge translation table on the way back.
 constexpr redov::Bool NeedsEdgeTranslation(SYNCFLAGS flags) { return HasAnyFlag(flags, kEdgeTranslateFlags); }
 
+// Entries per block of the parallel fills of the translation tables.
+inline constexpr redov::Int kTableFillBlock = 16384;
+
+// Sets entries first .. last - 1 of table to none (all bits set), in parallel blocks on large tables.
+template <typename T>
+void FillWithNone(T* table, redov::Int first, redov::Int last)
+{
+  const redov::Result<void> filled = redov::ParallelForRanges(
+    first, last,
+    [table](redov::Int from, redov::Int to) -> redov::Result<void> {
+      std::fill(table + from, table + to, static_cast<T>(~T(0)));
+      return redov::OK;
+    },
+    redov::PARALLELFOR_DEFAULT_THREADS, kTableFillBlock);
+  // The body cannot fail; only a loop cancelled from outside ends early, and then the caller's thread
+  // finishes the fill.
+  if (filled.IsError())
+    std::fill(table + first, table + last, static_cast<T>(~T(0)));
+}
+
 // Sets the count of a table to count and fills every entry with all bits set (none); fails only
 // for lack of memory.
 template <typename T>
 redov::Result<void> ResizeToNone(redov::BaseArray<T>& table, redov::Int count)
 {
   RETURN_IF_ERROR(table.Resize(count, redov::COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  table.Fill(static_cast<T>(~T(0)));
+  FillWithNone(table.GetFirst(), 0, count);
   return redov::OK;
 }
 

@@ -31,6 +31,8 @@ REDOV_PROFILING_FUNCTION(g_dropSmallNgonsProfile, kUnit, "DropSmallNgons");
 
 // Points copied per block of the parallel point copy.
 constexpr Int kPointBlock = 512;
+// Source polygons per block of the parallel plain-polygon pass.
+constexpr Int kPlainPolygonBlock = 4096;
 // Flags of the vertex and polygon appends (accepted by the mesh, changing nothing).
 constexpr Int32 kAppendVertexFlags = 6;
 constexpr Int32 kAppendPolygonFlags = 2;
@@ -76,7 +78,7 @@ Result<void> GrowToNone(BaseArray<T>& table, Int count)
 {
   const Int oldCount = table.GetCount();
   RETURN_IF_ERROR(table.Resize(count, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  std::fill(table.begin() + std::min(oldCount, count), table.end(), static_cast<T>(~T(0)));
+  FillWithNone(table.GetFirst(), std::min(oldCount, count), count);
   return OK;
 }
 
@@ -233,16 +235,21 @@ struct PolygonPass
   Int usedCount = 0;
 };
 
-// Enters source polygon q, made into mesh polygon m, as the next slot of the polygon list, with
-// its mesh polygon and its sides.
-void EnterPolygon(PolygonPass& pass, Int32 q, MeshValue m, const CPolygon& polygon)
+// Enters source polygon q, made into mesh polygon m, as slot of the polygon list, with its mesh
+// polygon and its sides.
+void EnterPolygonAt(MeshTranslation& t, Int slot, Int32 q, MeshValue m, const CPolygon& polygon)
 {
-  MeshTranslation& t = pass.translation;
-  t._polygonList[pass.slot] = static_cast<UInt32>(q);
-  t._polygonSlot[q] = static_cast<Int32>(pass.slot);
-  ++pass.slot;
+  t._polygonList[slot] = static_cast<UInt32>(q);
+  t._polygonSlot[q] = static_cast<Int32>(slot);
   t._polygonTranslate[q] = m;
   WriteEdgePairs(t._edgeTranslate, q, polygon);
+}
+
+// Enters source polygon q, made into mesh polygon m, as the next slot of the polygon list.
+void EnterPolygon(PolygonPass& pass, Int32 q, MeshValue m, const CPolygon& polygon)
+{
+  EnterPolygonAt(pass.translation, pass.slot, q, m, polygon);
+  ++pass.slot;
 }
 
 // Records the members of n-gon record k, mesh polygon m: every polygon the record names that no
@@ -393,7 +400,10 @@ Result<void> ConvertNgonRecords(const PolygonSource& source, Int32 pointCount, M
   return OK;
 }
 
-// Appends every source polygon no n-gon took, in ascending order, as a mesh triangle or quad.
+// Appends every source polygon no n-gon took, in ascending order, as a mesh triangle or quad. The
+// polygons run in parallel blocks: a first pass counts each block's plain polygons, so that every
+// block knows its first slot and mesh polygon, and a second enters them; each polygon writes only
+// its own entries, so the tables come out as a serial run makes them.
 Result<void> ConvertPlainPolygons(const PolygonSource& source, MeshObjectInterface* mesh, PolygonPass& pass,
                                   BaseArray<UInt32>& meshToPolyTranslation)
 {
@@ -403,19 +413,44 @@ Result<void> ConvertPlainPolygons(const PolygonSource& source, MeshObjectInterfa
   if (GrowToNone(t._polygonListStart, listStartCount).IsError() ||
       GrowToNone(meshToPolyTranslation, listStartCount).IsError())
     return OutOfMemoryError();
-  ASSIGN_OR_RETURN(MeshValue i, mesh->AppendPolygons(plainCount, kAppendPolygonFlags));
-  for (Int32 q = 0; q < source.polygonCount; ++q)
-  {
-    if (pass.member[q])
-      continue;
-    const CPolygon& polygon = source.polygons[q];
-    t._polygonListStart[i] = static_cast<UInt32>(pass.slot);
-    EnterPolygon(pass, q, i, polygon);
-    mesh->_polygonStructure[i].SetPlain(polygon.a, polygon.b, polygon.c,
-                                        polygon.c == polygon.d ? MeshConstant::INVALID : MeshValue(polygon.d));
-    meshToPolyTranslation[i] = static_cast<UInt32>(q);
-    ++i;
-  }
+  ASSIGN_OR_RETURN(const MeshValue firstPolygon, mesh->AppendPolygons(plainCount, kAppendPolygonFlags));
+  const Int blockCount = (source.polygonCount + kPlainPolygonBlock - 1) / kPlainPolygonBlock;
+  BaseArray<Int> blockFirst; // per block: its plain polygons before it
+  if (blockFirst.Resize(blockCount + 1).IsError())
+    return OutOfMemoryError();
+  const UChar* member = pass.member.GetFirst();
+  auto blockRange = [&](Int block) {
+    return std::pair<Int32, Int32>(Int32(block * kPlainPolygonBlock),
+                                   Int32(std::min<Int>((block + 1) * kPlainPolygonBlock, source.polygonCount)));
+  };
+  RETURN_IF_ERROR(ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
+    const auto [from, to] = blockRange(block);
+    blockFirst[block + 1] = to - from - Int(std::count(member + from, member + to, UChar(1)));
+    return OK;
+  }));
+  blockFirst[0] = 0;
+  for (Int block = 0; block < blockCount; ++block)
+    blockFirst[block + 1] += blockFirst[block];
+  const Int firstSlot = pass.slot;
+  RETURN_IF_ERROR(ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
+    const auto [from, to] = blockRange(block);
+    Int plain = blockFirst[block];
+    for (Int32 q = from; q < to; ++q)
+    {
+      if (member[q])
+        continue;
+      const CPolygon& polygon = source.polygons[q];
+      const MeshValue i = firstPolygon + MeshValue(plain);
+      t._polygonListStart[i] = static_cast<UInt32>(firstSlot + plain);
+      EnterPolygonAt(t, firstSlot + plain, q, i, polygon);
+      mesh->_polygonStructure[i].SetPlain(polygon.a, polygon.b, polygon.c,
+                                          polygon.c == polygon.d ? MeshConstant::INVALID : MeshValue(polygon.d));
+      meshToPolyTranslation[i] = static_cast<UInt32>(q);
+      ++plain;
+    }
+    return OK;
+  }));
+  pass.slot += plainCount;
   return OK;
 }
 

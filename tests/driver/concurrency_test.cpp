@@ -1,6 +1,8 @@
 // Many host threads thicken distinct objects through the driver at once: the shared cache of
 // conversion states keeps them apart and every result equals the serial one.
 #include <atomic>
+#include <functional>
+#include <oneapi/tbb/global_control.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,4 +85,50 @@ TEST_F(Concurrency, EightThreadsGiveTheSerialResults)
       EXPECT_EQ(GetPolyMeshStateCacheCount(), 0);
     }
   g_enableParallelFor = true;
+}
+
+namespace
+{
+// A strip long enough that every conversion loop splits into several blocks, with UV seams and a
+// polygon selection.
+Subject LongStrip()
+{
+  Subject subject{testsupport::MakeDocument(), nullptr};
+  HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(9000);
+  testsupport::AddSeamUVWTag(object.get(), 7);
+  testsupport::AddPolygonSelectionTag(object.get(), {0, 4095, 4096, 8999});
+  subject.object = testsupport::InsertIntoDocument(subject.doc.get(), std::move(object));
+  return subject;
+}
+
+// Thickens a fresh subject through the driver with the parallel loops off (threads 0) or on the job
+// system limited to threads; the object afterwards.
+ObjectCopy ThickenedWith(const std::function<Subject()>& make, int threads)
+{
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::size_t(threads > 0 ? threads : 1));
+  g_enableParallelFor = threads > 0;
+  Subject subject = make();
+  BaseContainer parameters;
+  const Result<void> result =
+    Zoradero(subject.object, subject.doc.get(), &parameters, SettingsWithOffset(0.3), SelectionIndexList());
+  g_enableParallelFor = true;
+  EXPECT_TRUE(result.IsOk()) << result.GetError().ToString();
+  return CopyObject(*subject.object);
+}
+} // namespace
+
+TEST_F(Concurrency, ParallelConversionsGiveTheSerialObject)
+{
+  const std::pair<const char*, std::function<Subject()>> subjects[] = {{"long strip", LongStrip},
+                                                                       {"all kinds", AllKinds}};
+  for (const auto& [name, make] : subjects)
+  {
+    SCOPED_TRACE(name);
+    const ObjectCopy serial = ThickenedWith(make, 0);
+    for (int threads : {1, 2, 8})
+    {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      EXPECT_TRUE(ThickenedWith(make, threads) == serial);
+    }
+  }
 }

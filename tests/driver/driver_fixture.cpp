@@ -1,5 +1,6 @@
 #include "driver_fixture.h"
 
+#include "support/host/tagfixtures.h"
 #include "tools/zoradero.h"
 #include "utils/meshobject_sync.h"
 
@@ -68,6 +69,12 @@ ZoraderoSettings SettingsWithOffset(redov::Float64 offset)
   ZoraderoSettings settings;
   settings.offset = offset;
   return settings;
+}
+
+Subject AllKinds()
+{
+  testsupport::AllKindsObject allKinds = testsupport::MakeAllKindsObject();
+  return Subject{std::move(allKinds.doc), allKinds.object};
 }
 
 } // namespace drivertest

@@ -39,4 +39,14 @@ ZoraderoSettings SettingsWithOffset(redov::Float64 offset);
 // Every driver test starts and ends with an empty conversion-state cache.
 using DriverTest = testsupport::EmptyStateCacheTest;
 
+// An object to thicken inside its own document.
+struct Subject
+{
+  testsupport::HostPtr<BaseDocument> doc;
+  PolygonObject* object = nullptr; // owned by doc
+};
+
+// The "all kinds" object (every carried tag kind) as a subject.
+Subject AllKinds();
+
 } // namespace drivertest

@@ -18,13 +18,6 @@ using testsupport::HostPtr;
 namespace
 {
 
-// A fixture object inside its own document.
-struct Subject
-{
-  HostPtr<BaseDocument> doc;
-  PolygonObject* object = nullptr; // owned by doc
-};
-
 // A quad strip with a UV seam, a polygon selection and an n-gon.
 Subject StripWithSeam()
 {
@@ -34,12 +27,6 @@ Subject StripWithSeam()
   testsupport::AddPolygonSelectionTag(object.get(), {0, 3});
   subject.object = testsupport::InsertIntoDocument(subject.doc.get(), std::move(object));
   return subject;
-}
-
-Subject AllKinds()
-{
-  testsupport::AllKindsObject allKinds = testsupport::MakeAllKindsObject();
-  return Subject{std::move(allKinds.doc), allKinds.object};
 }
 
 struct SubjectRow
@@ -153,4 +140,39 @@ TEST_F(FailureSweep, StopRequestAtEveryTest)
       EXPECT_GT(failures, 0) << "the write-back never tested for a stop";
     }
   g_enableParallelFor = true;
+}
+
+TEST_F(FailureSweep, DiscardedObjectsTakeNoCopyAndLeaveNoState)
+{
+  for (const SubjectRow& row : kSubjects)
+  {
+    SCOPED_TRACE(row.name);
+    const Reference reference = CleanRun(row);
+    // Counts the failed runs with allocation failure n = 1, 2, ... under onFailure until one succeeds.
+    auto sweep = [&](ZORADERO_FAILURE onFailure) {
+      for (Int n = 1; n < 100000; ++n)
+      {
+        Subject subject = row.make();
+        BaseContainer parameters;
+        Result<void> result = OK;
+        {
+          AllocFailureScope failure(n);
+          result = Zoradero(subject.object, subject.doc.get(), &parameters, SettingsWithOffset(0.3),
+                            SelectionIndexList(), onFailure);
+        }
+        EXPECT_EQ(GetPolyMeshStateCacheCount(), 0);
+        if (result.IsOk())
+        {
+          EXPECT_TRUE(CopyObject(*subject.object) == reference.object);
+          return n - 1;
+        }
+      }
+      ADD_FAILURE() << "no run succeeded";
+      return Int(0);
+    };
+    const Int restoring = sweep(ZORADERO_FAILURE::RESTORE);
+    const Int discarding = sweep(ZORADERO_FAILURE::DISCARD);
+    EXPECT_GT(discarding, 1);
+    EXPECT_LT(discarding, restoring) << "a discarding run still copied the object";
+  }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "mesh/meshtessellation.h"
 #include "support/mesh_builder.h"
 
 using namespace redov;
@@ -56,6 +57,36 @@ bool Inside(const std::vector<Outline2>& outlines, double x, double y)
 }
 
 Outline2 Reversed(Outline2 outline) { return Outline2(outline.rbegin(), outline.rend()); }
+
+// count points around the circle of radius about (cx, cy), counter-clockwise (clockwise when
+// reversed); every other point is pulled in to inner times the radius, inner 1 giving a round rim.
+Outline2 Circle(int count, double radius, double inner = 1.0, bool reversed = false, double cx = 0.0, double cy = 0.0)
+{
+  Outline2 outline;
+  for (int k = 0; k < count; ++k)
+  {
+    const double angle = (reversed ? -2.0 : 2.0) * M_PI * k / count;
+    const double r = k % 2 == 1 ? radius * inner : radius;
+    outline.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle)});
+  }
+  return outline;
+}
+
+// A 4 x 4 square whose lower side holds count points bulging out by at most 1e-8: their corners
+// turn by less than the tessellation's tolerance.
+Outline2 NearlyFlatSide(int count)
+{
+  Outline2 outline;
+  for (int k = 0; k < count; ++k)
+  {
+    const double x = 4.0 * k / count;
+    outline.push_back({x, -1e-8 * std::sin(M_PI * x / 4.0)});
+  }
+  outline.push_back({4, 0});
+  outline.push_back({4, 4});
+  outline.push_back({0, 4});
+  return outline;
+}
 
 const Outline2 SQUARE4 = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
 const Outline2 HOLE_A = Reversed({{1, 1}, {2, 1}, {2, 2}, {1, 2}});
@@ -159,4 +190,53 @@ TEST(MeshTessellation, VerticesWithoutPositionsFallBackToAFan)
   ASSERT_TRUE(mesh->GetPolygon(0)->InitSimple(6, hull).IsOk());
   ASSERT_TRUE(mesh->TessellatePolygon(context, 0, 0).IsOk());
   EXPECT_EQ(mesh->GetPolygon(0)->GetTessellationPolygonCount(false), 4);
+}
+
+TEST(MeshTessellation, IndexedEarSearchGivesTheTrianglesOfTheWalk)
+{
+  const Shape shapes[] = {
+    {"concave arrow", {{{0, 0}, {4, 2}, {0, 4}, {1, 2}, {0.5, 1.5}}}, false, true},
+    {"comb",
+     {{{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}},
+     false,
+     true},
+    {"collinear points", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {0, 2}}}, false, true},
+    {"two holes", {SQUARE4, HOLE_A, HOLE_B}, false, true},
+    {"fine disk", {Circle(1500, 1.0)}, false, true},
+    {"side bulging within the tolerance", {NearlyFlatSide(300)}, false, true},
+    {"wavy rim", {Circle(1000, 1.0, 0.999)}, false, true},
+    {"star", {Circle(400, 1.0, 0.2)}, true, true},
+    {"disk with holes",
+     {Circle(1000, 10.0), Circle(250, 3.0, 1.0, true, -4.0), Circle(150, 2.0, 0.9, true, 4.0)},
+     false,
+     true},
+    {"degenerate line", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}}, false, false},
+    {"bow tie", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {-1, 1}}}, false, false},
+  };
+  for (const Shape& shape : shapes)
+  {
+    SCOPED_TRACE(shape.name);
+    MeshBuilder builder;
+    std::vector<std::vector<MeshValue>> indices;
+    std::vector<Vector> positions;
+    for (const Outline2& outline : shape.outlines)
+    {
+      indices.emplace_back();
+      for (const auto& p : outline)
+      {
+        positions.push_back(Place(p, shape.tilted));
+        builder.Point(positions.back());
+        indices.back().push_back(MeshValue(positions.size() - 1));
+      }
+    }
+    builder.NgonWithHoles(indices);
+    MeshObjectRef mesh = *builder.Build();
+    MeshPolygon& polygon = *mesh->GetPolygon(0);
+    const Int32 room = polygon.GetTessellationPolygonCount(true);
+    ASSERT_TRUE(meshtessellation::Tessellate(polygon, positions.data(), meshtessellation::EARSEARCH::WALK).IsOk());
+    const std::vector<MeshValue> walked(polygon.GetTessellationPtr(), polygon.GetTessellationPtr() + 4 * room);
+    ASSERT_TRUE(meshtessellation::Tessellate(polygon, positions.data(), meshtessellation::EARSEARCH::INDEXED).IsOk());
+    const std::vector<MeshValue> indexed(polygon.GetTessellationPtr(), polygon.GetTessellationPtr() + 4 * room);
+    EXPECT_EQ(indexed, walked);
+  }
 }

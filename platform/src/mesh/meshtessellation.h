@@ -11,7 +11,16 @@ namespace redov::meshtessellation
 // polygon's full vertex list. Projects onto the plane of the hull's Newell normal, bridges each hole
 // to the hull and ear-clips; entries keep the hull's winding. A degenerate or self-intersecting input
 // gets a fan over the hull instead. Only running out of memory fails.
-Result<void> Tessellate(MeshPolygon& polygon, const Vector* positions);
+// An ear is clipped when no other point lies in it; search says how that is tested: INDEXED reads
+// only the remaining points near the ear (a grid of them) and finds the next convex corner through a
+// set of them, so large outlines cost about n log n; WALK walks the whole ring for every candidate
+// (quadratic), the reference that INDEXED gives the same triangles as.
+enum class EARSEARCH
+{
+  INDEXED,
+  WALK
+};
+Result<void> Tessellate(MeshPolygon& polygon, const Vector* positions, EARSEARCH search = EARSEARCH::INDEXED);
 // Rewrites the tessellation entries of an n-gon as the fan over its hull, the rest of the room degenerate.
 void WriteHullFan(MeshPolygon& polygon);
 
