@@ -5,10 +5,13 @@
 // What must hold: a text the reader refuses fails with a message; a text it reads, and the
 // polygon object a successful thickening answers, name only existing points and polygons, have
 // finite points and write OBJ text that reads back, after which writing and reading is a fixed
-// point; a failed thickening has a message. An assertion reported on the diagnostic output stops
-// the run.
+// point (up to the order of the names on a group line); a failed thickening has a message. An assertion reported on the
+// diagnostic output stops the run.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,9 +50,32 @@ zhost::ThickenOptions OptionsFromByte(std::uint8_t bits)
 // True when object's polygons and n-gon records name its own elements and its points are finite.
 bool IsSoundObject(PolygonObject& object) { return NamesOnlyOwnElements(object) && HasFinitePoints(object); }
 
+// text with the names of each group line sorted: the order of a face's groups follows the order of
+// the object's tags, which reading makes in order of first mention, and reading moves the n-gons
+// after the triangles and quads.
+std::string SortGroupNames(const std::string& text)
+{
+  std::istringstream lines(text);
+  std::string sorted;
+  for (std::string line; std::getline(lines, line);)
+  {
+    if (line.rfind("g ", 0) == 0)
+    {
+      std::istringstream words(line.substr(2));
+      std::vector<std::string> names{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+      std::sort(names.begin(), names.end());
+      line = "g";
+      for (const std::string& name : names)
+        line += " " + name;
+    }
+    sorted += line + "\n";
+  }
+  return sorted;
+}
+
 // The OBJ text of object must read back into an object of the same points, and from then on
-// writing and reading must be a fixed point. (The first reading may reorder the polygons: it
-// places the n-gons after the triangles and quads.)
+// writing and reading must be a fixed point, up to the order of the names on a group line. (The
+// first reading may reorder the polygons: it places the n-gons after the triangles and quads.)
 void CheckStableText(PolygonObject& object)
 {
   const redov::Result<std::string> first = zhost::WriteObjText(object);
@@ -61,7 +87,7 @@ void CheckStableText(PolygonObject& object)
   redov::Result<PolygonObjectPtr> again = zhost::ReadObjText(second.GetValue(), "written.obj");
   Check(again.IsOk());
   const redov::Result<std::string> third = zhost::WriteObjText(*again.GetValue());
-  Check(third.IsOk() && third.GetValue() == second.GetValue());
+  Check(third.IsOk() && SortGroupNames(third.GetValue()) == SortGroupNames(second.GetValue()));
 }
 
 // Evaluates document; false (after checking the failure has words) when the build failed or
