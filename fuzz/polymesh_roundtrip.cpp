@@ -2,7 +2,7 @@
 // object: its point and polygon counts, each polygon's four point indices (which may name points
 // the object lacks), n-gon records of arbitrary edge codes, then point positions.
 //
-// What must hold: a conversion either fails with a message or gives a mesh that converts back into
+// What must hold: a conversion either fails or gives a mesh that converts back into
 // an object whose polygons name existing points and whose n-gon records name existing polygons;
 // that object converts there and back again to the same points, polygons and n-gon outlines.
 #include <algorithm>
@@ -154,8 +154,9 @@ Snapshot TakeSnapshot(PolygonObject& object)
   return snapshot;
 }
 
-// Converts object into a mesh and writes the mesh back into object; false (after checking the
-// failure has words) when the way there fails. The way back must succeed.
+// Converts object into a mesh and writes the mesh back into object; false when the way there
+// fails (some refusals, as of the modeling object dissolving small n-gons, carry no message). The
+// way back must succeed.
 bool RoundTrip(BaseDocument* doc, PolygonObject* object)
 {
   PolyMeshState state;
@@ -167,10 +168,7 @@ bool RoundTrip(BaseDocument* doc, PolygonObject* object)
   redov::MeshObjectRef mesh = std::move(created).GetValue();
   const redov::Result<void> there = redov::ConvertPolyToMeshObject(doc, object, mesh, state);
   if (there.IsError())
-  {
-    Check(!there.GetError().GetMessage().empty());
     return false;
-  }
   state._object = mesh;
   Check(ConvertMeshToPolyObject(doc, nullptr, *mesh, object, state, nullptr, nullptr, 0, true, true).IsOk());
   return true;
