@@ -134,10 +134,23 @@ Bool HasThreeDistinctPoints(const BaseArray<MeshValue>& points)
   return false;
 }
 
+// True when the closed outline (last point not repeated) walks some edge there and straight back:
+// a point whose neighbours on both sides are one point.
+Bool TurnsBack(const BaseArray<MeshValue>& outline)
+{
+  const Int count = outline.GetCount();
+  for (Int i = 0; i < count; ++i)
+  {
+    if (outline[(i + count - 1) % count] == outline[(i + 1) % count])
+      return true;
+  }
+  return false;
+}
+
 // Moves the chain into the outline list after checking that it returns to its first point (the
-// last point, equal to the first, is dropped) and passes through at least three distinct points;
-// an illegal-state error for an open chain or one that encloses nothing (an edge walked there and
-// back, or sides that start and end at one point).
+// last point, equal to the first, is dropped), passes through at least three distinct points and
+// never walks an edge there and straight back; an illegal-state error for an open chain or one
+// that encloses nothing there (sides that start and end at one point, spikes of no width).
 Result<void> CloseChain(NgonWork& work)
 {
   const Int count = work.chain.GetCount();
@@ -146,6 +159,8 @@ Result<void> CloseChain(NgonWork& work)
   if (!HasThreeDistinctPoints(work.chain))
     return IllegalStateError(FormatString("@: n-gon outline has fewer than 3 points", "ConvertPolygons"));
   work.chain.Pop();
+  if (TurnsBack(work.chain))
+    return IllegalStateError(FormatString("@: n-gon outline walks an edge there and back", "ConvertPolygons"));
   RETURN_IF_ERROR(work.outlines.Append(std::move(work.chain)));
   work.chain.Reset();
   return OK;

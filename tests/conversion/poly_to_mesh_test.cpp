@@ -305,6 +305,13 @@ const std::vector<MalformedCase>& MalformedCases()
        return PentagonWith({CPolygon{0, 1, 2, 0}}, std::vector<UInt32>(5, NgonCode(3, 3)));
      },
      true, 0},
+    {"OutlineWithSpike",
+     [] {
+       // 0 -> 1 -> 2 and straight back to 1, then 0 -> 1 -> 0: three points, no width at 2.
+       return PentagonWith(
+         {}, {NgonCode(0, 0), NgonCode(0, 1), NgonCode(0, 1), NgonCode(0, 0), NgonCode(0, 0), NgonCode(0, 0)});
+     },
+     true, 0},
     {"OpenOutline",
      [] {
        std::vector<UInt32> codes = TriangleSide3Codes();
