@@ -13,10 +13,10 @@ OUT_DIR ?= build/out
 FUZZ_DIR ?= build/fuzz
 TSAN_DIR ?= build/tsan
 # The tests that run under ThreadSanitizer, by target and by ctest label.
-TSAN_TARGETS := conversion_tests driver_tests engine_tests
-TSAN_LABELS := conversion|driver|engine
+TSAN_TARGETS := conversion_tests driver_tests engine_tests reliability_tests
+TSAN_LABELS := conversion|driver|engine|reliability
 
-.PHONY: run test test-tsan deps build-release build-test build-tsan bench fuzz clean
+.PHONY: run test test-tsan deps build-release build-test build-tsan bench fuzz fuzz-run clean
 
 # Installs the packages that dpkg does not list as installed; no network call when none is missing.
 deps:
@@ -69,6 +69,27 @@ bench: build-release
 fuzz: deps
 	cmake --preset fuzz -B $(FUZZ_DIR)
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+# Runs every fuzz target for SECONDS seconds in turn on its corpus under $(FUZZ_DIR)/corpus (OBJ
+# targets are seeded with the examples and the malformed meshes, each behind a switch byte of 0);
+# the first finding stops the run, its input saved under $(FUZZ_DIR)/findings. FUZZ_FLAGS adds
+# libFuzzer options, e.g. FUZZ_FLAGS='-jobs=2 -workers=2'.
+SECONDS ?= 60
+FUZZ_FLAGS ?=
+FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*.cpp)))
+fuzz-run: fuzz
+	@mkdir -p $(FUZZ_DIR)/findings
+	@for t in $(FUZZ_TARGETS); do \
+	  corpus=$(FUZZ_DIR)/corpus/$$t; mkdir -p $$corpus; \
+	  if [ "$$t" = objthicken ]; then \
+	    for f in examples/*.obj tests/data/malformed/*.obj; do \
+	      [ -f "$$f" ] && { printf '\0'; cat "$$f"; } > "$$corpus/seed-$$(basename "$$f")"; \
+	    done; \
+	  fi; \
+	  echo "fuzzing $$t for $(SECONDS) s"; \
+	  $(FUZZ_DIR)/fuzz/fuzz_$$t $$corpus -max_total_time=$(SECONDS) -timeout=30 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/findings/$$t- $(FUZZ_FLAGS) || exit 1; \
+	done
 
 clean:
 	rm -rf build

@@ -1,6 +1,6 @@
 // Fuzzes the custom data tag's stored form: arbitrary bytes are read into a tag that already
 // holds values. A failed read must leave the tag as it was; a successful one must write back
-// bytes that read into the same mode, count, class and values.
+// bytes that read into the same mode, count, class and values, and write again to the same bytes.
 #include <cstdlib>
 #include <cstring>
 
@@ -180,6 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(reread && reread->ReadTagData(written, 0));
     Check(written.GetPosition() == written.GetSize());
     Check(SameContent(tag, reread));
+    FileStream again;
+    Check(reread->WriteTagData(again));
+    Check(again.GetSize() == written.GetSize());
+    Check(std::memcmp(again.GetBytes(), written.GetBytes(), static_cast<std::size_t>(written.GetSize())) == 0);
     BaseTag::Free(reread);
   }
   BaseTag::Free(before);

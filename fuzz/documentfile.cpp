@@ -1,6 +1,7 @@
 // Fuzzes document loading: arbitrary bytes either fail with an error (leaving nothing
-// allocated) or give a document whose stored form reads back to the same document, so that
-// writing it, reading that and writing again gives the same bytes.
+// allocated) or give a document whose polygon objects name only existing points and polygons and
+// whose stored form reads back to the same document, so that writing it, reading that and writing
+// again gives the same bytes.
 //
 // Random bytes rarely get past the header, so an empty corpus directory named on the command
 // line is first seeded with a document holding every built-in tag kind.
@@ -11,18 +12,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "fuzz_checks.h"
 #include "veriri/animation.h"
 #include "veriri/character.h"
 #include "veriri/polygonobject.h"
 
 namespace
 {
-// Stops the run when an expectation does not hold.
-void Check(Bool condition)
-{
-  if (!condition)
-    std::abort();
-}
+using fuzzchecks::Check;
 
 // The stored form of doc; aborts when it cannot be written.
 void WriteOrAbort(const BaseDocument& doc, FileStream& stream) { Check(WriteDocument(doc, stream).IsOk()); }
@@ -62,6 +59,19 @@ BaseDocument* MakeSeedDocument()
   Check(nested.SetString(1, "x").IsOk() && child->GetDataInstance()->SetContainer(3, nested).IsOk());
   return doc;
 }
+// True when every polygon object at or below object names only its own points in its polygons and
+// its own polygons in its n-gon records.
+Bool AreSoundObjects(BaseObject* object)
+{
+  for (; object; object = object->GetNext())
+  {
+    if (object->IsInstanceOf(Opolygon) && !fuzzchecks::NamesOnlyOwnElements(*static_cast<PolygonObject*>(object)))
+      return false;
+    if (!AreSoundObjects(object->GetDown()))
+      return false;
+  }
+  return true;
+}
 } // namespace
 
 // Seeds the first directory argument with the seed document when it is empty.
@@ -95,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   BaseDocument* doc = read.GetValue();
+  Check(AreSoundObjects(doc->GetFirstObject()));
   FileStream first;
   WriteOrAbort(*doc, first);
   BaseDocument::Free(doc);

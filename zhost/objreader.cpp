@@ -3,8 +3,10 @@
 #include "objreader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <streambuf>
 #include <tiny_obj_loader.h>
 #include <unordered_map>
@@ -338,6 +340,68 @@ ObjScan ScanObjText(std::string_view text)
   return scan;
 }
 
+// The number a whole word spells (a leading "+" allowed), converted with correct rounding; none
+// when the word is no number or lies beyond the doubles.
+std::optional<double> ParseWord(const char* begin, const char* end)
+{
+  if (begin < end && *begin == '+')
+    ++begin;
+  double value = 0.0;
+  const std::from_chars_result parsed = std::from_chars(begin, end, value);
+  if (parsed.ec != std::errc() || parsed.ptr != end)
+    return std::nullopt;
+  return value;
+}
+
+// Sets the components of record from the first three words of a coordinate record's text that
+// are whole numbers; the others keep the parser's values.
+void RereadRecord(const char* at, const char* lineEnd, Vector& record)
+{
+  double* components[3] = {&record.x, &record.y, &record.z};
+  for (double* component : components)
+  {
+    while (at < lineEnd && IsBlank(*at))
+      ++at;
+    const char* wordEnd = at;
+    while (wordEnd < lineEnd && !IsBlank(*wordEnd) && *wordEnd != '\r')
+      ++wordEnd;
+    if (const std::optional<double> value = ParseWord(at, wordEnd))
+      *component = *value;
+    at = wordEnd;
+  }
+}
+
+// Reads the coordinates of every v, vt and vn record again with correct rounding, over what the
+// parser made of them: its own conversion is off by a few units in the last place, so values
+// written with 15 digits would come back as other values and drift from one read and write to
+// the next. Done only when the records are those the scan counted (else nothing changes).
+void RereadCoordinates(std::string_view text, const ObjScan& scan, ObjContent& content)
+{
+  if (scan.points != content.points.GetCount() || scan.uvs != content.uvs.GetCount() ||
+      scan.normals != content.normals.GetCount())
+    return;
+  Int next[3] = {0, 0, 0};
+  BaseArray<Vector>* records[3] = {&content.points, &content.uvs, &content.normals};
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end)
+  {
+    const char* lineEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    lineEnd = lineEnd ? lineEnd : end;
+    while (at < lineEnd && IsBlank(*at))
+      ++at;
+    const Int length = lineEnd - at;
+    int kind = -1;
+    if (length >= 2 && at[0] == 'v' && IsBlank(at[1]))
+      kind = 0;
+    else if (length >= 3 && at[0] == 'v' && (at[1] == 't' || at[1] == 'n') && IsBlank(at[2]))
+      kind = at[1] == 't' ? 1 : 2;
+    if (kind >= 0)
+      RereadRecord(at + (kind == 0 ? 1 : 2), lineEnd, (*records[kind])[next[kind]++]);
+    at = lineEnd + 1;
+  }
+}
+
 // Makes room for every record the scan counted (corners: four per face, more when needed).
 Result<void> ReserveContent(ObjContent& content, const ObjScan& scan)
 {
@@ -582,6 +646,7 @@ Result<PolygonObjectPtr> ReadObjText(std::string_view text, const std::string& n
   RETURN_IF_ERROR(ParseObj(text, content, progress));
   if (content.problem.found)
     return LocatedError(text, name, content.problem);
+  RereadCoordinates(text, scan, content);
   ObjProblem problem;
   Result<PolygonObjectPtr> object = BuildObject(content, BaseName(name), problem);
   if (problem.found)

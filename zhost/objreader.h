@@ -1,6 +1,6 @@
 // Reads Wavefront OBJ text into a new polygon object.
 //
-// Points come from the `v` records. A face of 3 or 4 corners becomes one polygon (a triangle
+// Points come from the `v` records; every coordinate is the double nearest to its digits. A face of 3 or 4 corners becomes one polygon (a triangle
 // repeats its third point as the fourth); a larger face becomes an n-gon: member polygons cut
 // from its outline plus one n-gon record naming that outline, so it is never split for good.
 // Texture coordinates (`vt`) become a UVW tag and normals (`vn`) a normal tag, both per polygon

@@ -24,20 +24,27 @@ Result<void> NgonEdgeCodes::AddPiece(UInt32 target, const MeshValue* entry)
   {
     if (triangle && side == 2)
       continue;
-    const Side record{PackEdge(entry[side], entry[(side + 1) & 3]), static_cast<UInt32>(_sides.GetCount()), piece,
-                      side};
+    const Side record{PackEdge(entry[side], entry[(side + 1) & 3]), static_cast<UInt32>(_sides.GetCount()), piece, side,
+                      entry[side]};
     RETURN_IF_ERROR(_sides.Append(record));
   }
   return OK;
 }
 
-const NgonEdgeCodes::Side* NgonEdgeCodes::FindSide(UInt64 pair) const
+const NgonEdgeCodes::Side* NgonEdgeCodes::FindSide(UInt64 pair, MeshValue from) const
 {
   const Side* end = _sides.end();
   const Side* after =
     std::upper_bound(_sides.begin(), end, pair, [](UInt64 key, const Side& side) { return key < side.pair; });
   if (after == _sides.begin() || (after - 1)->pair != pair)
     return nullptr;
+  for (const Side* side = after - 1; side->pair == pair; --side)
+  {
+    if (side->from == from)
+      return side;
+    if (side == _sides.begin())
+      break;
+  }
   return after - 1;
 }
 
@@ -52,7 +59,7 @@ Result<void> NgonEdgeCodes::WalkOutlines(const MeshPolygon& ngon)
     const Int firstCode = _codes.GetCount();
     for (Int32 s = 0; s < count; ++s)
     {
-      const Side* side = FindSide(PackEdge(vertices[s], vertices[(s + 1) % count]));
+      const Side* side = FindSide(PackEdge(vertices[s], vertices[(s + 1) % count]), vertices[s]);
       if (!side)
         continue;
       _named[side->piece] = 1;

@@ -27,8 +27,11 @@ public:
   // lack of memory.
   redov::Result<void> AddPiece(redov::UInt32 target, const redov::MeshValue* entry);
   // Walks the n-gon's outlines, hull first, and appends the code of the piece side along each
-  // segment (a later piece's side wins over an earlier one's); the last code of each outline gets
-  // the outline-end bit. Segments no piece runs along add nothing. Fails for lack of memory.
+  // segment: a side running the segment's way (a later piece's side wins over an earlier one's),
+  // else one running against it, since an edge walked both ways (a bridge to a hole, or a point the
+  // outline passes twice) has a side each way and only the side running the segment's way starts
+  // at the segment's first point. The last code of each outline gets the outline-end bit. Segments
+  // no piece runs along add nothing. Fails for lack of memory.
   redov::Result<void> WalkOutlines(const redov::MeshPolygon& ngon);
   // Appends the no-edge code of every piece that got no outline code and answers the code list.
   // Fails for lack of memory.
@@ -37,13 +40,15 @@ public:
 private:
   struct Side
   {
-    redov::UInt64 pair = 0;  // the unordered vertex pair, smaller index low
-    redov::UInt32 order = 0; // insertion order, so that the latest of equal pairs is found
-    redov::UInt32 piece = 0; // index of the piece
-    redov::UInt32 side = 0;  // side 0..3 of the piece
+    redov::UInt64 pair = 0;    // the unordered vertex pair, smaller index low
+    redov::UInt32 order = 0;   // insertion order, so that the latest of equal pairs is found
+    redov::UInt32 piece = 0;   // index of the piece
+    redov::UInt32 side = 0;    // side 0..3 of the piece
+    redov::MeshValue from = 0; // the vertex the side starts at
   };
-  // The latest side recorded for the pair, or null.
-  const Side* FindSide(redov::UInt64 pair) const;
+  // The latest side recorded for the pair that starts at from, else the latest side for the pair,
+  // else null.
+  const Side* FindSide(redov::UInt64 pair, redov::MeshValue from) const;
 
   redov::BaseArray<Side> _sides;
   redov::BaseArray<redov::UInt32> _targets;

@@ -121,14 +121,49 @@ struct NgonWork
   BaseArray<UInt32> notes; // per point: source polygon | side << 30, or none
 };
 
+// True when points holds at least three distinct values.
+Bool HasThreeDistinctPoints(const BaseArray<MeshValue>& points)
+{
+  const MeshValue first = points[0];
+  const MeshValue* second = nullptr;
+  for (const MeshValue& point : points)
+  {
+    if (point == first || (second && point == *second))
+      continue;
+    if (second)
+      return true;
+    second = &point;
+  }
+  return false;
+}
+
+// True when the closed outline (last point not repeated) walks some edge there and straight back:
+// a point whose neighbours on both sides are one point.
+Bool TurnsBack(const BaseArray<MeshValue>& outline)
+{
+  const Int count = outline.GetCount();
+  for (Int i = 0; i < count; ++i)
+  {
+    if (outline[(i + count - 1) % count] == outline[(i + 1) % count])
+      return true;
+  }
+  return false;
+}
+
 // Moves the chain into the outline list after checking that it returns to its first point (the
-// last point, equal to the first, is dropped); an illegal-state error for an open chain.
+// last point, equal to the first, is dropped), passes through at least three distinct points and
+// never walks an edge there and straight back; an illegal-state error for an open chain or one
+// that encloses nothing there (sides that start and end at one point, spikes of no width).
 Result<void> CloseChain(NgonWork& work)
 {
   const Int count = work.chain.GetCount();
   if (work.chain[count - 1] != work.chain[0])
     return IllegalStateError(FormatString("@: n-gon outline does not close", "ConvertPolygons"));
+  if (!HasThreeDistinctPoints(work.chain))
+    return IllegalStateError(FormatString("@: n-gon outline has fewer than 3 points", "ConvertPolygons"));
   work.chain.Pop();
+  if (TurnsBack(work.chain))
+    return IllegalStateError(FormatString("@: n-gon outline walks an edge there and back", "ConvertPolygons"));
   RETURN_IF_ERROR(work.outlines.Append(std::move(work.chain)));
   work.chain.Reset();
   return OK;

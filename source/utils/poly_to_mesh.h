@@ -32,7 +32,8 @@ Result<void> ConvertVertices(PolygonObject* obj, MeshObjectInterface* mesh, Poly
 // per n-gon (owned by the caller afterwards), meshToPolyTranslation the source polygon of every plain
 // mesh polygon (n-gon entries none); both must be empty. N-gons of at most 4 outline edges are first
 // dissolved in obj (DropSmallNgons). Malformed records (an index beyond the object, side 2 of a
-// triangle, an open outline, more members than the n-gon has room for) are an illegal-state error;
+// triangle, an open outline, an outline through fewer than 3 distinct points or walking an edge
+// there and straight back, more members than the n-gon has room for) are an illegal-state error;
 // memory shortage the out-of-memory error.
 Result<void> ConvertPolygons(BaseDocument* doc, PolygonObject* obj, MeshObjectInterface* mesh,
                              BaseArray<MeshValue*>& ngonCornerTranslation, BaseArray<UInt32>& meshToPolyTranslation,

@@ -49,6 +49,16 @@ const MeshCase kMeshes[] = {
        .Ngon({0, 1, 2, 7, 6, 5})
        .Ngon({2, 3, 4, 9, 8, 7});
    }},
+  {"keyhole: a hole joined to its hull by an edge walked both ways",
+   [](MeshBuilder& b) {
+     b.Points({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {3, 3, 0}, {7, 3, 0}, {7, 7, 0}, {3, 7, 0}})
+       .Ngon({0, 1, 2, 3, 0, 4, 7, 6, 5, 4});
+   }},
+  {"bow tie: an outline through one point twice",
+   [](MeshBuilder& b) {
+     b.Points({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 10, 0}, {20, 20, 0}, {10, 20, 0}, {0, 10, 0}})
+       .Ngon({6, 2, 5, 4, 3, 2, 1, 0});
+   }},
   {"quad, empty polygon, n-gon",
    [](MeshBuilder& b) {
      b.Grid(1, 1).Points({{3, 0, 0}, {4, 0, 0}, {5, 1, 0}, {4, 2, 0}, {3, 2, 0}}).EmptyPolygon().Ngon({4, 5, 6, 7, 8});

@@ -298,6 +298,20 @@ const std::vector<MalformedCase>& MalformedCases()
                            {NgonCode(2, 0), NgonCode(2, 1), NgonCode(2, 3), NgonCode(0, 1), NgonCode(1, 0)});
      },
      true, 0},
+    {"OutlineWalksOneEdgeThereAndBack", [] { return PentagonWith({}, std::vector<UInt32>(6, NgonCode(0, 0))); }, true,
+     0},
+    {"OutlineOfZeroLengthSides",
+     [] {
+       return PentagonWith({CPolygon{0, 1, 2, 0}}, std::vector<UInt32>(5, NgonCode(3, 3)));
+     },
+     true, 0},
+    {"OutlineWithSpike",
+     [] {
+       // 0 -> 1 -> 2 and straight back to 1, then 0 -> 1 -> 0: three points, no width at 2.
+       return PentagonWith(
+         {}, {NgonCode(0, 0), NgonCode(0, 1), NgonCode(0, 1), NgonCode(0, 0), NgonCode(0, 0), NgonCode(0, 0)});
+     },
+     true, 0},
     {"OpenOutline",
      [] {
        std::vector<UInt32> codes = TriangleSide3Codes();

@@ -1,6 +1,7 @@
 // Reading OBJ text: counts, n-gons, corner tags and groups, and one clear line per bad input.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "objreader.h"
@@ -148,6 +149,24 @@ TEST(ObjReader, BadInputNamesTheFileLineAndProblem)
     redov::Result<PolygonObjectPtr> read = ReadObjText(row.text, "mesh.obj");
     ASSERT_TRUE(read.IsError());
     EXPECT_EQ(read.GetError().GetMessage(), row.message);
+  }
+}
+
+TEST(ObjReader, CoordinatesAreTheNearestDoublesOfTheirDigits)
+{
+  // Words as the writer's 15 digits give them and as other programs write them: each must read as
+  // the double nearest to it, so that a value written and read again is the value written.
+  const char* words[] = {
+    "74.6287825165263",  "-99.9647955555319", "0.1", "-74.6287825165262", "1.5e308", "4.9e-324", "+1.5", ".5", "-.25",
+    "123456789012345678"};
+  for (const char* word : words)
+  {
+    SCOPED_TRACE(word);
+    const std::string text = std::string("v ") + word + " 1 " + word + "\nvt " + word + " 0\nvn 0 " + word + " 0\n";
+    redov::Result<PolygonObjectPtr> read = ReadObjText(text, "mesh.obj");
+    ASSERT_TRUE(read.IsOk()) << read.GetError().GetMessage();
+    const double expected = std::strtod(word, nullptr);
+    EXPECT_EQ(read.GetValue()->GetPointR()[0], Vector(expected, 1.0, expected));
   }
 }
 

@@ -1,0 +1,156 @@
+// Fuzzes the way `zhost thicken` takes: OBJ text through the program's reader, then the module's
+// thickening generator in a document, in process, with the module file loaded as the program loads
+// it. The first byte picks the generator's switches and the offset's sign; the rest is the text.
+//
+// What must hold: a text the reader refuses fails with a message; a text it reads, and the
+// polygon object a successful thickening answers, name only existing points and polygons, have
+// finite points and write OBJ text that reads back, after which writing and reading is a fixed
+// point (up to the order of the names on a group line); a failed thickening has a message. An assertion reported on the
+// diagnostic output stops the run.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_checks.h"
+#include "objreader.h"
+#include "objwriter.h"
+#include "redov/core/assert.h"
+#include "thickendocument.h"
+#include "veriri/evaluation.h"
+#include "veriri/moduleloader.h"
+
+namespace
+{
+using fuzzchecks::Check;
+using fuzzchecks::HasFinitePoints;
+using fuzzchecks::NamesOnlyOwnElements;
+using zhost::PolygonObjectPtr;
+
+// The module, loaded once for the whole run.
+LoadedModule* g_module = nullptr;
+
+// The generator's switches from the bits of one byte.
+zhost::ThickenOptions OptionsFromByte(std::uint8_t bits)
+{
+  zhost::ThickenOptions options;
+  options.offset = (bits & 1) ? -1.5 : 2.0;
+  options.noCaps = (bits & 2) != 0;
+  options.noOffsetSurface = (bits & 4) != 0;
+  options.removeSource = (bits & 8) != 0;
+  options.parallelBorders = (bits & 16) != 0;
+  options.parallelExtrude = (bits & 32) != 0;
+  return options;
+}
+
+// True when object's polygons and n-gon records name its own elements and its points are finite.
+bool IsSoundObject(PolygonObject& object) { return NamesOnlyOwnElements(object) && HasFinitePoints(object); }
+
+// text with the names of each group line sorted: the order of a face's groups follows the order of
+// the object's tags, which reading makes in order of first mention, and reading moves the n-gons
+// after the triangles and quads.
+std::string SortGroupNames(const std::string& text)
+{
+  std::istringstream lines(text);
+  std::string sorted;
+  for (std::string line; std::getline(lines, line);)
+  {
+    if (line.rfind("g ", 0) == 0)
+    {
+      std::istringstream words(line.substr(2));
+      std::vector<std::string> names{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+      std::sort(names.begin(), names.end());
+      line = "g";
+      for (const std::string& name : names)
+        line += " " + name;
+    }
+    sorted += line + "\n";
+  }
+  return sorted;
+}
+
+// The OBJ text of object must read back into an object of the same points, and from then on
+// writing and reading must be a fixed point, up to the order of the names on a group line. (The
+// first reading may reorder the polygons: it places the n-gons after the triangles and quads.)
+void CheckStableText(PolygonObject& object)
+{
+  const redov::Result<std::string> first = zhost::WriteObjText(object);
+  Check(first.IsOk());
+  redov::Result<PolygonObjectPtr> reread = zhost::ReadObjText(first.GetValue(), "written.obj");
+  Check(reread.IsOk() && reread.GetValue()->GetPointCount() == object.GetPointCount());
+  const redov::Result<std::string> second = zhost::WriteObjText(*reread.GetValue());
+  Check(second.IsOk());
+  redov::Result<PolygonObjectPtr> again = zhost::ReadObjText(second.GetValue(), "written.obj");
+  Check(again.IsOk());
+  const redov::Result<std::string> third = zhost::WriteObjText(*again.GetValue());
+  Check(third.IsOk() && SortGroupNames(third.GetValue()) == SortGroupNames(second.GetValue()));
+}
+
+// Evaluates document; false (after checking the failure has words) when the build failed or
+// reported a line. An assertion report stops the run.
+bool Evaluate(BaseDocument& document)
+{
+  std::vector<std::string> reported;
+  redov::DiagnosticSink previous =
+    redov::SetDiagnosticSink([&reported](const std::string& line) { reported.push_back(line); });
+  const redov::Result<void> evaluated = EvaluateDocument(&document);
+  redov::SetDiagnosticSink(std::move(previous));
+  for (const std::string& line : reported)
+    Check(line.rfind("Assertion failed", 0) == std::string::npos);
+  if (evaluated.IsError())
+    Check(!evaluated.GetError().GetMessage().empty());
+  return evaluated.IsOk() && reported.empty();
+}
+
+// The polygon object under the generator's output, or null.
+PolygonObject* ThickenedObject(BaseDocument& document)
+{
+  const BaseObject* generator = document.GetFirstObject();
+  const BaseObject* output = generator ? generator->GetCache() : nullptr;
+  BaseObject* thickened = output ? output->GetDown() : nullptr;
+  return thickened && thickened->IsInstanceOf(Opolygon) ? static_cast<PolygonObject*>(thickened) : nullptr;
+}
+} // namespace
+
+// Loads the module the program would load, for the whole run.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+  redov::Result<LoadedModule*> loaded = LoadModule(ZORADERO_MODULE_FILE);
+  Check(loaded.IsOk());
+  g_module = loaded.GetValue();
+  // Unloaded before the leak check at exit, as the program unloads it after its run.
+  std::atexit([] { UnloadModule(g_module); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  if (size < 1)
+    return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  redov::Result<PolygonObjectPtr> read = zhost::ReadObjText(text, "input.obj");
+  if (read.IsError())
+  {
+    Check(!read.GetError().GetMessage().empty());
+    return 0;
+  }
+  PolygonObjectPtr source = std::move(read).GetValue();
+  Check(IsSoundObject(*source));
+  CheckStableText(*source);
+  if (zhost::CheckThickenInput(*source, "input.obj").IsError())
+    return 0;
+  redov::Result<zhost::DocumentPtr> document =
+    zhost::MakeThickenDocument(std::move(source), OptionsFromByte(data[0]), {});
+  Check(document.IsOk());
+  if (!Evaluate(*document.GetValue()))
+    return 0;
+  PolygonObject* thickened = ThickenedObject(*document.GetValue());
+  Check(thickened != nullptr);
+  Check(IsSoundObject(*thickened));
+  CheckStableText(*thickened);
+  return 0;
+}

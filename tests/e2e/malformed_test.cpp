@@ -1,0 +1,93 @@
+// zhost on the malformed meshes of tests/data/malformed: each run either writes a shell that
+// `zhost info` reads or ends with exit code 1 and one line naming the file and the problem, leaving
+// no output behind; never a crash or a sanitizer report.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/tempfolder.h"
+#include "zhost_run.h"
+
+namespace
+{
+using testsupport::RunZhost;
+using testsupport::ZhostRun;
+
+// One corpus file and what thickening it gives: a written shell (message null) or a failure whose
+// line holds message.
+struct MalformedCase
+{
+  const char* file;
+  const char* message;
+};
+
+const MalformedCase kCases[] = {
+  {"edge_four_faces.obj", nullptr},
+  {"edge_same_direction.obj", nullptr},
+  {"edge_three_faces.obj", nullptr},
+  {"empty.obj", "no polygons to thicken"},
+  {"face_1000_corners.obj", nullptr},
+  {"face_two_corners.obj", ":7: face has only 2 corners"},
+  {"faces_3_to_1000_corners.obj", nullptr},
+  {"huge_coordinates.obj", nullptr},
+  {"infinite_coordinate.obj", ":5: coordinate 'inf' is not a finite number"},
+  {"isolated_points.obj", nullptr},
+  {"largest_coordinates.obj", nullptr},
+  {"missing_points.obj", ":6: face names vertex 9 of 4"},
+  {"missing_relative_points.obj", ":6: face names vertex -6 of 4"},
+  {"nan_coordinate.obj", ":5: coordinate 'nan' is not a finite number"},
+  {"ngon_hole_bridged.obj", nullptr},
+  {"ngon_hole_touching_hull.obj", nullptr},
+  {"repeated_corners.obj", nullptr},
+  {"tiny_coordinates.obj", nullptr},
+  {"vertex_twice_in_face.obj", nullptr},
+  {"zero_area_faces.obj", nullptr},
+};
+
+const std::string kCorpus = std::string(ZORADERO_SOURCE_DIR) + "/tests/data/malformed/";
+} // namespace
+
+TEST(ZhostMalformed, EveryCorpusFileHasARow)
+{
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(kCorpus))
+    if (entry.path().extension() == ".obj")
+      files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> rows;
+  for (const MalformedCase& row : kCases)
+    rows.push_back(row.file);
+  EXPECT_EQ(files, rows);
+}
+
+TEST(ZhostMalformed, EachFileGivesAReadableShellOrOneClearLine)
+{
+  for (const MalformedCase& row : kCases)
+  {
+    SCOPED_TRACE(row.file);
+    testsupport::TempFolder folder;
+    const std::string input = kCorpus + row.file;
+    const std::string output = folder.Path("shell.obj");
+    const ZhostRun run = RunZhost(folder, {"thicken", input, output, "--quiet"});
+    if (!row.message)
+    {
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(run.out + run.err, "") << "no diagnostics, no sanitizer report";
+      const ZhostRun info = RunZhost(folder, {"info", output});
+      EXPECT_EQ(info.exitCode, 0) << info.err;
+      EXPECT_EQ(info.err, "");
+      EXPECT_EQ(info.out.rfind(output + ": ", 0), 0u) << info.out;
+      EXPECT_EQ(folder.List(), "shell.obj");
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("zhost: " + input, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    EXPECT_EQ(folder.List(), "") << "no output is left";
+  }
+}
