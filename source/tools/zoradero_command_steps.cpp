@@ -22,10 +22,10 @@ ZoraderoSettings MakeCommandSettings(const CommandThickenValues& values)
   return settings;
 }
 
-Result<SelectionIndexList> ToSelectionIndexList(const CommandSelectionList& numbers)
+Result<SelectionIndexList> ToSelectionIndexList(CommandSelectionNumbers numbers)
 {
   SelectionIndexList selections;
-  if (numbers.IsEmpty())
+  if (numbers.empty())
     return selections;
   constexpr UInt32 largestSelection = UInt32(std::numeric_limits<Int32>::max());
   for (UInt32 number : numbers)
@@ -41,7 +41,7 @@ Result<SelectionIndexList> ToSelectionIndexList(const CommandSelectionList& numb
 }
 
 Result<void> ThickenCommandMesh(const MeshObjectRef& mesh, const ZoraderoSettings& settings,
-                                const CommandSelectionList& numbers)
+                                CommandSelectionNumbers numbers)
 {
   // -0.0 compares equal to 0.0 and is nothing to do as well.
   if (settings.offset == 0.0)

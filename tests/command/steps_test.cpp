@@ -36,13 +36,7 @@ MeshObjectRef SelectedQuad()
   return Build(b);
 }
 
-CommandSelectionList Numbers(std::initializer_list<UInt32> numbers)
-{
-  CommandSelectionList list;
-  for (UInt32 n : numbers)
-    EXPECT_TRUE(list.Append(n).IsOk());
-  return list;
-}
+std::vector<UInt32> Numbers(std::initializer_list<UInt32> numbers) { return numbers; }
 
 CommandThickenValues Values(double offset, bool keepSource = true, bool caps = true)
 {
@@ -97,7 +91,7 @@ TEST(CommandSteps, SelectionNumbersChooseTheProcessedPolygons)
   struct Row
   {
     const char* name;
-    CommandSelectionList numbers;
+    std::vector<UInt32> numbers;
     Int processed;
   };
   Row rows[] = {
