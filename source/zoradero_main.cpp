@@ -4,6 +4,7 @@
 #include "utils/customdatatag_registration.h"
 #include "utils/modulestrings.h"
 #include "veriri/pluginentry.h"
+#include "zoradero_build.h"
 
 Bool ModuleStart();
 void ModuleEnd();
@@ -11,24 +12,30 @@ Bool ModuleMessage(Int32 id, void* data);
 
 namespace
 {
-// The lowest host API version this build accepts.
-constexpr Int32 REQUIRED_HOST_API_VERSION = ZORADERO_API_VERSION;
-
-PluginEntry g_entry(ModuleFunctions{&ModuleStart, &ModuleEnd, &ModuleMessage}, REQUIRED_HOST_API_VERSION,
+// Init refuses hosts older than the lowest host API version this build accepts.
+PluginEntry g_entry(ModuleFunctions{&ModuleStart, &ModuleEnd, &ModuleMessage}, zoradero_build::LOWEST_HOST_API,
                     &GetModuleResource());
 
-// The free hook of the custom data tags: removes the library, tag plugins, mesh-map classes and
-// description the start registered, when the module's free list runs.
-redov::ModuleInitRecord g_customDataRecord("net.zidavirav.zoradero", "source/zoradero_main", nullptr,
-                                           &FreeCustomDataTagRegistrations);
+// Removes the library, tag plugins, mesh-map classes and description the start registered for the
+// custom data tags, in builds that contain them.
+void FreeModuleCustomData()
+{
+  if constexpr (zoradero_build::THIS_BUILD.customData == zoradero_build::CustomDataPart::FULL)
+    FreeCustomDataTagRegistrations();
+}
+
+// The free hook of the custom data tags, run when the module's free list runs.
+redov::ModuleInitRecord g_customDataRecord(zoradero_build::MODULE_ID, "source/zoradero_main", nullptr,
+                                           &FreeModuleCustomData);
 } // namespace
 
-// Registers the custom data tags (unless the host offers their library; a failure there is
-// reported and the module goes on without them), then the module's plugins; false (and nothing
+// Registers the custom data tags in builds that contain them (unless the host offers their library;
+// a failure there is reported and the module goes on without them), then the module's plugins; false (and nothing
 // further tried) when a plugin registration fails.
 Bool ModuleStart()
 {
-  (void)StartCustomDataTags();
+  if constexpr (zoradero_build::THIS_BUILD.customData == zoradero_build::CustomDataPart::FULL)
+    (void)StartCustomDataTags();
   if (!RegisterZoraderoGenerator())
     return false;
   return true;

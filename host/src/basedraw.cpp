@@ -20,3 +20,11 @@ Bool DrawObjectTags(BaseObject* op, BaseDraw* bd, BaseDrawHelp* bh)
   }
   return drawn;
 }
+
+Float GetViewDragScale(const BaseDraw* bd, const AtomArray* objects, Bool all, Int32 mode)
+{
+  (void)objects;
+  (void)all;
+  (void)mode;
+  return bd ? bd->GetDragScale() : 1.0;
+}

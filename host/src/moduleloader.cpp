@@ -2,6 +2,7 @@
 // order of actions; unloading runs the same steps backwards.
 #include "veriri/moduleloader.h"
 
+#include <atomic>
 #include <cstdint>
 #include <dlfcn.h>
 #include <filesystem>
@@ -46,6 +47,9 @@ struct StartupFolder
   String folder;
   Bool set = false;
 };
+
+// The host API version this host offers; HOST_API_FOLLOWS_MODULE until set.
+std::atomic<Int32> g_hostApiVersion{HOST_API_FOLLOWS_MODULE};
 
 StartupFolder& GetStartupFolderState()
 {
@@ -117,6 +121,27 @@ Int32 SendModuleMessage(const LoadedModule& module, Int32 id, void* data)
   return module.entry(MODULEACTION_MESSAGE, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)), data, nullptr);
 }
 
+// The module record the library exports under any generation's name, or null.
+redov::ModuleRecord* FindModuleRecord(void* library)
+{
+  for (const char* symbol : redov::MODULE_RECORD_SYMBOLS)
+  {
+    if (void* record = dlsym(library, symbol))
+      return static_cast<redov::ModuleRecord*>(record);
+  }
+  return nullptr;
+}
+
+// The host API version offered to module: the host's setting, or when the host follows its
+// modules, the generation the module was built for (this host's own when the record names none).
+Int32 OfferedHostApiVersion(const LoadedModule& module)
+{
+  const Int32 setting = GetHostApiVersion();
+  if (setting != HOST_API_FOLLOWS_MODULE)
+    return setting;
+  return module.record->hostApi > 0 ? module.record->hostApi : HOST_API_VERSION;
+}
+
 // Opens the library and finds its module record and entry function.
 Result<void> OpenModuleLibrary(LoadedModule& module)
 {
@@ -129,7 +154,7 @@ Result<void> OpenModuleLibrary(LoadedModule& module)
     const char* reason = dlerror();
     return ModuleError(module.path, redov::FormatString("cannot be loaded (@)", reason ? reason : "unknown reason"));
   }
-  module.record = static_cast<redov::ModuleRecord*>(dlsym(module.library, redov::MODULE_RECORD_SYMBOL));
+  module.record = FindModuleRecord(module.library);
   if (!module.record)
     return ModuleError(module.path, "not a module (no module record)");
   if (module.record->magic != redov::MODULE_RECORD_MAGIC || module.record->version != redov::MODULE_RECORD_VERSION ||
@@ -186,6 +211,7 @@ Result<void> InitializeModule(LoaderState& state, LoadedModule& module)
 Result<void> StartModule(LoadedModule& module)
 {
   HostFunctionTable table;
+  table.apiVersion = OfferedHostApiVersion(module);
   const Int32 init = module.entry(MODULEACTION_INIT, &table, const_cast<char*>(module.path.c_str()), nullptr);
   if (init == MODULERESULT_VERSION)
     return ModuleError(module.path,
@@ -214,6 +240,7 @@ void StopAndClose(LoaderState& state, LoadedModule*& module)
     FreePluginInstancesOfModule(id);
     (void)module->entry(MODULEACTION_END, nullptr, nullptr, nullptr);
     UnregisterPluginsOfModule(id);
+    UnregisterToolPluginsOfModule(id);
   }
   if (module->moduleInitialized)
   {
@@ -227,6 +254,10 @@ void StopAndClose(LoaderState& state, LoadedModule*& module)
   redov::DeleteObj(module);
 }
 } // namespace
+
+void SetHostApiVersion(Int32 version) { g_hostApiVersion = version; }
+
+Int32 GetHostApiVersion() { return g_hostApiVersion; }
 
 Result<LoadedModule*> LoadModule(const String& path)
 {

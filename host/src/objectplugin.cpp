@@ -145,6 +145,13 @@ void SetRegisteringModule(const String& module)
   registry.registeringModule = module;
 }
 
+String GetRegisteringModule()
+{
+  PluginRegistry& registry = GetPluginRegistry();
+  std::lock_guard lock(registry.mutex);
+  return registry.registeringModule;
+}
+
 Bool IsPluginOfModule(Int32 id, const String& module)
 {
   PluginRegistry& registry = GetPluginRegistry();

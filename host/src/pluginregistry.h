@@ -8,8 +8,12 @@
 void SetRegisteringModule(const String& module);
 // True when plugin id was registered while module was loading.
 Bool IsPluginOfModule(Int32 id, const String& module);
-// Removes every registration made while module was loading.
+// The module named by SetRegisteringModule ("" outside a module load).
+String GetRegisteringModule();
+// Removes every object plugin registration made while module was loading.
 void UnregisterPluginsOfModule(const String& module);
+// Removes every tool plugin registration made while module was loading and destroys its instance.
+void UnregisterToolPluginsOfModule(const String& module);
 
 // A new object of registered object plugin type with a new instance of the plugin, initialised;
 // null when type is not registered, memory runs out or the instance's Init answers false.

@@ -4,6 +4,7 @@
 #include "tools/zoradero.h"
 #include "tools/zoradero_generator.h"
 #include "veriri/basedocument.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -41,7 +42,10 @@ Result<void> ThickenClones(BaseObject* source, BaseObject* clone, const BuildCon
     SelectionIndexList selections;
     if (source && source->GetType() == Opolygon)
       RETURN_IF_ERROR(CollectLinkedSelections(*source, *context.parameters, context.linkDocument, selections));
-    RETURN_IF_ERROR(Zoradero(clone, context.document, context.parameters, context.settings, selections));
+    if constexpr (zoradero_build::THIS_BUILD.hasDriver)
+      RETURN_IF_ERROR(Zoradero(clone, context.document, context.parameters, context.settings, selections));
+    else
+      return FunctionNotImplementedError("ZoraderoGenerator: this build thickens through the modeling command");
   }
   BaseObject* sourceChild = source && source->GetType() == clone->GetType() ? source->GetDown() : nullptr;
   for (BaseObject* cloneChild = clone->GetDown(); cloneChild; cloneChild = cloneChild->GetNext())

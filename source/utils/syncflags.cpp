@@ -2,13 +2,14 @@
 
 #include "redov/core/moduleinit.h"
 #include "redov/core/registry.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
 namespace
 {
 // The module whose init list carries the registrations below.
-const char* const MODULE_ID = "net.zidavirav.zoradero";
+const char* const MODULE_ID = zoradero_build::MODULE_ID;
 
 // Values and names of each enumeration in declaration order; every name ends with a NUL and an
 // empty name ends the list.

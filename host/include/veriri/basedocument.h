@@ -57,6 +57,12 @@ public:
   // Test switch: AddUndo call number n from now (1 = the next) answers false (0: never).
   void SetUndoFailAt(Int32 n);
 
+  // The document's mode (Int32 parameter DOCUMENT_MODE, 0 when unset): DOCUMENTMODE_POLYGONS,
+  // DOCUMENTMODE_MODEL or another.
+  Int32 GetMode() const { return GetDataInstance()->GetInt32(DOCUMENT_MODE); }
+  // Sets the document's mode; false when memory runs out.
+  Bool SetMode(Int32 mode) { return GetDataInstance()->SetInt32(DOCUMENT_MODE, mode).IsOk(); }
+
   // The document's modeling options (sub-container 440000119), or null under the switch.
   BaseContainer* GetModelingOptions();
   const BaseContainer* GetModelingOptions() const;

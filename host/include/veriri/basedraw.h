@@ -5,9 +5,11 @@
 #include "redov/core/basearray.h"
 #include "veriri/types.h"
 
+class AtomArray;
 class BaseObject;
 
-// A viewport stand-in: counts the draw passes it has seen.
+// A viewport stand-in: counts the draw passes it has seen and holds the view's drag scale, the
+// length in scene units that one pixel of mouse movement stands for.
 class BaseDraw
 {
 public:
@@ -15,10 +17,20 @@ public:
   Int32 GetDrawCount() const { return _drawCount; }
   // Records one tag draw call (called by the host's draw pass).
   void CountDraw() { ++_drawCount; }
+  // The view's drag scale (1.0 unless set).
+  Float GetDragScale() const { return _dragScale; }
+  // Sets the view's drag scale (any value, so that callers' checks can be tested).
+  void SetDragScale(Float scale) { _dragScale = scale; }
 
 private:
   Int32 _drawCount = 0;
+  Float _dragScale = 1.0;
 };
+
+// The factor from mouse movement in view bd to a length, for a tool working on objects in
+// document mode mode (all: the whole objects); this host answers bd's drag scale whatever the
+// objects and mode, and 1.0 without a view.
+Float GetViewDragScale(const BaseDraw* bd, const AtomArray* objects, Bool all, Int32 mode);
 
 // Helper of a draw pass: the object's matrix in the view.
 class BaseDrawHelp

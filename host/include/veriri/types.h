@@ -65,6 +65,9 @@ inline constexpr Int32 DTYPE_POINTANIMATION = 100004811;
 // Preference and document container ids.
 inline constexpr Int32 PREFS_DEBUG = 22010;
 inline constexpr Int32 DOCUMENT_MODE = 1019;
+// Values of the document mode: editing polygons, editing whole objects.
+inline constexpr Int32 DOCUMENTMODE_POLYGONS = 7;
+inline constexpr Int32 DOCUMENTMODE_MODEL = 11;
 inline constexpr Int32 DOCUMENT_MODELINGOPTIONS = 440000119;
 
 // Phong tag parameters.

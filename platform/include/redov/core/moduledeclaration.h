@@ -65,18 +65,24 @@ inline constexpr UInt32 MODULE_RECORD_MAGIC = 0x7265646fu;
 // Layout version of ModuleRecord.
 inline constexpr Int32 MODULE_RECORD_VERSION = 1;
 
-// The data record a loadable module exports under MODULE_RECORD_SYMBOL. The loader checks magic and
-// version, reads the declaration and sets services when it connects the module.
+// The data record a loadable module exports under one of MODULE_RECORD_SYMBOLS. The loader checks
+// magic and version, reads the declaration and sets services when it connects the module.
 struct ModuleRecord
 {
   UInt32 magic = MODULE_RECORD_MAGIC;
   Int32 version = MODULE_RECORD_VERSION;
   const ModuleDeclaration* declaration = nullptr;
   const PlatformServices* services = nullptr;
+  // The host API generation the module was built for (0: not stated); a host that follows its
+  // module offers this generation.
+  Int32 hostApi = 0;
 };
 
-// Name of the exported module record.
+// Name of the exported module record of the current generation.
 inline const char* const MODULE_RECORD_SYMBOL = "g_redov";
+// Every name a module record is exported under, newest generation first: "g_redov", then
+// "g_privateBinary" (modules for host API 20017) and "g_privateModules" (19064).
+inline const char* const MODULE_RECORD_SYMBOLS[] = {"g_redov", "g_privateBinary", "g_privateModules"};
 // Name of the exported entry function.
 inline const char* const MODULE_ENTRY_SYMBOL = "re3_main";
 
