@@ -5,6 +5,7 @@
 #include "tools/zoradero_command.h"
 #include "tools/zoradero_command_conversion.h"
 #include "tools/zoradero_command_ids.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -26,7 +27,7 @@ void EraseClass(const char* registryId, const char* key)
     registry->EraseEntry(Id(key));
 }
 
-ModuleInitRecord g_commandClassesRecord("net.zidavirav.zoradero", "source/tools/zoradero_command_registration",
+ModuleInitRecord g_commandClassesRecord(zoradero_build::MODULE_ID, "source/tools/zoradero_command_registration",
                                         &RegisterZoraderoCommandClasses, &UnregisterZoraderoCommandClasses);
 } // namespace
 

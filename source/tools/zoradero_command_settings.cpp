@@ -2,12 +2,13 @@
 #include "tools/zoradero_command_settings.h"
 
 #include "redov/command/attribute.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
 namespace
 {
-constexpr const char* MODULE_ID = "net.zidavirav.zoradero";
+constexpr const char* MODULE_ID = zoradero_build::MODULE_ID;
 
 // The eight settings, declared with their value types and declared defaults when the module loads.
 const AttributeDeclaration g_offsetLength(MODULE_ID, SETTING_OFFSETLENGTH, DATA_TYPE::FLOAT64,
