@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_fixture.h"
+#include "recording_command.h"
 #include "redov/command/commandexecution.h"
 #include "redov/command/migratedcommandhelper.h"
 #include "redov/core/alloc.h"
@@ -21,62 +22,6 @@ using testsupport::HostPtr;
 
 namespace
 {
-// What the migrated command saw of one call.
-struct Seen
-{
-  BaseDocument* document = nullptr;
-  BaseContainer* container = nullptr;
-  BaseList2D* object = nullptr;
-  MODELINGCOMMANDMODE mode = MODELINGCOMMANDMODE::POLYGONSELECTION;
-  MODELINGCOMMANDFLAGS flags = MODELINGCOMMANDFLAGS::CREATEUNDO;
-  std::vector<BaseList2D*> objects;
-  AtomArray* result = nullptr;
-  Id conversionClass;
-  std::vector<UInt32> selections;
-  bool usingToolIds = false;
-};
-
-// Stands in for the host's migrated command: records what it is handed, keeps a reference to the
-// command data (as a framework may) and answers failWith when set.
-class RecordingCommand : public CommandClassInterface
-{
-public:
-  COMMANDSTATE GetState(CommandDataInterface*) const override { return COMMANDSTATE::ENABLED; }
-  Result<COMMANDRESULT> Execute(CommandDataInterface* data) const override
-  {
-    kept = CommandDataRef(data);
-    Seen seen;
-    const auto* legacy = dynamic_cast<const LegacyCommandDataInterface*>(data);
-    Result<ModelingCommandArgs*> record = legacy->GetLegacyRecord<ModelingCommandArgs>(0);
-    EXPECT_TRUE(record.IsOk());
-    if (record.IsOk())
-    {
-      const ModelingCommandArgs& args = **record;
-      seen.document = args.document;
-      seen.container = args.container;
-      seen.object = args.object;
-      seen.mode = args.mode;
-      seen.flags = args.flags;
-      seen.result = args.result;
-      for (Int32 i = 0; args.objects && i < args.objects->GetCount(); ++i)
-        seen.objects.push_back(args.objects->GetIndex(i));
-    }
-    seen.conversionClass = Stored<Id>(*data, MIGRATION_CONVERSIONCLASSID_ID);
-    const UInt32ArrayRef numbers = Stored<UInt32ArrayRef>(*data, SETTING_POLYGONSELECTIONS);
-    if (numbers)
-      seen.selections.assign(numbers->begin(), numbers->end());
-    seen.usingToolIds = Stored<Bool>(*data, SETTING_USINGTOOLIDS);
-    calls.push_back(seen);
-    if (failWith)
-      return *failWith;
-    return COMMANDRESULT::OK;
-  }
-
-  mutable std::vector<Seen> calls;
-  mutable CommandDataRef kept;
-  std::optional<Error> failWith;
-};
-
 // Legacy command data without record slots.
 class SlotlessLegacyData : public DataDictionaryOf<LegacyCommandDataInterface>
 {
@@ -108,17 +53,12 @@ public:
   void SetUp() override
   {
     CommandTest::SetUp();
-    Result<StrongRef<RecordingCommand>> made = NewObject<RecordingCommand>();
-    ASSERT_TRUE(made.IsOk());
-    command = *made;
-    Result<Registry&> registry = GetRegistry(Id(COMMAND_CLASS_REGISTRY_ID));
-    ASSERT_TRUE(registry.IsOk());
-    ASSERT_TRUE(registry->InsertEntry(Id(MIGRATED_MODELING_COMMAND_ID), StrongRef<RefCounted>(command)).IsOk());
+    command = InstallRecordingCommand();
+    ASSERT_TRUE(command);
   }
   void TearDown() override
   {
-    if (Registry* registry = FindRegistry(Id(COMMAND_CLASS_REGISTRY_ID)))
-      registry->EraseEntry(Id(MIGRATED_MODELING_COMMAND_ID));
+    RemoveMigratedCommand();
     AtomArray::SetAllocFails(false);
     CommandTest::TearDown();
   }
@@ -126,13 +66,6 @@ public:
   Result<void> Delegate(const SelectionIndexList& selections, Bool usingToolIds)
   {
     return DelegateToCommand(document.get(), &parameters, object.get(), selections, usingToolIds);
-  }
-
-  // True when the command data the command kept no longer points at the (gone) record.
-  bool RecordPointerCleared() const
-  {
-    const auto* legacy = dynamic_cast<const LegacyCommandDataInterface*>(command->kept.Get());
-    return !legacy || legacy->GetLegacyData(0).IsError();
   }
 
   HostPtr<BaseDocument> document = testsupport::MakeDocument();
@@ -177,7 +110,7 @@ TEST_F(Delegation, CommandDataHoldsTheCallersRequest)
     EXPECT_TRUE(seen.conversionClass == Id(ZORADERO_COMMAND_CONVERSION_ID));
     EXPECT_EQ(seen.selections, row.stored);
     EXPECT_EQ(seen.usingToolIds, row.usingToolIds);
-    EXPECT_TRUE(RecordPointerCleared());
+    EXPECT_TRUE(RecordPointerCleared(*command));
   }
 }
 
@@ -204,9 +137,7 @@ TEST_F(Delegation, EveryFailureIsReturnedAndNothingIsInvokedAfterIt)
        ASSERT_TRUE(DeclareClass(Id(LEGACYCOMMANDDATA_MODELING_CLASS_ID), &MakeSlotlessLegacyData).IsOk());
      },
      ERROR_TYPE::ILLEGAL_ARGUMENT, "Invalid legacy data index", false},
-    {"no migrated command",
-     [](Delegation&) { FindRegistry(Id(COMMAND_CLASS_REGISTRY_ID))->EraseEntry(Id(MIGRATED_MODELING_COMMAND_ID)); },
-     ERROR_TYPE::ILLEGAL_ARGUMENT, nullptr, false},
+    {"no migrated command", [](Delegation&) { RemoveMigratedCommand(); }, ERROR_TYPE::ILLEGAL_ARGUMENT, nullptr, false},
     {"the command fails",
      [](Delegation& d) { d.command->failWith = IllegalStateError("ZoraderoMesh GenerateOffset: failed"); },
      ERROR_TYPE::ILLEGAL_STATE, "ZoraderoMesh GenerateOffset: failed", true},
@@ -226,7 +157,7 @@ TEST_F(Delegation, EveryFailureIsReturnedAndNothingIsInvokedAfterIt)
       EXPECT_EQ(result.GetError().GetMessage(), row.message);
     }
     EXPECT_EQ(command->calls.size(), row.invoked ? 1u : 0u);
-    EXPECT_TRUE(RecordPointerCleared());
+    EXPECT_TRUE(RecordPointerCleared(*command));
   }
 }
 
@@ -252,6 +183,6 @@ TEST_F(Delegation, AllocationFailureAtEveryStepIsOutOfMemoryAndReleasesEverythin
       EXPECT_EQ(result.GetError().GetType(), ERROR_TYPE::OUT_OF_MEMORY) << ErrorOf(result);
       EXPECT_TRUE(command->calls.empty());
     }
-    EXPECT_TRUE(RecordPointerCleared());
+    EXPECT_TRUE(RecordPointerCleared(*command));
   }
 }
