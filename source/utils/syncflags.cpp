@@ -1,16 +1,11 @@
 #include "utils/syncflags.h"
 
-#include "redov/core/moduleinit.h"
 #include "redov/core/registry.h"
-#include "zoradero_build.h"
 
 using namespace redov;
 
 namespace
 {
-// The module whose init list carries the registrations below.
-const char* const MODULE_ID = zoradero_build::MODULE_ID;
-
 // Values and names of each enumeration in declaration order; every name ends with a NUL and an
 // empty name ends the list.
 const Int64 SYNCFLAGS_VALUES[] = {0x0,    0x1,    0x2,    0x3,    0x4,    0x8,    0x10,    0x20,   0x1c,  0x40,
@@ -32,17 +27,6 @@ const char MORPHDATATYPE_NAMES[] = "NONE\0POINT\0VERTEXMAP\0WEIGHT\0UV\0";
 using EnumTypeGetter = Result<StrongRef<EnumDataType>> (*)();
 const EnumTypeGetter ENUM_TYPE_GETTERS[] = {&GetSyncFlagsType, &GetSelectionModesType, &GetMorphDataTypeType};
 const char* const ENUM_TYPE_NAMES[] = {"SYNCFLAGS", "SELECTIONMODES", "MORPHDATATYPE"};
-
-// Runs the cache's free hook when the cache unit has set one.
-void FreePolyMeshStateCache()
-{
-  if (g_freePolyMeshStateCacheHook)
-    g_freePolyMeshStateCacheHook();
-}
-
-ModuleInitRecord g_dataTypesRecord(MODULE_ID, "source/utils/syncflags", &RegisterConversionDataTypes,
-                                   &FreeConversionDataTypes);
-ModuleInitRecord g_cacheRecord(MODULE_ID, "source/utils/meshobject_sync", nullptr, &FreePolyMeshStateCache);
 } // namespace
 
 void (*g_freePolyMeshStateCacheHook)() = nullptr;

@@ -5,6 +5,7 @@
 
 #include "redov/core/moduleinit.h"
 #include "redov/core/registry.h"
+#include "utils/conversion_moduleinit.h"
 #include "utils/syncflags.h"
 
 using namespace redov;
@@ -132,6 +133,7 @@ TEST(SyncFlags, ModuleInitRegistersTheTypesByName)
   const ModuleInitRecord* cache = FindModuleInitRecord(module, "source/utils/meshobject_sync");
   ASSERT_NE(cache, nullptr);
   EXPECT_EQ(cache->GetInit(), nullptr);
+  EXPECT_EQ(cache->GetFree(), &RunPolyMeshStateCacheFreeHook);
   static Int freedCaches = 0;
   cache->GetFree()();
   g_freePolyMeshStateCacheHook = [] { ++freedCaches; };
