@@ -42,9 +42,11 @@ Result<void> InvokeWithRecord(LegacyCommandDataInterface& data, ModelingCommandA
   RETURN_IF_ERROR(WriteSetting(&data, MIGRATION_CONVERSIONCLASSID_ID, Data(conversionId)));
   RETURN_IF_ERROR(WriteSetting(&data, SETTING_POLYGONSELECTIONS, Data(numbers)));
   RETURN_IF_ERROR(WriteSetting(&data, SETTING_USINGTOOLIDS, Data(usingToolIds)));
-  ASSIGN_OR_RETURN(const COMMANDRESULT result,
-                   CommandExecution::Invoke(Id(MIGRATED_MODELING_COMMAND_ID), CommandDataRef(&data)));
-  (void)result;
+  // Only the error counts: the command's own answer (ok, skip, break) is no failure of the hand-over.
+  const Result<COMMANDRESULT> invoked =
+    CommandExecution::Invoke(Id(MIGRATED_MODELING_COMMAND_ID), CommandDataRef(&data));
+  if (invoked.IsError())
+    return invoked.GetError();
   return OK;
 }
 
@@ -59,6 +61,7 @@ Result<void> Invoke(ModelingCommandArgs& record, const Id& conversionId, const U
     static_cast<void>(data->SetLegacyData(nullptr, 0));
   return invoked;
 }
+
 // Fills the legacy record for objects, finds the conversion class and runs the migrated command;
 // the record goes when this returns.
 Result<void> DelegateObjects(BaseDocument* document, BaseContainer* parameters, AtomArray* objects,
