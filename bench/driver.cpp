@@ -7,6 +7,7 @@
 #include <cmath>
 #include <oneapi/tbb/global_control.h>
 
+#include "bench_objects.h"
 #include "bench_support.h"
 #include "tools/zoradero.h"
 #include "tools/zoradero_thicken.h"
@@ -20,44 +21,9 @@ namespace
 {
 
 using benchsupport::Require;
+using benchsupport::WavyGridObject;
 
 constexpr SYNCFLAGS kCached = SYNCFLAGS::SYNCFLAGS_ALL;
-
-// Every seam column of quads starts a new UV island: u jumps by 100 there.
-constexpr int kSeamEvery = 64;
-
-// An n x n grid of unit quads on a gentle wave with a UV tag (u, v from the point, u shifted per
-// column band, so that points on a band's border carry two UVs).
-PolygonObject* WavyGridObject(int n)
-{
-  const Int32 row = n + 1;
-  PolygonObject* object = PolygonObject::Alloc(row * row, n * n);
-  if (!object)
-    Require(Result<void>(OutOfMemoryError("PolygonObject::Alloc failed")));
-  Vector* points = object->GetPointW();
-  for (int j = 0; j <= n; ++j)
-    for (int i = 0; i <= n; ++i)
-      points[j * row + i] = Vector(i, j, 0.8 * std::sin(i / 7.0) * std::cos(j / 9.0));
-  CPolygon* polygons = object->GetPolygonW();
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i)
-    {
-      const Int32 a = j * row + i;
-      polygons[j * n + i] = CPolygon{a, a + 1, a + row + 1, a + row};
-    }
-  BaseTag* uvw = object->CreateDataTag(Tuvw, n * n);
-  if (!uvw)
-    Require(Result<void>(OutOfMemoryError("CreateDataTag failed")));
-  UVWStruct* uvs = uvw->WritableData<Tuvw>();
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i)
-    {
-      const double band = 100.0 * (i / kSeamEvery);
-      auto uv = [&](int x, int y) { return Vector(band + x / double(n), y / double(n), 0.0); };
-      uvs[j * n + i] = UVWStruct{uv(i, j), uv(i + 1, j), uv(i + 1, j + 1), uv(i, j + 1)};
-    }
-  return object;
-}
 
 // Measured runs after the warm-up reuse the process's memory (see KeepFreedMemory).
 const bool kKeepFreedMemory = [] {
@@ -97,11 +63,7 @@ struct Bench
   Bench& operator=(const Bench&) = delete;
 
   // Puts the source's content back into the working object.
-  void Restore()
-  {
-    if (!source->CopyTo(object, COPYFLAGS::NO_HIERARCHY))
-      Require(Result<void>(OutOfMemoryError("restoring the object failed")));
-  }
+  void Restore() { benchsupport::CopyBack(source, object); }
   // The working object's cached state, converted.
   PolyMeshState* Convert() { return Require(GetPolyMeshState(doc, object, true, true, kCached)); }
   // Drops the working object's state.

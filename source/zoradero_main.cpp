@@ -1,6 +1,7 @@
 // The module's entry: the exported entry function, and the module's start, end and messages.
 #include "redov/core/moduleinit.h"
 #include "tools/zoradero_generator_registration.h"
+#include "tools/zoradero_tool_registration.h"
 #include "utils/customdatatag_registration.h"
 #include "utils/modulestrings.h"
 #include "veriri/pluginentry.h"
@@ -29,16 +30,16 @@ redov::ModuleInitRecord g_customDataRecord(zoradero_build::MODULE_ID, "source/zo
                                            &FreeModuleCustomData);
 } // namespace
 
-// Registers the custom data tags in builds that contain them (unless the host offers their library;
-// a failure there is reported and the module goes on without them), then the module's plugins; false (and nothing
-// further tried) when a plugin registration fails.
+// Registers the custom data tags in builds that contain them (unless the host offers their
+// library; a failure there is reported and the module goes on without them), then the generator
+// and the tool; false (and nothing further tried) when a plugin registration fails.
 Bool ModuleStart()
 {
   if constexpr (zoradero_build::THIS_BUILD.customData == zoradero_build::CustomDataPart::FULL)
     (void)StartCustomDataTags();
   if (!RegisterZoraderoGenerator())
     return false;
-  return true;
+  return RegisterZoraderoTool();
 }
 
 // Nothing to do: the host removes the registrations, and the module's resources are freed after.

@@ -11,6 +11,7 @@ struct EventLog
 {
   std::mutex mutex;
   redov::BaseArray<HostEventRecord> records;
+  Int32 counts[3] = {0, 0, 0}; // per kind, exact even when a record found no memory
 };
 
 EventLog& GetEventLog()
@@ -24,6 +25,7 @@ void Record(const HostEventRecord& record)
 {
   EventLog& log = GetEventLog();
   std::lock_guard lock(log.mutex);
+  ++log.counts[static_cast<Int32>(record.kind)];
   (void)log.records.Append(record);
 }
 } // namespace
@@ -76,10 +78,7 @@ Int32 CountHostEvents(HOSTEVENTKIND kind)
 {
   EventLog& log = GetEventLog();
   std::lock_guard lock(log.mutex);
-  Int32 count = 0;
-  for (const HostEventRecord& record : log.records)
-    count += record.kind == kind ? 1 : 0;
-  return count;
+  return log.counts[static_cast<Int32>(kind)];
 }
 
 void ClearHostEvents()
@@ -87,4 +86,6 @@ void ClearHostEvents()
   EventLog& log = GetEventLog();
   std::lock_guard lock(log.mutex);
   log.records.Reset();
+  for (Int32& count : log.counts)
+    count = 0;
 }

@@ -1,7 +1,5 @@
 #include "tools/zoradero_generator_registration.h"
 
-#include <filesystem>
-
 #include "tools/zoradero_generator.h"
 #include "utils/modulestrings.h"
 #include "veriri/objectplugin.h"
@@ -10,17 +8,6 @@ namespace
 {
 // String number of the generator's display name.
 constexpr redov::Int32 STRING_GENERATOR_NAME = 1;
-
-// The icon file name of the module's resource folder as a bitmap with scale 1.0, or null when it
-// cannot be loaded (registration goes on without an icon).
-BaseBitmap* LoadModuleIcon(const char* file)
-{
-  const std::filesystem::path path = std::filesystem::path(GetModuleResource().GetFolder()) / file;
-  BaseBitmap* icon = BaseBitmap::LoadFile(path.string());
-  if (icon)
-    icon->SetProperty(BaseBitmap::BITMAPPROPERTY_SCALE, 1.0);
-  return icon;
-}
 } // namespace
 
 redov::Bool RegisterZoraderoGenerator()

@@ -11,3 +11,7 @@ ModuleResource& GetModuleResource();
 // The module's resource string of id; the empty string while the module has no resources loaded
 // or its table has no such string.
 redov::String LoadModuleString(redov::Int32 id);
+
+// The icon file of the module's resource folder as a bitmap with scale 1.0 (bitmap property 100),
+// or null when it cannot be loaded; the caller frees it.
+BaseBitmap* LoadModuleIcon(const char* file);

@@ -8,6 +8,7 @@
 
 #include "redov/mesh/meshobject.h"
 #include "support/host/hostfixtures.h"
+#include "support/host/objectcopy.h"
 #include "support/shell_checker.h"
 #include "support/state_cache_fixture.h"
 #include "tools/zoradero_settings.h"
@@ -17,33 +18,10 @@ namespace drivertest
 
 using redov::Int32;
 
-// One tag as it stands: type, element count and data bytes (a selection tag's selected indices).
-struct TagCopy
-{
-  Int32 type = 0;
-  Int32 count = 0;
-  std::vector<unsigned char> bytes;
-  std::vector<Int32> selected;
-  bool operator==(const TagCopy&) const = default;
-};
-
-// What a polygon object holds that a thickening may change: points, polygons, n-gon count,
-// the seven selection sets and the tags in order.
-struct ObjectCopy
-{
-  std::vector<redov::Vector> points;
-  std::vector<std::vector<Int32>> polygons;
-  Int32 ngonCount = 0;
-  std::vector<std::vector<Int32>> sets;
-  std::vector<TagCopy> tags;
-  bool operator==(const ObjectCopy&) const = default;
-};
-
-// A saved copy of object.
-ObjectCopy CopyObject(const PolygonObject& object);
-
-// Selected indices of a set, ascending.
-std::vector<Int32> SelectedIndices(const BaseSelect& select);
+using testsupport::CopyObject;
+using testsupport::ObjectCopy;
+using testsupport::SelectedIndices;
+using testsupport::TagCopy;
 
 // A polygon object with the mesh's vertex positions as points, its triangles and quads as
 // polygons (in mesh order) and its n-gons, with their holes, appended as host n-gons.

@@ -204,3 +204,41 @@ TEST(ModuleLoader, LoadsAgainAfterUnloading)
   }
 }
 } // namespace
+
+namespace
+{
+constexpr Int32 TOOL = 1000003;
+
+TEST(ModuleLoader, StartRegistersTheToolAfterTheGeneratorAndUnloadDestroysIt)
+{
+  {
+    LoadedZoradero zoradero;
+    ASSERT_NE(zoradero.module, nullptr);
+    const ToolPluginInfo* tool = FindToolPlugin(TOOL);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->name, "Zoradero Tool");
+    EXPECT_EQ(tool->info, 4346);
+    ASSERT_NE(tool->icon, nullptr);
+    ASSERT_NE(tool->instance, nullptr);
+    EXPECT_EQ(tool->instance->GetToolId(), TOOL);
+    ASSERT_NE(FindDescription(TOOL), nullptr);
+    EXPECT_EQ(*FindDescription(TOOL), "zoraderotool");
+    EXPECT_NE(FindDescriptionResource("zoraderotool"), nullptr);
+    // The host program reaches the tool through its registration: one apply on a quad strip.
+    HostPtr<BaseDocument> doc = MakeDocument();
+    PolygonObject* strip = InsertIntoDocument(doc.get(), MakeQuadStrip(2));
+    AtomArray* objects = AtomArray::Alloc();
+    ASSERT_TRUE(objects->Append(strip));
+    BaseContainer data;
+    tool->instance->InitDefaults(doc.get(), data);
+    ModelingCommandData command{doc.get(), &data, objects, MODELINGCOMMANDFLAGS_CREATEUNDO};
+    EXPECT_TRUE(tool->instance->ApplyCommand(command));
+    EXPECT_GT(strip->GetPolygonCount(), 2);
+    EXPECT_EQ(doc->GetUndoCount(), 1);
+    AtomArray::Free(objects);
+  }
+  EXPECT_EQ(FindToolPlugin(TOOL), nullptr);
+  EXPECT_EQ(FindDescription(TOOL), nullptr);
+  EXPECT_EQ(GetToolPluginCount(), 0);
+}
+} // namespace

@@ -51,11 +51,11 @@ void RedrawViews(DRAWFLAGS flags, const BaseDraw* view = nullptr);
 // (logged).
 void PostUpdateEvent(Int32 argument);
 
-// Number of logged calls (a call made while memory ran out may be missing).
+// Number of logged records (the record of a call made while memory ran out may be missing).
 Int32 GetHostEventCount();
 // Logged call index (oldest first); an empty EVENT record when out of range.
 HostEventRecord GetHostEvent(Int32 index);
-// Number of logged calls of kind.
+// Number of calls of kind since the log was last cleared (exact, also when a record is missing).
 Int32 CountHostEvents(HOSTEVENTKIND kind);
 // Empties the log.
 void ClearHostEvents();
