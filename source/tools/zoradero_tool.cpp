@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "tools/zoradero.h"
+#include "tools/zoradero_command_delegation.h"
 #include "tools/zoradero_tool_copies.h"
 #include "tools/zoradero_undo.h"
 #include "veriri/hostevents.h"
 #include "veriri/parametervalue.h"
 #include "veriri/polygonobject.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -218,5 +220,10 @@ Result<void> ZoraderoTool::ThickenObject(BaseList2D* entry, BaseDocument* doc, B
   BaseObject* object = static_cast<BaseObject*>(entry);
   SelectionIndexList selections;
   RETURN_IF_ERROR(BuildSelectionList(*object, doc->GetMode(), selections));
-  return Zoradero(object, doc, data, _settings, selections);
+  // Where the build has no driver the modeling command thickens the object; it reads the
+  // parameters itself, with the tool's ids.
+  if constexpr (zoradero_build::THIS_BUILD.hasDriver)
+    return Zoradero(object, doc, data, _settings, selections);
+  else
+    return DelegateToCommand(doc, data, object, selections, true);
 }

@@ -9,7 +9,9 @@
 #include "redov/command/migratedcommandhelper.h"
 #include "tools/zoradero_command_ids.h"
 #include "veriri/atomarray.h"
+#include "veriri/basecontainer.h"
 #include "veriri/modelingcommand.h"
+#include "veriri/polygonobject.h"
 
 namespace commandtest
 {
@@ -27,10 +29,13 @@ struct Seen
   redov::Id conversionClass;
   std::vector<redov::UInt32> selections;
   bool usingToolIds = false;
+  redov::Float64 toolOffset = 0.0; // parameter 2004 of the container at the call
 };
 
 // Stands in for the host's migrated command: records what it is handed, keeps a reference to the
-// command data (as a framework may) and answers failWith when set.
+// command data (as a framework may), moves the first point of each polygon object it is handed by
+// +1 in x (so that a restore shows), and answers failWith at call failAtCall (counted from 0; -1:
+// every call) when failWith is set.
 class RecordingCommand : public redov::CommandClassInterface
 {
 public:
@@ -53,6 +58,7 @@ public:
       seen.result = args.result;
       for (redov::Int32 i = 0; args.objects && i < args.objects->GetCount(); ++i)
         seen.objects.push_back(args.objects->GetIndex(i));
+      seen.toolOffset = args.container ? args.container->GetFloat(2004) : 0.0;
     }
     seen.conversionClass = Stored<redov::Id>(*data, redov::MIGRATION_CONVERSIONCLASSID_ID);
     const redov::UInt32ArrayRef numbers = Stored<redov::UInt32ArrayRef>(*data, SETTING_POLYGONSELECTIONS);
@@ -60,14 +66,21 @@ public:
       seen.selections.assign(numbers->begin(), numbers->end());
     seen.usingToolIds = Stored<redov::Bool>(*data, SETTING_USINGTOOLIDS);
     calls.push_back(seen);
-    if (failWith)
+    if (failWith && (failAtCall < 0 || redov::Int(calls.size()) == failAtCall + 1))
       return *failWith;
+    for (BaseList2D* node : seen.objects)
+    {
+      auto* object = dynamic_cast<PolygonObject*>(node);
+      if (object && object->GetPointCount() > 0)
+        object->GetPointW()[0].x += 1.0;
+    }
     return redov::COMMANDRESULT::OK;
   }
 
   mutable std::vector<Seen> calls;
   mutable redov::CommandDataRef kept;
   std::optional<redov::Error> failWith;
+  redov::Int failAtCall = -1;
 };
 
 // Puts a new recording command in the place of the host's migrated command; null (and a test
