@@ -47,22 +47,9 @@ SelectionIndexList Selections(std::initializer_list<Int32> numbers)
 
 // A document, a parameter container and one quad, with the recording command in place of the
 // host's migrated command.
-class Delegation : public CommandTest
+class Delegation : public RecordingCommandTest
 {
 public:
-  void SetUp() override
-  {
-    CommandTest::SetUp();
-    command = InstallRecordingCommand();
-    ASSERT_TRUE(command);
-  }
-  void TearDown() override
-  {
-    RemoveMigratedCommand();
-    AtomArray::SetAllocFails(false);
-    CommandTest::TearDown();
-  }
-
   Result<void> Delegate(const SelectionIndexList& selections, Bool usingToolIds)
   {
     return DelegateToCommand(document.get(), &parameters, object.get(), selections, usingToolIds);
@@ -71,7 +58,6 @@ public:
   HostPtr<BaseDocument> document = testsupport::MakeDocument();
   BaseContainer parameters;
   HostPtr<PolygonObject> object = testsupport::MakeQuadStrip(1);
-  StrongRef<RecordingCommand> command;
 };
 } // namespace
 

@@ -114,4 +114,25 @@ inline bool RecordPointerCleared(const RecordingCommand& command)
   return !legacy || legacy->GetLegacyData(0).IsError();
 }
 
+// The command framework and the module's classes initialised, and the recording command in place of
+// the host's migrated command, around each test.
+class RecordingCommandTest : public CommandTest
+{
+public:
+  void SetUp() override
+  {
+    CommandTest::SetUp();
+    command = InstallRecordingCommand();
+    ASSERT_TRUE(command);
+  }
+  void TearDown() override
+  {
+    RemoveMigratedCommand();
+    AtomArray::SetAllocFails(false);
+    CommandTest::TearDown();
+  }
+
+  redov::StrongRef<RecordingCommand> command;
+};
+
 } // namespace commandtest

@@ -51,21 +51,13 @@ std::vector<Vector> FirstPoints(const Scene& scene)
   return points;
 }
 
-class ToolDelegation : public CommandTest
+class ToolDelegation : public RecordingCommandTest
 {
 public:
   void SetUp() override
   {
-    CommandTest::SetUp();
-    command = InstallRecordingCommand();
-    ASSERT_TRUE(command);
+    RecordingCommandTest::SetUp();
     tool.InitDefaults(nullptr, parameters);
-  }
-  void TearDown() override
-  {
-    RemoveMigratedCommand();
-    AtomArray::SetAllocFails(false);
-    CommandTest::TearDown();
   }
 
   Result<void> Apply(const Scene& scene)
@@ -88,7 +80,6 @@ public:
   BaseDraw view;
   EditorWindow window;
   BaseContainer input;
-  StrongRef<RecordingCommand> command;
 };
 } // namespace
 
