@@ -47,8 +47,9 @@ test: build-test
 test-tsan: build-tsan
 	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)'
 
-# Thickens every example into $(OUT_DIR) and prints each run's summary. When the build cannot
-# thicken (zhost prints why), it describes the examples instead and says so.
+# Thickens every example into $(OUT_DIR) and prints each run's summary, then drags the modeling
+# tool over one example. When the build cannot thicken (zhost prints why), it describes the
+# examples instead and says so.
 run: build-release
 	@mkdir -p $(OUT_DIR)
 	@for f in examples/*.obj; do \
@@ -56,11 +57,14 @@ run: build-release
 	    echo "thickening is not possible with this build: describing the examples instead"; \
 	    for g in examples/*.obj; do $(RELEASE_DIR)/zhost/zhost info "$$g" || exit 1; done; \
 	    exit 0; }; \
-	done
+	done; \
+	echo "a scripted drag of the modeling tool: five mouse steps, 2 units a pixel"; \
+	$(RELEASE_DIR)/zhost/zhost drag examples/sheet.obj "$(OUT_DIR)/sheet-drag.obj" --steps 3,3,3,3,-2 --scale 2
 
 bench: build-release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	@sh bench/zhost_thicken.sh $(RELEASE_DIR)
+	@sh bench/zhost_drag.sh $(RELEASE_DIR)
 
 fuzz: deps
 	cmake --preset fuzz -B $(FUZZ_DIR)

@@ -1,17 +1,21 @@
-// `zhost thicken`: load the module, read the input, place it under a thickening generator in a new
-// document, evaluate the document, write the generator's output, report.
-#include <climits>
+// `zhost thicken`: load the module, read the input, thicken it in a new document (under a thickening
+// generator that the document evaluates, or in place by applying the modeling tool once), write the
+// shell, report.
+#include <chrono>
 #include <cstdio>
-#include <unistd.h>
 
 #include "commands.h"
+#include "diagnosticcapture.h"
 #include "meshfile.h"
+#include "modulefile.h"
 #include "redov/core/assert.h"
 #include "redov/core/jobsystem.h"
 #include "summary.h"
 #include "thickendocument.h"
+#include "thickeninput.h"
+#include "tooldocument.h"
+#include "toolrun.h"
 #include "veriri/evaluation.h"
-#include "veriri/moduleloader.h"
 
 namespace zhost
 {
@@ -24,56 +28,16 @@ REDOV_PROFILING_FUNCTION(g_runProfile, "zhost/thicken", "RunThicken");
 // Polygons from which a mesh counts as large: its thickening shows a progress line.
 constexpr Int32 kLargeMeshPolygons = 200000;
 
-// A loaded module, stopped and unloaded when the handle goes.
-class ModuleHandle
-{
-public:
-  explicit ModuleHandle(LoadedModule* module) : _module(module) {}
-  ModuleHandle(ModuleHandle&& other) noexcept : _module(other._module) { other._module = nullptr; }
-  ModuleHandle& operator=(ModuleHandle&&) = delete;
-  ~ModuleHandle() { UnloadModule(_module); }
-
-private:
-  LoadedModule* _module = nullptr;
-};
-
-// The module built with the program: "zoradero.so" in the folder "source" beside the program's
-// folder, as the build tree lays them out.
-std::string DefaultModulePath()
-{
-  char program[PATH_MAX] = {};
-  const ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
-  std::string folder = length > 0 ? std::string(program, static_cast<std::size_t>(length)) : std::string(".");
-  folder = folder.substr(0, folder.rfind('/'));
-  return folder + "/../source/zoradero.so";
-}
-
-// Loads and starts the module; fails with the loader's "path: problem".
-Result<ModuleHandle> LoadModuleFile(const std::string& path)
-{
-  ASSIGN_OR_RETURN(LoadedModule * module, LoadModule(path.empty() ? DefaultModulePath() : path));
-  return ModuleHandle(module);
-}
-
-// Points and polygons of object.
-MeshCounts CountsOf(const PolygonObject& object)
-{
-  return MeshCounts{object.GetPointCount(), object.GetPolygonCount()};
-}
-
 // Builds the document's generator outputs. A build that fails reports on the diagnostic output
 // and still answers an object, so any line reported meanwhile fails the run as "input: line".
 Result<void> EvaluateThickening(BaseDocument& document, const std::string& input)
 {
-  std::vector<std::string> reported;
-  redov::DiagnosticSink previous =
-    redov::SetDiagnosticSink([&reported](const std::string& line) { reported.push_back(line); });
+  DiagnosticCapture diagnostics;
   const Result<void> evaluated = EvaluateDocument(&document);
-  redov::SetDiagnosticSink(std::move(previous));
   if (evaluated.IsError())
     return redov::IllegalStateError(input + ": " + evaluated.GetError().GetMessage());
-  if (!reported.empty())
-    return redov::IllegalStateError(input + ": " + reported.front());
+  if (!diagnostics.GetLines().empty())
+    return redov::IllegalStateError(input + ": " + diagnostics.GetLines().front());
   return redov::OK;
 }
 
@@ -88,32 +52,68 @@ Result<PolygonObject*> GetThickenedObject(BaseDocument& document, const std::str
   return static_cast<PolygonObject*>(thickened);
 }
 
+// A document holding the thickened input and, in it, the thickened polygon object.
+struct ThickenedDocument
+{
+  DocumentPtr document;
+  PolygonObject* thickened = nullptr;
+};
+
+// Thickens the input through a generator object over it: the generator's output is the shell.
+Result<ThickenedDocument> ThickenWithGenerator(ThickenInput input, const ThickenOptions& options)
+{
+  ASSIGN_OR_RETURN(DocumentPtr document, MakeThickenDocument(std::move(input.source), options, input.tags));
+  RETURN_IF_ERROR(EvaluateThickening(*document, options.input));
+  ASSIGN_OR_RETURN(PolygonObject * thickened, GetThickenedObject(*document, options.input));
+  return ThickenedDocument{std::move(document), thickened};
+}
+
+// Thickens the input in place by applying the modeling tool once; answers the seconds the tool took
+// in *applySeconds.
+Result<ThickenedDocument> ThickenWithTool(ThickenInput input, const ThickenOptions& options, double* applySeconds)
+{
+  ASSIGN_OR_RETURN(ToolData * tool, FindModelingTool());
+  ASSIGN_OR_RETURN(DocumentPtr document, MakeToolDocument(std::move(input.source), input.tags));
+  BaseContainer parameters;
+  RETURN_IF_ERROR(MakeToolParameters(*tool, *document, options, parameters));
+  const auto start = std::chrono::steady_clock::now();
+  RETURN_IF_ERROR(ApplyTool(*tool, *document, parameters, options.input));
+  *applySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  PolygonObject* thickened = &GetToolObject(*document);
+  return ThickenedDocument{std::move(document), thickened};
+}
+
 // The whole run.
 Result<ThickenSummary> RunThicken(const ThickenOptions& options)
 {
   const bool showProgress = ProgressWanted(options.quiet);
   RETURN_IF_ERROR(redov::SetJobSystemSize(options.threads));
-  ASSIGN_OR_RETURN(ModuleHandle module, LoadModuleFile(options.modulePath));
+  ASSIGN_OR_RETURN(ModuleHandle module, LoadModuleFile(options.modulePath, options.hostApi));
   StageClock clock;
   ThickenSummary summary;
   {
     redov::ProfilingScope profile(g_runProfile);
-    Progress loading("loading " + options.input, showProgress);
-    ASSIGN_OR_RETURN(PolygonObjectPtr source, ReadMeshFile(options.input, loading.Callback()));
-    summary.input = CountsOf(*source);
-    RETURN_IF_ERROR(CheckThickenInput(*source, options.input));
-    ASSIGN_OR_RETURN(const std::vector<BaseTag*> tags, FindGroupTags(*source, options.only, options.input));
-    ASSIGN_OR_RETURN(DocumentPtr document, MakeThickenDocument(std::move(source), options, tags));
+    ASSIGN_OR_RETURN(ThickenInput input, LoadThickenInput(options, showProgress));
+    summary.input = input.counts;
+    ThickenedDocument result;
     {
       Progress thickening("thickening " + options.input, showProgress);
       if (summary.input.polygons >= kLargeMeshPolygons)
         thickening.Show();
-      RETURN_IF_ERROR(EvaluateThickening(*document, options.input));
+      if (options.front == FRONT::TOOL)
+      {
+        double applySeconds = 0.0;
+        ASSIGN_OR_RETURN(result, ThickenWithTool(std::move(input), options, &applySeconds));
+        summary.applySeconds = applySeconds;
+      }
+      else
+      {
+        ASSIGN_OR_RETURN(result, ThickenWithGenerator(std::move(input), options));
+      }
     }
-    ASSIGN_OR_RETURN(PolygonObject * thickened, GetThickenedObject(*document, options.input));
-    summary.output = CountsOf(*thickened);
+    summary.output = CountsOf(*result.thickened);
     Progress saving("saving " + options.output, showProgress);
-    RETURN_IF_ERROR(WriteMeshFile(*thickened, options.output, saving.Callback()));
+    RETURN_IF_ERROR(WriteMeshFile(*result.thickened, options.output, saving.Callback()));
   }
   summary.seconds = clock.GetSeconds();
   return summary;

@@ -7,6 +7,7 @@ int main(int argc, char** argv)
   switch (line.command)
   {
     case zhost::COMMAND::THICKEN: return zhost::RunThickenCommand(line.thicken);
+    case zhost::COMMAND::DRAG: return zhost::RunDragCommand(line.drag);
     case zhost::COMMAND::INFO: return zhost::RunInfoCommand(line.info);
     case zhost::COMMAND::EXAMPLE: return zhost::RunExampleCommand(line.example);
     case zhost::COMMAND::NONE: break;

@@ -8,7 +8,23 @@
 namespace zhost
 {
 
-// Options of `zhost thicken`.
+// The front end of the module that thickens: its generator object, or its modeling tool applied once.
+enum class FRONT
+{
+  GENERATOR,
+  TOOL,
+};
+
+// The surfaces that receive the output selections (the tool's selection mode; values as the tool's
+// parameter reads them).
+enum class SELECTION_MODE
+{
+  SOURCE = 0,
+  OFFSET = 1,
+  BOTH = 2,
+};
+
+// Options of `zhost thicken` (and the thickening choices of `zhost drag`).
 struct ThickenOptions
 {
   std::string input;
@@ -20,14 +36,35 @@ struct ThickenOptions
   bool removeSource = false;
   bool parallelBorders = false;
   bool parallelExtrude = false;
+  // The front end; the selection mode and cap selection are the tool's only.
+  FRONT front = FRONT::GENERATOR;
+  // Surfaces that receive the output selections; none keeps the tool's default.
+  std::optional<SELECTION_MODE> selectionMode;
+  bool capSelection = false;
   // Names of the groups (polygon-selection tags) that limit the thickening; none: everything.
   std::vector<std::string> only;
   // Threads of the job system; 0 uses every core.
   int threads = 0;
   bool json = false;
   bool quiet = false;
-  // The module file; "" takes the one built beside the program.
+  // The module file; "" takes the one built beside the program for hostApi.
   std::string modulePath;
+  // The host API generation the host offers; 0 follows the module (and loads the default build).
+  int hostApi = 0;
+};
+
+// Options of `zhost drag`: a scripted mouse drag in a viewport through the modeling tool.
+struct DragOptions
+{
+  // Input, output and thickening choices; the offset is not read (the drag sets it) and the front
+  // is always the tool.
+  ThickenOptions thicken;
+  // Horizontal mouse movements in pixels, one per drag step.
+  std::vector<double> steps;
+  // The viewport's offset per pixel: the final offset is scale times the sum of the steps.
+  double scale = 1.0;
+  // Ends the drag with escape instead of finishing it: nothing is written.
+  bool escape = false;
 };
 
 // Options of `zhost info`.
@@ -49,6 +86,7 @@ enum class COMMAND
 {
   NONE,
   THICKEN,
+  DRAG,
   INFO,
   EXAMPLE,
 };
@@ -60,6 +98,7 @@ struct CommandLine
   COMMAND command = COMMAND::NONE;
   int exitCode = 0;
   ThickenOptions thicken;
+  DragOptions drag;
   InfoOptions info;
   ExampleOptions example;
 };

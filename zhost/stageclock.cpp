@@ -18,7 +18,7 @@ STAGE GetFunctionStage(std::string_view function)
     return STAGE::WRITE_BACK;
   if (function == "WriteMeshFile")
     return STAGE::SAVE;
-  if (function == "RunThicken")
+  if (function == "RunThicken" || function == "RunDrag")
     return STAGE::TOTAL;
   return STAGE::COUNT;
 }

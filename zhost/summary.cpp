@@ -25,28 +25,55 @@ std::string FormatShortSeconds(double seconds)
   std::snprintf(text, sizeof(text), "%.3f", seconds);
   return text;
 }
+
+// The drag's part of the line for people.
+std::string FormatDragLine(const DragFigures& drag)
+{
+  char offset[32];
+  std::snprintf(offset, sizeof(offset), "%g", drag.offset);
+  return redov::FormatString("; drag of @ steps to offset @, @ s per step", drag.steps, offset,
+                             FormatShortSeconds(drag.secondsPerStep));
+}
+
+// The drag's JSON member, with its leading comma.
+std::string FormatDragJson(const DragFigures& drag)
+{
+  char offset[32];
+  std::snprintf(offset, sizeof(offset), "%.17g", drag.offset);
+  return redov::FormatString(",\"drag\":{\"steps\":@,\"offset\":@,\"step_seconds\":@,\"cancelled\":@}", drag.steps,
+                             offset, FormatSeconds(drag.secondsPerStep), drag.cancelled ? "true" : "false");
+}
 } // namespace
 
 std::string FormatSummaryLine(const ThickenSummary& summary, const std::string& input, const std::string& output)
 {
-  return redov::FormatString(
+  if (summary.drag && summary.drag->cancelled)
+    return redov::FormatString(
+      "@: @ points, @ polygons; drag of @ steps cancelled by escape: the object is unchanged, nothing written\n", input,
+      summary.input.points, summary.input.polygons, summary.drag->steps);
+  const std::string line = redov::FormatString(
     "@: @ points, @ polygons -> @: @ points, @ polygons in @ s (load @, convert @, thicken @, "
-    "write back @, save @)\n",
+    "write back @, save @)",
     input, summary.input.points, summary.input.polygons, output, summary.output.points, summary.output.polygons,
     FormatShortSeconds(Seconds(summary, STAGE::TOTAL)), FormatShortSeconds(Seconds(summary, STAGE::LOAD)),
     FormatShortSeconds(Seconds(summary, STAGE::CONVERT)), FormatShortSeconds(Seconds(summary, STAGE::THICKEN)),
     FormatShortSeconds(Seconds(summary, STAGE::WRITE_BACK)), FormatShortSeconds(Seconds(summary, STAGE::SAVE)));
+  const std::string apply =
+    summary.applySeconds ? "; tool applied in " + FormatShortSeconds(*summary.applySeconds) + " s" : std::string();
+  return line + apply + (summary.drag ? FormatDragLine(*summary.drag) : std::string()) + "\n";
 }
 
 std::string FormatSummaryJson(const ThickenSummary& summary)
 {
   return redov::FormatString(
     "{\"input\":{\"points\":@,\"polygons\":@},\"output\":{\"points\":@,\"polygons\":@},\"seconds\":{\"load\":@,"
-    "\"convert\":@,\"thicken\":@,\"write_back\":@,\"save\":@,\"total\":@}}\n",
+    "\"convert\":@,\"thicken\":@,\"write_back\":@,\"save\":@,\"total\":@}@@}\n",
     summary.input.points, summary.input.polygons, summary.output.points, summary.output.polygons,
     FormatSeconds(Seconds(summary, STAGE::LOAD)), FormatSeconds(Seconds(summary, STAGE::CONVERT)),
     FormatSeconds(Seconds(summary, STAGE::THICKEN)), FormatSeconds(Seconds(summary, STAGE::WRITE_BACK)),
-    FormatSeconds(Seconds(summary, STAGE::SAVE)), FormatSeconds(Seconds(summary, STAGE::TOTAL)));
+    FormatSeconds(Seconds(summary, STAGE::SAVE)), FormatSeconds(Seconds(summary, STAGE::TOTAL)),
+    summary.applySeconds ? ",\"apply_seconds\":" + FormatSeconds(*summary.applySeconds) : std::string(),
+    summary.drag ? FormatDragJson(*summary.drag) : std::string());
 }
 
 } // namespace zhost

@@ -5,6 +5,7 @@
 #include "redov/command/legacycommanddata.h"
 #include "redov/command/migratedcommandhelper.h"
 #include "redov/command/modelingcontextids.h"
+#include "redov/core/moduleinit.h"
 #include "utils/meshobject_sync.h"
 #include "veriri/modelingcommand.h"
 
@@ -223,3 +224,12 @@ void UnregisterMigratedModelingCommand()
   if (Registry* commands = FindRegistry(Id(COMMAND_CLASS_REGISTRY_ID)))
     commands->EraseEntry(Id(MIGRATED_MODELING_COMMAND_ID));
 }
+
+namespace
+{
+// The host offers the command while a module of the generation that uses it (host API 23000)
+// holds the host's hybrid layer: the module loader runs this record when it acquires that layer
+// for the first such module and frees it after the last.
+ModuleInitRecord g_migratedCommandRecord(MIGRATED_COMMAND_FRAMEWORK_ID, "hostcommand/src/migratedcommand",
+                                         &RegisterMigratedModelingCommand, &UnregisterMigratedModelingCommand);
+} // namespace

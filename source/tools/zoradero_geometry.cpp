@@ -3,12 +3,19 @@
 
 #include <cmath>
 
+#include "zoradero_build.h"
+
 using namespace redov;
 
 namespace ZoraderoUtils
 {
 
-Bool AreParallel(const Vector& a, const Vector& b) { return IsNearlyZero(Cross(a, b)); }
+Bool AreParallel(const Vector& a, const Vector& b)
+{
+  if constexpr (zoradero_build::THIS_BUILD.strictTolerances)
+    return IsBelowTolerance(Cross(a, b));
+  return IsNearlyZero(Cross(a, b));
+}
 
 Bool AreCoplanar(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3)
 {
@@ -30,8 +37,20 @@ Bool IsNearlyZero(const Vector& v)
   return std::abs(v.x) <= kTolerance && std::abs(v.y) <= kTolerance && std::abs(v.z) <= kTolerance;
 }
 
-Result<void> IntersectThreePlanes(const Vector& pa, const Vector& na, const Vector& pb, const Vector& nb, const Vector& pc,
-                                  const Vector& nc, Vector& result)
+Bool IsBelowTolerance(const Vector& v)
+{
+  return std::abs(v.x) < kTolerance && std::abs(v.y) < kTolerance && std::abs(v.z) < kTolerance;
+}
+
+Bool IsZeroDirection(const Vector& direction)
+{
+  if constexpr (zoradero_build::THIS_BUILD.strictTolerances)
+    return IsBelowTolerance(direction);
+  return IsNearlyZero(direction);
+}
+
+Result<void> IntersectThreePlanes(const Vector& pa, const Vector& na, const Vector& pb, const Vector& nb,
+                                  const Vector& pc, const Vector& nc, Vector& result)
 {
   const Float64 det = Dot(na, Cross(nb, nc));
   if (det == 0.0)

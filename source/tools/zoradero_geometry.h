@@ -10,17 +10,26 @@ namespace ZoraderoUtils
 // Absolute tolerance of the parallel, coplanar and zero-vector tests.
 inline constexpr redov::Float64 kTolerance = 0.0001;
 
-// True when every component of a x b is at most 0.0001 in absolute value (a zero vector is parallel to all).
+// True when every component of a x b is at most 0.0001 in absolute value (a zero vector is parallel to all);
+// in the older host generations every component must lie strictly below 0.0001.
 redov::Bool AreParallel(const redov::Vector& a, const redov::Vector& b);
 
 // True when |(p1 - p0) . ((p2 - p0) x (p3 - p0))| is below 0.0001.
-redov::Bool AreCoplanar(const redov::Vector& p0, const redov::Vector& p1, const redov::Vector& p2, const redov::Vector& p3);
+redov::Bool AreCoplanar(const redov::Vector& p0, const redov::Vector& p1, const redov::Vector& p2,
+                        const redov::Vector& p3);
 
 // True when the unit directions of a and b have |cos| below 0.9999; a zero vector counts as distinct.
 redov::Bool IsDistinctDirection(const redov::Vector& a, const redov::Vector& b);
 
 // True when every component of v lies within 0.0001 of zero.
 redov::Bool IsNearlyZero(const redov::Vector& v);
+
+// True when every component of v lies strictly below 0.0001 in absolute value.
+redov::Bool IsBelowTolerance(const redov::Vector& v);
+
+// True when an offset direction counts as none (each vertex then moves along its own normal):
+// within 0.0001 of zero, or strictly below it in the older host generations.
+redov::Bool IsZeroDirection(const redov::Vector& direction);
 
 // The point on the planes n . x = n . p of the three (point, normal) pairs; the zero vector
 // when the normals' determinant is exactly 0. Always succeeds.

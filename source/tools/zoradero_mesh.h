@@ -194,6 +194,12 @@ private:
                                       redov::MeshValue capPolygon);
   // Moves (or splits) one corner of one border record.
   redov::Result<void> CorrectBorderCorner(const ZoraderoBorderCorner& corner, redov::IndexSet& splitVertices);
+  // The older host generations' shorter correction: every corner moves to where the offset lines
+  // (or B's offset line and the neighbour's offset plane) meet, to B's offset line point when the
+  // two source edges run parallel, and is split otherwise; nothing is skipped, nothing else tested.
+  redov::Result<void> CorrectParallelBordersShort();
+  // Moves (or splits) one corner of one border record in the shorter correction.
+  redov::Result<void> CorrectBorderCornerShort(const ZoraderoBorderCorner& corner, redov::IndexSet& splitVertices);
   // Appends a vertex that takes every map value of like and sits at position.
   redov::Result<redov::Int32> AppendSplitVertex(redov::Int32 like, const redov::Vector& position);
   // Selects every cap polygon made so far in selection.

@@ -2,6 +2,7 @@
 #include "redov/core/string.h"
 #include "redov/mesh/meshmapclass.h"
 #include "tools/zoradero_mesh.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -100,8 +101,7 @@ Result<void> ZoraderoMesh::ReplacePolygonVertex(UInt32 polygon, Int32 oldVertex,
   MeshPolygon* target = _mesh->GetPolygon(Int(polygon));
   MeshValue* vertices = target ? target->GetAllVertexPtr() : nullptr;
   if (!vertices)
-    return NullptrError(
-      FormatString("ZoraderoMesh @: null vertex pointer in ReplacePolygonVertex function", "ReplacePolygonVertex"));
+    return NullptrError(FormatString(zoradero_build::THIS_BUILD.nullVertexMessage, "ReplacePolygonVertex"));
   const Int32 count = target->GetAllVertexCount();
   for (Int32 i = 0; i < count; ++i)
   {

@@ -1,6 +1,7 @@
 // ZoraderoMesh finishing steps: normal reversal, output selections, removal of the source.
 #include "redov/core/string.h"
 #include "tools/zoradero_mesh.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -168,7 +169,8 @@ Result<void> ZoraderoMesh::UpdateMeshSelection(Bool sourceSelection, Bool offset
   // 5. Every cap polygon goes into polygon selection slot 2.
   const Int selectionCount = _mesh->GetPolygonSelectionCount();
   if (selectionCount < 2)
-    return IllegalStateError(FormatString("ZoraderoMesh @: source object has wrong number of selections.", "UpdateMeshSelection"));
+    return IllegalStateError(
+      FormatString(zoradero_build::THIS_BUILD.wrongSelectionCountMessage, "UpdateMeshSelection"));
   MeshPolygonSelection* capSlot = nullptr;
   if (selectionCount == 2)
   {

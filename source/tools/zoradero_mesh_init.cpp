@@ -3,6 +3,7 @@
 
 #include "redov/core/string.h"
 #include "tools/zoradero_mesh.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -11,7 +12,7 @@ std::atomic<Int> g_zoraderoBlockSize{1024};
 Result<void> ZoraderoMesh::CheckMesh(const char* step) const
 {
   if (!_mesh)
-    return IllegalStateError(FormatString("ZoraderoMesh @: undefined source object", step));
+    return IllegalStateError(FormatString(zoradero_build::THIS_BUILD.missingMeshMessage, step));
   return OK;
 }
 
@@ -19,7 +20,7 @@ Result<void> ZoraderoMesh::CheckMeshMaps(const char* step) const
 {
   RETURN_IF_ERROR(CheckMesh(step));
   if (_mesh->GetMeshMapCount() == 0)
-    return UnknownError(FormatString("ZoraderoMesh @: no MeshMaps found", step));
+    return UnknownError(FormatString(zoradero_build::THIS_BUILD.noMeshMapsMessage, step));
   return OK;
 }
 
@@ -44,7 +45,7 @@ Result<void> ZoraderoMesh::Initialize(MeshObjectRef mesh, const ZoraderoSettings
                                       const SelectionIndexList& selections)
 {
   if (!mesh)
-    return IllegalArgumentError(FormatString("ZoraderoMesh @: invalid MeshObjectRef argument.", "Initialize"));
+    return IllegalArgumentError(FormatString(zoradero_build::THIS_BUILD.invalidMeshReferenceMessage, "Initialize"));
   // A non-finite offset or direction would write non-finite positions into the mesh.
   if (!std::isfinite(settings.offset) || !settings.direction.IsFinite())
     return IllegalArgumentError(FormatString("ZoraderoMesh @: invalid offset argument.", "Initialize"));

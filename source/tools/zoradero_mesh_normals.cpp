@@ -5,6 +5,7 @@
 #include "redov/geom/geometryutils.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -48,7 +49,7 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
   const Int first = positions.GetCount();
   const Int recordCount = _vertexData.GetCount();
 
-  if (!ZoraderoUtils::IsNearlyZero(direction))
+  if (!ZoraderoUtils::IsZeroDirection(direction))
   {
     RETURN_IF_ERROR(positions.Resize(first + recordCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
     return ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
@@ -105,7 +106,9 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
   Vector normals[3];
   for (Int i = 0; i < count && i < 3; ++i)
     normals[i] = GetPolygonNormal(MeshValue(distinct[i]));
-  if (count == 3 && std::abs(Dot(normals[0], Cross(normals[1], normals[2]))) >= kCoplanarNormalsDeterminant)
+  // The older host generations have no three-plane rule: three normals follow the smallest angle.
+  if (zoradero_build::THIS_BUILD.hasThreePlaneRule && count == 3 &&
+      std::abs(Dot(normals[0], Cross(normals[1], normals[2]))) >= kCoplanarNormalsDeterminant)
   {
     // The corner of the three offset planes.
     Vector corner;
@@ -134,7 +137,7 @@ Result<void> ZoraderoMesh::ComputeVertexNormals()
   const char* step = "ZoraderoMesh::ComputeVertexNormals";
   RETURN_IF_ERROR(CheckMesh(step));
   if (_mesh->GetVertexCount() == 0)
-    return UnknownError(FormatString("ZoraderoMesh @: invalid vertex count in ComputeVertexNormals", step));
+    return UnknownError(FormatString(zoradero_build::THIS_BUILD.invalidVertexCountMessage, step));
   // Each vertex reads the mesh and the normal cache and writes only its own record.
   return ZoraderoBlocks::ForEachBlock(_vertexData.GetCount(), [&](Int, Int from, Int to) -> Result<void> {
     ZoraderoFanScratch scratch;

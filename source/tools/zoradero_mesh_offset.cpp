@@ -2,6 +2,7 @@
 #include "redov/core/string.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -130,8 +131,12 @@ Result<void> ZoraderoMesh::GenerateOffsetPolygons()
         RETURN_IF_ERROR(offsetPolygon.CopyFrom(sourcePolygon));
         MeshValue* vertices = offsetPolygon.GetAllVertexPtr();
         if (!vertices)
+        {
+          if constexpr (zoradero_build::HOST_API == 20017)
+            return NullptrError("ZoraderoMesh: invalid MeshValue pointer");
           return NullptrError(
             FormatString("ZoraderoMesh @: GetAllVertexPtr failed for polygon @", "GenerateOffset", source));
+        }
         const Int32 count = sourcePolygon.GetAllVertexCount();
         for (Int32 i = 0; i < count; ++i)
         {

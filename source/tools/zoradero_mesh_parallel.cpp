@@ -7,6 +7,7 @@
 #include "redov/geom/geometryutils.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 using ZoraderoUtils::AreCoplanar;
@@ -36,7 +37,7 @@ struct ZoraderoBorderCorner
   Vector neighbourOffsetEnd; // offset position of X's far end
   Bool coplanarTest = false; // the four points of the coplanarity test exist
   Vector coplanar[4];
-  Bool lengthTest = false;   // the lengths of the long-edge test exist
+  Bool lengthTest = false; // the lengths of the long-edge test exist
   Float64 lengthLimit[2] = {0.0, 0.0};
   Bool farEdgeParallel = false; // the record meeting B's other end has its offset edge parallel
 };
@@ -52,7 +53,8 @@ constexpr Float64 kDegreesPerRadian = 57.29577951308232;
 constexpr Float64 kCandidateMargin = 0.01;
 
 // Line through linePoint along lineDirection met with a plane; zero (and met false) when they do not meet.
-Vector LinePlanePoint(const Vector& linePoint, const Vector& lineDirection, const Vector& planePoint, const Vector& planeNormal, Bool& met)
+Vector LinePlanePoint(const Vector& linePoint, const Vector& lineDirection, const Vector& planePoint,
+                      const Vector& planeNormal, Bool& met)
 {
   Vector point;
   met = IntersectLinePlane(linePoint, lineDirection, planePoint, planeNormal, kTolerance, point);
@@ -60,7 +62,8 @@ Vector LinePlanePoint(const Vector& linePoint, const Vector& lineDirection, cons
 }
 
 // The point of three planes, zero when they share no single point.
-Vector ThreePlanePoint(const Vector& pa, const Vector& na, const Vector& pb, const Vector& nb, const Vector& pc, const Vector& nc)
+Vector ThreePlanePoint(const Vector& pa, const Vector& na, const Vector& pb, const Vector& nb, const Vector& pc,
+                       const Vector& nc)
 {
   Vector point;
   static_cast<void>(ZoraderoUtils::IntersectThreePlanes(pa, na, pb, nb, pc, nc, point));
@@ -69,10 +72,11 @@ Vector ThreePlanePoint(const Vector& pa, const Vector& na, const Vector& pb, con
 
 // Sum of the angles by which a corner candidate bends the two offset edges meeting at it, taken in
 // border order: the edge arriving from before (its far end and direction), then the edge leaving.
-Float64 CornerDeviation(const Vector& candidate, const Vector& beforeEnd, const Vector& beforeDirection, const Vector& afterEnd,
-                        const Vector& afterDirection)
+Float64 CornerDeviation(const Vector& candidate, const Vector& beforeEnd, const Vector& beforeDirection,
+                        const Vector& afterEnd, const Vector& afterDirection)
 {
-  return std::abs(GetAngle(candidate - beforeEnd, beforeDirection)) + std::abs(GetAngle(afterEnd - candidate, afterDirection));
+  return std::abs(GetAngle(candidate - beforeEnd, beforeDirection)) +
+         std::abs(GetAngle(afterEnd - candidate, afterDirection));
 }
 
 // Reads the neighbouring record's polygon normal, source ends and offset line ends.
@@ -117,9 +121,11 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
       Bool ownMet = false;
       Bool neighbourMet = false;
       const Vector ownCandidate = LinePlanePoint(c.farOffset, e, c.neighbourPoint, m, ownMet);
-      const Vector neighbourCandidate = LinePlanePoint(c.neighbourOffsetEnd, c.neighbourEnd - c.corner, c.ownLinePoint, n, neighbourMet);
+      const Vector neighbourCandidate =
+        LinePlanePoint(c.neighbourOffsetEnd, c.neighbourEnd - c.corner, c.ownLinePoint, n, neighbourMet);
       auto deviation = [&](const Vector& w) {
-        return c.atStart ? CornerDeviation(w, c.neighbourOffsetEnd, g, c.farOffset, e) : CornerDeviation(w, c.farOffset, e, c.neighbourOffsetEnd, g);
+        return c.atStart ? CornerDeviation(w, c.neighbourOffsetEnd, g, c.farOffset, e)
+                         : CornerDeviation(w, c.farOffset, e, c.neighbourOffsetEnd, g);
       };
       // At a the own candidate is tried first, at b the neighbour's. A candidate that does not
       // exist is not compared (its holder would be the world origin), and neither is one that bends
@@ -127,7 +133,9 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
       // nearly one (a bent polygon's own corner), a line meets the other plane far along the edge
       // and would fold or collapse the offset border there.
       const Float64 cornerDeviation = deviation(v);
-      auto usable = [&](Bool exists, const Vector& w) { return exists && deviation(w) < cornerDeviation + kCandidateMargin; };
+      auto usable = [&](Bool exists, const Vector& w) {
+        return exists && deviation(w) < cornerDeviation + kCandidateMargin;
+      };
       const Vector& first = c.atStart ? ownCandidate : neighbourCandidate;
       const Vector& second = c.atStart ? neighbourCandidate : ownCandidate;
       const Bool firstUsable = usable(c.atStart ? ownMet : neighbourMet, first);
@@ -196,6 +204,8 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
 
 Result<void> ZoraderoMesh::CorrectParallelBorders()
 {
+  if constexpr (zoradero_build::THIS_BUILD.shortBorderCorrection)
+    return CorrectParallelBordersShort();
   const Float64 d = _offset;
   IndexSet splitVertices;
 
@@ -319,6 +329,69 @@ Result<void> ZoraderoMesh::CorrectParallelBorders()
       c.farEdgeParallel = edgeStaysParallel(j, 0, p0, q0);
       RETURN_IF_ERROR(CorrectBorderCorner(c, splitVertices));
     }
+  }
+  return OK;
+}
+
+Result<void> ZoraderoMesh::CorrectBorderCornerShort(const ZoraderoBorderCorner& c, IndexSet& splitVertices)
+{
+  // The two offset lines meet, or else B's offset line meets the neighbour's offset plane.
+  Vector meeting;
+  if (IntersectLines(c.ownLinePoint, c.direction, c.neighbourPoint, c.neighbourDirection, kTolerance, meeting) ||
+      IntersectLinePlane(c.ownLinePoint, c.direction, c.neighbourPoint, c.neighbourNormal, kTolerance, meeting))
+    return MoveVertex(c.offsetVertex, meeting);
+  // Collinear source edges: the corner sits on B's own offset line.
+  if (AreParallel(c.direction, c.neighbourDirection))
+    return MoveVertex(c.offsetVertex, c.ownLinePoint);
+  // Otherwise split the corner, once per source vertex.
+  if (splitVertices.Contains(UInt32(c.vertex)))
+    return OK;
+  ASSIGN_OR_RETURN(const Int32 splitVertex, AppendSplitVertex(c.offsetVertex, c.ownLinePoint));
+  _borderData[c.record]._vertices[c.vertexEntry] = UInt32(splitVertex);
+  RETURN_IF_ERROR(_borderData[Int(c.neighbour)].Append(splitVertex, std::minmax(c.vertex, c.offsetVertex)));
+  return splitVertices.Insert(UInt32(c.vertex));
+}
+
+Result<void> ZoraderoMesh::CorrectParallelBordersShort()
+{
+  const Float64 d = _offset;
+  IndexSet splitVertices;
+  // One corner of record i: its source vertex at entry 0 (a) or 3 (b) and the neighbour meeting it
+  // there; a missing neighbour or offset vertex leaves the corner unchanged.
+  auto correctCorner = [&](Int i, Bool atStart) -> Result<void> {
+    const ZoraderoBorderData& border = _borderData[i];
+    const Int32 a = Int32(border._vertices[0]);
+    const Int32 b = Int32(border._vertices[3]);
+    const Int32 vertex = atStart ? a : b;
+    const Int32 offsetVertex = GetOffsetVertex(vertex);
+    const UInt32 neighbour = FindBorderByVertex(UInt32(i), border._baseVertices[atStart ? 0 : 3]);
+    if (offsetVertex < 0 || neighbour == kNoRecord)
+      return OK;
+    const ZoraderoBorderData& other = _borderData[Int(neighbour)];
+    const Vector r0 = GetPosition(Int32(other._vertices[0]));
+    const Vector r3 = GetPosition(Int32(other._vertices[3]));
+    ZoraderoBorderCorner c;
+    c.record = i;
+    c.neighbour = neighbour;
+    c.atStart = atStart;
+    c.vertexEntry = atStart ? 1 : 2;
+    c.vertex = vertex;
+    c.offsetVertex = offsetVertex;
+    c.corner = GetPosition(vertex);
+    c.direction = GetPosition(b) - GetPosition(a);
+    c.normal = GetBorderNormal(UInt32(i));
+    c.ownLinePoint = c.corner + c.normal * d;
+    c.neighbourNormal = _mesh->CalculatePolygonNormal(other._polygon, true, 0);
+    c.neighbourPoint = (atStart ? r0 : r3) + c.neighbourNormal * d;
+    c.neighbourDirection = r3 - r0;
+    return CorrectBorderCornerShort(c, splitVertices);
+  };
+
+  const Int recordCount = _borderData.GetCount();
+  for (Int i = 0; i < recordCount; ++i)
+  {
+    RETURN_IF_ERROR(correctCorner(i, true));
+    RETURN_IF_ERROR(correctCorner(i, false));
   }
   return OK;
 }

@@ -3,6 +3,8 @@
 #include "redov/core/newobj.h"
 #include "redov/core/profiling.h"
 #include "utils/modulestrings.h"
+#include "veriri/meshobjectwrapper.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -134,7 +136,22 @@ Result<void> PolyMeshState::SetSource(BaseObject* object)
   return OK;
 }
 
-Result<MeshObjectRef&> PolyMeshState::GetMeshObject() { return _object; }
+Result<MeshObjectRef&> PolyMeshState::GetMeshObject()
+{
+  // A mesh-object wrapper's own mesh answers for it where the host generation has wrappers.
+  if constexpr (zoradero_build::THIS_BUILD.hasMeshObjectWrapper)
+  {
+    BaseObject* source = GetSource();
+    if (source && source->GetType() == OmeshObjectWrapper)
+    {
+      MeshObjectWrapperData* data = dynamic_cast<MeshObjectWrapperData*>(source->GetNodeData());
+      if (!data)
+        return IllegalArgumentError("PolyMeshState::GetMeshObject: MeshObjectWrapper not found");
+      return data->_mesh;
+    }
+  }
+  return _object;
+}
 
 Result<PolyMeshState*> NewPolyMeshState()
 {

@@ -37,7 +37,9 @@ public:
   // Nothing changes without a source link or when the link already points at object. Always succeeds.
   redov::Result<void> SetSource(BaseObject* object);
 
-  // The state's mesh reference itself (which may be null). Always succeeds.
+  // The state's mesh reference itself (which may be null). In the older host generations a source
+  // that is a mesh-object wrapper answers the reference in its node data instead, and a wrapper
+  // without node data fails with an illegal-argument error.
   redov::Result<redov::MeshObjectRef&> GetMeshObject();
 
   redov::BaseArray<MapSyncInfo*> _mapSyncInfo; // owned, one per carried tag (or tag part)

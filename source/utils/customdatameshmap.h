@@ -1,4 +1,4 @@
-// CustomDataMeshMapClass: the generic mesh-map class "net.zidavirav.mesh.meshmapclass.generic".
+// CustomDataMeshMapClass: the generic mesh-map class ("net.zidavirav.mesh.meshmapclass.generic").
 // Each instance serves one custom data tag class as a mesh-map class, handing the value type,
 // the default and the interpolations to that class through delegates.
 #pragma once
@@ -6,9 +6,13 @@
 #include "redov/core/delegate.h"
 #include "redov/core/objectclass.h"
 #include "redov/mesh/meshmapclass.h"
+#include "zoradero_build.h"
 
-// Id of the generic mesh-map class.
-inline const char* const CUSTOMDATAMESHMAPCLASS_ID = "net.zidavirav.mesh.meshmapclass.generic";
+// Id of the generic mesh-map class: the build's own where it names one (the Windows build for host
+// API 20017 has another), else the reference build's.
+inline const char* const CUSTOMDATAMESHMAPCLASS_ID = zoradero_build::THIS_BUILD.genericMeshMapClassId
+                                                       ? zoradero_build::THIS_BUILD.genericMeshMapClassId
+                                                       : zoradero_build::GENERIC_MESHMAPCLASS_ID_21000;
 
 class CustomDataMeshMapClass : public redov::ClassObject, public redov::MeshMapClassInterface
 {

@@ -9,6 +9,7 @@
 #include "redov/mesh/meshmapcontainer.h"
 #include "redov/mesh_misc/customdatatagclass.h"
 #include "veriri/library.h"
+#include "zoradero_build.h"
 
 class BaseTag;
 
@@ -16,6 +17,11 @@ class BaseTag;
 inline constexpr Int32 CUSTOMDATATAGLIB_REGISTRATION = 17;
 // Header value of the library's table.
 inline constexpr Int32 CUSTOMDATATAGLIB_HEADER = 1000;
+
+// True when this build carries custom data tags. The conversion calls the functions below only behind
+// it (if constexpr), so a build without custom data (19064) links none of the subsystem's units.
+inline constexpr redov::Bool CARRIES_CUSTOMDATA =
+  zoradero_build::THIS_BUILD.customData != zoradero_build::CustomDataPart::NONE;
 
 namespace CustomDataTagLib
 {

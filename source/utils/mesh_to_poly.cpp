@@ -8,12 +8,14 @@
 #include "redov/core/parallelfor.h"
 #include "redov/core/profiling.h"
 #include "redov/mesh/meshvaluetypes.h"
+#include "utils/debugpreferences.h"
 #include "utils/mesh_to_poly_animation.h"
 #include "utils/mesh_to_poly_maps.h"
 #include "utils/mesh_to_poly_positions.h"
 #include "utils/mesh_to_poly_selections.h"
 #include "utils/ngon_edge_codes.h"
 #include "veriri/preferences.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -353,15 +355,6 @@ Result<void> ConvertNgons(const PolygonWriter& writer, const BaseArray<UInt32>& 
   return OK;
 }
 
-// True when the host preferences switch the dump of translation tables on.
-Bool TranslationDumpEnabled()
-{
-  const BaseContainer* prefs = GetPreferencesContainer();
-  const BaseContainer* debug = prefs ? prefs->GetContainerInstance(PREFS_DEBUG) : nullptr;
-  return debug && debug->GetId() == PREFS_DEBUG && debug->GetBool(PREFS_DEBUG_ENABLE) &&
-         debug->GetBool(PREFS_DEBUG_TRANSLATION);
-}
-
 // Prints the mesh, the written polygons and the polygon and edge tables on the host console.
 Result<void> DumpPolygonTranslation(const MeshObjectInterface& mesh, const PolygonObject& obj,
                                     const MeshTranslation& translation, Bool edges)
@@ -425,10 +418,17 @@ Result<void> ConvertMeshToPolyObject(BaseDocument* doc, BaseThread* thread, Mesh
 {
   constexpr const char* function = "ConvertMeshToPolyObject";
   ProfilingScope profile(g_convertProfile);
+  // The oldest host generation converts only within a document.
+  if (zoradero_build::HOST_API == 19064 && !doc)
+    return IllegalArgumentError(FormatString("@: invalid BaseDocument", function));
   if (!obj)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject", function));
   if (mesh.GetMeshMapCount() == 0)
     return OK;
+  // Read before anything is written, so that unreadable modeling options leave the object as it was.
+  ASSIGN_OR_RETURN(const Bool dumpTables,
+                   ConversionDumpSwitch(doc, PREFS_DEBUG_TRANSLATION,
+                                        "@: unable to get modeling options for current document", "ConvertPolygons"));
   MeshMap* map = Int(positionMap) < mesh.GetMeshMapCount() ? mesh.GetMeshMap(Int(positionMap)) : nullptr;
   if (!map)
     return IllegalArgumentError(FormatString("@: invalid position MeshMap index @", function, positionMap));
@@ -452,7 +452,12 @@ Result<void> ConvertMeshToPolyObject(BaseDocument* doc, BaseThread* thread, Mesh
   if (StopRequested(thread))
     return ThreadInterruption(function);
 
-  ASSIGN_OR_RETURN(AnimationTrackHandle savedTrack, ClonePointAnimationTrack(obj));
+  // The oldest host generation has no point-level animation to carry across.
+  AnimationTrackHandle savedTrack;
+  if constexpr (zoradero_build::THIS_BUILD.hasPointLevelAnimation)
+  {
+    ASSIGN_OR_RETURN(savedTrack, ClonePointAnimationTrack(obj));
+  }
   if (!obj->ResizeObject(pointCount, objectPolygonCount, -1, 6))
     return OutOfMemoryError(FormatString("@: call to ResizeObject failed", function));
   PassProfilingPoint(g_markResize);
@@ -465,8 +470,8 @@ Result<void> ConvertMeshToPolyObject(BaseDocument* doc, BaseThread* thread, Mesh
   PassProfilingPoint(g_markVertices);
 
   if (objectPolygonCount != 0)
-    RETURN_IF_ERROR(
-      ConvertPolygons(thread, mesh, obj, *map, counts.perPolygon, static_cast<MeshValue>(counts.ngonCount), state));
+    RETURN_IF_ERROR(ConvertPolygons(thread, mesh, obj, *map, counts.perPolygon,
+                                    static_cast<MeshValue>(counts.ngonCount), state, dumpTables));
   else
     RETURN_IF_ERROR(ClearNgonRecords(obj, function));
   PassProfilingPoint(g_markPolygons);
@@ -478,7 +483,8 @@ Result<void> ConvertMeshToPolyObject(BaseDocument* doc, BaseThread* thread, Mesh
   }
   RETURN_IF_ERROR(ConvertMeshMapsToTags(doc, thread, mesh, obj, state));
   PassProfilingPoint(g_markMaps);
-  RETURN_IF_ERROR(RemapPointAnimation(mesh, obj, std::move(savedTrack)));
+  if constexpr (zoradero_build::THIS_BUILD.hasPointLevelAnimation)
+    RETURN_IF_ERROR(RemapPointAnimation(mesh, obj, std::move(savedTrack)));
 
   obj->Message(MSG_UPDATE);
   PassProfilingPoint(g_markUpdate);
@@ -501,7 +507,8 @@ Result<void> ConvertVertices(MeshObjectInterface& mesh, PolygonObject* obj, Mesh
 }
 
 Result<void> ConvertPolygons(BaseThread* thread, MeshObjectInterface& mesh, PolygonObject* obj, MeshMap& positionMap,
-                             const BaseArray<UInt32>& pieceCounts, const MeshValue& ngonCount, PolyMeshState& state)
+                             const BaseArray<UInt32>& pieceCounts, const MeshValue& ngonCount, PolyMeshState& state,
+                             Bool dumpTables)
 {
   constexpr const char* function = "ConvertPolygons";
   ProfilingScope profile(g_polygonsProfile);
@@ -543,7 +550,7 @@ Result<void> ConvertPolygons(BaseThread* thread, MeshObjectInterface& mesh, Poly
   if (StopRequested(thread))
     return ThreadCancelledError(FormatString("@: user interruption", function));
 
-  if (TranslationDumpEnabled())
+  if (dumpTables)
   {
     RETURN_IF_ERROR(DumpPolygonTranslation(mesh, *obj, translation, edges));
     PassProfilingPoint(g_markDump);

@@ -21,7 +21,10 @@
 // center and halfSize receive the bounding box of the points when both are given. A mesh without
 // maps leaves the object alone. Fails on a null obj, a positionMap beyond the maps or malformed
 // polygons (illegal argument), a stop request (thread cancelled), lack of memory and failed host calls;
-// the object may then be partly written, the state and the mesh stay as they are.
+// the object may then be partly written, the state and the mesh stay as they are. In the older host
+// generations unreadable modeling options of a given document fail (unknown error) before anything
+// is written; the oldest fails without a document (illegal argument) and carries no point-level
+// animation.
 redov::Result<void> ConvertMeshToPolyObject(BaseDocument* doc, BaseThread* thread, redov::MeshObjectInterface& mesh,
                                             PolygonObject* obj, PolyMeshState& state, redov::Vector* center,
                                             redov::Vector* halfSize, redov::MeshValue positionMap, redov::Bool fromMesh,
@@ -42,7 +45,8 @@ redov::Result<void> ConvertVertices(redov::MeshObjectInterface& mesh, PolygonObj
 // obj holds the pieces' total of polygons and the translation lists are sized. Fails on a stop
 // request, lack of memory, when the host refuses the n-gon records or the polygon array, and
 // (illegal argument) on a polygon or tessellation naming a vertex without a point, or n-gons in an
-// object of more polygons than an n-gon edge code can name.
+// object of more polygons than an n-gon edge code can name. With dumpTables the tables are printed
+// on the host console.
 redov::Result<void> ConvertPolygons(BaseThread* thread, redov::MeshObjectInterface& mesh, PolygonObject* obj,
                                     redov::MeshMap& positionMap, const redov::BaseArray<redov::UInt32>& pieceCounts,
-                                    const redov::MeshValue& ngonCount, PolyMeshState& state);
+                                    const redov::MeshValue& ngonCount, PolyMeshState& state, redov::Bool dumpTables);

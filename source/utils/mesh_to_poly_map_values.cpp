@@ -269,8 +269,11 @@ Result<void> WriteCornerCustomData(const MapWriteSource& source, BaseTag& tag)
   return ForEachPolygonCorner(source, source.polygonCount, [&](Int q, const void* const* values, Bool) -> Result<void> {
     for (Int32 j = 0; j < 4; ++j)
     {
-      if (values[j])
-        CustomDataTagLib::SetValue(&tag, values[j], static_cast<Int32>(q), j);
+      if constexpr (CARRIES_CUSTOMDATA)
+      {
+        if (values[j])
+          CustomDataTagLib::SetValue(&tag, values[j], static_cast<Int32>(q), j);
+      }
     }
     return OK;
   });

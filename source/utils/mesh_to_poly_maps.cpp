@@ -10,6 +10,7 @@
 #include "veriri/character.h"
 #include "veriri/preferences.h"
 #include "veriri/sdstag.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -156,20 +157,28 @@ Result<void> FindTagStorage(PolygonObject* polyObject, BaseTag* tag, Int32 tagTy
     case Tsoftselection:
     case Tvertexcolor: FindVariableTagStorage(tag, storage); return OK;
     case Tsds: FindSubdivisionStorage(tag, info.index, storage); return OK;
-    case Tweights: return FindJointStorage(polyObject, tag, info.index, weightBuffer, storage);
-    case Tposemorph: FindMorphStorage(tag, info, storage); return OK;
+    case Tweights: RETURN_IF_ERROR(FindJointStorage(polyObject, tag, info.index, weightBuffer, storage)); break;
+    case Tposemorph: FindMorphStorage(tag, info, storage); break;
     default:
       if (custom)
         return OK;
       return IllegalArgumentError(FormatString("@: invalid tag type (@)", kRecordFunction, tagType));
   }
+  // A joint beyond the tag's joints or a missing morph or node writes nothing; the oldest host
+  // generation refuses such a record instead.
+  if (zoradero_build::HOST_API == 19064 && !storage.writable)
+    return IllegalArgumentError(FormatString("@: invalid tag data", kRecordFunction));
+  return OK;
 }
 
 // True when a record of this kind still writes into an object without polygons: only point-wise data.
 Bool WritesWithoutPolygons(Int32 tagType, const BaseTag& tag, Bool custom)
 {
-  if (custom)
-    return CustomDataTagLib::GetDataMode(&tag) == static_cast<Int32>(CUSTOMDATATAG_MODE::VERTEX);
+  if constexpr (CARRIES_CUSTOMDATA)
+  {
+    if (custom)
+      return CustomDataTagLib::GetDataMode(&tag) == static_cast<Int32>(CUSTOMDATATAG_MODE::VERTEX);
+  }
   switch (tagType)
   {
     case Tuvw:
@@ -261,22 +270,28 @@ Result<void> WritePerCorner(const MapWriteSource& source, BaseTag* tag, Int32 ta
 Result<void> WriteCustomData(BaseThread* thread, const MeshObjectInterface& mesh, const MeshMap& map, BaseTag* tag,
                              const PolygonObject& polyObject, const MeshTranslation& translation, Bool disjoint)
 {
-  constexpr Int32 kPerCorner = static_cast<Int32>(CUSTOMDATATAG_MODE::POLYVERTEX);
-  if (CustomDataTagLib::GetDataMode(tag) == kPerCorner || disjoint)
-  {
-    const CPolygon* polygons = polyObject.GetPolygonR();
-    if (!polygons && polyObject.GetPolygonCount() > 0)
-      return UnknownError(FormatString("@: call to GetPolygonR failed", kRecordFunction));
-    RETURN_IF_ERROR(CustomDataTagLib::SwitchDataMode(tag, kPerCorner));
-    RETURN_IF_ERROR(ConvertDisjointCustomData(
-      thread, mesh, &map, tag, static_cast<UInt32>(polyObject.GetPolygonCount()), polygons, translation));
-    PassProfilingPoint(g_markFirstLoops);
+  // Custom data tags reach this step only in builds that carry them.
+  if constexpr (!CARRIES_CUSTOMDATA)
     return OK;
+  else
+  {
+    constexpr Int32 kPerCorner = static_cast<Int32>(CUSTOMDATATAG_MODE::POLYVERTEX);
+    if (CustomDataTagLib::GetDataMode(tag) == kPerCorner || disjoint)
+    {
+      const CPolygon* polygons = polyObject.GetPolygonR();
+      if (!polygons && polyObject.GetPolygonCount() > 0)
+        return UnknownError(FormatString("@: call to GetPolygonR failed", kRecordFunction));
+      RETURN_IF_ERROR(CustomDataTagLib::SwitchDataMode(tag, kPerCorner));
+      RETURN_IF_ERROR(ConvertDisjointCustomData(
+        thread, mesh, &map, tag, static_cast<UInt32>(polyObject.GetPolygonCount()), polygons, translation));
+      PassProfilingPoint(g_markFirstLoops);
+      return OK;
+    }
+    ASSIGN_OR_RETURN(MeshMapContainer * storage, CustomDataTagLib::GetData(tag));
+    ASSIGN_OR_RETURN(MeshMap * target, storage->GetWritableMeshMap());
+    RETURN_IF_ERROR(target->CopyFrom(map));
+    return storage->Resize(polyObject.GetPointCount());
   }
-  ASSIGN_OR_RETURN(MeshMapContainer * storage, CustomDataTagLib::GetData(tag));
-  ASSIGN_OR_RETURN(MeshMap * target, storage->GetWritableMeshMap());
-  RETURN_IF_ERROR(target->CopyFrom(map));
-  return storage->Resize(polyObject.GetPointCount());
 }
 
 } // namespace

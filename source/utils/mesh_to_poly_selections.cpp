@@ -4,6 +4,7 @@
 
 #include "redov/core/hashmap.h"
 #include "veriri/selectiontag.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -12,6 +13,15 @@ namespace
 
 // Highest object polygon whose four edge numbers fit into an Int32.
 constexpr Int32 kMaxEdgePolygon = (std::numeric_limits<Int32>::max() - 3) / 4;
+
+// The 20017 host generation writes back whatever tag record names a slot from 1 on, and only into a
+// mesh that holds all the standard slots.
+constexpr Bool kAnyTagSlot = zoradero_build::HOST_API == 20017;
+// The first mesh selection slot, per kind, that a selection tag's record may name: the slots below
+// hold the current, hidden and shading-break selections.
+constexpr Int kFirstVertexTagSlot = kAnyTagSlot ? 1 : 2;
+constexpr Int kFirstEdgeTagSlot = kAnyTagSlot ? 1 : 4;
+constexpr Int kFirstPolygonTagSlot = kAnyTagSlot ? 1 : 2;
 
 // Which kinds of mesh selection take part in the write-back.
 struct TakingPart
@@ -38,15 +48,15 @@ Result<void> ConvertSelectionTags(MeshObjectInterface& mesh, PolygonObject* poly
     if (!tag)
       continue;
     const Int k = record->selectionIndex;
-    if (record->tagType == Tpointselection && part.vertices && HasAnyFlag(flags, SYNCFLAGS::SEL_V_USER) && k > 1 &&
-        k < mesh.GetVertexSelectionCount())
+    if (record->tagType == Tpointselection && part.vertices && HasAnyFlag(flags, SYNCFLAGS::SEL_V_USER) &&
+        k >= kFirstVertexTagSlot && k < mesh.GetVertexSelectionCount())
       RETURN_IF_ERROR(ConvertVertexSelection(mesh, polyObject, positionMap, state, *mesh.GetVertexSelection(k),
                                              tag->GetBaseSelect()));
-    else if (record->tagType == Tedgeselection && part.edges && HasAnyFlag(flags, SYNCFLAGS::SEL_E_USER) && k > 3 &&
-             k < mesh.GetEdgeSelectionCount())
+    else if (record->tagType == Tedgeselection && part.edges && HasAnyFlag(flags, SYNCFLAGS::SEL_E_USER) &&
+             k >= kFirstEdgeTagSlot && k < mesh.GetEdgeSelectionCount())
       RETURN_IF_ERROR(ConvertEdgeSelection(mesh, polyObject, state, *mesh.GetEdgeSelection(k), tag->GetBaseSelect()));
     else if (record->tagType == Tpolygonselection && part.polygons && HasAnyFlag(flags, SYNCFLAGS::SEL_P_USER) &&
-             k >= 2 && k < mesh.GetPolygonSelectionCount())
+             k >= kFirstPolygonTagSlot && k < mesh.GetPolygonSelectionCount())
       RETURN_IF_ERROR(ConvertPolygonSelection(polyObject, state, *mesh.GetPolygonSelection(k), tag->GetBaseSelect()));
   }
   return OK;
@@ -87,6 +97,9 @@ Result<void> ConvertSelections(MeshObjectInterface& mesh, PolygonObject* polyObj
 {
   constexpr const char* function = "ConvertSelections";
   if (mesh.GetVertexSelectionCount() <= 1 && mesh.GetEdgeSelectionCount() <= 2 && mesh.GetPolygonSelectionCount() <= 1)
+    return OK;
+  if (kAnyTagSlot &&
+      (mesh.GetVertexSelectionCount() < 2 || mesh.GetEdgeSelectionCount() < 4 || mesh.GetPolygonSelectionCount() < 2))
     return OK;
   if (!polyObject)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject", function));

@@ -8,6 +8,8 @@
 #include "redov/core/hashmap.h"
 #include "redov/core/string.h"
 #include "utils/poly_to_mesh.h"
+#include "veriri/meshobjectwrapper.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -107,6 +109,12 @@ Result<void> FillNewState(BaseDocument* doc, PolygonObject* object, Bool convert
   state._flags = flags;
   if (!convert || state._object)
     return OK;
+  // In the oldest host generation a mesh-object wrapper's own mesh serves (GetMeshObject answers it).
+  if constexpr (zoradero_build::HOST_API == 19064)
+  {
+    if (object->GetType() == OmeshObjectWrapper)
+      return OK;
+  }
   Result<MeshObjectRef> mesh = MeshObjectRef::Create();
   if (mesh.IsError())
     return OutOfMemoryError();
@@ -135,7 +143,8 @@ Result<PolyMeshState*> LookUpPolyMeshState(BaseDocument* doc, PolygonObject* obj
   created = false;
   if (!object)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject", function));
-  if (HasAnyFlag(flags, SYNCFLAGS::STATE_IMMEDIATE))
+  // The oldest host generation caches every state.
+  if (zoradero_build::THIS_BUILD.hasImmediateStates && HasAnyFlag(flags, SYNCFLAGS::STATE_IMMEDIATE))
   {
     if (!create)
       return static_cast<PolyMeshState*>(nullptr);
@@ -143,6 +152,16 @@ Result<PolyMeshState*> LookUpPolyMeshState(BaseDocument* doc, PolygonObject* obj
     return MakeFreeStandingState(doc, object, convert, flags);
   }
   ASSIGN_OR_RETURN(const UInt64 key, GetPolyMeshStateKey(object));
+  // The oldest host generation needs a document for a new state. It is checked before anything is
+  // inserted: an empty state left in the cache would be thickened and written back later, wiping
+  // the object. A cached state is still returned without one.
+  if (zoradero_build::HOST_API == 19064 && !doc)
+  {
+    ASSIGN_OR_RETURN(PolyMeshState * cached, FindOrInsertState(function, key, object, false, created));
+    if (cached || !create)
+      return cached;
+    return IllegalArgumentError(FormatString("@: invalid BaseDocument", function));
+  }
   ASSIGN_OR_RETURN(PolyMeshState * state, FindOrInsertState(function, key, object, create, created));
   if (!created)
     return state;
@@ -268,8 +287,16 @@ Result<UInt64> GetPolyMeshStateKey(BaseList2D* object)
   return key;
 }
 
+Result<void> CheckStateFunctionOffered(const char* function)
+{
+  if constexpr (zoradero_build::HOST_API == 20017)
+    return FunctionNotImplementedError(FormatString("@: not offered by this host generation", function));
+  return OK;
+}
+
 Result<BaseArray<PolyMeshState*>> GetPolyMeshStatesFromObjects(BaseDocument* doc, AtomArray* objects, SYNCFLAGS flags)
 {
+  RETURN_IF_ERROR(CheckStateFunctionOffered("GetPolyMeshStatesFromObjects"));
   if (!objects)
     return IllegalArgumentError(FormatString("@: invalid objects argument", "GetPolyMeshStatesFromObjects"));
   BaseArray<PolyMeshState*> states;
@@ -280,6 +307,7 @@ Result<BaseArray<PolyMeshState*>> GetPolyMeshStatesFromObjects(BaseDocument* doc
 Result<BaseArray<PolyMeshState*>> GetPolyMeshStatesFromSelection(BaseDocument* doc, SYNCFLAGS flags)
 {
   constexpr const char* function = "GetPolyMeshStatesFromSelection";
+  RETURN_IF_ERROR(CheckStateFunctionOffered(function));
   if (!doc)
     return IllegalArgumentError(FormatString("@: invalid BaseDocument argument", function));
   AtomArray* objects = AtomArray::Alloc();
@@ -297,6 +325,7 @@ Result<BaseArray<PolyMeshState*>> GetPolyMeshStatesFromSelection(BaseDocument* d
 Result<PolyMeshState*> ChangeSourceOnPolyMeshState(PolygonObject* object, PolyMeshState* state)
 {
   constexpr const char* function = "ChangeSourceOnPolyMeshState";
+  RETURN_IF_ERROR(CheckStateFunctionOffered(function));
   if (!state)
     return IllegalArgumentError(FormatString("@: invalid PolyMeshState argument", function));
   if (!object)
@@ -322,6 +351,7 @@ Result<PolyMeshState*> ChangeSourceOnPolyMeshState(PolygonObject* object, PolyMe
 Result<void> ReindexPolyMeshStateTags(BaseDocument* doc, PolygonObject* object)
 {
   constexpr const char* function = "ReindexPolyMeshStateTags";
+  RETURN_IF_ERROR(CheckStateFunctionOffered(function));
   ASSIGN_OR_RETURN(PolyMeshState * state, GetPolyMeshState(doc, object, false, false, SYNCFLAGS::SYNCFLAGS_ALL));
   if (!state)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject argument", function));
@@ -339,6 +369,7 @@ Result<void> ReindexPolyMeshStateTags(BaseDocument* doc, PolygonObject* object)
 Result<void> RelinkPolyMeshStateTags(BaseDocument*, PolyMeshState* state, PolygonObject* object)
 {
   constexpr const char* function = "RelinkPolyMeshStateTags";
+  RETURN_IF_ERROR(CheckStateFunctionOffered(function));
   if (!state)
     return IllegalArgumentError(FormatString("@: invalid PolyMeshState argument", function));
   if (!object)
@@ -376,6 +407,7 @@ Result<void> ReleasePolyMeshState(PolyMeshState*& state, Bool dropMesh)
 
 Result<void> ReleasePolyMeshStates(BaseArray<PolyMeshState*>& states)
 {
+  RETURN_IF_ERROR(CheckStateFunctionOffered("ReleasePolyMeshStates"));
   for (Int i = states.GetCount() - 1; i >= 0; --i)
   {
     PolyMeshState* state = states[i];

@@ -68,6 +68,12 @@ void FreePolyMeshStateCache();
 // Number of states in the cache.
 redov::Int GetPolyMeshStateCacheCount();
 
+// Succeeds, except in the 20017 host generation, whose conversion offers only GetPolyMeshState,
+// GetPolyMeshStateKey, the cache and the write-back and release of one state: there the functions
+// for lists of states and for moving or re-linking a state fail with a function-not-implemented
+// error naming function.
+redov::Result<void> CheckStateFunctionOffered(const char* function);
+
 // --- Write-back and release ---
 
 // Writes state's mesh back into its source by the mesh's change flags: geometry changed, the full

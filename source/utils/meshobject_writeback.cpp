@@ -4,6 +4,7 @@
 #include "utils/mesh_to_poly.h"
 #include "utils/mesh_to_poly_selections.h"
 #include "utils/meshobject_sync.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
@@ -16,7 +17,9 @@ REDOV_PROFILING_FUNCTION(g_syncStateProfile, kUnit, "SyncPolyMeshState");
 REDOV_PROFILING_FUNCTION(g_syncStatesProfile, kUnit, "SyncPolyMeshStates");
 
 // Writes only the mesh's selections, hidden states and edge breaks into source; false when the
-// mesh has no position map to read them against (then nothing is written).
+// mesh has no position map to read them against (then nothing is written). Every generation sets
+// the object's polygon count first: without it the last mesh polygon's selection would be lost. The
+// oldest host generation does not mark the object dirty here.
 Result<Bool> WriteSelections(MeshObjectInterface& mesh, PolygonObject* source, PolyMeshState& state)
 {
   MeshMap* positionMap = mesh.GetMeshMap(0);
@@ -25,8 +28,11 @@ Result<Bool> WriteSelections(MeshObjectInterface& mesh, PolygonObject* source, P
   if (state._translation._objectPolygonCount == 0)
     state._translation._objectPolygonCount = source->GetPolygonCount();
   RETURN_IF_ERROR(ConvertSelections(mesh, source, *positionMap, state));
-  source->SetDirty(DIRTYFLAGS::DATA);
-  source->SetDirty(DIRTYFLAGS::SELECT);
+  if constexpr (zoradero_build::HOST_API != 19064)
+  {
+    source->SetDirty(DIRTYFLAGS::DATA);
+    source->SetDirty(DIRTYFLAGS::SELECT);
+  }
   return true;
 }
 
@@ -82,10 +88,13 @@ Result<void> SyncPolyMeshState(BaseDocument* doc, BaseThread* thread, PolyMeshSt
   if (mesh)
   {
     PolygonObject* polygonSource = static_cast<PolygonObject*>(source);
+    const Bool selectionsOnly = !mesh->IsGeometryChanged() && mesh->IsSelectionChanged();
     ASSIGN_OR_RETURN(const Bool written, WriteMesh(doc, thread, *mesh, polygonSource, *state));
     if (written)
     {
-      state->_dataDirtyCount = static_cast<Int32>(source->GetDirty(DIRTYFLAGS::DATA));
+      // After a selection-only write-back the oldest host generation refreshes only the select count.
+      if (!(zoradero_build::HOST_API == 19064 && selectionsOnly))
+        state->_dataDirtyCount = static_cast<Int32>(source->GetDirty(DIRTYFLAGS::DATA));
       state->_selectDirtyCount = static_cast<Int32>(source->GetDirty(DIRTYFLAGS::SELECT));
     }
     mesh->ClearChangeFlags(MESHCHANGEFLAGS::GEOMETRY | MESHCHANGEFLAGS::SELECTION);
@@ -97,6 +106,7 @@ Result<void> SyncPolyMeshState(BaseDocument* doc, BaseThread* thread, PolyMeshSt
 
 Result<void> SyncPolyMeshStates(BaseDocument* doc, BaseArray<PolyMeshState*>& states, const SYNCFLAGS flags)
 {
+  RETURN_IF_ERROR(CheckStateFunctionOffered("SyncPolyMeshStates"));
   ProfilingScope profile(g_syncStatesProfile);
   // Every undo entry goes in before the first object changes.
   for (Int i = 0; i < states.GetCount(); ++i)

@@ -11,6 +11,7 @@
 #include "veriri/animation.h"
 #include "veriri/modeling.h"
 #include "veriri/preferences.h"
+#include "zoradero_build.h"
 
 namespace redov
 {
@@ -423,6 +424,9 @@ Result<void> ConvertPlainPolygons(const PolygonSource& source, MeshObjectInterfa
 Result<void> ConvertPolyToMeshObject(BaseDocument* doc, PolygonObject* obj, MeshObjectRef& mesh, PolyMeshState& state)
 {
   ProfilingScope profile(g_convertPolyToMeshProfile);
+  // The oldest host generation converts only within a document.
+  if (zoradero_build::HOST_API == 19064 && !doc)
+    return IllegalArgumentError(FormatString("@: invalid BaseDocument", "ConvertPolyToMeshObject"));
   if (!obj)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject", "ConvertPolyToMeshObject"));
   if (!mesh)
@@ -479,7 +483,8 @@ Result<void> ConvertVertices(PolygonObject* obj, MeshObjectInterface* mesh, Poly
   MeshMap* vertexIndex = nullptr;
   AnimationTrack* track = obj->FindAnimationTrack(ParamId{ID_POINTANIMATION_TRACK, 0});
   AnimationCurve* curve = track ? track->GetCurve(1, true) : nullptr;
-  if (curve && curve->GetKeyCount() >= 1)
+  // The oldest host generation carries no point-level animation (no vertex-index map).
+  if (zoradero_build::THIS_BUILD.hasPointLevelAnimation && curve && curve->GetKeyCount() >= 1)
   {
     ASSIGN_OR_RETURN(vertexIndex, mesh->AppendMeshMap(Id(MESHMAPCLASS_VERTEXINDEX), MESHMAPTYPE::VERTEX));
   }
@@ -535,9 +540,13 @@ Result<void> ConvertPolygons(BaseDocument* doc, PolygonObject* obj, MeshObjectIn
                              PolyMeshState& state)
 {
   ProfilingScope profile(g_convertPolygonsProfile);
-  (void)doc;
   if (!obj || !mesh)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject", "ConvertPolygons"));
+  // Read before any work, so that unreadable modeling options fail the conversion at once.
+  ASSIGN_OR_RETURN(const Bool dumpTables,
+                   ConversionDumpSwitch(doc, PREFS_DEBUG_TRANSLATION,
+                                        "(PO>MO) @: unable to get modeling options for current document",
+                                        "ConvertPolygons"));
   MeshTranslation& translation = state._translation;
   translation._polygonTranslate.Reset();
   translation._edgeTranslate.Reset();
@@ -560,7 +569,7 @@ Result<void> ConvertPolygons(BaseDocument* doc, PolygonObject* obj, MeshObjectIn
   if (pass.usedCount != source.polygonCount)
     RETURN_IF_ERROR(ConvertPlainPolygons(source, mesh, pass, meshToPolyTranslation));
 
-  if (IsConversionDumpEnabled(PREFS_DEBUG_TRANSLATION))
+  if (dumpTables)
     RETURN_IF_ERROR(DumpPolygonTables(translation, source.polygonCount));
   return OK;
 }

@@ -11,6 +11,7 @@
 #include "veriri/character.h"
 #include "veriri/preferences.h"
 #include "veriri/sdstag.h"
+#include "zoradero_build.h"
 
 namespace redov
 {
@@ -192,12 +193,17 @@ Result<void> CollectSubdivisionWeights(PolyMeshState& state, PolygonObject* obje
 // a class is an illegal-state error.
 Result<void> CollectCustomData(PolyMeshState& state, MeshObjectInterface* mesh, BaseTag* tag, Int32 tagIndex)
 {
-  ASSIGN_OR_RETURN(MeshMapContainer * container, CustomDataTagLib::GetData(tag));
-  ASSIGN_OR_RETURN(const MeshMap* stored, std::as_const(*container).GetMeshMap());
-  const MeshMapClassInterface* storedClass = stored ? stored->GetClass() : nullptr;
-  if (!storedClass)
-    return IllegalStateError(String());
-  return AppendTagItem(state, mesh, *storedClass, MESHMAPTYPE::VERTEX, tag, tagIndex, 0);
+  if constexpr (!CARRIES_CUSTOMDATA)
+    return OK;
+  else
+  {
+    ASSIGN_OR_RETURN(MeshMapContainer * container, CustomDataTagLib::GetData(tag));
+    ASSIGN_OR_RETURN(const MeshMap* stored, std::as_const(*container).GetMeshMap());
+    const MeshMapClassInterface* storedClass = stored ? stored->GetClass() : nullptr;
+    if (!storedClass)
+      return IllegalStateError(String());
+    return AppendTagItem(state, mesh, *storedClass, MESHMAPTYPE::VERTEX, tag, tagIndex, 0);
+  }
 }
 
 // The items of one of the object's own tags (its kind is carried and gated in).
@@ -373,7 +379,8 @@ const char* RecordKindLabel(const MapSyncInfo& record)
 {
   BaseList2D* tag = record.tagLink ? record.tagLink->GetLink() : nullptr;
   if (tag && tag->IsInstanceOf(Tcustomdatabase))
-    return "Tmeshattrbute";
+    return zoradero_build::THIS_BUILD.customDataDumpLabel ? zoradero_build::THIS_BUILD.customDataDumpLabel
+                                                          : "unknown type";
   switch (record.tagType)
   {
     case Tuvw: return "Tuvw";
@@ -439,6 +446,9 @@ Result<void> BuildSupportedTagKinds(SupportedTagKinds& lookup)
   };
   for (const auto& [type, gate] : kinds)
   {
+    // The oldest host generation carries no custom data tags.
+    if (zoradero_build::THIS_BUILD.customData == zoradero_build::CustomDataPart::NONE && type == Tcustomdatabase)
+      continue;
     if (lookup.Set(type, gate).IsError())
       return OutOfMemoryError();
   }
@@ -484,7 +494,11 @@ Result<void> ConvertTagsToMeshMaps(BaseDocument* document, PolygonObject* object
     RETURN_IF_ERROR(CollectMorphItems(state, document, object, mesh));
     PassProfilingPoint(g_morphsCollected);
   }
-  if (IsConversionDumpEnabled(PREFS_DEBUG_TAGS))
+  ASSIGN_OR_RETURN(const Bool dumpRecords,
+                   ConversionDumpSwitch(document, PREFS_DEBUG_TAGS,
+                                        "(MO>PO) @: unable to get modeling options for current document",
+                                        "ConvertTagsToMeshMaps"));
+  if (dumpRecords)
     DumpRecords(state._mapSyncInfo);
   BaseArray<Int32> ngonPositions;
   if (!state._mapSyncInfo.IsEmpty())

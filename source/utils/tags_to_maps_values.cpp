@@ -465,7 +465,9 @@ Result<void> TransferCustomVertex(const TransferSource& source, Int v, CustomCor
   const MeshPolygonList around = source.mesh->GetVertexPolygons(v);
   RETURN_IF_ERROR(corners.Reset(around.GetCount()));
   RETURN_IF_ERROR(ForEachSourceCorner(source, v, around, [&](MeshValue p, UInt32 s, Int32 k) -> Result<void> {
-    const void* value = CustomDataTagLib::GetValue(source.customDataTag, static_cast<Int32>(s), k);
+    const void* value = nullptr;
+    if constexpr (CARRIES_CUSTOMDATA)
+      value = CustomDataTagLib::GetValue(source.customDataTag, static_cast<Int32>(s), k);
     return value ? corners.Add(p, value) : Result<void>(OK);
   }));
   BaseArray<std::pair<MeshValue, Int>>& pairs = corners.pairs;
@@ -596,21 +598,26 @@ Result<void> ConvertTagToMeshMapWithCorners(PolygonObject* object, MeshObjectInt
   source.form = FormOf(map->GetDataType());
   source.index = record.index;
   StrongRef<CustomDataTagClassInterface> dataClass;
-  if (tag->IsInstanceOf(Tcustomdatabase))
+  // Custom data tags reach this step only in builds that carry them.
+  if constexpr (CARRIES_CUSTOMDATA)
   {
-    ASSIGN_OR_RETURN(dataClass, CustomDataTagLib::GetDataClass(tag));
-    if (!dataClass)
-      return IllegalStateError(FormatString("@: custom data tag without data class", "ConvertTagToMeshMap"));
-    if (CustomDataTagLib::GetDataMode(tag) == static_cast<Int32>(CUSTOMDATATAG_MODE::VERTEX))
+    if (tag->IsInstanceOf(Tcustomdatabase))
     {
-      ASSIGN_OR_RETURN(const MeshMapContainer* container, CustomDataTagLib::GetDataConst(tag));
-      ASSIGN_OR_RETURN(const MeshMap* stored, container->GetMeshMap());
-      return map->CopyFrom(*stored);
+      ASSIGN_OR_RETURN(dataClass, CustomDataTagLib::GetDataClass(tag));
+      if (!dataClass)
+        return IllegalStateError(FormatString("@: custom data tag without data class", "ConvertTagToMeshMap"));
+      if (CustomDataTagLib::GetDataMode(tag) == static_cast<Int32>(CUSTOMDATATAG_MODE::VERTEX))
+      {
+        ASSIGN_OR_RETURN(const MeshMapContainer* container, CustomDataTagLib::GetDataConst(tag));
+        ASSIGN_OR_RETURN(const MeshMap* stored, container->GetMeshMap());
+        return map->CopyFrom(*stored);
+      }
+      source.customDataTag = tag;
+      source.customType = dataClass->GetDataType();
+      if (!source.customType || source.customType != map->GetDataType())
+        return IllegalStateError(
+          FormatString("@: custom data values do not fit their mesh map", "ConvertTagToMeshMap"));
     }
-    source.customDataTag = tag;
-    source.customType = dataClass->GetDataType();
-    if (!source.customType || source.customType != map->GetDataType())
-      return IllegalStateError(FormatString("@: custom data values do not fit their mesh map", "ConvertTagToMeshMap"));
   }
   BaseArray<Float32> jointWeights;
   RETURN_IF_ERROR(GetConvertTagToMeshMapInfo(object, tag, source.tagType, map, record, source.customDataTag,

@@ -338,3 +338,20 @@ TEST_F(MigratedCommandTest, AFailedAllocationLeavesEveryObjectAsItWas)
   EXPECT_GT(failures, 10);
 }
 } // namespace
+
+namespace
+{
+TEST(MigratedCommandRegistration, TheHybridLayerOffersTheCommandAndNoConversionRecordOfTheModule)
+{
+  const Id commandId(MIGRATED_MODELING_COMMAND_ID);
+  EXPECT_EQ(FindCommandClass(commandId), nullptr);
+  ASSERT_TRUE(InitModule(MIGRATED_COMMAND_FRAMEWORK_ID).IsOk());
+  EXPECT_NE(dynamic_cast<MigratedModelingCommand*>(FindCommandClass(commandId)), nullptr);
+  EXPECT_TRUE(RegisterMigratedModelingCommand().GetError().Is(ERROR_TYPE::ILLEGAL_STATE)) << "the id is taken";
+  FreeModule(MIGRATED_COMMAND_FRAMEWORK_ID);
+  EXPECT_EQ(FindCommandClass(commandId), nullptr);
+  // The conversion code the command layer links lists none of the module's init records.
+  for (const char* unit : {"source/utils/syncflags", "source/utils/meshobject_sync"})
+    EXPECT_EQ(FindModuleInitRecord("net.zidavirav.zoradero", unit), nullptr) << unit;
+}
+} // namespace

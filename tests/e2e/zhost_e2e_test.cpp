@@ -3,9 +3,7 @@
 // and leaves the output file as it was; the module unloads without leaks.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
-#include <sys/wait.h>
 #include <vector>
 
 #include "objreader.h"
@@ -13,65 +11,14 @@
 #include "support/mesh_builder.h"
 #include "support/shell_checker.h"
 #include "support/tempfolder.h"
+#include "zhost_run.h"
 
 namespace
 {
+using testsupport::ReadBack;
+using testsupport::RunZhost;
 using testsupport::TempFolder;
-
-// What a run of the program left: its exit code and its two outputs.
-struct ZhostRun
-{
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs zhost with args (each quoted for the shell), its outputs caught in folder.
-ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args)
-{
-  std::string command = std::string("'") + ZHOST_PROGRAM + "'";
-  for (const std::string& arg : args)
-    command += " '" + arg + "'";
-  command += " > '" + folder.Path("stdout.txt") + "' 2> '" + folder.Path("stderr.txt") + "' < /dev/null";
-  const int status = std::system(command.c_str());
-  ZhostRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = testsupport::ReadText(folder.Path("stdout.txt"));
-  run.err = testsupport::ReadText(folder.Path("stderr.txt"));
-  std::remove(folder.Path("stdout.txt").c_str());
-  std::remove(folder.Path("stderr.txt").c_str());
-  return run;
-}
-
-// The shell report of an OBJ file, read by a parser of its own (points and faces only), so the
-// check does not rest on the program's reader.
-testsupport::ShellReport CheckObjShell(const std::string& path)
-{
-  testsupport::MeshBuilder builder;
-  std::istringstream lines(testsupport::ReadText(path));
-  for (std::string line; std::getline(lines, line);)
-  {
-    std::istringstream words(line);
-    std::string keyword;
-    words >> keyword;
-    if (keyword == "v")
-    {
-      double x = 0.0, y = 0.0, z = 0.0;
-      words >> x >> y >> z;
-      builder.Point(redov::Vector(x, y, z));
-    }
-    else if (keyword == "f")
-    {
-      std::vector<redov::MeshValue> hull;
-      for (std::string corner; words >> corner;)
-        hull.push_back(static_cast<redov::MeshValue>(std::stoul(corner.substr(0, corner.find('/'))) - 1));
-      builder.Ngon(hull);
-    }
-  }
-  redov::Result<redov::MeshObjectRef> mesh = builder.Build();
-  EXPECT_TRUE(mesh.IsOk()) << path;
-  return mesh.IsOk() ? testsupport::CheckShell(*mesh.GetValue()) : testsupport::ShellReport();
-}
+using testsupport::ZhostRun;
 
 // The names of the polygon-selection tags.
 std::vector<std::string> GroupNames(const PolygonObject& object)
@@ -80,14 +27,6 @@ std::vector<std::string> GroupNames(const PolygonObject& object)
   for (const auto& [name, count] : testsupport::PolygonSelectionCounts(object))
     names.push_back(name);
   return names;
-}
-
-// Reads an OBJ file with the program's reader.
-zhost::PolygonObjectPtr ReadBack(const std::string& path)
-{
-  redov::Result<zhost::PolygonObjectPtr> read = zhost::ReadObjFile(path);
-  EXPECT_TRUE(read.IsOk()) << read.GetError().GetMessage();
-  return read.IsOk() ? std::move(read).GetValue() : zhost::PolygonObjectPtr();
 }
 
 // A strip of three quads with a UV seam between the second and third and a group on the first two.
@@ -147,7 +86,7 @@ TEST(ZhostEndToEnd, ThickensExamplesAndFixturesIntoWatertightShells)
     EXPECT_EQ(run.err, "") << "no leak report, no diagnostics";
     EXPECT_NE(run.out.find(" -> " + output + ": "), std::string::npos) << run.out;
 
-    const testsupport::ShellReport shell = CheckObjShell(output);
+    const testsupport::ShellReport shell = testsupport::CheckObjShell(output);
     EXPECT_TRUE(shell.IsWatertight()) << shell.firstProblem;
     EXPECT_GT(shell.signedVolume, 0.0) << "faces point outward";
 
@@ -198,7 +137,7 @@ TEST(ZhostEndToEnd, DocumentFilesCarryTheShellBothWays)
   EXPECT_NE(info.out.find("polygon selection \"top\""), std::string::npos) << info.out;
   const ZhostRun second = RunZhost(folder, {"thicken", document, again, "--offset", "2"});
   ASSERT_EQ(second.exitCode, 0) << second.err;
-  const testsupport::ShellReport shell = CheckObjShell(again);
+  const testsupport::ShellReport shell = testsupport::CheckObjShell(again);
   EXPECT_TRUE(shell.IsWatertight()) << shell.firstProblem;
   EXPECT_EQ(folder.List(), "again.obj shell.vdoc");
 }
@@ -253,5 +192,43 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
     EXPECT_EQ(testsupport::ReadText(output), "previous result");
     EXPECT_EQ(folder.List(), "face.obj good.obj nan.obj notmodule.so out.obj points.obj")
       << "no temporary file is left";
+  }
+}
+
+TEST(ZhostEndToEnd, HostApiChoosesTheModuleAndTheHostItOffers)
+{
+  TempFolder folder;
+  const std::string input = std::string(ZORADERO_SOURCE_DIR) + "/examples/prism.obj";
+  const std::string output = folder.Path("shell.obj");
+  const struct
+  {
+    const char* name;
+    std::vector<std::string> options;
+    int exitCode;
+    std::string errorStart;
+  } rows[] = {
+    {"default module", {}, 0, ""},
+    {"built module of 19064", {"--host-api", "19064"}, 0, ""},
+    {"module file, host follows it", {"--module", ZORADERO_MODULE_20017}, 0, ""},
+    {"newer host than the module", {"--module", ZORADERO_MODULE_19064, "--host-api", "21000"}, 0, ""},
+    {"older host than the module",
+     {"--module", ZORADERO_MODULE_20017, "--host-api", "20016"},
+     1,
+     std::string("zhost: ") + ZORADERO_MODULE_20017 + ": needs a newer host (this host offers API 20016)"},
+    {"no module built for the host", {"--host-api", "12345"}, 1, "zhost: "},
+    {"not a number", {"--host-api", "new"}, 2, "zhost: "},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> args = {"thicken", input, output, "--quiet"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    const ZhostRun run = RunZhost(folder, args);
+    EXPECT_EQ(run.exitCode, row.exitCode) << run.err;
+    EXPECT_EQ(run.err.substr(0, row.errorStart.size()), row.errorStart);
+    if (row.exitCode != 0)
+    {
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
   }
 }

@@ -156,6 +156,20 @@ TEST_F(ToolTest, ADragThatDoesNotContinueOrFailsLeavesTheObjectsAsTheyWere)
   }
 }
 
+TEST_F(ToolTest, UndoingADragGivesBackTheOriginals)
+{
+  Scene scene = MakeScene(SceneShape{});
+  const std::vector<ObjectCopy> before = CopyObjects(scene);
+  view.SetDragScale(0.1);
+  ScriptDrag({2.0, 3.0}, MOUSEDRAGRESULT::FINISHED);
+  ASSERT_TRUE(tool.HandleViewportDrag(scene.doc.get(), parameters, &view, &window, input));
+  ASSERT_NE(CopyObjects(scene), before);
+  ASSERT_EQ(scene.doc->GetUndoCount(), 2);
+  EXPECT_TRUE(scene.doc->DoUndo());
+  EXPECT_TRUE(scene.doc->DoUndo());
+  EXPECT_EQ(CopyObjects(scene), before);
+}
+
 TEST_F(ToolTest, AnAllocationFailureAnywhereInADragLeavesTheObjectsAsTheyWere)
 {
   const SceneShape shape{2, false, false, DOCUMENTMODE_MODEL};

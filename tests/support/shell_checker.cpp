@@ -1,8 +1,15 @@
 // Edge-use count and signed volume of a polygon surface.
 #include "support/shell_checker.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
+#include <sstream>
 #include <utility>
+#include <vector>
+
+#include "support/mesh_builder.h"
+#include "support/tempfolder.h"
 
 namespace testsupport
 {
@@ -56,11 +63,39 @@ ShellReport CheckShell(const redov::MeshObjectInterface& mesh)
     if (use.uses == 2 && use.directionSum == 0)
       continue;
     if (report.badEdgeCount == 0)
-      report.firstProblem = std::to_string(edge.first) + "-" + std::to_string(edge.second) + ": uses " + std::to_string(use.uses) +
-                            ", direction sum " + std::to_string(use.directionSum);
+      report.firstProblem = std::to_string(edge.first) + "-" + std::to_string(edge.second) + ": uses " +
+                            std::to_string(use.uses) + ", direction sum " + std::to_string(use.directionSum);
     ++report.badEdgeCount;
   }
   return report;
+}
+
+ShellReport CheckObjShell(const std::string& path)
+{
+  MeshBuilder builder;
+  std::istringstream lines(ReadText(path));
+  for (std::string line; std::getline(lines, line);)
+  {
+    std::istringstream words(line);
+    std::string keyword;
+    words >> keyword;
+    if (keyword == "v")
+    {
+      double x = 0.0, y = 0.0, z = 0.0;
+      words >> x >> y >> z;
+      builder.Point(redov::Vector(x, y, z));
+    }
+    else if (keyword == "f")
+    {
+      std::vector<redov::MeshValue> hull;
+      for (std::string corner; words >> corner;)
+        hull.push_back(static_cast<redov::MeshValue>(std::stoul(corner.substr(0, corner.find('/'))) - 1));
+      builder.Ngon(hull);
+    }
+  }
+  redov::Result<redov::MeshObjectRef> mesh = builder.Build();
+  EXPECT_TRUE(mesh.IsOk()) << path;
+  return mesh.IsOk() ? CheckShell(*mesh.GetValue()) : ShellReport();
 }
 
 } // namespace testsupport

@@ -29,4 +29,8 @@ struct ShellReport
 // polygon's hull centroid over its outlines (exact for any closed surface).
 ShellReport CheckShell(const redov::MeshObjectInterface& mesh);
 
+// CheckShell of the points and faces of an OBJ file, read by a parser of its own (so a check does not
+// rest on the program's reader); fails the test when the faces do not build a mesh.
+ShellReport CheckObjShell(const std::string& path);
+
 } // namespace testsupport

@@ -78,3 +78,41 @@ TEST(Summary, LineAndJsonCarryCountsAndEveryStage)
             "0.500000,\"convert\":0.250000,\"thicken\":0.125000,\"write_back\":1.000000,\"save\":2.000000,\"total\":4."
             "000000}}\n");
 }
+
+TEST(Summary, ToolRunsAddTheirApplyTimeOrDragFigures)
+{
+  const struct
+  {
+    const char* name;
+    std::optional<double> applySeconds;
+    std::optional<DragFigures> drag;
+    std::string lineEnd;
+    std::string jsonEnd;
+  } rows[] = {
+    {"apply", 0.25, std::nullopt, "save 2.000); tool applied in 0.250 s\n",
+     "\"total\":4.000000},\"apply_seconds\":0.250000}\n"},
+    {"drag", std::nullopt, DragFigures{30, 7.5, 0.125, false},
+     "save 2.000); drag of 30 steps to offset 7.5, 0.125 s per step\n",
+     "\"total\":4.000000},\"drag\":{\"steps\":30,\"offset\":7.5,\"step_seconds\":0.125000,\"cancelled\":false}}\n"},
+    {"cancelled drag", std::nullopt, DragFigures{3, -1.5, 0.5, true},
+     "in.obj: 4 points, 1 polygons; drag of 3 steps cancelled by escape: the object is unchanged, nothing written\n",
+     "\"output\":{\"points\":4,\"polygons\":1},\"seconds\":{\"load\":0.500000,\"convert\":0.250000,\"thicken\":0."
+     "125000,"
+     "\"write_back\":1.000000,\"save\":2.000000,\"total\":4.000000},\"drag\":{\"steps\":3,\"offset\":-1.5,\"step_"
+     "seconds\":0.500000,\"cancelled\":true}}\n"},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    ThickenSummary summary;
+    summary.input = MeshCounts{4, 1};
+    summary.output = row.drag && row.drag->cancelled ? summary.input : MeshCounts{8, 6};
+    summary.seconds = {0.5, 0.25, 0.125, 1.0, 2.0, 4.0};
+    summary.applySeconds = row.applySeconds;
+    summary.drag = row.drag;
+    const std::string line = FormatSummaryLine(summary, "in.obj", "out.obj");
+    const std::string json = FormatSummaryJson(summary);
+    EXPECT_EQ(line.substr(line.size() - std::min(line.size(), row.lineEnd.size())), row.lineEnd);
+    EXPECT_EQ(json.substr(json.size() - std::min(json.size(), row.jsonEnd.size())), row.jsonEnd);
+  }
+}

@@ -63,7 +63,8 @@ public:
   // Sets the document's mode; false when memory runs out.
   Bool SetMode(Int32 mode) { return GetDataInstance()->SetInt32(DOCUMENT_MODE, mode).IsOk(); }
 
-  // The document's modeling options (sub-container 440000119), or null under the switch.
+  // The document's modeling options (sub-container 440000119), or null under the switch. The older
+  // host generations keep the conversion's debug switches there (MODELINGOPTIONS_DEBUG_*).
   BaseContainer* GetModelingOptions();
   const BaseContainer* GetModelingOptions() const;
   // Test switch: GetModelingOptions answers null.

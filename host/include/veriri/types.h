@@ -69,6 +69,11 @@ inline constexpr Int32 DOCUMENT_MODE = 1019;
 inline constexpr Int32 DOCUMENTMODE_POLYGONS = 7;
 inline constexpr Int32 DOCUMENTMODE_MODEL = 11;
 inline constexpr Int32 DOCUMENT_MODELINGOPTIONS = 440000119;
+// Debug switches of the modeling options in the older host generations: the master switch, the
+// dump of tag records and the dump of translation tables.
+inline constexpr Int32 MODELINGOPTIONS_DEBUG_ENABLE = 1551;
+inline constexpr Int32 MODELINGOPTIONS_DEBUG_TAGS = 1554;
+inline constexpr Int32 MODELINGOPTIONS_DEBUG_TRANSLATION = 1555;
 
 // Phong tag parameters.
 inline constexpr Int32 PHONGTAG_ANGLELIMIT = 1001;

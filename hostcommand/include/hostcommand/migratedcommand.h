@@ -24,8 +24,12 @@ public:
   redov::Result<redov::COMMANDRESULT> Execute(redov::CommandDataInterface* data) const override;
 };
 
-// Enters the migrated modeling command in the command class registry (the host does this at start
-// when it offers the command framework); an illegal-state error when the id is taken.
+// The host layer whose init list registers the migrated modeling command: the module loader runs
+// it when it loads the first module that depends on it (the modules of host API 23000).
+inline const char* const MIGRATED_COMMAND_FRAMEWORK_ID = "net.redov.re3.veriri_hybrid.framework";
+
+// Enters the migrated modeling command in the command class registry; an illegal-state error when
+// the id is taken.
 redov::Result<void> RegisterMigratedModelingCommand();
 
 // Removes the migrated modeling command from the command class registry (nothing when absent).

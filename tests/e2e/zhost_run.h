@@ -1,0 +1,27 @@
+// Running the built zhost program from a test, and reading its OBJ output back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hostobject.h"
+#include "support/tempfolder.h"
+
+namespace testsupport
+{
+
+// What a run of the program left: its exit code and its two outputs.
+struct ZhostRun
+{
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs zhost with args (each quoted for the shell), its outputs caught in folder.
+ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args);
+
+// Reads an OBJ file with the program's reader (a failed read fails the test and answers null).
+zhost::PolygonObjectPtr ReadBack(const std::string& path);
+
+} // namespace testsupport

@@ -1,0 +1,336 @@
+// The conversion as each host generation has it: the mesh-object wrapper, the debug switches in the
+// document's modeling options, the document the oldest generation needs, and the write-back of
+// selections alone. Expectations follow the generation this binary was built for.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "support/host/hostfixtures.h"
+#include "support/mesh_builder.h"
+#include "support/state_cache_fixture.h"
+#include "tools/zoradero.h"
+#include "utils/mesh_to_poly.h"
+#include "utils/meshobject_sync.h"
+#include "utils/poly_to_mesh.h"
+#include "veriri/basedocument.h"
+#include "veriri/meshobjectwrapper.h"
+#include "veriri/preferences.h"
+#include "zoradero_build.h"
+
+using namespace redov;
+using namespace testsupport;
+
+namespace
+{
+// The older host generations, 20017 and 19064.
+constexpr Bool kOlder = zoradero_build::HOST_API == 20017 || zoradero_build::HOST_API == 19064;
+// The oldest, 19064.
+constexpr Bool kOldest = zoradero_build::HOST_API == 19064;
+
+using Generation = EmptyStateCacheTest;
+
+// A mesh with the position map and the selections of a converted mesh: one unit quad.
+MeshObjectRef QuadMesh()
+{
+  MeshBuilder builder;
+  builder.Grid(1, 1).StandardSelections();
+  Result<MeshObjectRef> mesh = builder.Build();
+  EXPECT_TRUE(mesh.IsOk());
+  return mesh.IsOk() ? *mesh : MeshObjectRef();
+}
+
+// A mesh-object wrapper whose polygon data and mesh are both the unit quad.
+HostPtr<MeshObjectWrapper> QuadWrapper()
+{
+  HostPtr<MeshObjectWrapper> wrapper(MeshObjectWrapper::Alloc(QuadMesh()));
+  EXPECT_TRUE(wrapper && wrapper->ResizeObject(4, 1));
+  Vector* points = wrapper->GetPointW();
+  const Vector corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  for (Int32 i = 0; i < 4; ++i)
+    points[i] = corners[i];
+  wrapper->GetPolygonW()[0] = CPolygon{0, 1, 2, 3};
+  return wrapper;
+}
+
+// The message of an error result, or "ok".
+std::string Outcome(const Result<void>& result) { return result.IsError() ? result.GetError().GetMessage() : "ok"; }
+
+// Sets the modeling options' debug switches of doc: the master switch and the translation tables.
+void SetModelingOptionsDump(BaseDocument& doc, Bool on)
+{
+  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_ENABLE, on).IsOk());
+  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_TRANSLATION, on).IsOk());
+  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_TAGS, on).IsOk());
+}
+
+// A pentagon n-gon of a quad (0, 1, 2, 4) and a triangle (3, 4, 2) whose record names, in its last
+// code, the quad's inner side 2 instead of its closing side 3: the outline chain does not close.
+HostPtr<PolygonObject> PentagonWithOpenOutline()
+{
+  HostPtr<PolygonObject> object = MakePolygonObject({{0, 0, 0}, {0, 0, 2}, {2, 0, 2}, {3, 0, 1}, {2, 0, 0}},
+                                                    {CPolygon{0, 1, 2, 4}, CPolygon{3, 4, 2, 2}});
+  auto code = [](UInt32 polygon, UInt32 side) { return polygon << 2 | side; };
+  const UInt32 codes[] = {code(0, 0), code(0, 1), code(1, 3), code(1, 0), code(0, 2)};
+  EXPECT_NE(object->GetAndBuildNgon(), nullptr);
+  EXPECT_TRUE(object->GetNgonBase()->Create(codes, 5));
+  return object;
+}
+
+// True when a console line starts with prefix.
+Bool ConsoleHasLineStarting(const std::string& prefix)
+{
+  for (const String& line : GetConsoleLines())
+    if (std::string(line).rfind(prefix, 0) == 0)
+      return true;
+  return false;
+}
+} // namespace
+
+TEST_F(Generation, WrapperMeshServesTheOlderGenerations)
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  struct Row
+  {
+    const char* name;
+    Bool dropNodeData;
+    std::string expected; // outcome of GetMeshObject
+  };
+  const Row rows[] = {
+    {"wrapper with node data", false, "ok"},
+    {"wrapper without node data", true, kOlder ? "PolyMeshState::GetMeshObject: MeshObjectWrapper not found" : "ok"},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    HostPtr<MeshObjectWrapper> wrapper = QuadWrapper();
+    MeshObjectRef own = static_cast<MeshObjectWrapperData*>(wrapper->GetNodeData())->_mesh;
+    if (row.dropNodeData)
+      wrapper->DropNodeData();
+    Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), wrapper.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
+    ASSERT_TRUE(state.IsOk()) << state.GetError().ToString();
+    // The oldest generation builds no mesh for a wrapper: its own mesh serves.
+    EXPECT_EQ((*state)->_object.IsNull(), kOldest);
+    Result<MeshObjectRef&> mesh = (*state)->GetMeshObject();
+    EXPECT_EQ(mesh.IsError() ? mesh.GetError().GetMessage() : "ok", row.expected);
+    if (mesh.IsOk())
+    {
+      EXPECT_EQ(mesh->Get() == own.Get(), kOlder && !row.dropNodeData);
+    }
+    else
+    {
+      EXPECT_EQ(mesh.GetError().GetType(), ERROR_TYPE::ILLEGAL_ARGUMENT);
+    }
+    PolyMeshState* made = *state;
+    ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
+  }
+}
+
+TEST_F(Generation, DriverThickensTheWrapperMesh)
+{
+  // The older generations thicken the wrapper's own mesh and write it into the object; the reference
+  // converts the object and leaves the wrapper's mesh alone. The object ends a closed shell of the
+  // quad either way: two faces and four caps.
+  HostPtr<BaseDocument> doc = MakeDocument();
+  BaseContainer parameters;
+  HostPtr<MeshObjectWrapper> wrapper = QuadWrapper();
+  MeshObjectRef own = static_cast<MeshObjectWrapperData*>(wrapper->GetNodeData())->_mesh;
+  ZoraderoSettings settings;
+  settings.offset = 0.25;
+  const Result<void> result = Zoradero(wrapper.get(), doc.get(), &parameters, settings, SelectionIndexList());
+  ASSERT_TRUE(result.IsOk()) << result.GetError().ToString();
+  EXPECT_EQ(wrapper->GetPolygonCount(), 6);
+  EXPECT_EQ(wrapper->GetPointCount(), 8);
+  EXPECT_EQ(own->GetPolygonCount(), kOlder ? 6 : 1);
+}
+
+TEST_F(Generation, DebugDumpFollowsTheModelingOptions)
+{
+  struct Row
+  {
+    const char* name;
+    Bool optionsMissing;
+    Bool optionsDump;
+    Bool preferencesDump;
+    std::string expected; // outcome of the conversion
+    Bool dumped;
+  };
+  const std::string unreadable = "(PO>MO) ConvertPolygons: unable to get modeling options for current document";
+  const Row rows[] = {
+    {"modeling options switched on", false, true, false, "ok", kOlder},
+    {"preferences switched on", false, false, true, "ok", !kOlder},
+    {"modeling options unreadable", true, false, false, kOlder ? unreadable : "ok", false},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    HostPtr<BaseDocument> doc = MakeDocument();
+    SetModelingOptionsDump(*doc, row.optionsDump);
+    doc->SetModelingOptionsMissing(row.optionsMissing);
+    SetDebugPreferences(row.preferencesDump, row.preferencesDump, row.preferencesDump);
+    ClearConsole();
+    HostPtr<PolygonObject> object = MakeQuadStrip(2);
+    Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
+    ClearDebugPreferences();
+    EXPECT_EQ(state.IsError() ? state.GetError().GetMessage() : "ok", row.expected);
+    if (state.IsError())
+    {
+      EXPECT_EQ(state.GetError().GetType(), ERROR_TYPE::UNKNOWN);
+    }
+    EXPECT_EQ(ConsoleHasLineStarting("\n(PO>MO) Dump _polygonTranslate"), row.dumped);
+    EXPECT_EQ(GetPolyMeshStateCacheCount(), state.IsOk() ? 1 : 0);
+    if (state.IsOk())
+    {
+      PolyMeshState* made = *state;
+      ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
+    }
+  }
+}
+
+TEST_F(Generation, WriteBackNeedsReadableModelingOptions)
+{
+  // The way back reads the switches before it writes anything: an older generation's failure
+  // leaves the object as it was.
+  HostPtr<BaseDocument> doc = MakeDocument();
+  HostPtr<PolygonObject> object = MakeQuadStrip(2);
+  Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
+  ASSERT_TRUE(state.IsOk());
+  MeshObjectRef mesh = (*state)->_object;
+  ASSERT_TRUE(mesh->AppendPolygon().IsOk());
+  mesh->SetChangeFlags(MESHCHANGEFLAGS::GEOMETRY);
+  doc->SetModelingOptionsMissing(true);
+  const Result<void> written = SyncPolyMeshState(doc.get(), nullptr, *state, false);
+  EXPECT_EQ(Outcome(written), kOlder ? "ConvertPolygons: unable to get modeling options for current document" : "ok");
+  EXPECT_EQ(object->GetPolygonCount(), kOlder ? 2 : 3);
+  PolyMeshState* made = *state;
+  ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
+}
+
+TEST_F(Generation, OldestGenerationNeedsADocument)
+{
+  // A new state is refused before anything enters the cache: an empty state left there would be
+  // thickened and written back by the next request, wiping the object.
+  HostPtr<BaseDocument> doc = MakeDocument();
+  HostPtr<PolygonObject> object = MakeQuadStrip(2);
+  const std::string refused = "GetPolyMeshState: invalid BaseDocument";
+  Result<PolyMeshState*> state = GetPolyMeshState(nullptr, object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
+  EXPECT_EQ(state.IsError() ? state.GetError().GetMessage() : "ok", kOldest ? refused : "ok");
+  EXPECT_EQ(GetPolyMeshStateCacheCount(), kOldest ? 0 : 1);
+  if (state.IsOk())
+  {
+    PolyMeshState* made = *state;
+    ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
+  }
+
+  // A cached state is found without a document; the conversions themselves need one.
+  state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
+  ASSERT_TRUE(state.IsOk());
+  Result<PolyMeshState*> found = GetPolyMeshState(nullptr, object.get(), false, false, SYNCFLAGS::SYNCFLAGS_ALL);
+  ASSERT_TRUE(found.IsOk());
+  EXPECT_EQ(*found, *state);
+  PolyMeshState* made = *state;
+  EXPECT_EQ(Outcome(ConvertPolyToMeshObject(nullptr, object.get(), made->_object, *made)),
+            kOldest ? "ConvertPolyToMeshObject: invalid BaseDocument" : "ok");
+  made->_object->SetChangeFlags(MESHCHANGEFLAGS::GEOMETRY);
+  EXPECT_EQ(Outcome(ConvertMeshToPolyObject(nullptr, nullptr, *made->_object, object.get(), *made, nullptr, nullptr, 0,
+                                            true, true)),
+            kOldest ? "ConvertMeshToPolyObject: invalid BaseDocument" : "ok");
+  EXPECT_EQ(object->GetPolygonCount(), 2);
+  ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
+}
+
+TEST_F(Generation, OldestGenerationCachesEveryState)
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  HostPtr<PolygonObject> object = MakeQuadStrip(1);
+  Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::STATE_IMMEDIATE);
+  ASSERT_TRUE(state.IsOk());
+  EXPECT_EQ((*state)->_key != 0, kOldest);
+  EXPECT_EQ(GetPolyMeshStateCacheCount(), kOldest ? 1 : 0);
+  PolyMeshState* made = *state;
+  ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
+}
+
+TEST_F(Generation, OldestGenerationCarriesNoPointAnimation)
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  HostPtr<PolygonObject> object = MakeQuadStrip(1);
+  ASSERT_NE(AddPointAnimation(object.get(), 2), nullptr);
+  Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
+  ASSERT_TRUE(state.IsOk());
+  // The position map, and the vertex-index map where point-level animation is carried.
+  EXPECT_EQ((*state)->_object->GetMeshMapCount(), kOldest ? 1 : 2);
+  PolyMeshState* made = *state;
+  ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
+}
+
+TEST_F(Generation, SelectionWriteBackKeepsTheLastPolygon)
+{
+  // The object's polygon count is set before the selections are written in every generation, so the
+  // last polygon's selection arrives; the oldest generation does not mark the object dirty and
+  // refreshes only the select count.
+  HostPtr<BaseDocument> doc = MakeDocument();
+  HostPtr<PolygonObject> object = MakeQuadStrip(2);
+  Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
+  ASSERT_TRUE(state.IsOk());
+  PolyMeshState* made = *state;
+  made->_translation._objectPolygonCount = 0;
+  ASSERT_TRUE(made->_object->GetPolygonSelection(0)->Select(1).IsOk());
+  made->_object->SetChangeFlags(MESHCHANGEFLAGS::SELECTION);
+  const UInt32 data = object->GetDirty(DIRTYFLAGS::DATA);
+  const UInt32 select = object->GetDirty(DIRTYFLAGS::SELECT);
+  ASSERT_TRUE(SyncPolyMeshState(doc.get(), nullptr, made, false).IsOk());
+  EXPECT_TRUE(object->GetPolygonS()->IsSelected(1));
+  EXPECT_EQ(object->GetDirty(DIRTYFLAGS::DATA), data + (kOldest ? 0 : 1));
+  EXPECT_EQ(object->GetDirty(DIRTYFLAGS::SELECT), select + (kOldest ? 0 : 1));
+  EXPECT_EQ(made->_dataDirtyCount, kOldest ? -1 : Int32(data + 1));
+  EXPECT_EQ(made->_selectDirtyCount, Int32(object->GetDirty(DIRTYFLAGS::SELECT)));
+  ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
+}
+
+TEST_F(Generation, OpenOutlineIsAnErrorInEveryGeneration)
+{
+  // An n-gon record whose outline chain does not return to its first point would corrupt the
+  // n-gon: the conversion refuses it, and no state is left in the cache.
+  HostPtr<BaseDocument> doc = MakeDocument();
+  HostPtr<PolygonObject> object = PentagonWithOpenOutline();
+  Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
+  ASSERT_TRUE(state.IsError());
+  EXPECT_EQ(state.GetError().GetType(), ERROR_TYPE::ILLEGAL_STATE);
+  EXPECT_EQ(GetPolyMeshStateCacheCount(), 0);
+}
+
+TEST_F(Generation, StateListFunctionsAreNotOfferedIn20017)
+{
+  HostPtr<BaseDocument> doc = MakeDocument();
+  BaseArray<PolyMeshState*> none;
+  struct Row
+  {
+    const char* name;
+    std::function<Result<void>()> run;
+  };
+  const Row rows[] = {
+    {"GetPolyMeshStatesFromObjects",
+     [&]() -> Result<void> {
+       return GetPolyMeshStatesFromObjects(doc.get(), nullptr, SYNCFLAGS::SYNCFLAGS_ALL).GetError();
+     }},
+    {"GetPolyMeshStatesFromSelection",
+     [&]() -> Result<void> {
+       Result<BaseArray<PolyMeshState*>> states = GetPolyMeshStatesFromSelection(doc.get(), SYNCFLAGS::SYNCFLAGS_ALL);
+       return states.IsError() ? Result<void>(states.GetError()) : Result<void>(OK);
+     }},
+    {"ChangeSourceOnPolyMeshState",
+     []() -> Result<void> { return ChangeSourceOnPolyMeshState(nullptr, nullptr).GetError(); }},
+    {"ReindexPolyMeshStateTags", [&] { return ReindexPolyMeshStateTags(doc.get(), nullptr); }},
+    {"RelinkPolyMeshStateTags", [&] { return RelinkPolyMeshStateTags(doc.get(), nullptr, nullptr); }},
+    {"SyncPolyMeshStates", [&] { return SyncPolyMeshStates(doc.get(), none, SYNCFLAGS::NONE); }},
+    {"ReleasePolyMeshStates", [&] { return ReleasePolyMeshStates(none); }},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const Result<void> result = row.run();
+    EXPECT_EQ(result.IsError() && result.GetError().Is(ERROR_TYPE::FUNCTION_NOT_IMPLEMENTED),
+              zoradero_build::HOST_API == 20017);
+  }
+}

@@ -1,0 +1,108 @@
+// `zhost drag`: load the module, read the input, make it the active object of a new document, drag
+// the modeling tool over it with a scripted mouse, then write the result, or, after escape, show
+// that the object is as it was and write nothing.
+#include <algorithm>
+#include <cstdio>
+
+#include "commands.h"
+#include "meshfile.h"
+#include "modulefile.h"
+#include "objwriter.h"
+#include "redov/core/jobsystem.h"
+#include "res/description/zoraderotool.h"
+#include "thickeninput.h"
+#include "tooldocument.h"
+#include "toolrun.h"
+
+namespace zhost
+{
+namespace
+{
+using redov::Result;
+
+REDOV_PROFILING_FUNCTION(g_dragProfile, "zhost/drag", "RunDrag");
+
+// The object's state to compare after a cancelled drag: its OBJ text (points, polygons, n-gons,
+// UVs, normals and groups). Empty unless the drag is scripted to end with escape.
+Result<std::string> StateBeforeDrag(PolygonObject& object, const DragOptions& options)
+{
+  if (!options.escape)
+    return std::string();
+  return WriteObjText(object);
+}
+
+// Fails with "input: the cancelled drag left the object changed" unless object is as before.
+Result<void> CheckUnchanged(PolygonObject& object, const std::string& before, const std::string& input)
+{
+  ASSIGN_OR_RETURN(const std::string after, WriteObjText(object));
+  if (after != before)
+    return redov::IllegalStateError(input + ": the cancelled drag left the object changed");
+  return redov::OK;
+}
+
+// The drag's figures: steps given, the offset the tool holds now, the mean seconds of a step.
+DragFigures FiguresOf(const DragOutcome& outcome, const BaseContainer& parameters, bool cancelled)
+{
+  DragFigures figures;
+  figures.steps = outcome.steps;
+  figures.offset = parameters.GetFloat(ZORADEROTOOL_OFFSET);
+  figures.secondsPerStep = outcome.seconds / std::max<Int32>(1, outcome.steps);
+  figures.cancelled = cancelled;
+  return figures;
+}
+
+// The whole run.
+Result<ThickenSummary> RunDrag(const DragOptions& options)
+{
+  const ThickenOptions& choices = options.thicken;
+  const bool showProgress = ProgressWanted(choices.quiet);
+  RETURN_IF_ERROR(redov::SetJobSystemSize(choices.threads));
+  ASSIGN_OR_RETURN(ModuleHandle module, LoadModuleFile(choices.modulePath, choices.hostApi));
+  ASSIGN_OR_RETURN(ToolData * tool, FindModelingTool());
+  StageClock clock;
+  ThickenSummary summary;
+  {
+    redov::ProfilingScope profile(g_dragProfile);
+    ASSIGN_OR_RETURN(ThickenInput input, LoadThickenInput(choices, showProgress));
+    summary.input = input.counts;
+    ASSIGN_OR_RETURN(DocumentPtr document, MakeToolDocument(std::move(input.source), input.tags));
+    PolygonObject& object = GetToolObject(*document);
+    BaseContainer parameters;
+    RETURN_IF_ERROR(MakeToolParameters(*tool, *document, choices, parameters));
+    ASSIGN_OR_RETURN(const std::string before, StateBeforeDrag(object, options));
+    DragOutcome outcome;
+    ASSIGN_OR_RETURN(outcome, DragTool(*tool, *document, parameters,
+                                       DragScript{options.steps, options.scale, options.escape}, choices.input));
+    summary.drag = FiguresOf(outcome, parameters, options.escape);
+    if (options.escape)
+    {
+      RETURN_IF_ERROR(CheckUnchanged(object, before, choices.input));
+      summary.output = summary.input;
+    }
+    else
+    {
+      if (!outcome.succeeded)
+        return redov::IllegalStateError(choices.input + ": the modeling tool's drag failed");
+      summary.output = CountsOf(object);
+      Progress saving("saving " + choices.output, showProgress);
+      RETURN_IF_ERROR(WriteMeshFile(object, choices.output, saving.Callback()));
+    }
+  }
+  summary.seconds = clock.GetSeconds();
+  return summary;
+}
+} // namespace
+
+int RunDragCommand(const DragOptions& options)
+{
+  const Result<ThickenSummary> summary = RunDrag(options);
+  if (summary.IsError())
+    return ReportFailure(summary.GetError());
+  if (options.thicken.json)
+    std::fputs(FormatSummaryJson(summary.GetValue()).c_str(), stdout);
+  else if (!options.thicken.quiet)
+    std::fputs(FormatSummaryLine(summary.GetValue(), options.thicken.input, options.thicken.output).c_str(), stdout);
+  return options.escape ? kCancelledExit : 0;
+}
+
+} // namespace zhost
