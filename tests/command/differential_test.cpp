@@ -1,7 +1,8 @@
 // The two roads must agree: the reference module's generator thickens through its driver, the
 // modeling-command module's generator through the host's migrated command, the conversion class
 // and the thickening command. Both modules are loaded in turn, each thickens the same objects with
-// the same settings, and the points, polygons and selections must be the same.
+// the same settings, and the points, polygons and selections must be the same. (The host offers its
+// migrated command when the modeling-command module's frameworks start.)
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "engine/engine_fixtures.h"
-#include "hostcommand/migratedcommand.h"
 #include "meshfile.h"
 #include "support/host/hostfixtures.h"
 #include "support/host/tagfixtures.h"
@@ -222,10 +222,8 @@ std::vector<std::vector<Shape>> ThickenEverything(const char* path)
 
 TEST(CommandDifferential, CommandBuildThickensLikeTheDriverBuild)
 {
-  ASSERT_TRUE(RegisterMigratedModelingCommand().IsOk());
   const std::vector<std::vector<Shape>> reference = ThickenEverything(ZORADERO_MODULE_21000);
   const std::vector<std::vector<Shape>> command = ThickenEverything(ZORADERO_MODULE_23000);
-  UnregisterMigratedModelingCommand();
   ASSERT_EQ(reference.size(), command.size());
   size_t index = 0;
   for (const SubjectRow& subject : kSubjects)

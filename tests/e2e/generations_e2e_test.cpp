@@ -36,7 +36,7 @@ std::vector<OlderModule> OlderModules()
 }
 
 // Runs zhost with args; the exit code, with standard error caught in error.
-int Run(const TempFolder& folder, const std::vector<std::string>& args, std::string& error)
+int RunProgram(const TempFolder& folder, const std::vector<std::string>& args, std::string& error)
 {
   std::string command = std::string("'") + ZHOST_PROGRAM + "'";
   for (const std::string& arg : args)
@@ -75,7 +75,7 @@ TEST(ZhostGenerations, OlderModulesThickenTheExamples)
       std::vector<std::string> older = {"thicken", input, folder.Path("older.obj"), "--module", module.path};
       older.insert(older.end(), row.options.begin(), row.options.end());
       std::string error;
-      ASSERT_EQ(Run(folder, older, error), 0) << error;
+      ASSERT_EQ(RunProgram(folder, older, error), 0) << error;
       const testsupport::ShellReport shell = testsupport::CheckObjShell(folder.Path("older.obj"));
       EXPECT_TRUE(shell.IsWatertight()) << shell.firstProblem;
       EXPECT_GT(shell.signedVolume, 0.0) << "faces point outward";
@@ -83,7 +83,7 @@ TEST(ZhostGenerations, OlderModulesThickenTheExamples)
         continue;
       std::vector<std::string> reference = {"thicken", input, folder.Path("reference.obj")};
       reference.insert(reference.end(), row.options.begin(), row.options.end());
-      ASSERT_EQ(Run(folder, reference, error), 0) << error;
+      ASSERT_EQ(RunProgram(folder, reference, error), 0) << error;
       EXPECT_EQ(testsupport::ReadText(folder.Path("older.obj")), testsupport::ReadText(folder.Path("reference.obj")));
     }
 }
