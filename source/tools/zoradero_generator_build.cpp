@@ -2,6 +2,7 @@
 // thickened with the polygon-selection tags of the object it was made from.
 #include "redov/core/assert.h"
 #include "tools/zoradero.h"
+#include "tools/zoradero_command_delegation.h"
 #include "tools/zoradero_generator.h"
 #include "veriri/basedocument.h"
 #include "zoradero_build.h"
@@ -43,11 +44,13 @@ Result<void> ThickenClones(BaseObject* source, BaseObject* clone, const BuildCon
     if (source && source->GetType() == Opolygon)
       RETURN_IF_ERROR(CollectLinkedSelections(*source, *context.parameters, context.linkDocument, selections));
     // A failed build frees the whole output, this clone with it: no copy to put back is needed.
+    // Where the build has no driver the modeling command thickens the clone; it reads the
+    // parameters itself, with the generator's ids.
     if constexpr (zoradero_build::THIS_BUILD.hasDriver)
       RETURN_IF_ERROR(
         Zoradero(clone, context.document, context.parameters, context.settings, selections, ZORADERO_FAILURE::DISCARD));
     else
-      return FunctionNotImplementedError("ZoraderoGenerator: this build thickens through the modeling command");
+      RETURN_IF_ERROR(DelegateToCommand(context.document, context.parameters, clone, selections, false));
   }
   BaseObject* sourceChild = source && source->GetType() == clone->GetType() ? source->GetDown() : nullptr;
   for (BaseObject* cloneChild = clone->GetDown(); cloneChild; cloneChild = cloneChild->GetNext())
@@ -115,7 +118,8 @@ BaseObject* ZoraderoGenerator::BuildOutput(BaseObject* op, HierarchyHelp* hh)
   op->NewDependenceList();
   if (!HasOutputChanged(op, hh))
     return op->GetCache(hh);
-  context.settings = ReadGeneratorSettings(*context.parameters);
+  if constexpr (zoradero_build::THIS_BUILD.hasDriver)
+    context.settings = ReadGeneratorSettings(*context.parameters);
   context.linkDocument = hh && hh->GetDocument() ? hh->GetDocument() : context.document;
   Result<BaseObject*> output = BuildThickenedOutput(op, hh, context);
   op->EndDependenceList();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/zoradero.h"
+#include "tools/zoradero_command_delegation.h"
 #include "tools/zoradero_tool_copies.h"
 #include "tools/zoradero_undo.h"
 #include "veriri/hostevents.h"
@@ -219,8 +220,10 @@ Result<void> ZoraderoTool::ThickenObject(BaseList2D* entry, BaseDocument* doc, B
   BaseObject* object = static_cast<BaseObject*>(entry);
   SelectionIndexList selections;
   RETURN_IF_ERROR(BuildSelectionList(*object, doc->GetMode(), selections));
+  // Where the build has no driver the modeling command thickens the object; it reads the
+  // parameters itself, with the tool's ids.
   if constexpr (zoradero_build::THIS_BUILD.hasDriver)
     return Zoradero(object, doc, data, _settings, selections);
   else
-    return FunctionNotImplementedError("ZoraderoTool: this build thickens through the modeling command");
+    return DelegateToCommand(doc, data, object, selections, true);
 }
