@@ -13,8 +13,8 @@
 
 namespace
 {
-using e2etest::RunZhost;
-using e2etest::ZhostRun;
+using testsupport::RunZhost;
+using testsupport::ZhostRun;
 
 // One corpus file and what thickening it gives: a written shell (message null) or a failure whose
 // line holds message.

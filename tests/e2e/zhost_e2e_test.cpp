@@ -3,7 +3,9 @@
 // and leaves the output file as it was; the module unloads without leaks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
+#include <sys/wait.h>
 #include <vector>
 
 #include "objreader.h"
@@ -11,13 +13,35 @@
 #include "support/mesh_builder.h"
 #include "support/shell_checker.h"
 #include "support/tempfolder.h"
-#include "zhost_run.h"
 
 namespace
 {
-using e2etest::RunZhost;
-using e2etest::ZhostRun;
 using testsupport::TempFolder;
+
+// What a run of the program left: its exit code and its two outputs.
+struct ZhostRun
+{
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs zhost with args (each quoted for the shell), its outputs caught in folder.
+ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args)
+{
+  std::string command = std::string("'") + ZHOST_PROGRAM + "'";
+  for (const std::string& arg : args)
+    command += " '" + arg + "'";
+  command += " > '" + folder.Path("stdout.txt") + "' 2> '" + folder.Path("stderr.txt") + "' < /dev/null";
+  const int status = std::system(command.c_str());
+  ZhostRun run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = testsupport::ReadText(folder.Path("stdout.txt"));
+  run.err = testsupport::ReadText(folder.Path("stderr.txt"));
+  std::remove(folder.Path("stdout.txt").c_str());
+  std::remove(folder.Path("stderr.txt").c_str());
+  return run;
+}
 
 // The shell report of an OBJ file, read by a parser of its own (points and faces only), so the
 // check does not rest on the program's reader.

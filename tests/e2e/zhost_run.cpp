@@ -1,13 +1,18 @@
+// Running zhost from tests.
 #include "zhost_run.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
 
-namespace e2etest
+#include "objreader.h"
+
+namespace testsupport
 {
 
-ZhostRun RunZhost(const testsupport::TempFolder& folder, const std::vector<std::string>& args)
+ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args)
 {
   std::string command = std::string("'") + ZHOST_PROGRAM + "'";
   for (const std::string& arg : args)
@@ -16,11 +21,18 @@ ZhostRun RunZhost(const testsupport::TempFolder& folder, const std::vector<std::
   const int status = std::system(command.c_str());
   ZhostRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = testsupport::ReadText(folder.Path("stdout.txt"));
-  run.err = testsupport::ReadText(folder.Path("stderr.txt"));
+  run.out = ReadText(folder.Path("stdout.txt"));
+  run.err = ReadText(folder.Path("stderr.txt"));
   std::remove(folder.Path("stdout.txt").c_str());
   std::remove(folder.Path("stderr.txt").c_str());
   return run;
 }
 
-} // namespace e2etest
+zhost::PolygonObjectPtr ReadBack(const std::string& path)
+{
+  redov::Result<zhost::PolygonObjectPtr> read = zhost::ReadObjFile(path);
+  EXPECT_TRUE(read.IsOk()) << read.GetError().GetMessage();
+  return read.IsOk() ? std::move(read).GetValue() : zhost::PolygonObjectPtr();
+}
+
+} // namespace testsupport

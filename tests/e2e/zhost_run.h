@@ -1,16 +1,16 @@
-// Runs the built zhost program as a process and collects what it left.
+// Running the built zhost program from a test, and reading its OBJ output back.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "hostobject.h"
 #include "support/tempfolder.h"
 
-namespace e2etest
+namespace testsupport
 {
 
-// What a run of the program left: its exit code (-1 when it did not exit normally) and its two
-// outputs.
+// What a run of the program left: its exit code and its two outputs.
 struct ZhostRun
 {
   int exitCode = -1;
@@ -18,7 +18,10 @@ struct ZhostRun
   std::string err;
 };
 
-// Runs zhost with args (each quoted for the shell), its outputs caught in folder and removed again.
-ZhostRun RunZhost(const testsupport::TempFolder& folder, const std::vector<std::string>& args);
+// Runs zhost with args (each quoted for the shell), its outputs caught in folder.
+ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args);
 
-} // namespace e2etest
+// Reads an OBJ file with the program's reader (a failed read fails the test and answers null).
+zhost::PolygonObjectPtr ReadBack(const std::string& path);
+
+} // namespace testsupport
