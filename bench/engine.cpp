@@ -218,13 +218,10 @@ double PeakResidentMiB()
   return double(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_Thicken(benchmark::State& state, Shape shape, bool parallelBorders, bool shuffled)
+// Times ThickenMesh on fresh copies of source (the copies are not timed), on as many threads as
+// the benchmark's second argument says.
+void TimeThickening(benchmark::State& state, const MeshObjectRef& source, const ZoraderoSettings& settings)
 {
-  const MeshObjectRef source = MakeShape(shape, state.range(0), shuffled);
-  const Int polygons = source->GetPolygonCount();
-  ZoraderoSettings settings;
-  settings.offset = 0.05;
-  settings.forceParallelBorders = parallelBorders;
   const SelectionIndexList whole;
   const int threads = int(state.range(1));
   tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::size_t(threads));
@@ -241,6 +238,16 @@ void BM_Thicken(benchmark::State& state, Shape shape, bool parallelBorders, bool
     state.ResumeTiming();
   }
   g_enableParallelFor = true;
+}
+
+void BM_Thicken(benchmark::State& state, Shape shape, bool parallelBorders, bool shuffled)
+{
+  const MeshObjectRef source = MakeShape(shape, state.range(0), shuffled);
+  const Int polygons = source->GetPolygonCount();
+  ZoraderoSettings settings;
+  settings.offset = 0.05;
+  settings.forceParallelBorders = parallelBorders;
+  TimeThickening(state, source, settings);
   state.SetItemsProcessed(state.iterations() * polygons);
   state.counters["polygons"] = double(polygons);
   state.counters["ns_per_polygon"] =
@@ -254,22 +261,7 @@ void BM_ThickenDisk(benchmark::State& state, Disk disk)
   const Int corners = source->GetVertexCount();
   ZoraderoSettings settings;
   settings.offset = 0.05;
-  const SelectionIndexList whole;
-  const int threads = int(state.range(1));
-  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::size_t(threads));
-  g_enableParallelFor = threads > 1;
-  for (auto _ : state)
-  {
-    state.PauseTiming();
-    MeshObjectRef mesh = Require(MeshObjectRef::Create());
-    Require(mesh->CopyFrom(*source));
-    state.ResumeTiming();
-    Require(ThickenMesh(mesh, settings, whole));
-    state.PauseTiming();
-    mesh.Reset();
-    state.ResumeTiming();
-  }
-  g_enableParallelFor = true;
+  TimeThickening(state, source, settings);
   state.counters["corners"] = double(corners);
   state.counters["ns_per_corner"] =
     benchmark::Counter(double(corners), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
