@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orientation2d.h"
 #include "outlinenormal.h"
 #include "veriri/polygonobject.h"
 
@@ -16,26 +17,26 @@ struct Point2
   Float y = 0.0;
 };
 
-// Twice the signed area of triangle a, b, c (positive when counter-clockwise).
-Float Cross(const Point2& a, const Point2& b, const Point2& c)
+// The orientation of triangle a, b, c, exactly: 1 counter-clockwise, -1 clockwise, 0 on one line.
+Int32 Turn(const Point2& a, const Point2& b, const Point2& c)
 {
-  return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  return orientation2d::Orientation(a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
 // True when p lies inside or on triangle a, b, c (counter-clockwise).
 Bool InTriangle(const Point2& p, const Point2& a, const Point2& b, const Point2& c)
 {
-  return Cross(a, b, p) >= 0.0 && Cross(b, c, p) >= 0.0 && Cross(c, a, p) >= 0.0;
+  return Turn(a, b, p) >= 0 && Turn(b, c, p) >= 0 && Turn(c, a, p) >= 0;
 }
 
 // True when segments p1-p2 and q1-q2 cross at a point inside both.
 Bool SegmentsCross(const Point2& p1, const Point2& p2, const Point2& q1, const Point2& q2)
 {
-  const Float d1 = Cross(q1, q2, p1);
-  const Float d2 = Cross(q1, q2, p2);
-  const Float d3 = Cross(p1, p2, q1);
-  const Float d4 = Cross(p1, p2, q2);
-  return ((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0));
+  const Int32 d1 = Turn(q1, q2, p1);
+  const Int32 d2 = Turn(q1, q2, p2);
+  const Int32 d3 = Turn(p1, p2, q1);
+  const Int32 d4 = Turn(p1, p2, q2);
+  return d1 * d2 < 0 && d3 * d4 < 0;
 }
 
 // Signed area (twice) of an outline in the projection.
@@ -51,17 +52,19 @@ Float OutlineArea(const redov::BaseArray<Int32>& outline, const redov::BaseArray
   return area;
 }
 
-// Copies outline into ring, reversed when its orientation is not the wanted one.
-redov::Result<void> OrientedCopy(const redov::BaseArray<Int32>& outline, const redov::BaseArray<Point2>& projected,
-                                 Bool counterClockwise, redov::BaseArray<Int32>& ring)
+// True when outline runs against the wanted orientation in the projection.
+Bool RunsAgainst(const redov::BaseArray<Int32>& outline, const redov::BaseArray<Point2>& projected,
+                 Bool counterClockwise)
 {
-  ring.Reset();
-  const Bool isCounterClockwise = OutlineArea(outline, projected) > 0.0;
+  return (OutlineArea(outline, projected) > 0.0) != counterClockwise;
+}
+
+// Copies outline into copy, from its last point back to its first when reverse is set.
+redov::Result<void> DirectedCopy(const redov::BaseArray<Int32>& outline, Bool reverse, redov::BaseArray<Int32>& copy)
+{
+  copy.Reset();
   for (Int i = 0; i < outline.GetCount(); ++i)
-  {
-    const Int source = isCounterClockwise == counterClockwise ? i : outline.GetCount() - 1 - i;
-    RETURN_IF_ERROR(ring.Append(outline[source]));
-  }
+    RETURN_IF_ERROR(copy.Append(outline[reverse ? outline.GetCount() - 1 - i : i]));
   return redov::OK;
 }
 
@@ -147,7 +150,7 @@ redov::Result<void> ClipEars(redov::BaseArray<Int32>& ring, const redov::BaseArr
       const Int32 a = ring[(i + count - 1) % count];
       const Int32 b = ring[i];
       const Int32 c = ring[(i + 1) % count];
-      if (Cross(projected[a], projected[b], projected[c]) <= 1e-12)
+      if (Turn(projected[a], projected[b], projected[c]) <= 0)
         continue;
       Bool empty = true;
       for (Int k = 0; k < count && empty; ++k)
@@ -186,7 +189,9 @@ struct NgonCut
 };
 
 // Numbers the distinct points of the outlines from 0 (globalPoints, sorted) and projects them onto
-// the plane of the hull's (Newell) normal, so the cut costs what the n-gon's own points cost.
+// the plane of the hull's (Newell) normal, so the cut costs what the n-gon's own points cost. The
+// projection is scaled by a power of two (exactly) to coordinates of at most 1, where the exact
+// orientation tests neither overflow nor lose their rounding errors below the smallest numbers.
 redov::Result<void> ProjectPoints(const Vector* points, const redov::BaseArray<redov::BaseArray<Int32>>& outlines,
                                   NgonCut& cut)
 {
@@ -204,11 +209,54 @@ redov::Result<void> ProjectPoints(const Vector* points, const redov::BaseArray<r
   const Int32* unique = std::unique(cut.globalPoints.begin(), cut.globalPoints.end());
   RETURN_IF_ERROR(cut.globalPoints.Resize(unique - cut.globalPoints.GetFirst()));
   RETURN_IF_ERROR(cut.projected.Resize(cut.globalPoints.GetCount()));
+  Float largest = 0.0;
   for (Int i = 0; i < cut.globalPoints.GetCount(); ++i)
   {
     const Vector& point = points[cut.globalPoints[i]];
     cut.projected[i] = Point2{redov::Dot(point, axisU), redov::Dot(point, axisV)};
+    largest = std::max({largest, std::fabs(cut.projected[i].x), std::fabs(cut.projected[i].y)});
   }
+  if (!std::isfinite(largest))
+    return redov::IllegalArgumentError("AddNgonFromOutlines: the points are too far apart to be cut");
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  for (Point2& point : cut.projected)
+    point = Point2{std::ldexp(point.x, -exponent), std::ldexp(point.y, -exponent)};
+  return redov::OK;
+}
+
+// Copies outline into canonical in the order that both of its windings share: starting at its
+// smallest point index and running the way that gives the smaller sequence (compared entry by
+// entry over every start at that index). reversed tells whether that order runs against outline's.
+redov::Result<void> CanonicalCopy(const redov::BaseArray<Int32>& outline, redov::BaseArray<Int32>& canonical,
+                                  Bool& reversed)
+{
+  const Int count = outline.GetCount();
+  const Int32 smallest = *std::min_element(outline.begin(), outline.end());
+  // The k-th entry of the sequence that starts at start and runs by step (1 or count - 1).
+  auto entry = [&](Int start, Int step, Int k) { return outline[(start + step * k) % count]; };
+  Int bestStart = -1;
+  Int bestStep = 1;
+  for (Int start = 0; start < count; ++start)
+  {
+    if (outline[start] != smallest)
+      continue;
+    for (Int step : {Int(1), count - 1})
+    {
+      Int k = 0;
+      while (bestStart >= 0 && k < count && entry(start, step, k) == entry(bestStart, bestStep, k))
+        ++k;
+      if (bestStart < 0 || (k < count && entry(start, step, k) < entry(bestStart, bestStep, k)))
+      {
+        bestStart = start;
+        bestStep = step;
+      }
+    }
+  }
+  reversed = bestStep != 1;
+  RETURN_IF_ERROR(canonical.Resize(count));
+  for (Int k = 0; k < count; ++k)
+    canonical[k] = entry(bestStart, bestStep, k);
   return redov::OK;
 }
 
@@ -219,37 +267,63 @@ Int32 LocalPoint(const NgonCut& cut, Int32 point)
                             cut.globalPoints.begin());
 }
 
-// Cuts one n-gon into triangles: the ring runs counter-clockwise in the projection, holes
-// clockwise; every outline keeps its orientation in the record so that codes follow the members'
-// winding. Oriented outlines and triangles are left in object point indices.
+// Cuts one n-gon into triangles. Both windings of the outlines give the same triangles, turned
+// over: the projection and the cut start from the outlines' canonical order. The triangles then
+// follow the given hull's winding and the record's outlines follow the triangles (each keeps its
+// given start, or ends there when turned). Oriented outlines and triangles are left in object
+// point indices.
 redov::Result<void> CutNgon(const Vector* points, const redov::BaseArray<redov::BaseArray<Int32>>& outlines,
                             NgonCut& cut)
 {
-  RETURN_IF_ERROR(ProjectPoints(points, outlines, cut));
-  redov::BaseArray<redov::BaseArray<Int32>> local;
-  RETURN_IF_ERROR(local.Resize(outlines.GetCount()));
-  for (Int i = 0; i < outlines.GetCount(); ++i)
+  const Int outlineCount = outlines.GetCount();
+  redov::BaseArray<redov::BaseArray<Int32>> canonical;
+  redov::BaseArray<UChar> canonicalReversed;
+  RETURN_IF_ERROR(canonical.Resize(outlineCount));
+  RETURN_IF_ERROR(canonicalReversed.Resize(outlineCount));
+  for (Int i = 0; i < outlineCount; ++i)
   {
-    for (Int32 point : outlines[i])
-      RETURN_IF_ERROR(local[i].Append(LocalPoint(cut, point)));
+    Bool reversed = false;
+    RETURN_IF_ERROR(CanonicalCopy(outlines[i], canonical[i], reversed));
+    canonicalReversed[i] = reversed;
   }
-  RETURN_IF_ERROR(cut.oriented.Resize(outlines.GetCount()));
-  for (Int i = 0; i < outlines.GetCount(); ++i)
-    RETURN_IF_ERROR(OrientedCopy(local[i], cut.projected, i == 0, cut.oriented[i]));
+  RETURN_IF_ERROR(ProjectPoints(points, canonical, cut));
+  // The canonical outlines in local point numbers. The ring runs as the hull does: the normal and
+  // the area of a nearly degenerate hull are rounded differently and can disagree in sign, so the
+  // projection is mirrored (exactly) when the hull runs clockwise in it. Holes are turned clockwise.
+  redov::BaseArray<redov::BaseArray<Int32>> loops;
+  redov::BaseArray<UChar> turned;
+  RETURN_IF_ERROR(loops.Resize(outlineCount));
+  RETURN_IF_ERROR(turned.Resize(outlineCount));
+  for (Int i = 0; i < outlineCount; ++i)
+  {
+    redov::BaseArray<Int32> local;
+    for (Int32 point : canonical[i])
+      RETURN_IF_ERROR(local.Append(LocalPoint(cut, point)));
+    if (i == 0 && OutlineArea(local, cut.projected) < 0.0)
+    {
+      for (Point2& point : cut.projected)
+        point.y = -point.y;
+    }
+    turned[i] = i > 0 && RunsAgainst(local, cut.projected, false);
+    RETURN_IF_ERROR(DirectedCopy(local, turned[i], loops[i]));
+  }
   redov::BaseArray<Int32> ring;
-  RETURN_IF_ERROR(ring.CopyFrom(cut.oriented[0]));
-  redov::BaseArray<redov::BaseArray<Int32>> holes;
-  RETURN_IF_ERROR(holes.Resize(outlines.GetCount() - 1));
-  for (Int i = 1; i < outlines.GetCount(); ++i)
-    RETURN_IF_ERROR(holes[i - 1].CopyFrom(cut.oriented[i]));
-  RETURN_IF_ERROR(BridgeHoles(ring, holes, cut.projected));
+  ring.Swap(loops[0]);
+  RETURN_IF_ERROR(loops.Erase(0));
+  RETURN_IF_ERROR(BridgeHoles(ring, loops, cut.projected));
   RETURN_IF_ERROR(ClipEars(ring, cut.projected, cut.triangles));
+
+  const Bool hullReversed = canonicalReversed[0];
+  for (Int t = 0; hullReversed && t < cut.triangles.GetCount(); t += 3)
+    std::swap(cut.triangles[t + 1], cut.triangles[t + 2]);
   for (Int32& point : cut.triangles)
     point = cut.globalPoints[point];
-  for (redov::BaseArray<Int32>& outline : cut.oriented)
+  RETURN_IF_ERROR(cut.oriented.Resize(outlineCount));
+  for (Int i = 0; i < outlineCount; ++i)
   {
-    for (Int32& point : outline)
-      point = cut.globalPoints[point];
+    const Bool cutAgainstGiven = (turned[i] != 0) != (canonicalReversed[i] != 0);
+    const Bool againstGiven = cutAgainstGiven != hullReversed;
+    RETURN_IF_ERROR(DirectedCopy(outlines[i], againstGiven, cut.oriented[i]));
   }
   return redov::OK;
 }

@@ -32,6 +32,7 @@ const MalformedCase kCases[] = {
   {"face_1000_corners.obj", nullptr},
   {"face_two_corners.obj", ":7: face has only 2 corners"},
   {"faces_3_to_1000_corners.obj", nullptr},
+  {"far_corner_hexagons.obj", nullptr},
   {"huge_coordinates.obj", nullptr},
   {"infinite_coordinate.obj", ":5: coordinate 'inf' is not a finite number"},
   {"isolated_points.obj", nullptr},

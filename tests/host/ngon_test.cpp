@@ -2,6 +2,8 @@
 // modeling library dissolves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "support/host/hostfixtures.h"
@@ -230,4 +232,142 @@ TEST(HostNgons, ManyNgonsGoInTogetherAndABadOneChangesNothing)
   for (Int32 p = 5; p < 13; ++p)
     EXPECT_EQ(ngons->FindNgon(p), 1);
   EXPECT_EQ(Canonical(OutlinesOf(object.get())[0]), (std::vector<Int32>{8, 9, 10, 11, 12}));
+}
+
+namespace
+{
+// One cut of an n-gon: whether it succeeded, its member triangles (each rotated to start at its
+// smallest point, then sorted) and the outlines of its record.
+struct NgonCutResult
+{
+  bool ok = false;
+  std::vector<std::array<Int32, 3>> triangles;
+  std::vector<std::vector<Int32>> outlines;
+};
+
+// The triangle a, b, c rotated to start at its smallest point (winding kept).
+std::array<Int32, 3> RotatedTriangle(Int32 a, Int32 b, Int32 c)
+{
+  if (b < a && b < c)
+    return {b, c, a};
+  if (c < a && c < b)
+    return {c, a, b};
+  return {a, b, c};
+}
+
+// Cuts the outlines of points into a fresh object.
+NgonCutResult CutOutlines(const std::vector<Vector>& points, const std::vector<std::vector<Int32>>& outlines)
+{
+  HostPtr<PolygonObject> object = MakePolygonObject({}, {});
+  EXPECT_TRUE(object->ResizeObject(static_cast<Int32>(points.size()), 0));
+  std::copy(points.begin(), points.end(), object->GetPointW());
+  redov::BaseArray<redov::BaseArray<Int32>> lists;
+  EXPECT_TRUE(lists.Resize(static_cast<Int>(outlines.size())).IsOk());
+  for (std::size_t i = 0; i < outlines.size(); ++i)
+    EXPECT_TRUE(
+      lists[static_cast<Int>(i)].AppendBlock(outlines[i].data(), static_cast<Int>(outlines[i].size())).IsOk());
+  NgonCutResult cut;
+  cut.ok = AddNgonFromOutlines(object.get(), lists).IsOk();
+  if (!cut.ok)
+    return cut;
+  for (Int32 p = 0; p < object->GetPolygonCount(); ++p)
+  {
+    const CPolygon& triangle = object->GetPolygonR()[p];
+    EXPECT_TRUE(triangle.IsTriangle());
+    cut.triangles.push_back(RotatedTriangle(triangle.a, triangle.b, triangle.c));
+  }
+  std::sort(cut.triangles.begin(), cut.triangles.end());
+  EXPECT_NE(object->GetAndBuildNgon(), nullptr);
+  for (const std::vector<Int32>& outline : OutlinesOf(object.get()))
+    cut.outlines.push_back(Canonical(outline));
+  return cut;
+}
+
+// outlines each run the other way.
+std::vector<std::vector<Int32>> Reversed(std::vector<std::vector<Int32>> outlines)
+{
+  for (std::vector<Int32>& outline : outlines)
+    std::reverse(outline.begin(), outline.end());
+  return outlines;
+}
+
+// The normal of triangle a, b, c of points (long double: the tests' own far corners stay exact enough).
+std::array<long double, 3> TriangleNormal(const std::vector<Vector>& points, const std::array<Int32, 3>& triangle)
+{
+  const Vector& a = points[triangle[0]];
+  const Vector& b = points[triangle[1]];
+  const Vector& c = points[triangle[2]];
+  const long double ux = (long double)b.x - a.x, uy = (long double)b.y - a.y, uz = (long double)b.z - a.z;
+  const long double vx = (long double)c.x - a.x, vy = (long double)c.y - a.y, vz = (long double)c.z - a.z;
+  return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+}
+
+// The hexagon (0,0) (1,0) (2,1) (2,2) (1,2) (0,1) with corner far moved to farPoint, mapped into 3D
+// by place(x, y).
+template <typename PLACE>
+std::vector<Vector> Hexagon(Int far, Vector farPoint, PLACE place)
+{
+  std::vector<Vector> corners = {Vector(0, 0, 0), Vector(1, 0, 0), Vector(2, 1, 0),
+                                 Vector(2, 2, 0), Vector(1, 2, 0), Vector(0, 1, 0)};
+  if (far >= 0)
+    corners[far] = farPoint;
+  std::vector<Vector> points;
+  for (const Vector& corner : corners)
+    points.push_back(place(corner.x, corner.y));
+  return points;
+}
+} // namespace
+
+// Both windings of an n-gon are cut alike: the same triangles turned over, whatever the size of
+// the numbers, so a face written back in either winding reads again. Every triangle turns the
+// way the hull runs and the record keeps the given outlines.
+TEST(HostNgons, BothWindingsCutIntoTheSameTrianglesTurnedOver)
+{
+  constexpr Float far = 1.7e30;
+  auto flat = [](Float x, Float y) { return Vector(x, y, 0); };
+  auto upright = [](Float x, Float y) { return Vector(x, 0, y); };
+  auto tilted = [](Float x, Float y) { return Vector(x, y, 0.5 * x + 0.25 * y); };
+  auto tiny = [](Float x, Float y) { return Vector(x * 1e-30, y * 1e-30, 0); };
+  const std::vector<std::vector<Int32>> hexagon = {{0, 1, 2, 3, 4, 5}};
+  struct Row
+  {
+    const char* name;
+    std::vector<Vector> points;
+    std::vector<std::vector<Int32>> outlines;
+    Vector normal; // of the given winding
+  };
+  const Row rows[] = {
+    {"hexagon", Hexagon(-1, Vector(), flat), hexagon, Vector(0, 0, 1)},
+    {"far corner on the diagonal", Hexagon(2, Vector(far, far, 0), flat), hexagon, Vector(0, 0, 1)},
+    {"far corner along x", Hexagon(3, Vector(far, 2, 0), flat), hexagon, Vector(0, 0, 1)},
+    {"far corner, upright", Hexagon(2, Vector(far, far, 0), upright), hexagon, Vector(0, -1, 0)},
+    {"far corner, tilted", Hexagon(2, Vector(far, far, 0), tilted), hexagon, Vector(-0.5, -0.25, 1)},
+    {"hexagon 1e-30 wide", Hexagon(-1, Vector(), tiny), hexagon, Vector(0, 0, 1)},
+    {"frame with a hole",
+     {Vector(0, 0, 0), Vector(4, 0, 0), Vector(4, 4, 0), Vector(0, 4, 0), Vector(1, 1, 0), Vector(3, 1, 0),
+      Vector(3, 3, 0), Vector(1, 3, 0)},
+     {{0, 1, 2, 3}, {4, 5, 6, 7}},
+     Vector(0, 0, 1)},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const NgonCutResult given = CutOutlines(row.points, row.outlines);
+    const NgonCutResult reversed = CutOutlines(row.points, Reversed(row.outlines));
+    ASSERT_TRUE(given.ok);
+    ASSERT_TRUE(reversed.ok);
+    std::vector<std::array<Int32, 3>> turnedOver;
+    for (const std::array<Int32, 3>& triangle : given.triangles)
+      turnedOver.push_back(RotatedTriangle(triangle[0], triangle[2], triangle[1]));
+    std::sort(turnedOver.begin(), turnedOver.end());
+    EXPECT_EQ(reversed.triangles, turnedOver);
+    EXPECT_EQ(given.outlines[0], Canonical(row.outlines[0]));
+    EXPECT_EQ(reversed.outlines[0], Canonical(Reversed(row.outlines)[0]));
+    for (const std::array<Int32, 3>& triangle : given.triangles)
+    {
+      const std::array<long double, 3> normal = TriangleNormal(row.points, triangle);
+      EXPECT_GT(normal[0] * row.normal.x + normal[1] * row.normal.y + normal[2] * row.normal.z, 0.0L)
+        << triangle[0] << " " << triangle[1] << " " << triangle[2];
+    }
+  }
 }

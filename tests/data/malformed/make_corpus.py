@@ -90,6 +90,12 @@ def corpus():
         "a grid 1e30 wide", grid_points(2, 2, scale=1e30), grid_faces(2, 2))
     files["tiny_coordinates.obj"] = obj_text(
         "a grid 1e-30 wide", grid_points(2, 2, scale=1e-30), grid_faces(2, 2))
+    hexagon = [(0, 0), (1, 0), (1.7e30, 1.7e30), (2, 2), (1, 2), (0, 1)]
+    files["far_corner_hexagons.obj"] = obj_text(
+        "two hexagons with one corner 1.7e30 away, one lying and one upright: the shell's faces turned over "
+        "must read back",
+        [(x, y, 0) for x, y in hexagon] + [(x, 5, y) for x, y in hexagon],
+        [[1, 2, 3, 4, 5, 6], [7, 8, 9, 10, 11, 12]])
     files["largest_coordinates.obj"] = obj_text(
         "a grid near the largest double: the shell's points would overflow",
         grid_points(1, 1, scale=1.7e308), grid_faces(1, 1))
