@@ -94,7 +94,8 @@ Result<void> UndoEverything(BaseDocument& document)
 
 // Runs the migrated command on the record with legacy modeling command data naming the
 // conversion class that serves the thickening command and saying that the tool's parameter ids
-// hold the settings; the data's pointer to the record is cleared before it goes.
+// hold the settings; the data's pointer to the record is cleared before it goes. An answer other
+// than ok (the command skipped or broke off) is a failure here: the run must thicken.
 Result<void> InvokeMigratedCommand(ModelingCommandArgs& record)
 {
   ASSIGN_OR_RETURN(const redov::Id conversion,
@@ -111,6 +112,8 @@ Result<void> InvokeMigratedCommand(ModelingCommandArgs& record)
       redov::CommandExecution::Invoke(redov::Id(redov::MIGRATED_MODELING_COMMAND_ID), redov::CommandDataRef(data));
     if (result.IsError())
       invoked = result.GetError();
+    else if (*result != redov::COMMANDRESULT::OK)
+      invoked = redov::IllegalStateError("the migrated command did not thicken");
   }
   static_cast<void>(data->SetLegacyData(nullptr, 0));
   return invoked;
@@ -155,6 +158,7 @@ void TakeTurn(const FrontEnd& front, const std::vector<zhost::PolygonObjectPtr>&
     Result<std::vector<Shape>> shapes = front.thicken(e, *examples[e], run);
     ASSERT_TRUE(shapes.IsOk()) << shapes.GetError().ToString();
     ASSERT_GE(PolygonCount(*shapes), static_cast<std::size_t>(examples[e]->GetPolygonCount()));
+    ASSERT_FALSE(*shapes == ShapesOf(examples[e].get())) << "the example was not thickened";
     std::optional<std::vector<Shape>>& first = figures.firsts[e][static_cast<std::size_t>(run) % kOptionRows];
     if (!first)
       first = std::move(shapes).GetValue();

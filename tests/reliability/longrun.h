@@ -53,11 +53,12 @@ FrontEnd MigratedCommand();
 int LongRunCount(int defaultRuns);
 
 // Makes runs runs; in each, every front end whose turn it is thickens every example, in the
-// table's order. Fails the test at the first run that fails, writes a diagnostic, makes fewer
-// polygons than its example has, or makes shapes other than the first run of the same front end,
-// example and options; and when the memory after a front end's turn rises more than 5% above its
-// figure after the warm-up runs (the first 100, at most half of the runs). Prints the figures of
-// each front end. The front ends (and their standing documents) are gone when it returns.
+// table's order. Fails the test at the first run that fails, writes a diagnostic, leaves the
+// example as it was, makes fewer polygons than it has, or makes shapes other than the first run of
+// the same front end, example and options; and when the memory after a front end's turn rises more
+// than 5% above its figure after the warm-up runs (the first 100, at most half of the runs). Prints
+// the figures of each front end. The front ends (and their standing documents) are gone when it
+// returns.
 void RunLongRun(std::vector<FrontEnd> fronts, int runs);
 
 } // namespace reliabilitytest
