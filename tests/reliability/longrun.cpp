@@ -21,6 +21,7 @@
 #include "tools/zoradero_command_ids.h"
 #include "veriri/atomarray.h"
 #include "veriri/evaluation.h"
+#include "veriri/hostevents.h"
 #include "veriri/modelingcommand.h"
 
 namespace reliabilitytest
@@ -301,6 +302,9 @@ void RunLongRun(std::vector<FrontEnd> fronts, int runs)
       if (testing::Test::HasFatalFailure())
         return;
       ASSERT_EQ(diagnostics.Lines(), std::vector<std::string>()) << fronts[f].name << ", run " << run;
+      // This host logs every event, redraw and update it is asked for, for tests to read: a log
+      // that grows with every drag step is the test host's, not the module's, so it goes.
+      ClearHostEvents();
       SampleMemory(run, warmUp, figures[f]);
     }
   }
