@@ -33,7 +33,7 @@ protected:
 };
 } // namespace
 
-TEST_F(CommandBuildLongRun, ThickeningTheExamplesAgainAndAgainKeepsResultsAndMemorySteadyAndTheCacheEmpty)
+TEST_F(CommandBuildLongRun, ThickeningTheExamplesAgainAndAgainKeepsResultsAndMemorySteady)
 {
   RunLongRun({GeneratorInNewDocuments(), GeneratorRebuilt(), ToolApplied(), ToolDraggedAndUndone(), MigratedCommand()},
              LongRunCount(kDefaultRuns));
