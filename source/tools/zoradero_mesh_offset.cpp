@@ -160,40 +160,42 @@ Result<void> ZoraderoMesh::GenerateOffsetPolygons()
       RETURN_IF_ERROR(RecordOffsetPolygon(record._polygon, next++));
   }
 
-  // Each offset polygon is made from its source alone: blocks of records fill them in parallel.
+  // Each offset polygon is made from its source alone: blocks of records fill them in parallel, in the
+  // polygon walk order when there is one (neighbouring polygons share their vertex records).
   const Int32 vertexRecordCount = Int32(_vertexData.GetCount());
-  const Result<void> filled =
-    ZoraderoBlocks::ForEachBlock(_polygonData.GetCount(), [&](Int, Int from, Int to) -> Result<void> {
-      ModelingContext blockContext;
-      for (Int r = from; r < to; ++r)
+  const Int recordCount = _polygonData.GetCount();
+  const Bool walk = recordCount == _polygonCount && _polygonWalk.GetCount() == recordCount;
+  const Result<void> filled = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
+    ModelingContext blockContext;
+    for (Int k = from; k < to; ++k)
+    {
+      const ZoraderoPolygonData& record = _polygonData[walk ? Int(_polygonWalk[k]) : k];
+      if (!record._selected)
+        continue;
+      const UInt32 source = UInt32(record._polygon);
+      const Int offsetIndex = record._copies[0];
+      MeshPolygon& offsetPolygon = *_mesh->GetPolygon(offsetIndex);
+      const MeshPolygon& sourcePolygon = *_mesh->GetPolygon(Int(source));
+      RETURN_IF_ERROR(offsetPolygon.CopyFrom(sourcePolygon));
+      MeshValue* vertices = offsetPolygon.GetAllVertexPtr();
+      if (!vertices)
       {
-        const ZoraderoPolygonData& record = _polygonData[r];
-        if (!record._selected)
-          continue;
-        const UInt32 source = UInt32(record._polygon);
-        const Int offsetIndex = record._copies[0];
-        MeshPolygon& offsetPolygon = *_mesh->GetPolygon(offsetIndex);
-        const MeshPolygon& sourcePolygon = *_mesh->GetPolygon(Int(source));
-        RETURN_IF_ERROR(offsetPolygon.CopyFrom(sourcePolygon));
-        MeshValue* vertices = offsetPolygon.GetAllVertexPtr();
-        if (!vertices)
-        {
-          if constexpr (zoradero_build::HOST_API == 20017)
-            return NullptrError("ZoraderoMesh: invalid MeshValue pointer");
-          return NullptrError(
-            FormatString("ZoraderoMesh @: GetAllVertexPtr failed for polygon @", "GenerateOffset", source));
-        }
-        const Int32 count = sourcePolygon.GetAllVertexCount();
-        for (Int32 i = 0; i < count; ++i)
-        {
-          const Int32 vertex = Int32(vertices[i]);
-          vertices[i] = MeshValue(vertex >= 0 && vertex < vertexRecordCount ? _vertexData[vertex]._copies[0] : -1);
-        }
-        if (sourcePolygon.IsNgon())
-          RETURN_IF_ERROR(_mesh->TessellatePolygon(blockContext, offsetIndex, 0));
+        if constexpr (zoradero_build::HOST_API == 20017)
+          return NullptrError("ZoraderoMesh: invalid MeshValue pointer");
+        return NullptrError(
+          FormatString("ZoraderoMesh @: GetAllVertexPtr failed for polygon @", "GenerateOffset", source));
       }
-      return OK;
-    });
+      const Int32 count = sourcePolygon.GetAllVertexCount();
+      for (Int32 i = 0; i < count; ++i)
+      {
+        const Int32 vertex = Int32(vertices[i]);
+        vertices[i] = MeshValue(vertex >= 0 && vertex < vertexRecordCount ? _vertexData[vertex]._copies[0] : -1);
+      }
+      if (sourcePolygon.IsNgon())
+        RETURN_IF_ERROR(_mesh->TessellatePolygon(blockContext, offsetIndex, 0));
+    }
+    return OK;
+  });
   RETURN_IF_ERROR(filled);
 
   // Corners split by the parallel-border correction put their new vertex into the offset polygon.
