@@ -1,8 +1,24 @@
 // zhost: the host program that loads the thickening module and runs it on mesh files.
+#include <malloc.h>
+
 #include "commands.h"
+
+namespace
+{
+// Keeps the memory a run frees in the process for its next allocations, as a long-running host
+// does, instead of handing it back to the system: a drag step frees meshes and makes new ones of
+// the same size, and fresh pages from the system cost more than the work done on them. Large
+// blocks come from the heap too (a separate mapping goes back to the system when freed).
+void KeepFreedMemory()
+{
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+  KeepFreedMemory();
   const zhost::CommandLine line = zhost::ParseCommandLine(argc, argv);
   switch (line.command)
   {
