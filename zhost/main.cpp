@@ -1,8 +1,20 @@
 // zhost: the host program that loads the thickening module and runs it on mesh files.
+#include <malloc.h>
+
 #include "commands.h"
+
+namespace
+{
+// Blocks from this size on are mapped on their own.
+constexpr int kOwnMappingBytes = 4 << 20;
+} // namespace
 
 int main(int argc, char** argv)
 {
+  // A fixed threshold (the allocator's own drifts up to 32 MiB as blocks are freed): mesh-sized
+  // arrays are then mapped on their own, grow without being copied and go back to the system
+  // when freed.
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
   const zhost::CommandLine line = zhost::ParseCommandLine(argc, argv);
   switch (line.command)
   {
