@@ -49,6 +49,40 @@ struct OpenEdgeMarks
 constexpr Int32 kMarkedEdges = 32;
 } // namespace
 
+namespace
+{
+// How many polygons ahead of the current one the walk asks for the data of the next ones.
+constexpr Int kPrefetchDistance = 8;
+
+// Hint that the line holding address will be read soon; never faults.
+inline void PrefetchRead(const void* address) { __builtin_prefetch(address, 0, 3); }
+} // namespace
+
+void ZoraderoMesh::PrefetchWalkPolygons(Int k, Int end) const
+{
+  // The record and the polygon far ahead first, the polygon lists of its corners once the polygon
+  // has had time to arrive.
+  if (k + kPrefetchDistance < end)
+  {
+    const Int far = _polygonWalk[k + kPrefetchDistance];
+    PrefetchRead(&_polygonData[far]);
+    PrefetchRead(_mesh->GetPolygon(far));
+  }
+  if (k + kPrefetchDistance / 2 < end)
+  {
+    const MeshPolygon& polygon = *_mesh->GetPolygon(_polygonWalk[k + kPrefetchDistance / 2]);
+    const MeshValue* vertices = polygon.GetAllVertexPtr();
+    const Int32 count = polygon.IsNgon() ? 0 : polygon.GetAllVertexCount();
+    const UInt32* starts = _mesh->_vertexPolygonList.Starts().GetFirst();
+    const Int vertexCount = _mesh->GetVertexCount();
+    for (Int32 c = 0; c < count; ++c)
+    {
+      if (Int(vertices[c]) < vertexCount)
+        PrefetchRead(starts + vertices[c]);
+    }
+  }
+}
+
 Result<void> ZoraderoMesh::InitBorderData()
 {
   RETURN_IF_ERROR(CheckMeshMaps("InitBorderData"));
@@ -65,6 +99,8 @@ Result<void> ZoraderoMesh::InitBorderData()
   const Result<void> marked = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
     for (Int k = from; k < to; ++k)
     {
+      if (walk)
+        PrefetchWalkPolygons(k, to);
       const Int i = walk ? Int(_polygonWalk[k]) : k;
       OpenEdgeMarks& open = marks[i];
       open = OpenEdgeMarks{0, 0};

@@ -93,6 +93,8 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
     BaseArray<Int32> distinct;
     for (Int k = from; k < to; ++k)
     {
+      if (walk)
+        PrefetchWalkVertices(k, to);
       const Int i = walk ? Int(_vertexWalk[k]) : k;
       if (normalWithPosition)
         RETURN_IF_ERROR(ComputeVertexNormal(_vertexData[i], scratch));
@@ -156,6 +158,38 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
   if (cosine == 0.0)
     return p;
   return p + k * (offset / cosine);
+}
+
+namespace
+{
+// How many elements ahead of the current one a walk asks for the data of the next ones: far enough
+// for the memory system to deliver, near enough that nothing is evicted before use.
+constexpr Int kPrefetchDistance = 8;
+
+// Hint that the line holding address will be read soon; never faults.
+inline void PrefetchRead(const void* address) { __builtin_prefetch(address, 0, 3); }
+} // namespace
+
+void ZoraderoMesh::PrefetchWalkVertices(Int k, Int end) const
+{
+  // The walk visits records in spatial, not index, order: the record, its vertex's polygon-list
+  // start and position are scattered, and each is the head of a chain of dependent reads. The
+  // record far ahead is asked for first, its polygon list once its start has had time to arrive.
+  const MeshMap* positions = _mesh->GetMeshMap(0);
+  const UInt32* starts = _mesh->_vertexPolygonList.Starts().GetFirst();
+  if (k + kPrefetchDistance < end)
+  {
+    const Int far = _vertexWalk[k + kPrefetchDistance];
+    PrefetchRead(&_vertexData[far]);
+    PrefetchRead(starts + far);
+    if (positions)
+      PrefetchRead(positions->GetPlainValue(far, sizeof(Vector)));
+  }
+  if (k + kPrefetchDistance / 2 < end)
+  {
+    const Int near = _vertexWalk[k + kPrefetchDistance / 2];
+    PrefetchRead(_mesh->_vertexPolygonList.Entries().GetFirst() + starts[near]);
+  }
 }
 
 Result<void> ZoraderoMesh::CheckVertexNormalInput() const

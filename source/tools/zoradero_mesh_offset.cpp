@@ -68,6 +68,11 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
 
 Result<void> ZoraderoMesh::BuildWalkOrders()
 {
+  // A mesh in a local order keeps it: the loops then run in index order.
+  _vertexWalk.Free();
+  _polygonWalk.Free();
+  if (ZoraderoWalkOrder::IsIndexOrderLocal(*_mesh))
+    return OK;
   BaseArray<UInt32> vertexCodes;
   RETURN_IF_ERROR(ZoraderoWalkOrder::ComputeVertexCodes(*_mesh, vertexCodes));
   const Int vertexCount = vertexCodes.GetCount();

@@ -13,6 +13,12 @@
 namespace ZoraderoWalkOrder
 {
 
+// True when the mesh's own order already keeps neighbours together: at least half of the polygons
+// start within kNearVertices vertex indices of the polygon before them (as generated and most
+// modelled meshes do). The loops then keep index order, which the memory system streams best; a
+// mesh with fewer than two polygons counts as ordered.
+redov::Bool IsIndexOrderLocal(const redov::MeshObjectInterface& mesh);
+
 // The Morton code of every vertex of mesh (map 0's positions) in codes; a non-finite coordinate
 // counts as the box's low side. Fails only for lack of memory.
 redov::Result<void> ComputeVertexCodes(const redov::MeshObjectInterface& mesh, redov::BaseArray<redov::UInt32>& codes);
