@@ -2,6 +2,7 @@
 #include "redov/core/string.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
+#include "tools/zoradero_walkorder.h"
 
 using namespace redov;
 
@@ -49,28 +50,19 @@ struct OpenEdgeMarks
 constexpr Int32 kMarkedEdges = 32;
 } // namespace
 
-namespace
-{
-// How many polygons ahead of the current one the walk asks for the data of the next ones.
-constexpr Int kPrefetchDistance = 8;
-
-// Hint that the line holding address will be read soon; never faults.
-inline void PrefetchRead(const void* address) { __builtin_prefetch(address, 0, 3); }
-} // namespace
-
 void ZoraderoMesh::PrefetchWalkPolygons(Int k, Int end) const
 {
   // The record and the polygon far ahead first, the polygon lists of its corners once the polygon
   // has had time to arrive.
-  if (k + kPrefetchDistance < end)
+  if (k + ZoraderoWalkOrder::kPrefetchDistance < end)
   {
-    const Int far = _polygonWalk[k + kPrefetchDistance];
-    PrefetchRead(&_polygonData[far]);
-    PrefetchRead(_mesh->GetPolygon(far));
+    const Int far = _polygonWalk[k + ZoraderoWalkOrder::kPrefetchDistance];
+    ZoraderoWalkOrder::PrefetchRead(&_polygonData[far]);
+    ZoraderoWalkOrder::PrefetchRead(_mesh->GetPolygon(far));
   }
-  if (k + kPrefetchDistance / 2 < end)
+  if (k + ZoraderoWalkOrder::kPrefetchDistance / 2 < end)
   {
-    const MeshPolygon& polygon = *_mesh->GetPolygon(_polygonWalk[k + kPrefetchDistance / 2]);
+    const MeshPolygon& polygon = *_mesh->GetPolygon(_polygonWalk[k + ZoraderoWalkOrder::kPrefetchDistance / 2]);
     const MeshValue* vertices = polygon.GetAllVertexPtr();
     const Int32 count = polygon.IsNgon() ? 0 : polygon.GetAllVertexCount();
     const UInt32* starts = _mesh->_vertexPolygonList.Starts().GetFirst();
@@ -78,7 +70,7 @@ void ZoraderoMesh::PrefetchWalkPolygons(Int k, Int end) const
     for (Int32 c = 0; c < count; ++c)
     {
       if (Int(vertices[c]) < vertexCount)
-        PrefetchRead(starts + vertices[c]);
+        ZoraderoWalkOrder::PrefetchRead(starts + vertices[c]);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "redov/geom/geometryutils.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
+#include "tools/zoradero_walkorder.h"
 #include "zoradero_build.h"
 
 using namespace redov;
@@ -160,16 +161,6 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
   return p + k * (offset / cosine);
 }
 
-namespace
-{
-// How many elements ahead of the current one a walk asks for the data of the next ones: far enough
-// for the memory system to deliver, near enough that nothing is evicted before use.
-constexpr Int kPrefetchDistance = 8;
-
-// Hint that the line holding address will be read soon; never faults.
-inline void PrefetchRead(const void* address) { __builtin_prefetch(address, 0, 3); }
-} // namespace
-
 void ZoraderoMesh::PrefetchWalkVertices(Int k, Int end) const
 {
   // The walk visits records in spatial, not index, order: the record, its vertex's polygon-list
@@ -177,18 +168,20 @@ void ZoraderoMesh::PrefetchWalkVertices(Int k, Int end) const
   // record far ahead is asked for first, its polygon list once its start has had time to arrive.
   const MeshMap* positions = _mesh->GetMeshMap(0);
   const UInt32* starts = _mesh->_vertexPolygonList.Starts().GetFirst();
-  if (k + kPrefetchDistance < end)
+  if (k + ZoraderoWalkOrder::kPrefetchDistance < end)
   {
-    const Int far = _vertexWalk[k + kPrefetchDistance];
-    PrefetchRead(&_vertexData[far]);
-    PrefetchRead(starts + far);
+    const Int far = _vertexWalk[k + ZoraderoWalkOrder::kPrefetchDistance];
+    ZoraderoWalkOrder::PrefetchRead(&_vertexData[far]);
+    if (far < _mesh->GetVertexCount())
+      ZoraderoWalkOrder::PrefetchRead(starts + far);
     if (positions)
-      PrefetchRead(positions->GetPlainValue(far, sizeof(Vector)));
+      ZoraderoWalkOrder::PrefetchRead(positions->GetPlainValue(far, sizeof(Vector)));
   }
-  if (k + kPrefetchDistance / 2 < end)
+  if (k + ZoraderoWalkOrder::kPrefetchDistance / 2 < end)
   {
-    const Int near = _vertexWalk[k + kPrefetchDistance / 2];
-    PrefetchRead(_mesh->_vertexPolygonList.Entries().GetFirst() + starts[near]);
+    const Int near = _vertexWalk[k + ZoraderoWalkOrder::kPrefetchDistance / 2];
+    if (near < _mesh->GetVertexCount())
+      ZoraderoWalkOrder::PrefetchRead(_mesh->_vertexPolygonList.Entries().GetFirst() + starts[near]);
   }
 }
 

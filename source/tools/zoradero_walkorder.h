@@ -13,6 +13,13 @@
 namespace ZoraderoWalkOrder
 {
 
+// How many elements ahead of the current one a walk asks for the data of the next ones: far enough
+// for the memory system to deliver, near enough that nothing is evicted before use.
+inline constexpr redov::Int kPrefetchDistance = 8;
+
+// Hint that the line holding address will be read soon; never faults, changes nothing.
+inline void PrefetchRead(const void* address) { __builtin_prefetch(address, 0, 3); }
+
 // True when the mesh's own order already keeps neighbours together: at least half of the polygons
 // start within kNearVertices vertex indices of the polygon before them (as generated and most
 // modelled meshes do). The loops then keep index order, which the memory system streams best; a
