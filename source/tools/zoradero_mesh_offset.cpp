@@ -71,7 +71,7 @@ Result<void> ZoraderoMesh::BuildWalkOrders()
   // A mesh in a local order keeps it: the loops then run in index order.
   _vertexWalk.Free();
   _polygonWalk.Free();
-  if (ZoraderoWalkOrder::IsIndexOrderLocal(*_mesh))
+  if (!g_zoraderoSpatialWalks.load(std::memory_order_relaxed) || ZoraderoWalkOrder::IsIndexOrderLocal(*_mesh))
     return OK;
   BaseArray<UInt32> vertexCodes;
   RETURN_IF_ERROR(ZoraderoWalkOrder::ComputeVertexCodes(*_mesh, vertexCodes));

@@ -7,6 +7,8 @@
 
 using namespace redov;
 
+std::atomic<Bool> g_zoraderoSpatialWalks{true};
+
 namespace
 {
 // Bits per axis of a code.

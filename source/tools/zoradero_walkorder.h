@@ -7,8 +7,13 @@
 // by code with a stable radix sort (ties keep index order), in time linear in the element count.
 #pragma once
 
+#include <atomic>
+
 #include "redov/core/basearray.h"
 #include "redov/mesh/meshobject.h"
+
+// When off, the engine's loops always run in index order (tests compare both orders); on by default.
+extern std::atomic<redov::Bool> g_zoraderoSpatialWalks;
 
 namespace ZoraderoWalkOrder
 {
