@@ -44,7 +44,7 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
   // Without a processed vertex there is nothing to offset: the mesh is only re-initialised.
   if (anyProcessed)
   {
-    // The loops over the source vertices and polygons visit them in spatial order.
+    // The loops over the source vertices and polygons visit a scrambled mesh in spatial order.
     WalkOrderScope walkOrderScope{_vertexWalk, _polygonWalk};
     RETURN_IF_ERROR(BuildWalkOrders());
     BaseArray<Vector> positions;
