@@ -164,6 +164,9 @@ private:
   redov::Result<void> CopyMapSlots(redov::Int32 source, redov::Int32 target, redov::Int firstMap);
   // True when another processed polygon than polygon has an edge joining a and b.
   redov::Bool HasProcessedNeighbour(redov::MeshValue polygon, redov::MeshValue a, redov::MeshValue b) const;
+  // Asks early for the scattered data of the polygon records that follow walk position k (up to
+  // end); records must be one per source polygon, in the polygon walk. Only hints: nothing changes.
+  void PrefetchWalkPolygons(redov::Int k, redov::Int end) const;
   // Appends the border record of polygon's open edge with the given ends.
   redov::Result<void> AppendBorderRecord(redov::MeshValue polygon, const redov::MeshEdge& edge,
                                          const redov::MeshVertexPair& ends);
@@ -172,9 +175,12 @@ private:
   // Fills the polygon normal cache for every polygon of the mesh (in the polygon walk order when
   // there is one).
   redov::Result<void> CachePolygonNormals();
-  // Sets the vertex walk (record indices) and the polygon walk (polygon indices) in spatial order;
-  // fails only for lack of memory.
+  // Sets the vertex walk (record indices) and the polygon walk (polygon indices) in spatial order,
+  // or leaves both empty when the mesh's own order is local; fails only for lack of memory.
   redov::Result<void> BuildWalkOrders();
+  // Asks early for the scattered data of the vertex records that follow walk position k (up to end);
+  // records must be one per vertex, in the vertex walk. Only hints: nothing changes, nothing fails.
+  void PrefetchWalkVertices(redov::Int k, redov::Int end) const;
   // The checks of ComputeVertexNormals: a mesh with vertices.
   redov::Result<void> CheckVertexNormalInput() const;
   // Sets record's unit normal (zero where none can be had); fails only for lack of memory.

@@ -2,6 +2,7 @@
 #include "redov/core/string.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
+#include "tools/zoradero_walkorder.h"
 
 using namespace redov;
 
@@ -49,6 +50,31 @@ struct OpenEdgeMarks
 constexpr Int32 kMarkedEdges = 32;
 } // namespace
 
+void ZoraderoMesh::PrefetchWalkPolygons(Int k, Int end) const
+{
+  // The record and the polygon far ahead first, the polygon lists of its corners once the polygon
+  // has had time to arrive.
+  if (k + ZoraderoWalkOrder::kPrefetchDistance < end)
+  {
+    const Int far = _polygonWalk[k + ZoraderoWalkOrder::kPrefetchDistance];
+    ZoraderoWalkOrder::PrefetchRead(&_polygonData[far]);
+    ZoraderoWalkOrder::PrefetchRead(_mesh->GetPolygon(far));
+  }
+  if (k + ZoraderoWalkOrder::kPrefetchDistance / 2 < end)
+  {
+    const MeshPolygon& polygon = *_mesh->GetPolygon(_polygonWalk[k + ZoraderoWalkOrder::kPrefetchDistance / 2]);
+    const MeshValue* vertices = polygon.GetAllVertexPtr();
+    const Int32 count = polygon.IsNgon() ? 0 : polygon.GetAllVertexCount();
+    const UInt32* starts = _mesh->_vertexPolygonList.Starts().GetFirst();
+    const Int vertexCount = _mesh->GetVertexCount();
+    for (Int32 c = 0; c < count; ++c)
+    {
+      if (Int(vertices[c]) < vertexCount)
+        ZoraderoWalkOrder::PrefetchRead(starts + vertices[c]);
+    }
+  }
+}
+
 Result<void> ZoraderoMesh::InitBorderData()
 {
   RETURN_IF_ERROR(CheckMeshMaps("InitBorderData"));
@@ -65,6 +91,8 @@ Result<void> ZoraderoMesh::InitBorderData()
   const Result<void> marked = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
     for (Int k = from; k < to; ++k)
     {
+      if (walk)
+        PrefetchWalkPolygons(k, to);
       const Int i = walk ? Int(_polygonWalk[k]) : k;
       OpenEdgeMarks& open = marks[i];
       open = OpenEdgeMarks{0, 0};

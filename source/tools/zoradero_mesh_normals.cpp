@@ -5,6 +5,7 @@
 #include "redov/geom/geometryutils.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
+#include "tools/zoradero_walkorder.h"
 #include "zoradero_build.h"
 
 using namespace redov;
@@ -93,6 +94,8 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
     BaseArray<Int32> distinct;
     for (Int k = from; k < to; ++k)
     {
+      if (walk)
+        PrefetchWalkVertices(k, to);
       const Int i = walk ? Int(_vertexWalk[k]) : k;
       if (normalWithPosition)
         RETURN_IF_ERROR(ComputeVertexNormal(_vertexData[i], scratch));
@@ -156,6 +159,30 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
   if (cosine == 0.0)
     return p;
   return p + k * (offset / cosine);
+}
+
+void ZoraderoMesh::PrefetchWalkVertices(Int k, Int end) const
+{
+  // The walk visits records in spatial, not index, order: the record, its vertex's polygon-list
+  // start and position are scattered, and each is the head of a chain of dependent reads. The
+  // record far ahead is asked for first, its polygon list once its start has had time to arrive.
+  const MeshMap* positions = _mesh->GetMeshMap(0);
+  const UInt32* starts = _mesh->_vertexPolygonList.Starts().GetFirst();
+  if (k + ZoraderoWalkOrder::kPrefetchDistance < end)
+  {
+    const Int far = _vertexWalk[k + ZoraderoWalkOrder::kPrefetchDistance];
+    ZoraderoWalkOrder::PrefetchRead(&_vertexData[far]);
+    if (far < _mesh->GetVertexCount())
+      ZoraderoWalkOrder::PrefetchRead(starts + far);
+    if (positions)
+      ZoraderoWalkOrder::PrefetchRead(positions->GetPlainValue(far, sizeof(Vector)));
+  }
+  if (k + ZoraderoWalkOrder::kPrefetchDistance / 2 < end)
+  {
+    const Int near = _vertexWalk[k + ZoraderoWalkOrder::kPrefetchDistance / 2];
+    if (near < _mesh->GetVertexCount())
+      ZoraderoWalkOrder::PrefetchRead(_mesh->_vertexPolygonList.Entries().GetFirst() + starts[near]);
+  }
 }
 
 Result<void> ZoraderoMesh::CheckVertexNormalInput() const

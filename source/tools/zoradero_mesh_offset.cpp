@@ -44,7 +44,7 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
   // Without a processed vertex there is nothing to offset: the mesh is only re-initialised.
   if (anyProcessed)
   {
-    // The loops over the source vertices and polygons visit them in spatial order.
+    // The loops over the source vertices and polygons visit a scrambled mesh in spatial order.
     WalkOrderScope walkOrderScope{_vertexWalk, _polygonWalk};
     RETURN_IF_ERROR(BuildWalkOrders());
     BaseArray<Vector> positions;
@@ -68,6 +68,11 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
 
 Result<void> ZoraderoMesh::BuildWalkOrders()
 {
+  // A mesh in a local order keeps it: the loops then run in index order.
+  _vertexWalk.Free();
+  _polygonWalk.Free();
+  if (!g_zoraderoSpatialWalks.load(std::memory_order_relaxed) || ZoraderoWalkOrder::IsIndexOrderLocal(*_mesh))
+    return OK;
   BaseArray<UInt32> vertexCodes;
   RETURN_IF_ERROR(ZoraderoWalkOrder::ComputeVertexCodes(*_mesh, vertexCodes));
   const Int vertexCount = vertexCodes.GetCount();

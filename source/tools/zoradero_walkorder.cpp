@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace redov;
+
+std::atomic<Bool> g_zoraderoSpatialWalks{true};
 
 namespace
 {
@@ -38,6 +41,28 @@ UInt32 CellOf(Float64 value, Float64 low, Float64 scale)
 
 namespace ZoraderoWalkOrder
 {
+
+Bool IsIndexOrderLocal(const MeshObjectInterface& mesh)
+{
+  constexpr Int kNearVertices = 64;
+  Int counted = 0;
+  Int near = 0;
+  Int previousStart = -1;
+  for (Int p = 0; p < mesh.GetPolygonCount(); ++p)
+  {
+    const MeshValue* vertices = mesh.GetPolygon(p)->GetAllVertexPtr();
+    if (!vertices)
+      continue;
+    const Int start = Int(vertices[0]);
+    if (previousStart >= 0)
+    {
+      ++counted;
+      near += std::abs(start - previousStart) <= kNearVertices ? 1 : 0;
+    }
+    previousStart = start;
+  }
+  return 2 * near >= counted;
+}
 
 Result<void> ComputeVertexCodes(const MeshObjectInterface& mesh, BaseArray<UInt32>& codes)
 {

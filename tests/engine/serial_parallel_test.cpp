@@ -1,8 +1,7 @@
 // The engine's parallel loops: a thickened mesh is the same, bit for bit, whether the loops run on
-// several threads in many small blocks or serially on the caller.
+// several threads in many small blocks or serially on the caller, in spatial or in index order.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <oneapi/tbb/global_control.h>
 #include <sstream>
 
@@ -10,6 +9,7 @@
 #include "redov/core/parallelfor.h"
 #include "redov/mesh/meshvaluetypes.h"
 #include "tools/zoradero_thicken.h"
+#include "tools/zoradero_walkorder.h"
 
 using namespace redov;
 using namespace enginetest;
@@ -31,27 +31,6 @@ MeshObjectRef GridWithCornerMaps()
     return VertexUV{float(v % 7) + (v % 7 == 2 ? 0.5f * float(p % 2) : 0.0f), float(v / 7)};
   });
   builder.JoinedMapOf<Int32>(MESHMAPCLASS_VERTEXINDEX, [](MeshValue v) { return Int32(v); });
-  return Build(builder);
-}
-
-// A 9 x 9 grid of quads on a gentle wave with its points and its quads in a scrambled (fixed) order,
-// as exported meshes often are: the engine's spatial walk then visits them far from index order.
-MeshObjectRef ShuffledWavyGrid()
-{
-  constexpr MeshValue kSide = 9, kRow = kSide + 1, kPoints = kRow * kRow, kQuads = kSide * kSide;
-  const auto slotOf = [&](MeshValue point) { return point * 37 % kPoints; }; // 37 is prime to 100
-  std::vector<Vector> positions(kPoints);
-  for (MeshValue point = 0; point < kPoints; ++point)
-    positions[slotOf(point)] = Vector(point % kRow, point / kRow, 0.3 * std::sin(0.7 * (point % kRow + point / kRow)));
-  MeshBuilder builder;
-  for (const Vector& position : positions)
-    builder.Point(position);
-  for (MeshValue k = 0; k < kQuads; ++k)
-  {
-    const MeshValue quad = k * 23 % kQuads; // 23 is prime to 81
-    const MeshValue a = quad / kSide * kRow + quad % kSide;
-    builder.Quad(slotOf(a), slotOf(a + 1), slotOf(a + kRow + 1), slotOf(a + kRow));
-  }
   return Build(builder);
 }
 
@@ -150,9 +129,12 @@ std::string Fingerprint(const MeshObjectInterface& mesh)
 }
 
 // Thickens a fresh copy of the fixture with the engine's loops serial (threads 0) or split into blocks
-// of one element each on the job system limited to threads; the fingerprint of the result.
-std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& settings, int threads)
+// of one element each on the job system limited to threads, in spatial order where the engine chooses
+// it or always in index order; the fingerprint of the result.
+std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& settings, int threads,
+                                 bool spatialWalks = true)
 {
+  g_zoraderoSpatialWalks = spatialWalks;
   const bool parallel = threads > 0;
   tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::size_t(parallel ? threads : 1));
   g_enableParallelFor = parallel;
@@ -162,6 +144,7 @@ std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& 
   const Result<void> result = ThickenMesh(mesh, settings, SelectionIndexList());
   g_zoraderoBlockSize = blockSize;
   g_enableParallelFor = true;
+  g_zoraderoSpatialWalks = true;
   EXPECT_TRUE(result.IsOk()) << ErrorText(result);
   return Fingerprint(*mesh);
 }
@@ -179,6 +162,7 @@ TEST(ZoraderoSerialParallel, ParallelLoopsGiveTheSerialMeshBitForBit)
           ZoraderoSettings settings = Settings(offset, parallelBorders);
           settings.keepSource = keepSource;
           const std::string serial = ThickenedFingerprint(row, settings, 0);
+          EXPECT_EQ(serial, ThickenedFingerprint(row, settings, 0, false)) << "index order";
           for (int threads : {1, 2, 8})
           {
             SCOPED_TRACE(std::to_string(threads) + " threads");

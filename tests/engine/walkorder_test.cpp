@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "engine_fixtures.h"
@@ -81,4 +82,24 @@ TEST(ZoraderoWalkOrder, TheOriginComesBeforeTheFarCorner)
   ASSERT_TRUE(ZoraderoWalkOrder::SortByCode(codes, order).IsOk());
   EXPECT_EQ(order[0], 1);
   EXPECT_EQ(order[3], 0);
+}
+
+TEST(ZoraderoWalkOrder, OnlyAScrambledMeshIsWalkedInSpatialOrder)
+{
+  const struct
+  {
+    const char* name;
+    std::function<MeshObjectRef()> make;
+    bool local;
+  } rows[] = {
+    {"grid", [] { return FlatGrid(24); }, true},
+    {"closed cube", ClosedCube, true},
+    {"single quad", SingleQuad, true},
+    {"shuffled wavy grid", ShuffledWavyGrid, false},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ZoraderoWalkOrder::IsIndexOrderLocal(*row.make()), row.local);
+  }
 }
