@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <sys/mman.h>
 #include <vector>
 
 namespace redov
@@ -64,27 +65,46 @@ Bool InjectedFailureDue()
   }
   return false;
 }
+
+// Size of a large page, and the smallest block worth backing with them.
+constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
+
+// Asks the system to back the whole large pages inside a large block with large pages: a mesh of
+// a million elements then takes a few hundred page faults on its fresh memory instead of tens of
+// thousands, which cost more than the work done on the pages. A hint only: the block is unchanged
+// either way. Answers block.
+void* PreferLargePages(void* block, std::size_t bytes)
+{
+  if (!block || bytes < kLargeBlock)
+    return block;
+  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kLargePage - 1);
+  if (start < end)
+    static_cast<void>(madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE));
+  return block;
+}
 } // namespace
 
 void* AllocMemory(std::size_t bytes)
 {
   if (InjectedFailureDue())
     return nullptr;
-  return std::malloc(bytes ? bytes : 1);
+  return PreferLargePages(std::malloc(bytes ? bytes : 1), bytes);
 }
 
 void* AllocClearedMemory(std::size_t bytes)
 {
   if (InjectedFailureDue())
     return nullptr;
-  return std::calloc(bytes ? bytes : 1, 1);
+  return PreferLargePages(std::calloc(bytes ? bytes : 1, 1), bytes);
 }
 
 void* ReallocMemory(void* block, std::size_t bytes)
 {
   if (InjectedFailureDue())
     return nullptr;
-  return std::realloc(block, bytes ? bytes : 1);
+  return PreferLargePages(std::realloc(block, bytes ? bytes : 1), bytes);
 }
 
 void FreeMemory(void* block) { std::free(block); }
