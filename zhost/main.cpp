@@ -8,7 +8,8 @@ namespace
 // Keeps the memory a run frees in the process for its next allocations, as a long-running host
 // does, instead of handing it back to the system: a drag step frees meshes and makes new ones of
 // the same size, and fresh pages from the system cost more than the work done on them. Large
-// blocks come from the heap too (a separate mapping goes back to the system when freed).
+// blocks come from the heap too (a separate mapping goes back to the system when freed). Only for
+// a drag: a single thickening would just hold more memory at its peak.
 void KeepFreedMemory()
 {
   mallopt(M_MMAP_MAX, 0);
@@ -18,8 +19,9 @@ void KeepFreedMemory()
 
 int main(int argc, char** argv)
 {
-  KeepFreedMemory();
   const zhost::CommandLine line = zhost::ParseCommandLine(argc, argv);
+  if (line.command == zhost::COMMAND::DRAG)
+    KeepFreedMemory();
   switch (line.command)
   {
     case zhost::COMMAND::THICKEN: return zhost::RunThickenCommand(line.thicken);
