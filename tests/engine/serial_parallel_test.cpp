@@ -2,6 +2,7 @@
 // several threads in many small blocks or serially on the caller.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <oneapi/tbb/global_control.h>
 #include <sstream>
 
@@ -33,6 +34,27 @@ MeshObjectRef GridWithCornerMaps()
   return Build(builder);
 }
 
+// A 9 x 9 grid of quads on a gentle wave with its points and its quads in a scrambled (fixed) order,
+// as exported meshes often are: the engine's spatial walk then visits them far from index order.
+MeshObjectRef ShuffledWavyGrid()
+{
+  constexpr MeshValue kSide = 9, kRow = kSide + 1, kPoints = kRow * kRow, kQuads = kSide * kSide;
+  const auto slotOf = [&](MeshValue point) { return point * 37 % kPoints; }; // 37 is prime to 100
+  std::vector<Vector> positions(kPoints);
+  for (MeshValue point = 0; point < kPoints; ++point)
+    positions[slotOf(point)] = Vector(point % kRow, point / kRow, 0.3 * std::sin(0.7 * (point % kRow + point / kRow)));
+  MeshBuilder builder;
+  for (const Vector& position : positions)
+    builder.Point(position);
+  for (MeshValue k = 0; k < kQuads; ++k)
+  {
+    const MeshValue quad = k * 23 % kQuads; // 23 is prime to 81
+    const MeshValue a = quad / kSide * kRow + quad % kSide;
+    builder.Quad(slotOf(a), slotOf(a + 1), slotOf(a + kRow + 1), slotOf(a + kRow));
+  }
+  return Build(builder);
+}
+
 const FixtureRow kFixtures[] = {
   {"single quad", SingleQuad},
   {"flat grid", [] { return FlatGrid(3); }},
@@ -49,6 +71,7 @@ const FixtureRow kFixtures[] = {
   {"back to back", BackToBack},
   {"three normals about one axis", ThreeNormalsAboutOneAxis},
   {"grid with corner maps", GridWithCornerMaps},
+  {"shuffled wavy grid", ShuffledWavyGrid},
 };
 
 // Appends the bytes of a value in hex, so that equal texts mean equal bits.
