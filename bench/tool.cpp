@@ -1,8 +1,9 @@
 // Modeling tool benchmark: a polygon object of 64K and 1M quads (a wavy grid with a UV tag that
 // has seams) thickened by the tool once (apply) and by a scripted drag of ten steps, at 1, 2, 4
-// and 8 threads. Each drag step restores the object from its copy and runs the driver again, so a
-// step should cost about one apply plus one restore (measured alone as well); each reports the time
-// per polygon of one apply, one step or one restore.
+// and 8 threads. Each drag step restores the object from the drag's copy and runs the driver again,
+// which keeps no copy of its own there (an apply's driver does), so a step should cost about one
+// apply (the restore is measured alone as well); each reports the time per polygon of one apply,
+// one step or one restore.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

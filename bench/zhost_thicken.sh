@@ -1,7 +1,8 @@
 #!/bin/sh
-# zhost thicken --json on generated wavy grids of 64K and 1M quads with UVs, at 1, 2, 4 and 8 threads:
-# prints each stage's time per input polygon in microseconds, and how 1M compares with 64K for
-# convert + thicken + write back (the module's share of a run).
+# zhost thicken --json on generated wavy grids of 64K and 1M quads with UVs, at 1, 2, 4 and 8 threads,
+# each in rows and shuffled (points and faces in a random order, as exported meshes often come):
+# prints each stage's time per input polygon in microseconds and the peak resident memory, and
+# the module's share of a run (convert + thicken + write back), for comparing 1M with 64K.
 # Usage: bench/zhost_thicken.sh [RELEASE_DIR]      (default build/release, built by `make bench`)
 set -eu
 release=${1:-build/release}
@@ -10,11 +11,14 @@ work="$release/bench-data"
 mkdir -p "$work"
 for quads in 65536 1048576; do
   [ -f "$work/grid-$quads.obj" ] || "$zhost" example grid "$work/grid-$quads.obj" --quads "$quads"
+  [ -f "$work/grid-$quads-shuffled.obj" ] ||
+    "$zhost" example grid "$work/grid-$quads-shuffled.obj" --quads "$quads" --shuffle 7
 done
 
-# Prints one table row from a --json summary: input polygons, then each stage per polygon.
+# Prints one table row from a --json summary: input polygons, then each stage per polygon, then
+# the peak resident memory in MiB.
 row() {
-  echo "$2" | tr -d '{}"' | tr ',' '\n' | awk -F: -v threads="$1" '
+  echo "$3" | tr -d '{}"' | tr ',' '\n' | awk -F: -v threads="$1" -v order="$2" -v peak="$4" '
     { key = $(NF - 1); value = $NF }
     key == "polygons" && polygons == "" { polygons = value }
     key == "load" || key == "convert" || key == "thicken" || key == "write_back" || key == "save" || key == "total" {
@@ -23,16 +27,27 @@ row() {
     END {
       us = 1e6 / polygons
       module = (seconds["convert"] + seconds["thicken"] + seconds["write_back"]) * us
-      printf "%9d %7d %9.3f %9.3f %9.3f %10.3f %9.3f %9.3f %11.3f\n", polygons, threads,
+      printf "%9d %8s %7d %9.3f %9.3f %9.3f %10.3f %9.3f %9.3f %11.3f %9d\n", polygons, order, threads,
         seconds["load"] * us, seconds["convert"] * us, seconds["thicken"] * us, seconds["write_back"] * us,
-        seconds["save"] * us, seconds["total"] * us, module
+        seconds["save"] * us, seconds["total"] * us, module, peak / 1024
     }'
 }
 
-echo "microseconds per input polygon"
-printf '%9s %7s %9s %9s %9s %10s %9s %9s %11s\n' polygons threads load convert thicken write_back save total module
+# Runs one thickening; prints its row (peak 0 where GNU time is not installed).
+run() {
+  echo 0 >"$work/peak"
+  measure=""
+  [ -x /usr/bin/time ] && measure="/usr/bin/time -f %M -o $work/peak"
+  summary=$($measure "$zhost" thicken "$work/$3.obj" "$work/out-$3.obj" --offset 5 --threads "$1" --json)
+  row "$1" "$2" "$summary" "$(cat "$work/peak")"
+}
+
+echo "microseconds per input polygon; peak resident memory in MiB"
+printf '%9s %8s %7s %9s %9s %9s %10s %9s %9s %11s %9s\n' polygons order threads load convert thicken write_back \
+  save total module peak_mib
 for threads in 1 2 4 8; do
   for quads in 65536 1048576; do
-    row "$threads" "$("$zhost" thicken "$work/grid-$quads.obj" "$work/out-$quads.obj" --offset 5 --threads "$threads" --json)"
+    run "$threads" rows "grid-$quads"
+    run "$threads" shuffled "grid-$quads-shuffled"
   done
 done

@@ -28,7 +28,7 @@ int RunInfoCommand(const InfoOptions& options)
 
 int RunExampleCommand(const ExampleOptions& options)
 {
-  redov::Result<std::string> text = MakeExampleText(options.name, options.quads);
+  redov::Result<std::string> text = MakeExampleText(options.name, options.quads, options.shuffle);
   if (text.IsError())
     return ReportFailure(text.GetError());
   redov::Result<PolygonObjectPtr> object = ReadObjText(text.GetValue(), options.name + ".obj");

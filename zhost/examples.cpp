@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <numeric>
+#include <random>
 
 namespace zhost
 {
@@ -215,32 +217,47 @@ std::string MakeTube()
   return sketch.Text();
 }
 
-// A wavy grid of about quads quads, 10 units apart, with UVs over the unit square.
-std::string MakeGrid(int quads)
+// The order 0, 1, ..., count - 1, shuffled by a generator seeded with seed unless seed is 0
+// (Fisher-Yates on a fixed generator, so a seed gives the same order everywhere).
+std::vector<int> DrawOrder(int count, unsigned seed)
+{
+  std::vector<int> order(static_cast<std::size_t>(count));
+  std::iota(order.begin(), order.end(), 0);
+  if (seed == 0)
+    return order;
+  std::mt19937 generator(seed);
+  for (int k = count - 1; k > 0; --k)
+    std::swap(order[static_cast<std::size_t>(k)], order[generator() % static_cast<unsigned>(k + 1)]);
+  return order;
+}
+
+// A wavy grid of about quads quads, 10 units apart, with UVs over the unit square; points (each
+// with its UV) and faces written in the order drawn from shuffleSeed.
+std::string MakeGrid(int quads, unsigned shuffleSeed)
 {
   const int columns = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(quads))));
   const int rows = std::max(1, quads / columns);
+  const int pointCount = (rows + 1) * (columns + 1);
   ObjSketch sketch("grid");
-  for (int j = 0; j <= rows; ++j)
+  std::vector<int> number(static_cast<std::size_t>(pointCount)); // per grid point: its 1-based number
+  for (const int at : DrawOrder(pointCount, shuffleSeed))
   {
-    for (int i = 0; i <= columns; ++i)
-    {
-      const double x = i * 10.0;
-      const double y = j * 10.0;
-      sketch.Point(x, y, Wave(x, y, 30.0));
-      sketch.Uv(i / double(columns), j / double(rows));
-    }
+    const int i = at % (columns + 1);
+    const int j = at / (columns + 1);
+    const double x = i * 10.0;
+    const double y = j * 10.0;
+    sketch.Point(x, y, Wave(x, y, 30.0));
+    number[static_cast<std::size_t>(at)] = sketch.Uv(i / double(columns), j / double(rows));
   }
-  auto at = [&](int i, int j) { return 1 + j * (columns + 1) + i; };
-  for (int j = 0; j < rows; ++j)
+  auto at = [&](int i, int j) { return number[static_cast<std::size_t>(j * (columns + 1) + i)]; };
+  for (const int face : DrawOrder(rows * columns, shuffleSeed + 1))
   {
-    for (int i = 0; i < columns; ++i)
-    {
-      sketch.Face({{at(i, j), at(i, j)},
-                   {at(i + 1, j), at(i + 1, j)},
-                   {at(i + 1, j + 1), at(i + 1, j + 1)},
-                   {at(i, j + 1), at(i, j + 1)}});
-    }
+    const int i = face % columns;
+    const int j = face / columns;
+    sketch.Face({{at(i, j), at(i, j)},
+                 {at(i + 1, j), at(i + 1, j)},
+                 {at(i + 1, j + 1), at(i + 1, j + 1)},
+                 {at(i, j + 1), at(i, j + 1)}});
   }
   return sketch.Text();
 }
@@ -256,7 +273,7 @@ std::string ExampleNames()
   return names;
 }
 
-redov::Result<std::string> MakeExampleText(const std::string& name, int quads)
+redov::Result<std::string> MakeExampleText(const std::string& name, int quads, unsigned shuffleSeed)
 {
   if (name == "sheet")
     return MakeSheet();
@@ -265,7 +282,7 @@ redov::Result<std::string> MakeExampleText(const std::string& name, int quads)
   if (name == "tube")
     return MakeTube();
   if (name == "grid")
-    return MakeGrid(quads);
+    return MakeGrid(quads, shuffleSeed);
   return redov::IllegalArgumentError("unknown example '" + name + "' (expected " + ExampleNames() + ")");
 }
 

@@ -18,7 +18,9 @@ std::vector<std::string> ExampleNameList();
 std::string ExampleNames();
 
 // The OBJ text of the example name; quads sets the grid's size (rounded to a rectangle of about
-// that many quads). Fails with an illegal-argument error for an unknown name.
-redov::Result<std::string> MakeExampleText(const std::string& name, int quads);
+// that many quads) and a shuffle seed other than 0 writes the grid's points and faces in an order
+// drawn from that seed (as exported meshes often come), the same mesh otherwise. Fails with an
+// illegal-argument error for an unknown name.
+redov::Result<std::string> MakeExampleText(const std::string& name, int quads, unsigned shuffleSeed = 0);
 
 } // namespace zhost

@@ -8,8 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "redov/core/alloc.h"
+
 namespace zhost
 {
+
+void PlatformMemoryDeleter::operator()(char* block) const { redov::FreeMemory(block); }
 
 redov::Result<FileBytes> ReadFileBytes(const std::string& path)
 {
@@ -24,7 +28,7 @@ redov::Result<FileBytes> ReadFileBytes(const std::string& path)
   }
   FileBytes bytes;
   bytes.size = static_cast<std::size_t>(info.st_size);
-  bytes.data.reset(new (std::nothrow) char[bytes.size + 1]);
+  bytes.data.reset(static_cast<char*>(redov::AllocMemory(bytes.size + 1)));
   if (!bytes.data)
   {
     std::fclose(file);

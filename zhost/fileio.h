@@ -11,10 +11,17 @@
 namespace zhost
 {
 
-// The bytes of a whole file (read straight into place, not cleared first).
+// Frees a block of the platform's allocator.
+struct PlatformMemoryDeleter
+{
+  void operator()(char* block) const;
+};
+
+// The bytes of a whole file (read straight into place, not cleared first), in a block of the
+// platform's allocator, which backs large blocks with large pages.
 struct FileBytes
 {
-  std::unique_ptr<char[]> data;
+  std::unique_ptr<char[], PlatformMemoryDeleter> data;
   std::size_t size = 0;
 
   std::string_view View() const { return std::string_view(data.get(), size); }

@@ -179,8 +179,12 @@ void AddExample(CLI::App& app, ExampleOptions& options)
     ->check(CLI::Validator(CheckMeshFileName, "MESHFILE"));
   example->add_option("--quads", options.quads, "Quads of the \"grid\" example (default 65536)")
     ->check(CLI::Range(1, 1 << 26));
+  example->add_option("--shuffle", options.shuffle,
+                      "Write the grid's points and faces in an order drawn from this seed (default 0: in rows)");
   example->footer("Example:\n  zhost example grid build/grid.obj --quads 1048576\n"
-                  "writes a wavy 1024 x 1024 quad grid with UVs.");
+                  "writes a wavy 1024 x 1024 quad grid with UVs.\n"
+                  "  zhost example grid build/grid-shuffled.obj --quads 1048576 --shuffle 7\n"
+                  "writes the same grid with its points and faces in an order drawn from seed 7.");
 }
 } // namespace
 

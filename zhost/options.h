@@ -80,6 +80,8 @@ struct ExampleOptions
   std::string output;
   // Quads of the "grid" example.
   int quads = 65536;
+  // Seed of the grid's point and face order (0: in rows).
+  unsigned shuffle = 0;
 };
 
 enum class COMMAND

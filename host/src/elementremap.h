@@ -7,6 +7,13 @@
 class BaseList2D;
 class BaseSelect;
 
+// Sets bytes bytes of dest to zero; large blocks in parallel pieces, so that fresh pages are
+// touched on every thread of the job system.
+void ClearBytes(void* dest, std::size_t bytes);
+
+// Copies bytes bytes from source to dest (the two do not overlap); large blocks in parallel pieces.
+void CopyBytes(void* dest, const void* source, std::size_t bytes);
+
 // Copies the count elements of data (elementSize bytes each, null for none) into dest, a
 // zero-filled block of change.newCount elements, moved as the record says: through its
 // map, or kept in place when the map is null; elements moved to -1 or out of range stay out.

@@ -58,6 +58,8 @@ Bool PointObject::ResizePoints(Int32 pointCount, const Int32* map)
   if (pointCount < 0 || !_pointTag)
     return false;
   VariableChanged change{GetPointCount(), pointCount, const_cast<Int32*>(map)};
+  if (!map && !ReserveTagRoom(MSG_POINTS_CHANGED, _pointTag, pointCount))
+    return false;
   if (!_pointTag->Message(MSG_POINTS_CHANGED, &change))
     return false;
   Bool ok = true;
@@ -81,6 +83,19 @@ Bool PointObject::SendCountChangeToTags(Int32 id, VariableChanged& change)
       ok = false;
   }
   return ok;
+}
+
+Bool PointObject::ReserveTagRoom(Int32 id, VariableTag* hidden, Int32 count)
+{
+  if (hidden && !hidden->Reserve(count))
+    return false;
+  for (BaseTag* tag = GetFirstTag(); tag; tag = tag->GetNext())
+  {
+    if (VariableTag::IsVariableType(tag->GetType()) && tag->FollowsCountChange(id) &&
+        !static_cast<VariableTag*>(tag)->Reserve(count))
+      return false;
+  }
+  return true;
 }
 
 BaseObject* PointObject::AllocSameKind() const { return Alloc(GetType()); }

@@ -71,6 +71,8 @@ Bool PolygonObject::ResizePolygons(Int32 polygonCount, const Int32* map)
   if (polygonCount < 0 || !_polygonTag)
     return false;
   VariableChanged change{GetPolygonCount(), polygonCount, const_cast<Int32*>(map)};
+  if (!map && !ReserveTagRoom(MSG_POLYGONS_CHANGED, _polygonTag, polygonCount))
+    return false;
   if (!_polygonTag->Message(MSG_POLYGONS_CHANGED, &change))
     return false;
   Bool ok = true;
@@ -100,6 +102,11 @@ Bool PolygonObject::ResizeObject(Int32 pointCount, Int32 polygonCount, Int32 ngo
 {
   (void)flags;
   if (pointCount < 0 || polygonCount < 0)
+    return false;
+  // Room for both counts first, so that running out of memory for points, polygons or their
+  // variable tags leaves the object as it was.
+  if (!ReserveTagRoom(MSG_POINTS_CHANGED, _pointTag, pointCount) ||
+      !ReserveTagRoom(MSG_POLYGONS_CHANGED, _polygonTag, polygonCount))
     return false;
   if (ngonCount == 0 && _ngons)
     _ngons->Flush();

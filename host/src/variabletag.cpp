@@ -1,6 +1,7 @@
 // Variable tags: one block of fixed-size records per point or polygon.
 #include "veriri/variabletag.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -147,20 +148,60 @@ Bool VariableTag::ApplyChange(const VariableChanged& change)
   // Nothing moves when the count stays and no map reorders the elements.
   if (!change.map && change.newCount == _count)
     return true;
+  if (!change.map)
+    return ResizeInPlace(change.newCount);
   Bool ok = true;
   void* block = RemapElementBlock(_data, _count, GetElementSize(), change, ok);
   if (!ok)
     return false;
-  redov::FreeMemory(_data);
-  _data = block;
+  SetBlock(block, static_cast<std::size_t>(change.newCount) * static_cast<std::size_t>(GetElementSize()));
   _count = change.newCount;
   return true;
 }
 
+Bool VariableTag::Reserve(Int32 count)
+{
+  const std::size_t bytes = static_cast<std::size_t>(GetElementSize()) * static_cast<std::size_t>(count);
+  if (_dataDropped || bytes <= _capacityBytes)
+    return true;
+  void* block = redov::ReallocMemory(_data, bytes);
+  if (!block)
+    return false;
+  _data = block;
+  _capacityBytes = bytes;
+  return true;
+}
+
+Bool VariableTag::ResizeInPlace(Int32 count)
+{
+  if (count == 0)
+  {
+    SetBlock(nullptr, 0);
+    _count = 0;
+    return true;
+  }
+  const Bool hadData = _data != nullptr;
+  if (!Reserve(count))
+    return false;
+  const std::size_t elementSize = static_cast<std::size_t>(GetElementSize());
+  const std::size_t kept = hadData ? static_cast<std::size_t>(std::min(_count, count)) : 0;
+  if (static_cast<std::size_t>(count) > kept)
+    ClearBytes(static_cast<UChar*>(_data) + kept * elementSize, (static_cast<std::size_t>(count) - kept) * elementSize);
+  _count = count;
+  return true;
+}
+
+void VariableTag::SetBlock(void* block, std::size_t bytes)
+{
+  if (block != _data)
+    redov::FreeMemory(_data);
+  _data = block;
+  _capacityBytes = block ? bytes : 0;
+}
+
 void VariableTag::DropData()
 {
-  redov::FreeMemory(_data);
-  _data = nullptr;
+  SetBlock(nullptr, 0);
   _dataDropped = true;
 }
 
@@ -219,8 +260,7 @@ Bool VariableTag::SetPerPointMode(Bool perPoint)
         *cornerValues[k] = pointColors[corners[k]];
     }
   }
-  redov::FreeMemory(_data);
-  _data = block;
+  SetBlock(block, elementSize * static_cast<std::size_t>(newCount));
   _count = newCount;
   _perPoint = perPoint;
   return true;
@@ -260,10 +300,9 @@ Bool VariableTag::CopyDataTo(BaseTag* dest) const
     block = redov::AllocMemory(bytes);
     if (!block)
       return false;
-    std::memcpy(block, _data, bytes);
+    CopyBytes(block, _data, bytes);
   }
-  redov::FreeMemory(target->_data);
-  target->_data = block;
+  target->SetBlock(block, bytes);
   target->_count = _count;
   target->_perPoint = _perPoint;
   target->_dataDropped = _dataDropped;
@@ -314,8 +353,7 @@ Bool VariableTag::ReadTagData(FileStream& stream, Int32 level)
       return false;
     }
   }
-  redov::FreeMemory(_data);
-  _data = block;
+  SetBlock(block, static_cast<std::size_t>(elementSize) * static_cast<std::size_t>(count));
   _count = count;
   _perPoint = perPoint;
   _dataDropped = false;

@@ -24,7 +24,8 @@ enum class ZORADERO_FAILURE
 {
   RESTORE, // puts back a copy taken before the conversion: the object ends thickened or as it was
   DISCARD, // takes no copy (a copy costs as much memory as the object and a large share of the run):
-           // for an object that its caller frees when the call fails, such as a generator's own clone.
+           // for an object that its caller frees when the call fails, such as a generator's own clone,
+           // or puts back from a copy of its own, such as the objects of a tool's drag.
            // A failed call leaves the object valid but possibly half written.
 };
 

@@ -21,8 +21,6 @@ struct ZoraderoBorderCorner;
 struct ZoraderoFanScratch
 {
   ZoraderoVertexFan fan;
-  ZoraderoPolygonSet polygons;
-  ZoraderoPolygonSet reached;
 };
 
 class ZoraderoMesh
@@ -166,10 +164,27 @@ private:
   redov::Result<void> CopyMapSlots(redov::Int32 source, redov::Int32 target, redov::Int firstMap);
   // True when another processed polygon than polygon has an edge joining a and b.
   redov::Bool HasProcessedNeighbour(redov::MeshValue polygon, redov::MeshValue a, redov::MeshValue b) const;
+  // Asks early for the scattered data of the polygon records that follow walk position k (up to
+  // end); records must be one per source polygon, in the polygon walk. Only hints: nothing changes.
+  void PrefetchWalkPolygons(redov::Int k, redov::Int end) const;
+  // Appends the border record of polygon's open edge with the given ends.
+  redov::Result<void> AppendBorderRecord(redov::MeshValue polygon, const redov::MeshEdge& edge,
+                                         const redov::MeshVertexPair& ends);
   // Builds the record indexes by source vertex and by source polygon.
   redov::Result<void> IndexBorderRecords();
-  // Fills the polygon normal cache for every polygon of the mesh.
+  // Fills the polygon normal cache for every polygon of the mesh (in the polygon walk order when
+  // there is one).
   redov::Result<void> CachePolygonNormals();
+  // Sets the vertex walk (record indices) and the polygon walk (polygon indices) in spatial order,
+  // or leaves both empty when the mesh's own order is local; fails only for lack of memory.
+  redov::Result<void> BuildWalkOrders();
+  // Asks early for the scattered data of the vertex records that follow walk position k (up to end);
+  // records must be one per vertex, in the vertex walk. Only hints: nothing changes, nothing fails.
+  void PrefetchWalkVertices(redov::Int k, redov::Int end) const;
+  // The checks of ComputeVertexNormals: a mesh with vertices.
+  redov::Result<void> CheckVertexNormalInput() const;
+  // Sets record's unit normal (zero where none can be had); fails only for lack of memory.
+  redov::Result<void> ComputeVertexNormal(ZoraderoVertexData& record, ZoraderoFanScratch& scratch) const;
   // Offset position of one vertex along its normal (distinct is scratch).
   redov::Result<redov::Vector> ComputeNormalOffsetPosition(redov::Int32 vertex, redov::Float64 offset,
                                                            redov::BaseArray<redov::Int32>& distinct) const;
@@ -230,6 +245,10 @@ private:
   redov::BaseArray<redov::UInt32> _borderByPolygonStart;
   // Unit hull normals of every polygon while the offset positions are computed; empty otherwise.
   redov::BaseArray<redov::Vector> _polygonNormals;
+  // Spatial visiting orders of the loops over vertex records and over source polygons while the
+  // offset is made; empty otherwise (the loops then run in index order).
+  redov::BaseArray<redov::Int32> _vertexWalk;
+  redov::BaseArray<redov::Int32> _polygonWalk;
   // Corners of the large n-gons while the offset positions are computed; empty otherwise.
   ZoraderoCornerIndex _cornerIndex;
   // Scratch fan and polygon sets of ComputeRawVertexNormal.

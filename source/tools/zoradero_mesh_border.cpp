@@ -2,13 +2,33 @@
 #include "redov/core/string.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
+#include "tools/zoradero_walkorder.h"
 
 using namespace redov;
 
 Bool ZoraderoMesh::HasProcessedNeighbour(MeshValue polygon, MeshValue a, MeshValue b) const
 {
-  for (MeshValue other : _mesh->GetVertexPolygons(Int(a)))
+  // A polygon with an edge joining a and b is around both: walk the two ascending lists side by side
+  // and test only the polygons they share.
+  const MeshPolygonList aroundA = _mesh->GetVertexPolygons(Int(a));
+  const MeshPolygonList aroundB = _mesh->GetVertexPolygons(Int(b));
+  const MeshValue* atA = aroundA.begin();
+  const MeshValue* atB = aroundB.begin();
+  while (atA != aroundA.end() && atB != aroundB.end())
   {
+    if (*atA < *atB)
+    {
+      ++atA;
+      continue;
+    }
+    if (*atB < *atA)
+    {
+      ++atB;
+      continue;
+    }
+    const MeshValue other = *atA;
+    ++atA;
+    ++atB;
     if (other == polygon || !IsProcessedPolygon(Int(other)))
       continue;
     Int32 outline = -1;
@@ -20,14 +40,40 @@ Bool ZoraderoMesh::HasProcessedNeighbour(MeshValue polygon, MeshValue a, MeshVal
 
 namespace
 {
-// An edge of a processed polygon that no other processed polygon shares.
-struct OpenEdge
+// Edges of one polygon record that no other processed polygon shares: bit j of mask for edge j (in
+// the order of the polygon's edges) among the first kMarkedEdges, and how many there are in all.
+struct OpenEdgeMarks
 {
-  MeshValue polygon;
-  MeshEdge edge;
-  MeshVertexPair ends;
+  UInt32 mask;
+  Int32 count;
 };
+constexpr Int32 kMarkedEdges = 32;
 } // namespace
+
+void ZoraderoMesh::PrefetchWalkPolygons(Int k, Int end) const
+{
+  // The record and the polygon far ahead first, the polygon lists of its corners once the polygon
+  // has had time to arrive.
+  if (k + ZoraderoWalkOrder::kPrefetchDistance < end)
+  {
+    const Int far = _polygonWalk[k + ZoraderoWalkOrder::kPrefetchDistance];
+    ZoraderoWalkOrder::PrefetchRead(&_polygonData[far]);
+    ZoraderoWalkOrder::PrefetchRead(_mesh->GetPolygon(far));
+  }
+  if (k + ZoraderoWalkOrder::kPrefetchDistance / 2 < end)
+  {
+    const MeshPolygon& polygon = *_mesh->GetPolygon(_polygonWalk[k + ZoraderoWalkOrder::kPrefetchDistance / 2]);
+    const MeshValue* vertices = polygon.GetAllVertexPtr();
+    const Int32 count = polygon.IsNgon() ? 0 : polygon.GetAllVertexCount();
+    const UInt32* starts = _mesh->_vertexPolygonList.Starts().GetFirst();
+    const Int vertexCount = _mesh->GetVertexCount();
+    for (Int32 c = 0; c < count; ++c)
+    {
+      if (Int(vertices[c]) < vertexCount)
+        ZoraderoWalkOrder::PrefetchRead(starts + vertices[c]);
+    }
+  }
+}
 
 Result<void> ZoraderoMesh::InitBorderData()
 {
@@ -35,48 +81,73 @@ Result<void> ZoraderoMesh::InitBorderData()
   if (_mesh->GetPolygonCount() == 0)
     return IndexBorderRecords();
 
-  // The open edges are found per block of polygon records in parallel, then recorded in record order.
-  const Int polygonRecordCount = _polygonData.GetCount();
-  BaseArray<BaseArray<OpenEdge>> openEdges;
-  RETURN_IF_ERROR(openEdges.Resize(ZoraderoBlocks::GetBlockCount(polygonRecordCount)));
-  const Result<void> found =
-    ZoraderoBlocks::ForEachBlock(polygonRecordCount, [&](Int block, Int from, Int to) -> Result<void> {
-      for (Int i = from; i < to; ++i)
-      {
-        const ZoraderoPolygonData& polygonRecord = _polygonData[i];
-        if (!polygonRecord._selected)
-          continue;
-        const MeshValue p = MeshValue(polygonRecord._polygon);
-        const MeshPolygon& polygon = *_mesh->GetPolygon(Int(p));
-        for (const MeshEdge edge : polygon.GetEdges(p))
-        {
-          ASSIGN_OR_RETURN(const MeshVertexPair ends, edge.GetVertices(polygon));
-          if (!HasProcessedNeighbour(p, ends._first, ends._second))
-            RETURN_IF_ERROR(openEdges[block].Append(OpenEdge{p, edge, ends}));
-        }
-      }
-      return OK;
-    });
-  RETURN_IF_ERROR(found);
-
-  for (const BaseArray<OpenEdge>& blockEdges : openEdges)
-  {
-    for (const OpenEdge& open : blockEdges)
+  // The open edges are marked per polygon record in parallel blocks, the records visited in the
+  // polygon walk order when there is one (neighbours then share their polygon lists in the cache),
+  // and then recorded in record order.
+  const Int recordCount = _polygonData.GetCount();
+  BaseArray<OpenEdgeMarks> marks;
+  RETURN_IF_ERROR(marks.Resize(recordCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  const Bool walk = recordCount == _polygonCount && _polygonWalk.GetCount() == recordCount;
+  const Result<void> marked = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
+    for (Int k = from; k < to; ++k)
     {
-      ZoraderoBorderData border;
-      RETURN_IF_ERROR(border.Init(Int32(open.ends._first), Int32(open.ends._second),
-                                  GetOffsetVertex(Int32(open.ends._first)), GetOffsetVertex(Int32(open.ends._second)),
-                                  Int32(open.polygon), open.edge._outline));
-      ASSIGN_OR_RETURN(ZoraderoBorderData & stored, _borderData.Append());
-      const Result<void> copied = stored.CopyFrom(border);
-      if (copied.IsError())
+      if (walk)
+        PrefetchWalkPolygons(k, to);
+      const Int i = walk ? Int(_polygonWalk[k]) : k;
+      OpenEdgeMarks& open = marks[i];
+      open = OpenEdgeMarks{0, 0};
+      const ZoraderoPolygonData& polygonRecord = _polygonData[i];
+      if (!polygonRecord._selected)
+        continue;
+      const MeshValue p = MeshValue(polygonRecord._polygon);
+      const MeshPolygon& polygon = *_mesh->GetPolygon(Int(p));
+      Int32 j = 0;
+      for (const MeshEdge edge : polygon.GetEdges(p))
       {
-        _borderData.Pop();
-        return copied;
+        ASSIGN_OR_RETURN(const MeshVertexPair ends, edge.GetVertices(polygon));
+        if (!HasProcessedNeighbour(p, ends._first, ends._second))
+        {
+          ++open.count;
+          if (j < kMarkedEdges)
+            open.mask |= UInt32(1) << j;
+        }
+        ++j;
       }
+    }
+    return OK;
+  });
+  RETURN_IF_ERROR(marked);
+
+  for (Int i = 0; i < recordCount; ++i)
+  {
+    if (marks[i].count == 0)
+      continue;
+    const MeshValue p = MeshValue(_polygonData[i]._polygon);
+    const MeshPolygon& polygon = *_mesh->GetPolygon(Int(p));
+    Int32 j = 0;
+    for (const MeshEdge edge : polygon.GetEdges(p))
+    {
+      ASSIGN_OR_RETURN(const MeshVertexPair ends, edge.GetVertices(polygon));
+      const Bool open =
+        j < kMarkedEdges ? ((marks[i].mask >> j) & 1) != 0 : !HasProcessedNeighbour(p, ends._first, ends._second);
+      ++j;
+      if (open)
+        RETURN_IF_ERROR(AppendBorderRecord(p, edge, ends));
     }
   }
   return IndexBorderRecords();
+}
+
+Result<void> ZoraderoMesh::AppendBorderRecord(MeshValue polygon, const MeshEdge& edge, const MeshVertexPair& ends)
+{
+  ZoraderoBorderData border;
+  RETURN_IF_ERROR(border.Init(Int32(ends._first), Int32(ends._second), GetOffsetVertex(Int32(ends._first)),
+                              GetOffsetVertex(Int32(ends._second)), Int32(polygon), edge._outline));
+  ASSIGN_OR_RETURN(ZoraderoBorderData & stored, _borderData.Append());
+  const Result<void> copied = stored.CopyFrom(border);
+  if (copied.IsError())
+    _borderData.Pop();
+  return copied;
 }
 
 Result<void> ZoraderoMesh::IndexBorderRecords()

@@ -5,6 +5,7 @@
 #include "redov/geom/geometryutils.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
+#include "tools/zoradero_walkorder.h"
 #include "zoradero_build.h"
 
 using namespace redov;
@@ -43,9 +44,14 @@ Result<void> ZoraderoMesh::CachePolygonNormals()
   _polygonNormals.Reset();
   RETURN_IF_ERROR(_polygonNormals.Resize(polygonCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
   const MeshObjectInterface& mesh = *_mesh;
+  // Polygons in walk order when there is one (each writes only its own entry).
+  const Bool walk = _polygonWalk.GetCount() == polygonCount;
   return ZoraderoBlocks::ForEachBlock(polygonCount, [&](Int, Int from, Int to) -> Result<void> {
-    for (Int p = from; p < to; ++p)
+    for (Int k = from; k < to; ++k)
+    {
+      const Int p = walk ? Int(_polygonWalk[k]) : k;
       _polygonNormals[p] = mesh.CalculatePolygonNormal(p, true, 0);
+    }
     return OK;
   });
 }
@@ -71,14 +77,28 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
     return OK;
   PolygonNormalCacheScope cacheScope{_polygonNormals};
   CornerIndexScope cornerIndexScope{_cornerIndex};
+  RETURN_IF_ERROR(CheckVertexNormalInput());
   RETURN_IF_ERROR(CachePolygonNormals());
   RETURN_IF_ERROR(_cornerIndex.Build(*_mesh));
-  RETURN_IF_ERROR(ComputeVertexNormals());
+  // A position reads the normal of the record at its vertex's index: with one record per vertex that
+  // is its own record, so each vertex can take its normal just before its position, while the
+  // polygons around it are fresh in the cache. Otherwise every normal comes first.
+  const Bool normalWithPosition = recordCount == _vertexCount;
+  if (!normalWithPosition)
+    RETURN_IF_ERROR(ComputeVertexNormals());
   RETURN_IF_ERROR(positions.Resize(first + recordCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  // Vertices in walk order when there is one; each writes only its own record and position.
+  const Bool walk = _vertexWalk.GetCount() == recordCount;
   const Result<void> computed = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
+    ZoraderoFanScratch scratch;
     BaseArray<Int32> distinct;
-    for (Int i = from; i < to; ++i)
+    for (Int k = from; k < to; ++k)
     {
+      if (walk)
+        PrefetchWalkVertices(k, to);
+      const Int i = walk ? Int(_vertexWalk[k]) : k;
+      if (normalWithPosition)
+        RETURN_IF_ERROR(ComputeVertexNormal(_vertexData[i], scratch));
       ASSIGN_OR_RETURN(positions[first + i], ComputeNormalOffsetPosition(_vertexData[i]._vertex, offset, distinct));
     }
     return OK;
@@ -141,24 +161,57 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
   return p + k * (offset / cosine);
 }
 
-Result<void> ZoraderoMesh::ComputeVertexNormals()
+void ZoraderoMesh::PrefetchWalkVertices(Int k, Int end) const
+{
+  // The walk visits records in spatial, not index, order: the record, its vertex's polygon-list
+  // start and position are scattered, and each is the head of a chain of dependent reads. The
+  // record far ahead is asked for first, its polygon list once its start has had time to arrive.
+  const MeshMap* positions = _mesh->GetMeshMap(0);
+  const UInt32* starts = _mesh->_vertexPolygonList.Starts().GetFirst();
+  if (k + ZoraderoWalkOrder::kPrefetchDistance < end)
+  {
+    const Int far = _vertexWalk[k + ZoraderoWalkOrder::kPrefetchDistance];
+    ZoraderoWalkOrder::PrefetchRead(&_vertexData[far]);
+    if (far < _mesh->GetVertexCount())
+      ZoraderoWalkOrder::PrefetchRead(starts + far);
+    if (positions)
+      ZoraderoWalkOrder::PrefetchRead(positions->GetPlainValue(far, sizeof(Vector)));
+  }
+  if (k + ZoraderoWalkOrder::kPrefetchDistance / 2 < end)
+  {
+    const Int near = _vertexWalk[k + ZoraderoWalkOrder::kPrefetchDistance / 2];
+    if (near < _mesh->GetVertexCount())
+      ZoraderoWalkOrder::PrefetchRead(_mesh->_vertexPolygonList.Entries().GetFirst() + starts[near]);
+  }
+}
+
+Result<void> ZoraderoMesh::CheckVertexNormalInput() const
 {
   const char* step = "ZoraderoMesh::ComputeVertexNormals";
   RETURN_IF_ERROR(CheckMesh(step));
   if (_mesh->GetVertexCount() == 0)
     return UnknownError(FormatString(zoradero_build::THIS_BUILD.invalidVertexCountMessage, step));
+  return OK;
+}
+
+Result<void> ZoraderoMesh::ComputeVertexNormals()
+{
+  RETURN_IF_ERROR(CheckVertexNormalInput());
   // Each vertex reads the mesh and the normal cache and writes only its own record.
   return ZoraderoBlocks::ForEachBlock(_vertexData.GetCount(), [&](Int, Int from, Int to) -> Result<void> {
     ZoraderoFanScratch scratch;
     for (Int i = from; i < to; ++i)
-    {
-      ZoraderoVertexData& record = _vertexData[i];
-      ASSIGN_OR_RETURN(const Vector raw, ComputeRawVertexNormal(record._vertex, scratch));
-      const Float64 length = raw.GetLength();
-      record._normal = length > 0.0 ? raw * (1.0 / length) : Vector();
-    }
+      RETURN_IF_ERROR(ComputeVertexNormal(_vertexData[i], scratch));
     return OK;
   });
+}
+
+Result<void> ZoraderoMesh::ComputeVertexNormal(ZoraderoVertexData& record, ZoraderoFanScratch& scratch) const
+{
+  ASSIGN_OR_RETURN(const Vector raw, ComputeRawVertexNormal(record._vertex, scratch));
+  const Float64 length = raw.GetLength();
+  record._normal = length > 0.0 ? raw * (1.0 / length) : Vector();
+  return OK;
 }
 
 Result<Vector> ZoraderoMesh::ComputeRawVertexNormal(Int32 vertex)
@@ -171,37 +224,35 @@ Result<Vector> ZoraderoMesh::ComputeRawVertexNormal(Int32 vertex, ZoraderoFanScr
   if (!_mesh || _mesh->GetMeshMapCount() == 0)
     return Vector();
   ZoraderoVertexFan& vertexFan = scratch.fan;
-  ZoraderoPolygonSet& fanPolygons = scratch.polygons;
-  ZoraderoPolygonSet& fanReached = scratch.reached;
   RETURN_IF_ERROR(vertexFan.Build(*_mesh, MeshValue(vertex), &_cornerIndex));
 
+  // Each fan's polygons are read in ascending order straight from the fan's positions (the fan lists
+  // its polygons ascending, each fan numbered by its smallest one).
   Vector sum;
+  const Int count = vertexFan.GetPolygonCount();
   for (Int32 fan = 0; fan < vertexFan.GetFanCount(); ++fan)
   {
-    RETURN_IF_ERROR(vertexFan.GetFanPolygons(fan, fanPolygons));
-    if (fanPolygons.GetCount() < 2)
+    Int position = 0;
+    while (vertexFan.GetFanOf(position) != fan)
+      ++position;
+    const Vector firstNormal = GetPolygonNormal(vertexFan.GetPolygon(position));
+    const Int fanSize = vertexFan.GetFanSize(fan);
+    if (fanSize < 2)
     {
       // A lone polygon ends the walk over the fans.
-      sum += GetPolygonNormal(fanPolygons[0]);
+      sum += firstNormal;
       break;
-    }
-    const Bool wide = ZoraderoUtils::IsFanOfThreeOrMore(vertexFan, fanPolygons);
-    const Result<void> walked = ZoraderoUtils::CollectFanPolygons(vertexFan, fanPolygons, fanReached);
-    if (walked.IsError())
-    {
-      if (walked.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY))
-        return walked.GetError();
-      return Vector();
     }
 
     // Sum the normals in ascending polygon order, skipping one equal to the one before it.
-    const Vector firstNormal = GetPolygonNormal(fanReached[0]);
     sum = firstNormal;
     Vector previousNormal = firstNormal;
     Bool added = false;
-    for (Int i = 1; i < fanReached.GetCount(); ++i)
+    for (++position; position < count; ++position)
     {
-      const Vector normal = GetPolygonNormal(fanReached[i]);
+      if (vertexFan.GetFanOf(position) != fan)
+        continue;
+      const Vector normal = GetPolygonNormal(vertexFan.GetPolygon(position));
       if (!ZoraderoUtils::IsNearlyZero(normal - previousNormal))
       {
         sum += normal;
@@ -210,12 +261,11 @@ Result<Vector> ZoraderoMesh::ComputeRawVertexNormal(Int32 vertex, ZoraderoFanScr
       previousNormal = normal;
     }
     // A closed fan whose last polygon faces like its first counted that direction twice.
-    if (added && wide)
+    if (added && fanSize > 2)
     {
-      const Vector lastNormal = GetPolygonNormal(*fanReached.GetLast());
-      const Vector difference = firstNormal - lastNormal;
+      const Vector difference = firstNormal - previousNormal;
       if (std::abs(difference.x) <= 0.001 && std::abs(difference.y) <= 0.001 && std::abs(difference.z) <= 0.001)
-        sum -= lastNormal;
+        sum -= previousNormal;
     }
   }
   return sum;

@@ -2,9 +2,25 @@
 #include "redov/core/string.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
+#include "tools/zoradero_walkorder.h"
 #include "zoradero_build.h"
 
 using namespace redov;
+
+namespace
+{
+// Frees the walk orders when the offset is made, however it ends.
+struct WalkOrderScope
+{
+  BaseArray<Int32>& vertexWalk;
+  BaseArray<Int32>& polygonWalk;
+  ~WalkOrderScope()
+  {
+    vertexWalk.Free();
+    polygonWalk.Free();
+  }
+};
+} // namespace
 
 Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceParallelBorders, Bool parallelExtrude)
 {
@@ -28,6 +44,9 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
   // Without a processed vertex there is nothing to offset: the mesh is only re-initialised.
   if (anyProcessed)
   {
+    // The loops over the source vertices and polygons visit a scrambled mesh in spatial order.
+    WalkOrderScope walkOrderScope{_vertexWalk, _polygonWalk};
+    RETURN_IF_ERROR(BuildWalkOrders());
     BaseArray<Vector> positions;
     RETURN_IF_ERROR(ComputeOffsetVertices(_offset, _direction, positions));
 
@@ -45,6 +64,38 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
     }
   }
   return _deferPolygonLists ? Result<void>(OK) : _mesh->Initialize();
+}
+
+Result<void> ZoraderoMesh::BuildWalkOrders()
+{
+  // A mesh in a local order keeps it: the loops then run in index order.
+  _vertexWalk.Free();
+  _polygonWalk.Free();
+  if (!g_zoraderoSpatialWalks.load(std::memory_order_relaxed) || ZoraderoWalkOrder::IsIndexOrderLocal(*_mesh))
+    return OK;
+  BaseArray<UInt32> vertexCodes;
+  RETURN_IF_ERROR(ZoraderoWalkOrder::ComputeVertexCodes(*_mesh, vertexCodes));
+  const Int vertexCount = vertexCodes.GetCount();
+
+  // A record walks at its vertex's code.
+  BaseArray<UInt32> codes;
+  RETURN_IF_ERROR(codes.Resize(_vertexData.GetCount(), COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  for (Int i = 0; i < _vertexData.GetCount(); ++i)
+  {
+    const Int32 vertex = _vertexData[i]._vertex;
+    codes[i] = vertex >= 0 && vertex < vertexCount ? vertexCodes[vertex] : 0;
+  }
+  RETURN_IF_ERROR(ZoraderoWalkOrder::SortByCode(codes, _vertexWalk));
+
+  // A polygon walks at its first vertex's code.
+  const Int polygonCount = _mesh->GetPolygonCount();
+  RETURN_IF_ERROR(codes.Resize(polygonCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  for (Int p = 0; p < polygonCount; ++p)
+  {
+    const MeshValue* vertices = _mesh->GetPolygon(p)->GetAllVertexPtr();
+    codes[p] = vertices && Int(vertices[0]) < vertexCount ? vertexCodes[Int(vertices[0])] : 0;
+  }
+  return ZoraderoWalkOrder::SortByCode(codes, _polygonWalk);
 }
 
 Result<void> ZoraderoMesh::ReserveOffsetElements()
@@ -114,40 +165,42 @@ Result<void> ZoraderoMesh::GenerateOffsetPolygons()
       RETURN_IF_ERROR(RecordOffsetPolygon(record._polygon, next++));
   }
 
-  // Each offset polygon is made from its source alone: blocks of records fill them in parallel.
+  // Each offset polygon is made from its source alone: blocks of records fill them in parallel, in the
+  // polygon walk order when there is one (neighbouring polygons share their vertex records).
   const Int32 vertexRecordCount = Int32(_vertexData.GetCount());
-  const Result<void> filled =
-    ZoraderoBlocks::ForEachBlock(_polygonData.GetCount(), [&](Int, Int from, Int to) -> Result<void> {
-      ModelingContext blockContext;
-      for (Int r = from; r < to; ++r)
+  const Int recordCount = _polygonData.GetCount();
+  const Bool walk = recordCount == _polygonCount && _polygonWalk.GetCount() == recordCount;
+  const Result<void> filled = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
+    ModelingContext blockContext;
+    for (Int k = from; k < to; ++k)
+    {
+      const ZoraderoPolygonData& record = _polygonData[walk ? Int(_polygonWalk[k]) : k];
+      if (!record._selected)
+        continue;
+      const UInt32 source = UInt32(record._polygon);
+      const Int offsetIndex = record._copies[0];
+      MeshPolygon& offsetPolygon = *_mesh->GetPolygon(offsetIndex);
+      const MeshPolygon& sourcePolygon = *_mesh->GetPolygon(Int(source));
+      RETURN_IF_ERROR(offsetPolygon.CopyFrom(sourcePolygon));
+      MeshValue* vertices = offsetPolygon.GetAllVertexPtr();
+      if (!vertices)
       {
-        const ZoraderoPolygonData& record = _polygonData[r];
-        if (!record._selected)
-          continue;
-        const UInt32 source = UInt32(record._polygon);
-        const Int offsetIndex = record._copies[0];
-        MeshPolygon& offsetPolygon = *_mesh->GetPolygon(offsetIndex);
-        const MeshPolygon& sourcePolygon = *_mesh->GetPolygon(Int(source));
-        RETURN_IF_ERROR(offsetPolygon.CopyFrom(sourcePolygon));
-        MeshValue* vertices = offsetPolygon.GetAllVertexPtr();
-        if (!vertices)
-        {
-          if constexpr (zoradero_build::HOST_API == 20017)
-            return NullptrError("ZoraderoMesh: invalid MeshValue pointer");
-          return NullptrError(
-            FormatString("ZoraderoMesh @: GetAllVertexPtr failed for polygon @", "GenerateOffset", source));
-        }
-        const Int32 count = sourcePolygon.GetAllVertexCount();
-        for (Int32 i = 0; i < count; ++i)
-        {
-          const Int32 vertex = Int32(vertices[i]);
-          vertices[i] = MeshValue(vertex >= 0 && vertex < vertexRecordCount ? _vertexData[vertex]._copies[0] : -1);
-        }
-        if (sourcePolygon.IsNgon())
-          RETURN_IF_ERROR(_mesh->TessellatePolygon(blockContext, offsetIndex, 0));
+        if constexpr (zoradero_build::HOST_API == 20017)
+          return NullptrError("ZoraderoMesh: invalid MeshValue pointer");
+        return NullptrError(
+          FormatString("ZoraderoMesh @: GetAllVertexPtr failed for polygon @", "GenerateOffset", source));
       }
-      return OK;
-    });
+      const Int32 count = sourcePolygon.GetAllVertexCount();
+      for (Int32 i = 0; i < count; ++i)
+      {
+        const Int32 vertex = Int32(vertices[i]);
+        vertices[i] = MeshValue(vertex >= 0 && vertex < vertexRecordCount ? _vertexData[vertex]._copies[0] : -1);
+      }
+      if (sourcePolygon.IsNgon())
+        RETURN_IF_ERROR(_mesh->TessellatePolygon(blockContext, offsetIndex, 0));
+    }
+    return OK;
+  });
   RETURN_IF_ERROR(filled);
 
   // Corners split by the parallel-border correction put their new vertex into the offset polygon.

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "tools/zoradero.h"
 #include "tools/zoradero_command_delegation.h"
 #include "tools/zoradero_tool_copies.h"
 #include "tools/zoradero_undo.h"
@@ -167,7 +166,7 @@ Result<void> ZoraderoTool::CallZoradero(AtomArray* objects, BaseDocument* doc, B
 Result<void> ZoraderoTool::ApplyOnce(const AtomArray& objects, BaseDocument* doc, BaseContainer* data)
 {
   for (Int32 index = 0; index < objects.GetCount(); ++index)
-    RETURN_IF_ERROR(ThickenObject(objects.GetIndex(index), doc, data));
+    RETURN_IF_ERROR(ThickenObject(objects.GetIndex(index), doc, data, ZORADERO_FAILURE::RESTORE));
   return OK;
 }
 
@@ -206,13 +205,15 @@ Result<void> ZoraderoTool::DragStep(const AtomArray& objects, ToolObjectCopies& 
   RETURN_IF_ERROR(StoreOffset(*data, offset));
   RETURN_IF_ERROR(copies.RestoreAll(objects));
   copies.Touch();
+  // The drag puts every object back from its copy when a step fails, so the driver keeps none.
   for (Int32 index = 0; index < objects.GetCount(); ++index)
-    RETURN_IF_ERROR(ThickenObject(objects.GetIndex(index), doc, data));
+    RETURN_IF_ERROR(ThickenObject(objects.GetIndex(index), doc, data, ZORADERO_FAILURE::DISCARD));
   ShowDragStep();
   return OK;
 }
 
-Result<void> ZoraderoTool::ThickenObject(BaseList2D* entry, BaseDocument* doc, BaseContainer* data)
+Result<void> ZoraderoTool::ThickenObject(BaseList2D* entry, BaseDocument* doc, BaseContainer* data,
+                                         ZORADERO_FAILURE onFailure)
 {
   if (!entry)
     return IllegalStateError("ZoraderoTool: uninitialized RE3atom in CallZoradero method");
@@ -223,7 +224,10 @@ Result<void> ZoraderoTool::ThickenObject(BaseList2D* entry, BaseDocument* doc, B
   // Where the build has no driver the modeling command thickens the object; it reads the
   // parameters itself, with the tool's ids.
   if constexpr (zoradero_build::THIS_BUILD.hasDriver)
-    return Zoradero(object, doc, data, _settings, selections);
+    return Zoradero(object, doc, data, _settings, selections, onFailure);
   else
+  {
+    static_cast<void>(onFailure); // the command is handed the object as it is either way
     return DelegateToCommand(doc, data, object, selections, true);
+  }
 }

@@ -5,6 +5,7 @@
 
 #include "redov/core/result.h"
 #include "res/description/zoraderotool.h"
+#include "tools/zoradero.h"
 #include "tools/zoradero_settings.h"
 #include "veriri/atomarray.h"
 #include "veriri/basecontainer.h"
@@ -70,9 +71,11 @@ private:
   redov::Result<void> DragStep(const AtomArray& objects, ToolObjectCopies& copies, BaseDocument* doc,
                                BaseContainer* data, Float offset);
   // Thickens the polygon object entry with the current settings, on its selected polygons in
-  // document mode 7: the one call of the tool that does the work on one object. Illegal state for a
-  // null entry.
-  redov::Result<void> ThickenObject(BaseList2D* entry, BaseDocument* doc, BaseContainer* data);
+  // document mode 7: the one call of the tool that does the work on one object. onFailure says
+  // whether the driver keeps its own copy to put back (an apply) or leaves that to the caller's
+  // copies (a drag step). Illegal state for a null entry.
+  redov::Result<void> ThickenObject(BaseList2D* entry, BaseDocument* doc, BaseContainer* data,
+                                    ZORADERO_FAILURE onFailure);
 
   ZoraderoSettings _settings;
 };

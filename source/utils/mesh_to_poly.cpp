@@ -171,22 +171,44 @@ Bool PolygonListsFit(const MeshTranslation& translation, const PieceCounts& coun
 }
 
 // Makes _polygonListStart the running sum of the piece counts and _polygonList the identity, so that
-// the pieces follow mesh polygon order. Fails for lack of memory.
+// the pieces follow mesh polygon order. Runs in parallel blocks: each block's pieces are summed first,
+// then every block writes its starts from the sum of the blocks before it, as a serial run does.
+// Fails for lack of memory.
 Result<void> BuildPolygonLists(MeshTranslation& translation, const PieceCounts& counts)
 {
   const Int meshPolygonCount = counts.perPolygon.GetCount();
   RETURN_IF_ERROR(
     translation._polygonListStart.Resize(meshPolygonCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
   RETURN_IF_ERROR(translation._polygonList.Resize(counts.total, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  UInt32 start = 0;
-  for (Int m = 0; m < meshPolygonCount; ++m)
-  {
-    translation._polygonListStart[m] = start;
-    start += counts.perPolygon[m];
-  }
-  for (Int k = 0; k < counts.total; ++k)
-    translation._polygonList[k] = static_cast<UInt32>(k);
-  return OK;
+  const Int blockCount = BlockCount(meshPolygonCount);
+  BaseArray<UInt32> blockStart; // per block: the pieces of the blocks before it
+  RETURN_IF_ERROR(blockStart.Resize(blockCount + 1));
+  RETURN_IF_ERROR(ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
+    const Int end = std::min(meshPolygonCount, (block + 1) * kBlockSize);
+    UInt32 pieces = 0;
+    for (Int m = block * kBlockSize; m < end; ++m)
+      pieces += counts.perPolygon[m];
+    blockStart[block + 1] = pieces;
+    return OK;
+  }));
+  for (Int block = 0; block < blockCount; ++block)
+    blockStart[block + 1] += blockStart[block];
+  RETURN_IF_ERROR(ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
+    const Int end = std::min(meshPolygonCount, (block + 1) * kBlockSize);
+    UInt32 start = blockStart[block];
+    for (Int m = block * kBlockSize; m < end; ++m)
+    {
+      translation._polygonListStart[m] = start;
+      start += counts.perPolygon[m];
+    }
+    return OK;
+  }));
+  return ParallelFor(0, BlockCount(counts.total), [&](Int block) -> Result<void> {
+    const Int end = std::min(counts.total, (block + 1) * kBlockSize);
+    for (Int k = block * kBlockSize; k < end; ++k)
+      translation._polygonList[k] = static_cast<UInt32>(k);
+    return OK;
+  });
 }
 
 // Sizes _polygonTranslate to one entry per object polygon and, when the state writes edges back,

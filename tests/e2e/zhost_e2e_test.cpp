@@ -232,3 +232,41 @@ TEST(ZhostEndToEnd, HostApiChoosesTheModuleAndTheHostItOffers)
     }
   }
 }
+
+TEST(ZhostEndToEnd, EveryThreadCountGivesTheSameShell)
+{
+  // The examples, and a grid in shuffled order large enough that every parallel loop of the
+  // conversion, the engine and the write-back splits into several blocks. Document output keeps
+  // every tag, so the files must agree byte for byte.
+  const std::string examples = std::string(ZORADERO_SOURCE_DIR) + "/examples/";
+  TempFolder folder;
+  const ZhostRun grid =
+    RunZhost(folder, {"example", "grid", folder.Path("grid.obj"), "--quads", "9000", "--shuffle", "3"});
+  ASSERT_EQ(grid.exitCode, 0) << grid.err;
+  const std::pair<std::string, std::vector<std::string>> rows[] = {
+    {examples + "sheet.obj", {"--offset", "-10"}},
+    {examples + "prism.obj", {"--offset", "10"}},
+    {examples + "tube.obj", {}},
+    {examples + "sheet.obj", {"--front", "tool", "--only", "left"}},
+    {folder.Path("grid.obj"), {"--offset", "5"}},
+  };
+  for (const auto& [input, options] : rows)
+  {
+    SCOPED_TRACE(input + (options.empty() ? "" : " " + options[0] + " " + options[1]));
+    std::string first;
+    for (const char* threads : {"1", "2", "8"})
+    {
+      SCOPED_TRACE(std::string(threads) + " threads");
+      const std::string output = folder.Path(std::string("shell-") + threads + ".vdoc");
+      std::vector<std::string> args = {"thicken", input, output, "--quiet", "--threads", threads};
+      args.insert(args.end(), options.begin(), options.end());
+      const ZhostRun run = RunZhost(folder, args);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      const std::string shell = testsupport::ReadText(output);
+      ASSERT_FALSE(shell.empty());
+      if (first.empty())
+        first = shell;
+      EXPECT_TRUE(shell == first) << "the shell differs from the one thickened on one thread";
+    }
+  }
+}

@@ -288,4 +288,25 @@ inline void PrepareSplitCorner(ZoraderoMesh& engine, const MeshObjectRef& mesh, 
   ASSERT_TRUE(engine.MoveVertex(engine.GetVertexCopy(1, 0), Vector(1, 0, 0) + tiltedNormal * d).IsOk());
 }
 
+// A 24 x 24 grid of quads on a gentle wave with its points and its quads in a scrambled (fixed) order,
+// as exported meshes often are: the engine's spatial walk then visits them far from index order.
+inline MeshObjectRef ShuffledWavyGrid()
+{
+  constexpr MeshValue kSide = 24, kRow = kSide + 1, kPoints = kRow * kRow, kQuads = kSide * kSide;
+  const auto slotOf = [&](MeshValue point) { return point * 37 % kPoints; }; // 37 is prime to 625
+  std::vector<Vector> positions(kPoints);
+  for (MeshValue point = 0; point < kPoints; ++point)
+    positions[slotOf(point)] = Vector(point % kRow, point / kRow, 0.3 * std::sin(0.7 * (point % kRow + point / kRow)));
+  MeshBuilder builder;
+  for (const Vector& position : positions)
+    builder.Point(position);
+  for (MeshValue k = 0; k < kQuads; ++k)
+  {
+    const MeshValue quad = k * 23 % kQuads; // 23 is prime to 576
+    const MeshValue a = quad / kSide * kRow + quad % kSide;
+    builder.Quad(slotOf(a), slotOf(a + 1), slotOf(a + kRow + 1), slotOf(a + kRow));
+  }
+  return Build(builder);
+}
+
 } // namespace enginetest

@@ -1,5 +1,5 @@
 // The engine's parallel loops: a thickened mesh is the same, bit for bit, whether the loops run on
-// several threads in many small blocks or serially on the caller.
+// several threads in many small blocks or serially on the caller, in spatial or in index order.
 #include <gtest/gtest.h>
 
 #include <oneapi/tbb/global_control.h>
@@ -9,6 +9,7 @@
 #include "redov/core/parallelfor.h"
 #include "redov/mesh/meshvaluetypes.h"
 #include "tools/zoradero_thicken.h"
+#include "tools/zoradero_walkorder.h"
 
 using namespace redov;
 using namespace enginetest;
@@ -49,6 +50,7 @@ const FixtureRow kFixtures[] = {
   {"back to back", BackToBack},
   {"three normals about one axis", ThreeNormalsAboutOneAxis},
   {"grid with corner maps", GridWithCornerMaps},
+  {"shuffled wavy grid", ShuffledWavyGrid},
 };
 
 // Appends the bytes of a value in hex, so that equal texts mean equal bits.
@@ -127,9 +129,12 @@ std::string Fingerprint(const MeshObjectInterface& mesh)
 }
 
 // Thickens a fresh copy of the fixture with the engine's loops serial (threads 0) or split into blocks
-// of one element each on the job system limited to threads; the fingerprint of the result.
-std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& settings, int threads)
+// of one element each on the job system limited to threads, in spatial order where the engine chooses
+// it or always in index order; the fingerprint of the result.
+std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& settings, int threads,
+                                 bool spatialWalks = true)
 {
+  g_zoraderoSpatialWalks = spatialWalks;
   const bool parallel = threads > 0;
   tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::size_t(parallel ? threads : 1));
   g_enableParallelFor = parallel;
@@ -139,6 +144,7 @@ std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& 
   const Result<void> result = ThickenMesh(mesh, settings, SelectionIndexList());
   g_zoraderoBlockSize = blockSize;
   g_enableParallelFor = true;
+  g_zoraderoSpatialWalks = true;
   EXPECT_TRUE(result.IsOk()) << ErrorText(result);
   return Fingerprint(*mesh);
 }
@@ -156,6 +162,7 @@ TEST(ZoraderoSerialParallel, ParallelLoopsGiveTheSerialMeshBitForBit)
           ZoraderoSettings settings = Settings(offset, parallelBorders);
           settings.keepSource = keepSource;
           const std::string serial = ThickenedFingerprint(row, settings, 0);
+          EXPECT_EQ(serial, ThickenedFingerprint(row, settings, 0, false)) << "index order";
           for (int threads : {1, 2, 8})
           {
             SCOPED_TRACE(std::to_string(threads) + " threads");

@@ -213,4 +213,26 @@ TEST_F(ToolTest, AnAllocationFailureAnywhereInADragLeavesTheObjectsAsTheyWere)
   EXPECT_GT(failedSteps, 0);
 }
 
+// A drag step restores the objects from the drag's own copies, so the driver keeps no second copy
+// of them: a step costs fewer allocations than an apply, which has the driver keep one.
+TEST_F(ToolTest, ADragStepTakesNoCopyBeyondTheDragsOwn)
+{
+  view.SetDragScale(0.1);
+  const auto countDrag = [this](const std::vector<Float>& steps) {
+    Scene scene = MakeScene(SceneShape{});
+    ScriptDrag(steps, MOUSEDRAGRESULT::FINISHED);
+    const redov::Int start = redov::GetAllocCount();
+    EXPECT_TRUE(DragOn(scene).IsOk());
+    return redov::GetAllocCount() - start;
+  };
+  const redov::Int step = countDrag({2.0, 3.0, 1.0}) - countDrag({2.0, 3.0});
+  Scene scene = MakeScene(SceneShape{});
+  ASSERT_TRUE(parameters.SetFloat(ZORADEROTOOL_OFFSET, 0.6).IsOk());
+  const redov::Int start = redov::GetAllocCount();
+  ASSERT_TRUE(ApplyOn(scene, false).IsOk());
+  const redov::Int apply = redov::GetAllocCount() - start;
+  EXPECT_GT(step, 0);
+  EXPECT_LT(step, apply) << "a drag step still copied its objects";
+}
+
 } // namespace

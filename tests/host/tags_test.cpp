@@ -1,8 +1,12 @@
 // Tag data follows the object's counts; tag kinds answer with their data layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "redov/core/alloc.h"
+#include "redov/core/parallelfor.h"
 #include "support/host/hostfixtures.h"
 
 using testsupport::HostPtr;
@@ -64,6 +68,69 @@ TEST(HostTags, VariableTagsFollowResizeAndRemap)
     ASSERT_EQ(tag->GetElementCount(), c.perPoint ? 3 : 1);
     EXPECT_EQ(ElementByte(tag, 0), c.perPoint ? 3 : 2);
   }
+}
+
+TEST(HostTags, LargeResizesKeepElementsInPlaceAndAFailedOneChangesNothing)
+{
+  // Sizes beyond the host's piece size, so that clearing and copying run in parallel pieces.
+  struct Case
+  {
+    const char* name;
+    Int32 type;
+    Int32 from;
+    Int32 to;
+    Bool parallel;
+  };
+  const Case cases[] = {
+    {"uvw grows", Tuvw, 20000, 50000, true},
+    {"uvw grows serially", Tuvw, 20000, 50000, false},
+    {"uvw shrinks", Tuvw, 50000, 30000, true},
+    {"normals grow from none", Tnormal, 0, 40000, true},
+    {"vertex map grows", Tvertexmap, 300000, 700000, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    redov::g_enableParallelFor = c.parallel;
+    const Bool perPoint = c.type == Tvertexmap;
+    HostPtr<PolygonObject> object = MakeQuadStrip(3);
+    ASSERT_TRUE(object->ResizeObject(perPoint ? c.from : 8, perPoint ? 3 : c.from));
+    BaseTag* tag = object->CreateDataTag(c.type, c.from);
+    ASSERT_NE(tag, nullptr);
+    FillElements(tag);
+    const std::size_t elementSize = static_cast<VariableTag*>(tag)->GetElementSize();
+    const UChar* before = static_cast<const UChar*>(tag->GetLowlevelDataAddressR());
+    const std::vector<UChar> saved(before, before + std::size_t(c.from) * elementSize);
+
+    const Int32 points = perPoint ? c.to : 8;
+    const Int32 polygons = perPoint ? 3 : c.to;
+    // The point tag, the polygon tag and this tag each need room: a failure at any of them
+    // changes nothing.
+    for (Int n = 1; n <= 3; ++n)
+    {
+      Bool resized = true;
+      {
+        redov::AllocFailureScope failure(n);
+        resized = object->ResizeObject(points, polygons);
+      }
+      if (resized)
+        break;
+      EXPECT_EQ(object->GetPointCount(), perPoint ? c.from : 8) << "failure at allocation " << n;
+      EXPECT_EQ(object->GetPolygonCount(), perPoint ? 3 : c.from) << "failure at allocation " << n;
+      ASSERT_EQ(tag->GetElementCount(), c.from);
+      const UChar* unchanged = static_cast<const UChar*>(tag->GetLowlevelDataAddressR());
+      EXPECT_TRUE(std::equal(saved.begin(), saved.end(), unchanged)) << "failure at allocation " << n;
+    }
+
+    ASSERT_TRUE(object->ResizeObject(points, polygons));
+    ASSERT_EQ(tag->GetElementCount(), c.to);
+    const UChar* bytes = static_cast<const UChar*>(tag->GetLowlevelDataAddressR());
+    const Int32 kept = std::min(c.from, c.to);
+    EXPECT_TRUE(std::equal(saved.begin(), saved.begin() + std::size_t(kept) * elementSize, bytes));
+    const std::vector<UChar> zeros((std::size_t(c.to) - kept) * elementSize, 0);
+    EXPECT_TRUE(std::equal(zeros.begin(), zeros.end(), bytes + std::size_t(kept) * elementSize));
+  }
+  redov::g_enableParallelFor = true;
 }
 
 TEST(HostTags, ResizeNeverReportsSuccessWhenATagCouldNotFollow)

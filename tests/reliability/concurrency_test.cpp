@@ -84,7 +84,7 @@ private:
   }
 };
 
-using Concurrency = GeneratorProcess;
+using Concurrency = ModuleInProcess;
 } // namespace
 
 TEST_F(Concurrency, EightDocumentsOnEightThreadsGiveTheSerialOutputs)

@@ -1,52 +1,21 @@
-// The thickening generator registered in process with the module's resources, and what the
-// reliability tests build with it: documents over the examples and the shapes of their outputs.
+// The module's code run in process with its resources, for the reliability tests that inspect
+// the module's own state (its conversion cache) while they thicken.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <string>
-#include <vector>
-
-#include "hostobject.h"
-#include "options.h"
+#include "reliability_meshes.h"
 
 namespace reliabilitytest
 {
 
-// Loads the module's resources, runs the module's init records and registers the generator for
-// the test; undoes all three afterwards.
-class GeneratorProcess : public testing::Test
+// Loads the module's resources, runs the module's init records and registers the generator and
+// the modeling tool for the test; undoes all of it afterwards.
+class ModuleInProcess : public testing::Test
 {
 protected:
   void SetUp() override;
   void TearDown() override;
 };
-
-// The example mesh name ("sheet", "prism", "tube") read from the examples folder; null (after a
-// test failure) when it cannot be read.
-zhost::PolygonObjectPtr ReadExample(const std::string& name);
-
-// The examples sheet, prism and tube in that order; a null entry (after a test failure) for one
-// that cannot be read.
-std::vector<zhost::PolygonObjectPtr> ReadExamples();
-
-// A copy of object made through the host; null (after a test failure) when it cannot be made.
-zhost::PolygonObjectPtr CopyOf(const PolygonObject& object);
-
-// Points and polygons of one polygon object, for comparing results.
-struct Shape
-{
-  std::vector<Vector> points;
-  std::vector<Int32> corners;
-  friend bool operator==(const Shape&, const Shape&) = default;
-};
-
-// The shape of every polygon object in the outputs of doc's top-level generators, in tree order.
-std::vector<Shape> OutputShapes(const BaseDocument& doc);
-
-// Bytes of memory the process holds now: its live heap under a sanitizer (whose quarantine
-// keeps freed blocks resident), else its resident set.
-std::size_t CurrentMemoryBytes();
 
 } // namespace reliabilitytest

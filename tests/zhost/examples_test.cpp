@@ -2,6 +2,10 @@
 // features it is there to show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "examples.h"
 #include "objreader.h"
 #include "objwriter.h"
@@ -18,6 +22,31 @@ struct ExampleCase
   int ngons;
   std::vector<std::pair<std::string, int>> groups;
 };
+
+// Every face of object as its corners' positions and UVs, starting at its smallest corner (the
+// winding kept), the faces sorted: the mesh whatever order its points and faces come in.
+std::vector<std::vector<std::array<double, 5>>> FaceShapes(const PolygonObject& object)
+{
+  const CPolygon* polygons = object.GetPolygonR();
+  const Vector* points = object.GetPointR();
+  const UVWStruct* uvs = static_cast<const UVWStruct*>(object.GetTag(Tuvw)->GetLowlevelDataAddressR());
+  std::vector<std::vector<std::array<double, 5>>> shapes;
+  for (Int32 q = 0; q < object.GetPolygonCount(); ++q)
+  {
+    const Int32 corners[4] = {polygons[q].a, polygons[q].b, polygons[q].c, polygons[q].d};
+    const Vector* cornerUvs[4] = {&uvs[q].a, &uvs[q].b, &uvs[q].c, &uvs[q].d};
+    std::vector<std::array<double, 5>> shape;
+    for (int k = 0; k < 4; ++k)
+    {
+      const Vector& p = points[corners[k]];
+      shape.push_back({p.x, p.y, p.z, cornerUvs[k]->x, cornerUvs[k]->y});
+    }
+    std::rotate(shape.begin(), std::min_element(shape.begin(), shape.end()), shape.end());
+    shapes.push_back(shape);
+  }
+  std::sort(shapes.begin(), shapes.end());
+  return shapes;
+}
 
 const ExampleCase kExamples[] = {
   {"sheet", 0, {{"left", 128}, {"border", 60}, {"right", 124}}},
@@ -58,4 +87,22 @@ TEST(Examples, GridHasAboutTheQuadsAsked)
     EXPECT_NE(object.GetValue()->GetTag(Tuvw), nullptr);
   }
   EXPECT_TRUE(MakeExampleText("cube", 0).IsError());
+}
+
+TEST(Examples, ShuffledGridIsTheSameMeshInAnotherOrder)
+{
+  for (int quads : {1, 100, 4096})
+  {
+    SCOPED_TRACE(quads);
+    redov::Result<PolygonObjectPtr> ordered = ReadObjText(MakeExampleText("grid", quads).GetValue(), "grid.obj");
+    redov::Result<PolygonObjectPtr> shuffled =
+      ReadObjText(MakeExampleText("grid", quads, 7).GetValue(), "grid-shuffled.obj");
+    ASSERT_TRUE(ordered.IsOk() && shuffled.IsOk());
+    EXPECT_EQ(shuffled.GetValue()->GetPointCount(), ordered.GetValue()->GetPointCount());
+    EXPECT_EQ(FaceShapes(*shuffled.GetValue()), FaceShapes(*ordered.GetValue()));
+    const Bool reordered =
+      quads == 1 || WriteObjText(*shuffled.GetValue()).GetValue() != WriteObjText(*ordered.GetValue()).GetValue();
+    EXPECT_TRUE(reordered);
+  }
+  EXPECT_EQ(MakeExampleText("grid", 100, 7).GetValue(), MakeExampleText("grid", 100, 7).GetValue());
 }

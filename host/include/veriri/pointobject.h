@@ -66,6 +66,10 @@ protected:
   // Sends the count-change message id with change to every walked tag; false when a tag
   // that keeps data per element of that kind could not follow.
   Bool SendCountChangeToTags(Int32 id, VariableChanged& change);
+  // Makes room for count elements in hidden (the point or polygon tag) and in every walked
+  // variable tag that follows the count-change message id, so that the resize after it cannot
+  // fail for their memory; false when memory runs out, with every count and value unchanged.
+  Bool ReserveTagRoom(Int32 id, VariableTag* hidden, Int32 count);
 
   VariableTag* _pointTag = nullptr;
   BaseSelect* _selections[static_cast<Int32>(SELECTIONSET::COUNT)] = {};

@@ -32,6 +32,9 @@ public:
   Bool Resize(Int32 count);
   // Drops the data (a soft selection tag without data); the count stays.
   void DropData();
+  // Makes room for count elements, so that a resize up to count needs no memory; the count and
+  // the data stay as they are. False when memory runs out (the tag unchanged).
+  Bool Reserve(Int32 count);
 
   // Vertex colour tags: true when one colour per point is stored.
   Bool IsVertexColorPerPoint() const override { return GetType() == Tvertexcolor && _perPoint; }
@@ -62,10 +65,17 @@ protected:
   Bool CopyDataTo(BaseTag* dest) const override;
   // Remaps the data through a count-change record.
   Bool ApplyChange(const VariableChanged& change);
+  // Sets the count to count keeping every element's place: the block grows when it has no room
+  // (the elements that stay are not copied) and keeps its room when the count shrinks (none is kept at 0);
+  // new elements are zero-filled. False with the tag unchanged when memory runs out.
+  Bool ResizeInPlace(Int32 count);
+  // Makes block (bytes long, from the platform's allocator, or null) the data, freeing the old one.
+  void SetBlock(void* block, std::size_t bytes);
 
 private:
   Int32 _count = 0;
   void* _data = nullptr;
+  std::size_t _capacityBytes = 0; // room of _data, at least the count's bytes
   Bool _perPoint = true;
   Bool _dataDropped = false;
 };

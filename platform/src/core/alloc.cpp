@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <sys/mman.h>
 #include <vector>
 
 namespace redov
@@ -50,6 +52,32 @@ struct ThreadAllocCount
 
 thread_local ThreadAllocCount t_allocCount;
 
+// Size of a large page; blocks of at least two of them ask the system for large pages.
+constexpr std::uintptr_t kLargePageBytes = std::uintptr_t(2) << 20;
+// Size of a normal page.
+constexpr std::uintptr_t kPageBytes = 4096;
+
+// Asks the system to back block with large pages where it can, so that first touching a
+// mesh-sized array costs one fault per 2 MiB instead of one per 4 KiB (faults on fresh memory
+// otherwise dominate filling such arrays, however many threads fill them). The advice covers the
+// whole pages the block lies on, so that a block mapped on its own stays one mapping, which a later
+// resize can still move without copying. Only advice: nothing changes for small blocks or where
+// the system has no large pages.
+void AdviseLargePages(void* block, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+  if (!block || bytes < 2 * kLargePageBytes)
+    return;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = start & ~(kPageBytes - 1);
+  const std::uintptr_t last = (start + bytes + kPageBytes - 1) & ~(kPageBytes - 1);
+  static_cast<void>(madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE));
+#else
+  static_cast<void>(block);
+  static_cast<void>(bytes);
+#endif
+}
+
 // True when this fallible allocation must fail by injection.
 Bool InjectedFailureDue()
 {
@@ -70,21 +98,27 @@ void* AllocMemory(std::size_t bytes)
 {
   if (InjectedFailureDue())
     return nullptr;
-  return std::malloc(bytes ? bytes : 1);
+  void* block = std::malloc(bytes ? bytes : 1);
+  AdviseLargePages(block, bytes);
+  return block;
 }
 
 void* AllocClearedMemory(std::size_t bytes)
 {
   if (InjectedFailureDue())
     return nullptr;
-  return std::calloc(bytes ? bytes : 1, 1);
+  void* block = std::calloc(bytes ? bytes : 1, 1);
+  AdviseLargePages(block, bytes);
+  return block;
 }
 
 void* ReallocMemory(void* block, std::size_t bytes)
 {
   if (InjectedFailureDue())
     return nullptr;
-  return std::realloc(block, bytes ? bytes : 1);
+  void* grown = std::realloc(block, bytes ? bytes : 1);
+  AdviseLargePages(grown, bytes);
+  return grown;
 }
 
 void FreeMemory(void* block) { std::free(block); }

@@ -1,15 +1,20 @@
 #include "redov/mesh/meshmap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "meshslotvalues.h"
+#include "redov/core/parallelfor.h"
 #include "redov/mesh/meshvaluetypes.h"
 
 namespace redov
 {
 
 using namespace meshslot;
+
+// Slots per block of the parallel construction of many appended slots.
+constexpr Int kSlotBlock = 8192;
 
 namespace meshslot
 {
@@ -173,10 +178,21 @@ Result<void> MeshMap::AppendSlots(Int count)
   RETURN_IF_ERROR(ReserveSlots(total));
   RETURN_IF_ERROR(_marks.Resize(total));
   RETURN_IF_ERROR(_slots.Resize(total * static_cast<Int>(stride), COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  Byte* slot = _slots.GetFirst() + first * stride;
-  for (Int s = first; s < total; ++s, slot += stride)
-    ConstructDefault(_layout, slot);
-  return OK;
+  Byte* slots = _slots.GetFirst() + first * stride;
+  auto construct = [&](Int from, Int to) {
+    for (Int s = from; s < to; ++s)
+      ConstructDefault(_layout, slots + s * stride);
+  };
+  if (count <= kSlotBlock)
+  {
+    construct(0, count);
+    return OK;
+  }
+  // Many slots are set in parallel blocks: first touching a large new block is most of the cost.
+  return ParallelFor(0, (count + kSlotBlock - 1) / kSlotBlock, [&](Int block) -> Result<void> {
+    construct(block * kSlotBlock, std::min(count, (block + 1) * kSlotBlock));
+    return OK;
+  });
 }
 
 Result<void> MeshMap::Reserve(Int vertexCount)
