@@ -2,11 +2,15 @@
 // group lines; the text goes to its destination in blocks.
 #include "objwriter.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <vector>
 
 #include "fileio.h"
+#include "hostobject.h"
+#include "veriri/ngonbuilder.h"
 #include "veriri/selectiontag.h"
 
 namespace zhost
@@ -18,6 +22,27 @@ using redov::Result;
 
 constexpr std::size_t kBlockBytes = 1 << 20;
 constexpr Int32 kProgressPolygons = 1 << 16;
+
+// Significant digits of a written coordinate: what a double holds for certain, so a value read
+// back with a last-bit parsing error is written as it stood in the file.
+constexpr int kCoordinateDigits = 15;
+
+// Writes value's text into digits (room for 32 characters); answers its end.
+char* FormatCoordinate(char* digits, Float64 value)
+{
+  return std::to_chars(digits, digits + 32, value, std::chars_format::general, kCoordinateDigits).ptr;
+}
+
+// The coordinate the reader gets back from value's written text.
+Float64 AsWritten(Float64 value)
+{
+  char digits[32];
+  const char* end = FormatCoordinate(digits, value);
+  Float64 read = value;
+  if (std::from_chars(digits, end, read).ec == std::errc::result_out_of_range)
+    return std::copysign(std::fabs(value) > 1.0 ? HUGE_VAL : 0.0, value);
+  return read;
+}
 
 // Receives each full block of text.
 using BlockSink = std::function<Result<void>(std::string_view block)>;
@@ -38,14 +63,11 @@ public:
     _block.push_back(c);
     return *this;
   }
-  // Coordinates with 15 significant digits: what a double holds for certain, so a value read
-  // back with a last-bit parsing error is written as it stood in the file.
+  // Coordinates with kCoordinateDigits significant digits.
   ObjText& operator<<(Float64 value)
   {
     char digits[32];
-    const std::to_chars_result end =
-      std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::general, 15);
-    _block.append(digits, end.ptr);
+    _block.append(digits, FormatCoordinate(digits, value));
     return *this;
   }
   ObjText& operator<<(Int32 value)
@@ -129,6 +151,38 @@ Result<void> WriteCornerValues(const CORNERS* values, const PolygonObject& objec
   return redov::OK;
 }
 
+// Cuts the face through facePoints (indices into points) into polygons as the reader cuts a face it
+// reads: alone, on its points as written, numbered in the object's order so the cut runs the same
+// way. Fails as the n-gon builder does, setting *refused when it refused the face itself (rather than
+// running out of memory).
+Result<void> CutAsRead(const Vector* points, const BaseArray<Int32>& facePoints, bool* refused)
+{
+  BaseArray<Int32> distinct;
+  RETURN_IF_ERROR(distinct.AppendBlock(facePoints.GetFirst(), facePoints.GetCount()));
+  std::sort(distinct.begin(), distinct.end());
+  RETURN_IF_ERROR(distinct.Resize(std::unique(distinct.begin(), distinct.end()) - distinct.begin()));
+  PolygonObjectPtr face(PolygonObject::Alloc(static_cast<Int32>(distinct.GetCount()), 0));
+  if (!face)
+    return redov::OutOfMemoryError();
+  Vector* facePointValues = face->GetPointW();
+  for (Int i = 0; i < distinct.GetCount(); ++i)
+  {
+    const Vector& point = points[distinct[i]];
+    facePointValues[i] = Vector(AsWritten(point.x), AsWritten(point.y), AsWritten(point.z));
+  }
+  NgonOutlineList ngons;
+  ASSIGN_OR_RETURN(BaseArray<BaseArray<Int32>> & outlines, ngons.Append());
+  ASSIGN_OR_RETURN(BaseArray<Int32> & hull, outlines.Append());
+  for (Int32 point : facePoints)
+    RETURN_IF_ERROR(
+      hull.Append(static_cast<Int32>(std::lower_bound(distinct.begin(), distinct.end(), point) - distinct.begin())));
+  BaseArray<Int32> firstPolygons;
+  Int failed = -1;
+  const Result<void> cut = AddNgonsFromOutlines(face.get(), ngons, firstPolygons, &failed);
+  *refused = failed >= 0;
+  return cut;
+}
+
 // One face corner to write: its polygon and corner (0 to 3).
 struct FaceCorner
 {
@@ -142,7 +196,8 @@ class FaceWriter
 public:
   FaceWriter(PolygonObject& object, const BaseArray<Int32>& uvIndices, const BaseArray<Int32>& normalIndices,
              ObjText& text)
-    : _polygons(object.GetPolygonR()), _uvIndices(uvIndices), _normalIndices(normalIndices), _text(text)
+    : _points(object.GetPointR()), _polygons(object.GetPolygonR()), _uvIndices(uvIndices),
+      _normalIndices(normalIndices), _text(text)
   {
   }
 
@@ -189,9 +244,32 @@ public:
     _text << (any ? "\n" : " \n");
   }
 
-  // Writes one face through the corners.
-  void WriteFace(const FaceCorner* corners, Int count)
+  // Fails with "face N would not read back (reason)" when the reader would refuse to cut the face
+  // through corners into polygons (only faces of more than 4 corners are cut), judging the points
+  // as they are written.
+  Result<void> CheckReadsBack(const FaceCorner* corners, Int count) const
   {
+    if (count <= 4)
+      return redov::OK;
+    BaseArray<Int32> facePoints;
+    for (Int i = 0; i < count; ++i)
+      RETURN_IF_ERROR(facePoints.Append(CornerPoint(_polygons[corners[i].polygon], corners[i].corner)));
+    bool refused = false;
+    const Result<void> cut = CutAsRead(_points, facePoints, &refused);
+    if (!refused)
+      return cut;
+    std::string reason = cut.GetError().GetMessage();
+    const std::size_t colon = reason.find(": ");
+    reason = colon == std::string::npos ? reason : reason.substr(colon + 2);
+    return redov::IllegalArgumentError(
+      redov::FormatString("face @ would not read back (@)", _facesWritten + 1, reason));
+  }
+
+  // Writes one face through the corners; fails as CheckReadsBack does.
+  Result<void> WriteFace(const FaceCorner* corners, Int count)
+  {
+    RETURN_IF_ERROR(CheckReadsBack(corners, count));
+    ++_facesWritten;
     _text << 'f';
     for (Int i = 0; i < count; ++i)
     {
@@ -204,13 +282,14 @@ public:
         _text << (hasUv ? "/" : "//") << (_normalIndices[slot] + 1);
     }
     _text << '\n';
+    return redov::OK;
   }
 
   // Writes a plain polygon.
-  void WritePolygon(Int32 polygon)
+  Result<void> WritePolygon(Int32 polygon)
   {
     const FaceCorner corners[4] = {{polygon, 0}, {polygon, 1}, {polygon, 2}, {polygon, 3}};
-    WriteFace(corners, _polygons[polygon].IsTriangle() ? 3 : 4);
+    return WriteFace(corners, _polygons[polygon].IsTriangle() ? 3 : 4);
   }
 
   // Writes an n-gon record: one face along its outline, or its members when it has holes.
@@ -231,10 +310,7 @@ public:
       RETURN_IF_ERROR(outline.Append(FaceCorner{polygon, corner}));
     }
     if (outlineCount == 1)
-    {
-      WriteFace(outline.GetFirst(), outline.GetCount());
-      return redov::OK;
-    }
+      return WriteFace(outline.GetFirst(), outline.GetCount());
     BaseArray<Int32> members;
     for (Int32 i = 0; i < record.count; ++i)
     {
@@ -242,11 +318,12 @@ public:
         RETURN_IF_ERROR(members.Append(NgonCodePolygon(record.edges[i])));
     }
     for (Int32 polygon : members)
-      WritePolygon(polygon);
+      RETURN_IF_ERROR(WritePolygon(polygon));
     return redov::OK;
   }
 
 private:
+  const Vector* _points;
   const CPolygon* _polygons;
   const BaseArray<Int32>& _uvIndices;
   const BaseArray<Int32>& _normalIndices;
@@ -254,6 +331,7 @@ private:
   std::vector<BaseSelect*> _groups;
   std::vector<std::string> _groupNames;
   std::vector<bool> _previous;
+  Int _facesWritten = 0;
 };
 
 // Writes the faces in polygon order; an n-gon is written at its first member.
@@ -276,7 +354,7 @@ Result<void> WriteFaces(PolygonObject& object, const BaseArray<Int32>& uvIndices
     faces.WriteGroups(polygon);
     if (ngon == NOTOK)
     {
-      faces.WritePolygon(polygon);
+      RETURN_IF_ERROR(faces.WritePolygon(polygon));
     }
     else
     {
@@ -299,6 +377,10 @@ Result<void> WriteObj(PolygonObject& object, const BlockSink& sink, const Progre
   const Vector* points = object.GetPointR();
   for (Int32 i = 0; i < object.GetPointCount(); ++i)
   {
+    if (!std::isfinite(AsWritten(points[i].x)) || !std::isfinite(AsWritten(points[i].y)) ||
+        !std::isfinite(AsWritten(points[i].z)))
+      return redov::IllegalArgumentError(
+        redov::FormatString("point @ would not read back (not a finite number)", i + 1));
     text << "v " << points[i].x << ' ' << points[i].y << ' ' << points[i].z << '\n';
     RETURN_IF_ERROR(text.Flush());
   }
@@ -332,8 +414,20 @@ Result<void> WriteObjFile(PolygonObject& object, const std::string& path, const 
 {
   OutputFile file;
   RETURN_IF_ERROR(file.Open(path));
-  RETURN_IF_ERROR(WriteObj(
-    object, [&file](std::string_view block) { return file.Write(block); }, progress));
+  bool writeFailed = false;
+  const Result<void> written = WriteObj(
+    object,
+    [&file, &writeFailed](std::string_view block) {
+      Result<void> wrote = file.Write(block);
+      writeFailed = wrote.IsError();
+      return wrote;
+    },
+    progress);
+  // A face or point that would not read back is named in the file it was meant for; write errors
+  // name the file already.
+  if (written.IsError() && !writeFailed && written.GetError().Is(redov::ERROR_TYPE::ILLEGAL_ARGUMENT))
+    return redov::IllegalArgumentError(path + ": " + written.GetError().GetMessage());
+  RETURN_IF_ERROR(written);
   return file.Commit();
 }
 

@@ -16,11 +16,15 @@
 namespace zhost
 {
 
-// The OBJ text of object; fails only when memory runs out.
+// The OBJ text of object. Refuses what the reader would refuse, judged on the values as written:
+// fails with "point N would not read back (not a finite number)" or "face N would not read back
+// (reason)" (N counts from 1 in the text; reason as the reader gives it for a face it cannot cut into
+// polygons), and when memory runs out.
 redov::Result<std::string> WriteObjText(PolygonObject& object, const ProgressCallback& progress = {});
 
 // Writes object to path through a temporary file renamed at the end, so path is either the whole
-// new file or as it was; fails with "path: cannot write (reason)".
+// new file or as it was; fails with "path: cannot write (reason)", or as WriteObjText does with
+// "path: " before the message.
 redov::Result<void> WriteObjFile(PolygonObject& object, const std::string& path, const ProgressCallback& progress = {});
 
 } // namespace zhost

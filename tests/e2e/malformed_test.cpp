@@ -17,11 +17,12 @@ using testsupport::RunZhost;
 using testsupport::ZhostRun;
 
 // One corpus file and what thickening it gives: a written shell (message null) or a failure whose
-// line holds message.
+// line holds message and names the input file (or, for a shell that would not read back, the output).
 struct MalformedCase
 {
   const char* file;
   const char* message;
+  bool namesOutput = false;
 };
 
 const MalformedCase kCases[] = {
@@ -43,6 +44,7 @@ const MalformedCase kCases[] = {
   {"ngon_hole_bridged.obj", nullptr},
   {"ngon_hole_touching_hull.obj", nullptr},
   {"repeated_corners.obj", nullptr},
+  {"thin_hexagon.obj", "would not read back (the hull has no area)", true},
   {"tiny_coordinates.obj", nullptr},
   {"vertex_twice_in_face.obj", nullptr},
   {"zero_area_faces.obj", nullptr},
@@ -86,7 +88,7 @@ TEST(ZhostMalformed, EachFileGivesAReadableShellOrOneClearLine)
     }
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("zhost: " + input, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("zhost: " + (row.namesOutput ? output : input), 0), 0u) << run.err;
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_EQ(folder.List(), "") << "no output is left";

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "fileio.h"
 #include "objreader.h"
@@ -136,4 +138,65 @@ TEST(ObjWriter, FileAppearsOnlyWhenTheWriteSucceeds)
   redov::Result<void> failed = WriteObjFile(*object, unreachable);
   ASSERT_TRUE(failed.IsError());
   EXPECT_EQ(failed.GetError().GetMessage(), unreachable + ": cannot write (No such file or directory)");
+}
+
+namespace
+{
+// A hexagon n-gon (one face of six corners) whose points squash to what a row gives.
+struct UnreadableCase
+{
+  const char* name;
+  // Moves the hexagon's points (six, around the origin in the xy plane) after the n-gon is made.
+  std::function<void(Vector* points)> squash;
+  // The writer's failure, or null when the face reads back.
+  const char* message;
+};
+
+const UnreadableCase kUnreadable[] = {
+  {"hexagon as made", [](Vector*) {}, nullptr},
+  {"all corners on one spot",
+   [](Vector* points) {
+     for (Int32 i = 0; i < 6; ++i)
+       points[i] = Vector(1.0, 2.0, 3.0);
+   },
+   "face 1 would not read back (the hull has no area)"},
+  {"corners on one line once written with 15 digits",
+   [](Vector* points) {
+     for (Int32 i = 0; i < 6; ++i)
+       points[i] = Vector(i, 1.0 + (i % 3 == 1 ? 4.0e-16 : 0.0), 0.0);
+   },
+   "face 1 would not read back (the hull has no area)"},
+  {"a corner at infinity", [](Vector* points) { points[3].y = HUGE_VAL; },
+   "point 4 would not read back (not a finite number)"},
+};
+} // namespace
+
+TEST(ObjWriter, RefusesWhatTheReaderWouldRefuse)
+{
+  for (const UnreadableCase& row : kUnreadable)
+  {
+    SCOPED_TRACE(row.name);
+    testsupport::HostPtr<PolygonObject> object =
+      testsupport::MakePolygonObject({Vector(2, 0, 0), Vector(1, 1.5, 0), Vector(-1, 1.5, 0), Vector(-2, 0, 0),
+                                      Vector(-1, -1.5, 0), Vector(1, -1.5, 0)},
+                                     {});
+    testsupport::AddOutlineNgon(object.get(), {{0, 1, 2, 3, 4, 5}});
+    row.squash(object->GetPointW());
+    const redov::Result<std::string> text = WriteObjText(*object);
+    testsupport::TempFolder folder;
+    const std::string target = folder.Path("out.obj");
+    const redov::Result<void> file = WriteObjFile(*object, target);
+    if (!row.message)
+    {
+      ASSERT_TRUE(text.IsOk()) << text.GetError().GetMessage();
+      EXPECT_TRUE(file.IsOk());
+      EXPECT_TRUE(ReadObjText(text.GetValue(), "out.obj").IsOk());
+      continue;
+    }
+    ASSERT_TRUE(text.IsError());
+    EXPECT_EQ(text.GetError().GetMessage(), row.message);
+    ASSERT_TRUE(file.IsError());
+    EXPECT_EQ(file.GetError().GetMessage(), target + ": " + row.message);
+    EXPECT_EQ(folder.List(), "") << "nothing is written";
+  }
 }
