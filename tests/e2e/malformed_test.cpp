@@ -44,7 +44,7 @@ const MalformedCase kCases[] = {
   {"ngon_hole_bridged.obj", nullptr},
   {"ngon_hole_touching_hull.obj", nullptr},
   {"repeated_corners.obj", nullptr},
-  {"thin_hexagon.obj", "would not read back (the hull has no area)", true},
+  {"thin_hexagon.obj", "shell.obj: face 2 would not read back (the hull has no area)", true},
   {"tiny_coordinates.obj", nullptr},
   {"vertex_twice_in_face.obj", nullptr},
   {"zero_area_faces.obj", nullptr},

@@ -96,10 +96,14 @@ def corpus():
         "must read back",
         [(x, y, 0) for x, y in hexagon] + [(x, 5, y) for x, y in hexagon],
         [[1, 2, 3, 4, 5, 6], [7, 8, 9, 10, 11, 12]])
-    thin = [(0, 0), (1, 0), (2, 0.5e-30), (1, 1e-30), (0, 1e-30), (-1, 0.5e-30)]
+    # Axes of the plane through the origin square to (1, 1, 1).
+    axis_u = (1 / math.sqrt(2), -1 / math.sqrt(2), 0.0)
+    axis_v = (1 / math.sqrt(6), 1 / math.sqrt(6), -2 / math.sqrt(6))
     files["thin_hexagon.obj"] = obj_text(
-        "a hexagon 1e-30 wide: its shell's offset faces squash to no area, so no shell is written",
-        [(x, y, 0) for x, y in thin], [[1, 2, 3, 4, 5, 6]])
+        "a hexagon 1e-30 wide in a tilted plane: moved along its normal, its corners fall on one point, so "
+        "the shell's offset face has no area and no shell is written",
+        [tuple(x * u + y * v for u, v in zip(axis_u, axis_v)) for x, y, _ in circle(6, 1e-30)],
+        [[1, 2, 3, 4, 5, 6]])
     files["largest_coordinates.obj"] = obj_text(
         "a grid near the largest double: the shell's points would overflow",
         grid_points(1, 1, scale=1.7e308), grid_faces(1, 1))
