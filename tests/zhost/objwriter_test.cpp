@@ -142,7 +142,8 @@ TEST(ObjWriter, FileAppearsOnlyWhenTheWriteSucceeds)
 
 namespace
 {
-// A hexagon n-gon (one face of six corners) whose points squash to what a row gives.
+// A hexagon n-gon (one face of six corners) with its points moved after it was made, and what
+// writing it gives.
 struct UnreadableCase
 {
   const char* name;
