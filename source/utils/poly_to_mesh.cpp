@@ -287,21 +287,30 @@ void EnterPolygon(PolygonPass& pass, Int32 q, MeshValue m, const CPolygon& polyg
   ++pass.slot;
 }
 
-// Records the members of n-gon record k, mesh polygon m: every polygon the record names that no
-// earlier record made a member (the first mention wins), each entered in the slot list and as a
+// True when the first three corners repeat a point: the mesh reads such a tessellation entry as the
+// end of the n-gon's pieces, so every entry after it would be lost.
+Bool EndsTessellation(const PolygonCorners& corners)
+{
+  const UInt32* point = corners.point;
+  return point[0] == point[1] || point[1] == point[2] || point[2] == point[0];
+}
+
+// Enters the members of n-gon record k, mesh polygon m, whose entries end the tessellation or not
+// (as endingOnes says) after the t entries so far: every polygon the record names that no earlier
+// record made a member (the first mention wins), each entered in the slot list and as a
 // tessellation entry; a record with more members than the n-gon has room for is an illegal-state
-// error. The entries after the last member are zero-filled.
-Result<void> RecordNgonMembers(const NgonOutline& record, Int32 k, MeshValue m, MeshPolygon& polygon,
-                               const CPolygon* polygons, PolygonPass& pass)
+// error.
+Result<void> EnterNgonMembers(const NgonOutline& record, Int32 k, MeshValue m, MeshPolygon& polygon,
+                              const CPolygon* polygons, PolygonPass& pass, Bool endingOnes, Int32& t)
 {
   BaseArray<UChar>& member = pass.member;
   MeshValue* tessellation = polygon.GetTessellationPtr();
   const Int32 room = polygon.GetTessellationPolygonCount(true);
-  Int32 t = 0;
   for (Int32 i = 0; i < CodeCount(record); ++i)
   {
     const Int32 q = NgonCodePolygon(record.edges[i]);
-    if (member[q])
+    const PolygonCorners corners = CornersOf(polygons[q]);
+    if (member[q] || EndsTessellation(corners) != endingOnes)
       continue;
     if (t >= room)
       return IllegalStateError(
@@ -309,10 +318,23 @@ Result<void> RecordNgonMembers(const NgonOutline& record, Int32 k, MeshValue m, 
     member[q] = 1;
     ++pass.usedCount;
     EnterPolygon(pass, q, m, polygons[q]);
-    const PolygonCorners corners = CornersOf(polygons[q]);
     std::memcpy(tessellation + 4 * Int(t), corners.point, sizeof(corners.point));
     ++t;
   }
+  return OK;
+}
+
+// Records the members of n-gon record k, mesh polygon m, in the order the record names them, those
+// whose entries end the tessellation (a point repeated among the first three corners) last, so that
+// they cannot cut off the members after them. The entries after the last member are zero-filled.
+Result<void> RecordNgonMembers(const NgonOutline& record, Int32 k, MeshValue m, MeshPolygon& polygon,
+                               const CPolygon* polygons, PolygonPass& pass)
+{
+  Int32 t = 0;
+  RETURN_IF_ERROR(EnterNgonMembers(record, k, m, polygon, polygons, pass, false, t));
+  RETURN_IF_ERROR(EnterNgonMembers(record, k, m, polygon, polygons, pass, true, t));
+  MeshValue* tessellation = polygon.GetTessellationPtr();
+  const Int32 room = polygon.GetTessellationPolygonCount(true);
   std::fill(tessellation + 4 * Int(t), tessellation + 4 * Int(room), MeshValue(0));
   return OK;
 }
