@@ -210,7 +210,15 @@ Result<void> ExtendChain(NgonWork& work, MeshValue u, MeshValue v, UInt32 note)
   return StartChain(work, u, v, note);
 }
 
-// Builds the outlines of one n-gon record into work (hull first, as the codes give them). Codes are
+// True when chain has walked at least three edges and is back at its first point.
+Bool ReturnedToStart(const BaseArray<MeshValue>& chain)
+{
+  return chain.GetCount() >= 4 && chain[chain.GetCount() - 1] == chain[0];
+}
+
+// Builds the outlines of one n-gon record into work (hull first, as the codes give them); an
+// outline ends at a code marked as its last once its chain is back at its first point, so that an
+// outline walked again right after it (a hole along the same points) stays an outline of its own. Codes are
 // checked against the object: a polygon beyond polygonCount or side 2 of a triangle is an
 // illegal-state error.
 Result<void> BuildRecordOutlines(const NgonOutline& record, const CPolygon* polygons, Int32 polygonCount,
@@ -242,6 +250,8 @@ Result<void> BuildRecordOutlines(const NgonOutline& record, const CPolygon* poly
     else if (u == corners.point[3])
       j = 3;
     RETURN_IF_ERROR(ExtendChain(work, u, v, j == kTranslateNone ? kTranslateNone : CornerCode(q, j)));
+    if ((code & NGONCODE_OUTLINEEND) && ReturnedToStart(work.chain))
+      RETURN_IF_ERROR(CloseChain(work));
   }
   if (work.chain.GetCount() >= 3)
     RETURN_IF_ERROR(CloseChain(work));

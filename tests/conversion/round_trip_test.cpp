@@ -120,6 +120,19 @@ const TripCase kNormalisedTrips[] = {
                                              NgonCode(2, 1), NgonCode(2, 2), NgonCode(2, 3, NGONCODE_OUTLINEEND)});
      return InDocument(std::move(o));
    }},
+  {"n-gon walking one triangle as two outlines",
+   [] {
+     // The quad's first two sides and the triangle's first walk the triangle 0-1-2, each round marked
+     // as an outline's end; the stray side of the third member between them parts the two rounds.
+     HostPtr<PolygonObject> o = testsupport::MakePolygonObject(
+       {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {1, 0, 3}, {-1, 0, 1}, {5, 0, 5}, {6, 0, 5}, {5, 0, 6}},
+       {{0, 1, 2, 3}, {2, 0, 4, 4}, {5, 6, 7, 7}});
+     using conversiontest::NgonCode;
+     conversiontest::AddNgonRecord(o.get(),
+                                   {NgonCode(0, 0), NgonCode(0, 1), NgonCode(1, 0, NGONCODE_OUTLINEEND), NgonCode(2, 0),
+                                    NgonCode(0, 0), NgonCode(0, 1), NgonCode(1, 0, NGONCODE_OUTLINEEND)});
+     return InDocument(std::move(o));
+   }},
 };
 
 // One conversion there and back on object; the polygon order the mesh listed.
