@@ -62,12 +62,32 @@ PolygonCorners CornersOf(const CPolygon& polygon)
 // Number of codes of an n-gon record; a record without a code array has none.
 Int32 CodeCount(const NgonOutline& record) { return record.edges ? std::max(record.count, 0) : 0; }
 
-// Number of codes of an n-gon record that carry an outline edge (bit 30 clear).
-Int32 OutlineEdgeCount(const NgonOutline& record)
+// True when the first three corners repeat a point: the mesh reads such a tessellation entry as the
+// end of the n-gon's pieces, so every entry after it would be lost.
+Bool EndsTessellation(const PolygonCorners& corners)
+{
+  const UInt32* point = corners.point;
+  return point[0] == point[1] || point[1] == point[2] || point[2] == point[0];
+}
+
+// True when an n-gon code of an object of polygonCount polygons carries an outline edge: its no-edge
+// bit is clear and its member has area to hold it (a member whose entry ends the tessellation leaves
+// no piece, so its sides cannot bound the n-gon). A code naming no polygon of the object counts, to
+// be refused when the outline is built.
+Bool IsOutlineCode(UInt32 code, const CPolygon* polygons, Int32 polygonCount)
+{
+  const Int32 q = NgonCodePolygon(code);
+  if (code & NGONCODE_NOEDGE)
+    return false;
+  return q >= polygonCount || !EndsTessellation(CornersOf(polygons[q]));
+}
+
+// Number of codes of an n-gon record that carry an outline edge.
+Int32 OutlineEdgeCount(const NgonOutline& record, const CPolygon* polygons, Int32 polygonCount)
 {
   Int32 count = 0;
   for (Int32 i = 0; i < CodeCount(record); ++i)
-    count += (record.edges[i] & NGONCODE_NOEDGE) == 0 ? 1 : 0;
+    count += IsOutlineCode(record.edges[i], polygons, polygonCount) ? 1 : 0;
   return count;
 }
 
@@ -232,7 +252,7 @@ Result<void> BuildRecordOutlines(const NgonOutline& record, const CPolygon* poly
     const Int32 q = NgonCodePolygon(code);
     if (q >= polygonCount)
       return IllegalStateError(FormatString("@: n-gon names polygon @ of @", "ConvertPolygons", q, polygonCount));
-    if (code & NGONCODE_NOEDGE)
+    if (!IsOutlineCode(code, polygons, polygonCount))
       continue;
     const PolygonCorners corners = CornersOf(polygons[q]);
     const Int32 side = NgonCodeSide(code);
@@ -295,14 +315,6 @@ void EnterPolygon(PolygonPass& pass, Int32 q, MeshValue m, const CPolygon& polyg
 {
   EnterPolygonAt(pass.translation, pass.slot, q, m, polygon);
   ++pass.slot;
-}
-
-// True when the first three corners repeat a point: the mesh reads such a tessellation entry as the
-// end of the n-gon's pieces, so every entry after it would be lost.
-Bool EndsTessellation(const PolygonCorners& corners)
-{
-  const UInt32* point = corners.point;
-  return point[0] == point[1] || point[1] == point[2] || point[2] == point[0];
 }
 
 // Enters the members of n-gon record k, mesh polygon m, whose entries end the tessellation or not
@@ -418,7 +430,7 @@ Result<void> DropSmallNgonsIfAny(PolygonObject* obj, PolygonSource& source)
 {
   for (Int32 k = 0; k < source.recordCount; ++k)
   {
-    if (OutlineEdgeCount(source.records[k]) <= kSmallNgonEdges)
+    if (OutlineEdgeCount(source.records[k], source.polygons, source.polygonCount) <= kSmallNgonEdges)
     {
       RETURN_IF_ERROR(DropSmallNgons(obj));
       source = ReadPolygonSource(obj);
@@ -628,7 +640,7 @@ Result<void> DropSmallNgons(PolygonObject* obj)
   const Int32 recordCount = obj->CountNgons();
   for (Int32 i = 0; i < recordCount; ++i)
   {
-    if (OutlineEdgeCount(records[i]) <= kSmallNgonEdges)
+    if (OutlineEdgeCount(records[i], obj->GetPolygonR(), polygonCount) <= kSmallNgonEdges)
       (void)modeling->DropNgon(obj, polygonCount + i, kNoFlags);
   }
   if (!modeling->ApplyChanges(obj, kNoFlags, nullptr))

@@ -120,6 +120,19 @@ const TripCase kNormalisedTrips[] = {
                                              NgonCode(2, 1), NgonCode(2, 2), NgonCode(2, 3, NGONCODE_OUTLINEEND)});
      return InDocument(std::move(o));
    }},
+  {"n-gon outline partly along a member with no area",
+   [] {
+     // The triangle 5-1-7 walked twice over the member with a repeated corner, whose sides 5-7 and
+     // 7-1 the quad also has: read back, those would be all the outline left.
+     HostPtr<PolygonObject> o = testsupport::MakePolygonObject(
+       {{0, 0, 0}, {2, 0, 0}, {1, 0, -1}, {3, 0, 0}, {3, 0, 1}, {0, 0, 2}, {3, 0, 2}, {2, 0, 2}},
+       {{0, 2, 1, 2}, {5, 5, 1, 7}, {0, 5, 7, 1}});
+     using conversiontest::NgonCode;
+     conversiontest::AddNgonRecord(o.get(),
+                                   {NgonCode(2, 0, NGONCODE_NOEDGE), NgonCode(1, 1), NgonCode(1, 2), NgonCode(1, 3),
+                                    NgonCode(1, 1), NgonCode(1, 2), NgonCode(1, 3), NgonCode(0, 1)});
+     return InDocument(std::move(o));
+   }},
   {"n-gon walking one triangle as two outlines",
    [] {
      // The quad's first two sides and the triangle's first walk the triangle 0-1-2, each round marked
@@ -251,17 +264,17 @@ TEST(RoundTrip, PinsTheDifferencesItAllows)
   // A member of no area (a point repeated among its first three corners) leaves its n-gon; the
   // members the record names after it stay.
   {
-    HostPtr<PolygonObject> o =
-      testsupport::MakePolygonObject({{0, 0, 0}, {4, 0, 0}, {4, 0, 4}, {0, 0, 4}, {8, 0, 8}, {9, 0, 8}, {8, 0, 9}},
-                                     {{0, 1, 2, 2}, {4, 4, 5, 6}, {0, 2, 3, 3}});
+    HostPtr<PolygonObject> o = testsupport::MakePolygonObject(
+      {{0, 0, 0}, {2, 0, 0}, {3, 0, 1.5}, {1, 0, 3}, {-1, 0, 1.5}, {8, 0, 8}, {9, 0, 8}, {8, 0, 9}},
+      {{0, 1, 2, 2}, {5, 5, 6, 7}, {0, 2, 3, 4}});
     using conversiontest::NgonCode;
-    conversiontest::AddNgonRecord(o.get(),
-                                  {NgonCode(0, 0, NGONCODE_NOEDGE), NgonCode(1, 1), NgonCode(1, 2), NgonCode(1, 3),
-                                   NgonCode(1, 1), NgonCode(1, 2), NgonCode(1, 3), NgonCode(2, 0, NGONCODE_NOEDGE)});
+    conversiontest::AddNgonRecord(o.get(), {NgonCode(0, 0), NgonCode(0, 1), NgonCode(1, 0, NGONCODE_NOEDGE),
+                                            NgonCode(2, 1), NgonCode(2, 2), NgonCode(2, 3, NGONCODE_OUTLINEEND)});
     Fixture f = InDocument(std::move(o));
     RoundTrip(f.doc.get(), f.object);
     ASSERT_EQ(f.object->GetPolygonCount(), 2);
-    EXPECT_EQ(f.object->GetPolygonR()[1].b, 2) << "the triangle named after the member of no area";
+    EXPECT_EQ(f.object->CountNgons(), 1);
+    EXPECT_EQ(f.object->GetPolygonR()[1].d, 4) << "the quad named after the member of no area";
   }
   // Inner n-gon edges: a selected edge inside an n-gon is not selected afterwards.
   {
