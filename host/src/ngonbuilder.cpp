@@ -137,38 +137,78 @@ redov::Result<void> BridgeHoles(redov::BaseArray<Int32>& ring, redov::BaseArray<
   return redov::OK;
 }
 
-// Cuts a counter-clockwise ring into triangles (three point indices each).
+// True when corner i of ring is an ear: it turns left and no other point of the ring lies inside
+// or on its triangle. Points equal to one of the triangle's corners are not tested.
+Bool IsEar(const redov::BaseArray<Int32>& ring, Int i, const redov::BaseArray<Point2>& projected)
+{
+  const Int count = ring.GetCount();
+  const Int32 a = ring[(i + count - 1) % count];
+  const Int32 b = ring[i];
+  const Int32 c = ring[(i + 1) % count];
+  if (Turn(projected[a], projected[b], projected[c]) <= 0)
+    return false;
+  for (Int k = 0; k < count; ++k)
+  {
+    const Int32 p = ring[k];
+    if (p == a || p == b || p == c)
+      continue;
+    if (InTriangle(projected[p], projected[a], projected[b], projected[c]))
+      return false;
+  }
+  return true;
+}
+
+// After the ear whose tip was point tip has been cut from ring, re-tests every corner that was no
+// ear but may be one now: the two neighbours of the cut (their triangles changed) and every convex
+// corner whose triangle held the tip (the tip no longer blocks it). Other corners keep their
+// triangle and face a subset of the points they faced, so their state stays as it was.
+void RetestAfterCut(const redov::BaseArray<Int32>& ring, Int cut, Int32 tip, const redov::BaseArray<Point2>& projected,
+                    redov::BaseArray<UChar>& ears)
+{
+  const Int count = ring.GetCount();
+  const Int before = (cut + count - 1) % count;
+  const Int after = cut % count;
+  for (Int i = 0; i < count; ++i)
+  {
+    if (i == before || i == after)
+    {
+      ears[i] = IsEar(ring, i, projected);
+      continue;
+    }
+    if (ears[i])
+      continue;
+    const Point2& a = projected[ring[(i + count - 1) % count]];
+    const Point2& b = projected[ring[i]];
+    const Point2& c = projected[ring[(i + 1) % count]];
+    if (Turn(a, b, c) > 0 && InTriangle(projected[tip], a, b, c))
+      ears[i] = IsEar(ring, i, projected);
+  }
+}
+
+// Cuts a counter-clockwise ring into triangles (three point indices each), always cutting the
+// first ear in ring order. Each corner's ear state is kept between cuts and re-tested only where a
+// cut can change it, so a ring with few ears costs about n^2 tests instead of n^3.
 redov::Result<void> ClipEars(redov::BaseArray<Int32>& ring, const redov::BaseArray<Point2>& projected,
                              redov::BaseArray<Int32>& triangles)
 {
+  redov::BaseArray<UChar> ears;
+  RETURN_IF_ERROR(ears.Resize(ring.GetCount()));
+  for (Int i = 0; ring.GetCount() > 3 && i < ring.GetCount(); ++i)
+    ears[i] = IsEar(ring, i, projected);
   while (ring.GetCount() > 3)
   {
     const Int count = ring.GetCount();
-    Int ear = -1;
-    for (Int i = 0; i < count && ear < 0; ++i)
-    {
-      const Int32 a = ring[(i + count - 1) % count];
-      const Int32 b = ring[i];
-      const Int32 c = ring[(i + 1) % count];
-      if (Turn(projected[a], projected[b], projected[c]) <= 0)
-        continue;
-      Bool empty = true;
-      for (Int k = 0; k < count && empty; ++k)
-      {
-        const Int32 p = ring[k];
-        if (p == a || p == b || p == c)
-          continue;
-        empty = !InTriangle(projected[p], projected[a], projected[b], projected[c]);
-      }
-      if (empty)
-        ear = i;
-    }
-    if (ear < 0)
+    const Int ear = std::find(ears.begin(), ears.end(), UChar(1)) - ears.begin();
+    if (ear >= count)
       return redov::IllegalArgumentError("AddNgonFromOutlines: the outlines cannot be cut into triangles");
+    const Int32 tip = ring[ear];
     RETURN_IF_ERROR(triangles.Append(ring[(ear + count - 1) % count]));
-    RETURN_IF_ERROR(triangles.Append(ring[ear]));
+    RETURN_IF_ERROR(triangles.Append(tip));
     RETURN_IF_ERROR(triangles.Append(ring[(ear + 1) % count]));
     RETURN_IF_ERROR(ring.Erase(ear));
+    RETURN_IF_ERROR(ears.Erase(ear));
+    if (ring.GetCount() > 3)
+      RetestAfterCut(ring, ear, tip, projected, ears);
   }
   if (ring.GetCount() == 3)
   {
