@@ -468,6 +468,8 @@ TEST(HostNgons, CutsTheFirstEarAfterEveryCut)
     {"star of 9 tips", Star(9)},
     {"pentagon crossing itself: a cut frees a corner that is no neighbour",
      {Vector(1, 1, 0), Vector(0, 1, 0), Vector(3, 0, 0), Vector(2, 4, 0), Vector(0, 0, 0)}},
+    {"pentagon crossing itself: a cut frees a corner tested before",
+     {Vector(1, 2, 0), Vector(4, 3, 0), Vector(3, 0, 0), Vector(3, 3, 0), Vector(1, 4, 0)}},
     {"square walked round once", SquareWalkedRound(1.0)},
     {"square walked round 1.5 times", SquareWalkedRound(1.5)},
     {"square walked round 2.5 times", SquareWalkedRound(2.5)},
