@@ -137,38 +137,91 @@ redov::Result<void> BridgeHoles(redov::BaseArray<Int32>& ring, redov::BaseArray<
   return redov::OK;
 }
 
-// Cuts a counter-clockwise ring into triangles (three point indices each).
+// True when corner i of ring is an ear: it turns left and no other point of the ring lies inside
+// or on its triangle. Points equal to one of the triangle's corners are not tested.
+Bool IsEar(const redov::BaseArray<Int32>& ring, Int i, const redov::BaseArray<Point2>& projected)
+{
+  const Int count = ring.GetCount();
+  const Int32 a = ring[(i + count - 1) % count];
+  const Int32 b = ring[i];
+  const Int32 c = ring[(i + 1) % count];
+  if (Turn(projected[a], projected[b], projected[c]) <= 0)
+    return false;
+  for (Int k = 0; k < count; ++k)
+  {
+    const Int32 p = ring[k];
+    if (p == a || p == b || p == c)
+      continue;
+    if (InTriangle(projected[p], projected[a], projected[b], projected[c]))
+      return false;
+  }
+  return true;
+}
+
+// A corner's ear state, kept between cuts: tested only when the search reaches it.
+constexpr UChar kNoEar = 0;
+constexpr UChar kEar = 1;
+constexpr UChar kUntested = 2;
+
+// The position of the first ear of ring, testing corners whose state is untested on the way;
+// ring's count when it has none.
+Int FindFirstEar(const redov::BaseArray<Int32>& ring, const redov::BaseArray<Point2>& projected,
+                 redov::BaseArray<UChar>& states)
+{
+  for (Int i = 0; i < ring.GetCount(); ++i)
+  {
+    if (states[i] == kUntested)
+      states[i] = IsEar(ring, i, projected) ? kEar : kNoEar;
+    if (states[i] == kEar)
+      return i;
+  }
+  return ring.GetCount();
+}
+
+// After the ear whose tip was point tip has been cut from ring at position cut, marks untested
+// every corner that was no ear but may be one now: the two neighbours of the cut (their triangles
+// changed) and every convex corner whose triangle held the tip (the tip no longer blocks it). Other
+// corners keep their triangle and face a subset of the points they faced, so their state holds.
+void ForgetStatesAfterCut(const redov::BaseArray<Int32>& ring, Int cut, Int32 tip,
+                          const redov::BaseArray<Point2>& projected, redov::BaseArray<UChar>& states)
+{
+  const Int count = ring.GetCount();
+  states[(cut + count - 1) % count] = kUntested;
+  states[cut % count] = kUntested;
+  for (Int i = 0; i < count; ++i)
+  {
+    if (states[i] != kNoEar)
+      continue;
+    const Point2& a = projected[ring[(i + count - 1) % count]];
+    const Point2& b = projected[ring[i]];
+    const Point2& c = projected[ring[(i + 1) % count]];
+    if (Turn(a, b, c) > 0 && InTriangle(projected[tip], a, b, c))
+      states[i] = kUntested;
+  }
+}
+
+// Cuts a counter-clockwise ring into triangles (three point indices each), always cutting the
+// first ear in ring order. Each corner's ear state is kept between cuts and tested again only where
+// a cut can change it, so a ring with few ears costs about n^2 tests instead of n^3.
 redov::Result<void> ClipEars(redov::BaseArray<Int32>& ring, const redov::BaseArray<Point2>& projected,
                              redov::BaseArray<Int32>& triangles)
 {
+  redov::BaseArray<UChar> states;
+  RETURN_IF_ERROR(states.Resize(ring.GetCount()));
+  std::fill(states.begin(), states.end(), kUntested);
   while (ring.GetCount() > 3)
   {
     const Int count = ring.GetCount();
-    Int ear = -1;
-    for (Int i = 0; i < count && ear < 0; ++i)
-    {
-      const Int32 a = ring[(i + count - 1) % count];
-      const Int32 b = ring[i];
-      const Int32 c = ring[(i + 1) % count];
-      if (Turn(projected[a], projected[b], projected[c]) <= 0)
-        continue;
-      Bool empty = true;
-      for (Int k = 0; k < count && empty; ++k)
-      {
-        const Int32 p = ring[k];
-        if (p == a || p == b || p == c)
-          continue;
-        empty = !InTriangle(projected[p], projected[a], projected[b], projected[c]);
-      }
-      if (empty)
-        ear = i;
-    }
-    if (ear < 0)
+    const Int ear = FindFirstEar(ring, projected, states);
+    if (ear >= count)
       return redov::IllegalArgumentError("AddNgonFromOutlines: the outlines cannot be cut into triangles");
+    const Int32 tip = ring[ear];
     RETURN_IF_ERROR(triangles.Append(ring[(ear + count - 1) % count]));
-    RETURN_IF_ERROR(triangles.Append(ring[ear]));
+    RETURN_IF_ERROR(triangles.Append(tip));
     RETURN_IF_ERROR(triangles.Append(ring[(ear + 1) % count]));
     RETURN_IF_ERROR(ring.Erase(ear));
+    RETURN_IF_ERROR(states.Erase(ear));
+    ForgetStatesAfterCut(ring, ear, tip, projected, states);
   }
   if (ring.GetCount() == 3)
   {

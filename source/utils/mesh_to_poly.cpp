@@ -342,8 +342,10 @@ Result<void> ConvertPlainPolygons(BaseThread* thread, const PolygonWriter& write
 }
 
 // Writes the pieces of every n-gon of two or more pieces and makes its n-gon record, reusing the
-// edge-code work data from one n-gon to the next. Fails for lack of memory, when the host refuses a
-// record, or on an n-gon whose tessellation names no vertex.
+// edge-code work data from one n-gon to the next. An n-gon whose outline runs along none of its
+// pieces' sides (it was drawn over members of no area, which leave no piece) gets no record, as a
+// record without outline edges is no n-gon: its pieces stay plain polygons. Fails for lack of memory, when the host
+// refuses a record, or on an n-gon whose tessellation names no vertex.
 Result<void> ConvertNgons(const PolygonWriter& writer, const BaseArray<UInt32>& pieceCounts, NgonBase& ngons)
 {
   const Int polygonCount = writer.mesh.GetPolygonCount();
@@ -370,6 +372,8 @@ Result<void> ConvertNgons(const PolygonWriter& writer, const BaseArray<UInt32>& 
     RETURN_IF_ERROR(codes.WalkOutlines(ngon));
     for (Int32 i = 0; i < pieces; ++i)
       RETURN_IF_ERROR(writer.Write(writer.translation.GetPiece(meshPolygon, i), meshPolygon, entries[i]));
+    if (!codes.NamesSomeOutlineSegment())
+      continue;
     ASSIGN_OR_RETURN(const BaseArray<UInt32>& list, codes.Finish());
     if (!ngons.Create(list.IsEmpty() ? nullptr : list.GetFirst(), static_cast<Int32>(list.GetCount())))
       return OutOfMemoryError(FormatString("@: call to NgonBase Create failed", "ConvertPolygons"));

@@ -33,6 +33,9 @@ public:
   // at the segment's first point. The last code of each outline gets the outline-end bit. Segments
   // no piece runs along add nothing. Fails for lack of memory.
   redov::Result<void> WalkOutlines(const redov::MeshPolygon& ngon);
+  // True (between a walk and Finish) when the walk found a piece side along some outline segment; a record without any
+  // outline code is no n-gon (nothing bounds its pieces).
+  redov::Bool NamesSomeOutlineSegment() const { return !_codes.IsEmpty(); }
   // Appends the no-edge code of every piece that got no outline code and answers the code list.
   // Fails for lack of memory.
   redov::Result<const redov::BaseArray<redov::UInt32>&> Finish();

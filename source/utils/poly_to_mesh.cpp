@@ -62,12 +62,32 @@ PolygonCorners CornersOf(const CPolygon& polygon)
 // Number of codes of an n-gon record; a record without a code array has none.
 Int32 CodeCount(const NgonOutline& record) { return record.edges ? std::max(record.count, 0) : 0; }
 
-// Number of codes of an n-gon record that carry an outline edge (bit 30 clear).
-Int32 OutlineEdgeCount(const NgonOutline& record)
+// True when the first three corners repeat a point: the mesh reads such a tessellation entry as the
+// end of the n-gon's pieces, so every entry after it would be lost.
+Bool EndsTessellation(const PolygonCorners& corners)
+{
+  const UInt32* point = corners.point;
+  return point[0] == point[1] || point[1] == point[2] || point[2] == point[0];
+}
+
+// True when an n-gon code of an object of polygonCount polygons carries an outline edge: its no-edge
+// bit is clear and its member has area to hold it (a member whose entry ends the tessellation leaves
+// no piece, so its sides cannot bound the n-gon). A code naming no polygon of the object counts, to
+// be refused when the outline is built.
+Bool IsOutlineCode(UInt32 code, const CPolygon* polygons, Int32 polygonCount)
+{
+  const Int32 q = NgonCodePolygon(code);
+  if (code & NGONCODE_NOEDGE)
+    return false;
+  return q >= polygonCount || !EndsTessellation(CornersOf(polygons[q]));
+}
+
+// Number of codes of an n-gon record that carry an outline edge.
+Int32 OutlineEdgeCount(const NgonOutline& record, const CPolygon* polygons, Int32 polygonCount)
 {
   Int32 count = 0;
   for (Int32 i = 0; i < CodeCount(record); ++i)
-    count += (record.edges[i] & NGONCODE_NOEDGE) == 0 ? 1 : 0;
+    count += IsOutlineCode(record.edges[i], polygons, polygonCount) ? 1 : 0;
   return count;
 }
 
@@ -210,7 +230,15 @@ Result<void> ExtendChain(NgonWork& work, MeshValue u, MeshValue v, UInt32 note)
   return StartChain(work, u, v, note);
 }
 
-// Builds the outlines of one n-gon record into work (hull first, as the codes give them). Codes are
+// True when chain has walked at least three edges and is back at its first point.
+Bool ReturnedToStart(const BaseArray<MeshValue>& chain)
+{
+  return chain.GetCount() >= 4 && chain[chain.GetCount() - 1] == chain[0];
+}
+
+// Builds the outlines of one n-gon record into work (hull first, as the codes give them); an
+// outline ends at a code marked as its last once its chain is back at its first point, so that an
+// outline walked again right after it (a hole along the same points) stays an outline of its own. Codes are
 // checked against the object: a polygon beyond polygonCount or side 2 of a triangle is an
 // illegal-state error.
 Result<void> BuildRecordOutlines(const NgonOutline& record, const CPolygon* polygons, Int32 polygonCount,
@@ -224,7 +252,7 @@ Result<void> BuildRecordOutlines(const NgonOutline& record, const CPolygon* poly
     const Int32 q = NgonCodePolygon(code);
     if (q >= polygonCount)
       return IllegalStateError(FormatString("@: n-gon names polygon @ of @", "ConvertPolygons", q, polygonCount));
-    if (code & NGONCODE_NOEDGE)
+    if (!IsOutlineCode(code, polygons, polygonCount))
       continue;
     const PolygonCorners corners = CornersOf(polygons[q]);
     const Int32 side = NgonCodeSide(code);
@@ -242,6 +270,8 @@ Result<void> BuildRecordOutlines(const NgonOutline& record, const CPolygon* poly
     else if (u == corners.point[3])
       j = 3;
     RETURN_IF_ERROR(ExtendChain(work, u, v, j == kTranslateNone ? kTranslateNone : CornerCode(q, j)));
+    if ((code & NGONCODE_OUTLINEEND) && ReturnedToStart(work.chain))
+      RETURN_IF_ERROR(CloseChain(work));
   }
   if (work.chain.GetCount() >= 3)
     RETURN_IF_ERROR(CloseChain(work));
@@ -287,21 +317,22 @@ void EnterPolygon(PolygonPass& pass, Int32 q, MeshValue m, const CPolygon& polyg
   ++pass.slot;
 }
 
-// Records the members of n-gon record k, mesh polygon m: every polygon the record names that no
-// earlier record made a member (the first mention wins), each entered in the slot list and as a
+// Enters the members of n-gon record k, mesh polygon m, whose entries end the tessellation or not
+// (as endingOnes says) after the t entries so far: every polygon the record names that no earlier
+// record made a member (the first mention wins), each entered in the slot list and as a
 // tessellation entry; a record with more members than the n-gon has room for is an illegal-state
-// error. The entries after the last member are zero-filled.
-Result<void> RecordNgonMembers(const NgonOutline& record, Int32 k, MeshValue m, MeshPolygon& polygon,
-                               const CPolygon* polygons, PolygonPass& pass)
+// error.
+Result<void> EnterNgonMembers(const NgonOutline& record, Int32 k, MeshValue m, MeshPolygon& polygon,
+                              const CPolygon* polygons, PolygonPass& pass, Bool endingOnes, Int32& t)
 {
   BaseArray<UChar>& member = pass.member;
   MeshValue* tessellation = polygon.GetTessellationPtr();
   const Int32 room = polygon.GetTessellationPolygonCount(true);
-  Int32 t = 0;
   for (Int32 i = 0; i < CodeCount(record); ++i)
   {
     const Int32 q = NgonCodePolygon(record.edges[i]);
-    if (member[q])
+    const PolygonCorners corners = CornersOf(polygons[q]);
+    if (member[q] || EndsTessellation(corners) != endingOnes)
       continue;
     if (t >= room)
       return IllegalStateError(
@@ -309,10 +340,23 @@ Result<void> RecordNgonMembers(const NgonOutline& record, Int32 k, MeshValue m, 
     member[q] = 1;
     ++pass.usedCount;
     EnterPolygon(pass, q, m, polygons[q]);
-    const PolygonCorners corners = CornersOf(polygons[q]);
     std::memcpy(tessellation + 4 * Int(t), corners.point, sizeof(corners.point));
     ++t;
   }
+  return OK;
+}
+
+// Records the members of n-gon record k, mesh polygon m, in the order the record names them, those
+// whose entries end the tessellation (a point repeated among the first three corners) last, so that
+// they cannot cut off the members after them. The entries after the last member are zero-filled.
+Result<void> RecordNgonMembers(const NgonOutline& record, Int32 k, MeshValue m, MeshPolygon& polygon,
+                               const CPolygon* polygons, PolygonPass& pass)
+{
+  Int32 t = 0;
+  RETURN_IF_ERROR(EnterNgonMembers(record, k, m, polygon, polygons, pass, false, t));
+  RETURN_IF_ERROR(EnterNgonMembers(record, k, m, polygon, polygons, pass, true, t));
+  MeshValue* tessellation = polygon.GetTessellationPtr();
+  const Int32 room = polygon.GetTessellationPolygonCount(true);
   std::fill(tessellation + 4 * Int(t), tessellation + 4 * Int(room), MeshValue(0));
   return OK;
 }
@@ -386,7 +430,7 @@ Result<void> DropSmallNgonsIfAny(PolygonObject* obj, PolygonSource& source)
 {
   for (Int32 k = 0; k < source.recordCount; ++k)
   {
-    if (OutlineEdgeCount(source.records[k]) <= kSmallNgonEdges)
+    if (OutlineEdgeCount(source.records[k], source.polygons, source.polygonCount) <= kSmallNgonEdges)
     {
       RETURN_IF_ERROR(DropSmallNgons(obj));
       source = ReadPolygonSource(obj);
@@ -596,7 +640,7 @@ Result<void> DropSmallNgons(PolygonObject* obj)
   const Int32 recordCount = obj->CountNgons();
   for (Int32 i = 0; i < recordCount; ++i)
   {
-    if (OutlineEdgeCount(records[i]) <= kSmallNgonEdges)
+    if (OutlineEdgeCount(records[i], obj->GetPolygonR(), polygonCount) <= kSmallNgonEdges)
       (void)modeling->DropNgon(obj, polygonCount + i, kNoFlags);
   }
   if (!modeling->ApplyChanges(obj, kNoFlags, nullptr))

@@ -7,6 +7,7 @@
 
 #include "conversion_fixture.h"
 #include "object_snapshot.h"
+#include "poly_to_mesh_fixture.h"
 #include "redov/core/parallelfor.h"
 #include "support/host/tagfixtures.h"
 #include "utils/mesh_to_poly.h"
@@ -104,6 +105,49 @@ const TripCase kTrips[] = {
    }},
 };
 
+// Objects the first trip normalises (it may drop what is invalid); its output must then be stable.
+const TripCase kNormalisedTrips[] = {
+  {"n-gon outline drawn only over a member with no area",
+   [] {
+     // Two quads named without outline edges, and a quad with a repeated corner whose sides walk
+     // the triangle 6-7-8 around twice: the mesh n-gon's outline runs along no piece.
+     HostPtr<PolygonObject> o = testsupport::MakePolygonObject(
+       {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {2, 0, 0}, {2, 0, 1}, {0, 0, 3}, {1, 0, 3}, {0, 0, 4}},
+       {{0, 1, 2, 3}, {1, 4, 5, 2}, {6, 6, 7, 8}});
+     using conversiontest::NgonCode;
+     conversiontest::AddNgonRecord(o.get(), {NgonCode(0, 0, NGONCODE_NOEDGE), NgonCode(1, 0, NGONCODE_NOEDGE),
+                                             NgonCode(2, 1), NgonCode(2, 2), NgonCode(2, 3, NGONCODE_OUTLINEEND),
+                                             NgonCode(2, 1), NgonCode(2, 2), NgonCode(2, 3, NGONCODE_OUTLINEEND)});
+     return InDocument(std::move(o));
+   }},
+  {"n-gon outline partly along a member with no area",
+   [] {
+     // The triangle 5-1-7 walked twice over the member with a repeated corner, whose sides 5-7 and
+     // 7-1 the quad also has: read back, those would be all the outline left.
+     HostPtr<PolygonObject> o = testsupport::MakePolygonObject(
+       {{0, 0, 0}, {2, 0, 0}, {1, 0, -1}, {3, 0, 0}, {3, 0, 1}, {0, 0, 2}, {3, 0, 2}, {2, 0, 2}},
+       {{0, 2, 1, 2}, {5, 5, 1, 7}, {0, 5, 7, 1}});
+     using conversiontest::NgonCode;
+     conversiontest::AddNgonRecord(o.get(),
+                                   {NgonCode(2, 0, NGONCODE_NOEDGE), NgonCode(1, 1), NgonCode(1, 2), NgonCode(1, 3),
+                                    NgonCode(1, 1), NgonCode(1, 2), NgonCode(1, 3), NgonCode(0, 1)});
+     return InDocument(std::move(o));
+   }},
+  {"n-gon walking one triangle as two outlines",
+   [] {
+     // The quad's first two sides and the triangle's first walk the triangle 0-1-2, each round marked
+     // as an outline's end; the stray side of the third member between them parts the two rounds.
+     HostPtr<PolygonObject> o = testsupport::MakePolygonObject(
+       {{0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {1, 0, 3}, {-1, 0, 1}, {5, 0, 5}, {6, 0, 5}, {5, 0, 6}},
+       {{0, 1, 2, 3}, {2, 0, 4, 4}, {5, 6, 7, 7}});
+     using conversiontest::NgonCode;
+     conversiontest::AddNgonRecord(o.get(),
+                                   {NgonCode(0, 0), NgonCode(0, 1), NgonCode(1, 0, NGONCODE_OUTLINEEND), NgonCode(2, 0),
+                                    NgonCode(0, 0), NgonCode(0, 1), NgonCode(1, 0, NGONCODE_OUTLINEEND)});
+     return InDocument(std::move(o));
+   }},
+};
+
 // One conversion there and back on object; the polygon order the mesh listed.
 std::vector<Int32> RoundTrip(BaseDocument* doc, PolygonObject* object)
 {
@@ -175,7 +219,9 @@ TEST(RoundTrip, AnUneditedObjectComesBack)
 
 TEST(RoundTrip, ItsOwnOutputConvertsToTheSameObject)
 {
-  for (const TripCase& trip : kTrips)
+  std::vector<TripCase> trips(std::begin(kTrips), std::end(kTrips));
+  trips.insert(trips.end(), std::begin(kNormalisedTrips), std::end(kNormalisedTrips));
+  for (const TripCase& trip : trips)
   {
     SCOPED_TRACE(trip.name);
     Fixture fixture = trip.make();
@@ -214,6 +260,21 @@ TEST(RoundTrip, PinsTheDifferencesItAllows)
     RoundTrip(f.doc.get(), f.object);
     EXPECT_EQ(f.object->CountNgons(), 0);
     EXPECT_EQ(f.object->GetPolygonCount(), members);
+  }
+  // A member of no area (a point repeated among its first three corners) leaves its n-gon; the
+  // members the record names after it stay.
+  {
+    HostPtr<PolygonObject> o = testsupport::MakePolygonObject(
+      {{0, 0, 0}, {2, 0, 0}, {3, 0, 1.5}, {1, 0, 3}, {-1, 0, 1.5}, {8, 0, 8}, {9, 0, 8}, {8, 0, 9}},
+      {{0, 1, 2, 2}, {5, 5, 6, 7}, {0, 2, 3, 4}});
+    using conversiontest::NgonCode;
+    conversiontest::AddNgonRecord(o.get(), {NgonCode(0, 0), NgonCode(0, 1), NgonCode(1, 0, NGONCODE_NOEDGE),
+                                            NgonCode(2, 1), NgonCode(2, 2), NgonCode(2, 3, NGONCODE_OUTLINEEND)});
+    Fixture f = InDocument(std::move(o));
+    RoundTrip(f.doc.get(), f.object);
+    ASSERT_EQ(f.object->GetPolygonCount(), 2);
+    EXPECT_EQ(f.object->CountNgons(), 1);
+    EXPECT_EQ(f.object->GetPolygonR()[1].d, 4) << "the quad named after the member of no area";
   }
   // Inner n-gon edges: a selected edge inside an n-gon is not selected afterwards.
   {

@@ -31,6 +31,8 @@ const MalformedCase kCases[] = {
   {"edge_three_faces.obj", nullptr},
   {"empty.obj", "no polygons to thicken"},
   {"face_1000_corners.obj", nullptr},
+  {"face_round_disc_one_and_half_times.obj",
+   ":1002: face cannot be cut into polygons (the outlines cannot be cut into triangles)"},
   {"face_two_corners.obj", ":7: face has only 2 corners"},
   {"faces_3_to_1000_corners.obj", nullptr},
   {"far_corner_hexagons.obj", nullptr},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "support/host/hostfixtures.h"
@@ -369,5 +370,119 @@ TEST(HostNgons, BothWindingsCutIntoTheSameTrianglesTurnedOver)
       EXPECT_GT(normal[0] * row.normal.x + normal[1] * row.normal.y + normal[2] * row.normal.z, 0.0L)
         << triangle[0] << " " << triangle[1] << " " << triangle[2];
     }
+  }
+}
+
+namespace
+{
+// Triangles of the outline 0, 1, ..., n-1 of flat points (counter-clockwise, coordinates exact
+// in doubles) cut the plain way: after each cut the search starts again at the first corner and
+// takes the first one that turns left with no other point inside or on its triangle. Empty when
+// some ring has no such corner.
+std::vector<std::array<Int32, 3>> FirstEarCut(const std::vector<Vector>& points)
+{
+  auto turn = [&](Int32 a, Int32 b, Int32 c) {
+    const Float cross = (points[b].x - points[a].x) * (points[c].y - points[a].y) -
+                        (points[b].y - points[a].y) * (points[c].x - points[a].x);
+    return cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+  };
+  std::vector<Int32> ring;
+  for (Int32 i = 0; i < static_cast<Int32>(points.size()); ++i)
+    ring.push_back(i);
+  std::vector<std::array<Int32, 3>> triangles;
+  while (ring.size() > 3)
+  {
+    const std::size_t count = ring.size();
+    std::size_t ear = count;
+    for (std::size_t i = 0; i < count && ear == count; ++i)
+    {
+      const Int32 a = ring[(i + count - 1) % count], b = ring[i], c = ring[(i + 1) % count];
+      bool empty = turn(a, b, c) > 0;
+      for (std::size_t k = 0; k < count && empty; ++k)
+      {
+        const Int32 p = ring[k];
+        empty = p == a || p == b || p == c || turn(a, b, p) < 0 || turn(b, c, p) < 0 || turn(c, a, p) < 0;
+      }
+      if (empty)
+        ear = i;
+    }
+    if (ear == count)
+      return {};
+    triangles.push_back(RotatedTriangle(ring[(ear + count - 1) % count], ring[ear], ring[(ear + 1) % count]));
+    ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(ear));
+  }
+  triangles.push_back(RotatedTriangle(ring[0], ring[1], ring[2]));
+  std::sort(triangles.begin(), triangles.end());
+  return triangles;
+}
+
+// A comb of teeth 10 high standing on a bar, counter-clockwise: few of its corners are ears.
+std::vector<Vector> Comb(Int32 teeth)
+{
+  std::vector<Vector> points = {Vector(0, 0, 0), Vector(2 * teeth, 0, 0)};
+  for (Int32 i = teeth - 1; i >= 0; --i)
+  {
+    for (const Vector& corner :
+         {Vector(2 * i + 2, 10, 0), Vector(2 * i + 1, 10, 0), Vector(2 * i + 1, 1, 0), Vector(2 * i, 1, 0)})
+      points.push_back(corner);
+  }
+  return points;
+}
+
+// A star of tips points, tips 1000 and notches 300 from its centre, on whole numbers.
+std::vector<Vector> Star(Int32 tips)
+{
+  std::vector<Vector> points;
+  for (Int32 k = 0; k < 2 * tips; ++k)
+  {
+    const Float angle = 3.141592653589793 * k / tips;
+    const Float radius = k % 2 == 0 ? 1000.0 : 300.0;
+    points.push_back(Vector(std::round(radius * std::cos(angle)), std::round(radius * std::sin(angle)), 0));
+  }
+  return points;
+}
+
+// The eight lattice points round a 4 x 4 square, walked times times (each visit a point of its own).
+std::vector<Vector> SquareWalkedRound(Float times)
+{
+  const Vector corners[8] = {Vector(0, 0, 0), Vector(2, 0, 0), Vector(4, 0, 0), Vector(4, 2, 0),
+                             Vector(4, 4, 0), Vector(2, 4, 0), Vector(0, 4, 0), Vector(0, 2, 0)};
+  std::vector<Vector> points;
+  for (Int32 k = 0; k < static_cast<Int32>(8 * times); ++k)
+    points.push_back(corners[k % 8]);
+  return points;
+}
+} // namespace
+
+// The builder keeps each corner's ear state between cuts; it still cuts the first ear in ring
+// order, so its triangles are those of the plain search that starts again after every cut.
+TEST(HostNgons, CutsTheFirstEarAfterEveryCut)
+{
+  struct Row
+  {
+    const char* name;
+    std::vector<Vector> points;
+  };
+  const Row rows[] = {
+    {"comb of 12 teeth", Comb(12)},
+    {"star of 9 tips", Star(9)},
+    {"pentagon crossing itself: a cut frees a corner that is no neighbour",
+     {Vector(1, 1, 0), Vector(0, 1, 0), Vector(3, 0, 0), Vector(2, 4, 0), Vector(0, 0, 0)}},
+    {"pentagon crossing itself: a cut frees a corner tested before",
+     {Vector(1, 2, 0), Vector(4, 3, 0), Vector(3, 0, 0), Vector(3, 3, 0), Vector(1, 4, 0)}},
+    {"square walked round once", SquareWalkedRound(1.0)},
+    {"square walked round 1.5 times", SquareWalkedRound(1.5)},
+    {"square walked round 2.5 times", SquareWalkedRound(2.5)},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::vector<Int32> outline;
+    for (Int32 i = 0; i < static_cast<Int32>(row.points.size()); ++i)
+      outline.push_back(i);
+    const NgonCutResult cut = CutOutlines(row.points, {outline});
+    const std::vector<std::array<Int32, 3>> expected = FirstEarCut(row.points);
+    EXPECT_EQ(cut.ok, !expected.empty());
+    EXPECT_EQ(cut.triangles, expected);
   }
 }

@@ -78,6 +78,10 @@ def corpus():
     files["faces_3_to_1000_corners.obj"] = obj_text("disjoint discs of 3 to 1000 corners", points, faces)
     points, faces = ngons_of_sizes([1000])
     files["face_1000_corners.obj"] = obj_text("one disc of 1000 corners", points, faces)
+    turns = circle(667, 10.0)
+    files["face_round_disc_one_and_half_times.obj"] = obj_text(
+        "one face of 1000 corners that runs round a disc 1.5 times: its last third lies on its first",
+        [turns[k % 667] for k in range(1000)], [list(range(1, 1001))])
     files["ngon_hole_touching_hull.obj"] = obj_text(
         "a square whose face runs round its hull, then round a hole that touches the hull at point 1",
         quad + [(3, 1, 0), (6, 3, 0), (3, 6, 0)],
