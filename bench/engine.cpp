@@ -28,8 +28,8 @@ namespace
 
 using benchsupport::Require;
 
-// A mesh with positions (map 0) and the selections of a converted mesh.
-MeshObjectRef NewMesh(const std::vector<Vector>& points, const std::vector<MeshValue>& quads)
+// A mesh with positions (map 0) at points and no polygons yet.
+MeshObjectRef NewMeshWithPoints(const std::vector<Vector>& points)
 {
   MeshObjectRef mesh = Require(MeshObjectRef::Create());
   Require(mesh->AppendMeshMap(Id(MESHMAPCLASS_DATA3D), MESHMAPTYPE::VERTEX));
@@ -37,6 +37,13 @@ MeshObjectRef NewMesh(const std::vector<Vector>& points, const std::vector<MeshV
   Require(mesh->AppendVertices(Int(points.size()), 0, context));
   for (std::size_t v = 0; v < points.size(); ++v)
     Require(mesh->SetVertexPosition(Int(v), points[v]));
+  return mesh;
+}
+
+// A mesh with positions (map 0) and the selections of a converted mesh.
+MeshObjectRef NewMesh(const std::vector<Vector>& points, const std::vector<MeshValue>& quads)
+{
+  MeshObjectRef mesh = NewMeshWithPoints(points);
   const Int quadCount = Int(quads.size() / 4);
   Require(mesh->AppendPolygons(quadCount, 0));
   for (Int p = 0; p < quadCount; ++p)
@@ -162,18 +169,14 @@ MeshObjectRef DiskNgon(Disk disk, int corners)
     Require(outlines[1].Append(MeshValue(points.size())));
     points.push_back(Vector(0.5 * std::cos(angle), 0.5 * std::sin(angle), 0.0));
   }
-  MeshObjectRef mesh = Require(MeshObjectRef::Create());
-  Require(mesh->AppendMeshMap(Id(MESHMAPCLASS_DATA3D), MESHMAPTYPE::VERTEX));
-  ModelingContext context;
-  Require(mesh->AppendVertices(Int(points.size()), 0, context));
-  for (std::size_t v = 0; v < points.size(); ++v)
-    Require(mesh->SetVertexPosition(Int(v), points[v]));
+  MeshObjectRef mesh = NewMeshWithPoints(points);
   Require(mesh->AppendPolygons(1, 0));
   Require(mesh->GetPolygon(0)->Init(outlines));
   Require(mesh->AppendVertexSelections(2));
   Require(mesh->AppendEdgeSelections(4));
   Require(mesh->AppendPolygonSelections(2));
   Require(mesh->Initialize());
+  ModelingContext context;
   Require(mesh->TessellatePolygon(context, 0, 0));
   return mesh;
 }
