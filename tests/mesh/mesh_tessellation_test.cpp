@@ -91,18 +91,18 @@ Outline2 NearlyFlatSide(int count)
 const Outline2 SQUARE4 = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
 const Outline2 HOLE_A = Reversed({{1, 1}, {2, 1}, {2, 2}, {1, 2}});
 const Outline2 HOLE_B = Reversed({{2.5, 2.5}, {3.5, 2.5}, {3, 3.5}});
+const Outline2 ARROW = {{0, 0}, {4, 2}, {0, 4}, {1, 2}, {0.5, 1.5}};
+const Outline2 COMB = {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+const Outline2 COLLINEAR = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {0, 2}};
 } // namespace
 
 TEST(MeshTessellation, EntriesCoverTheAreaOnceAndKeepTheWinding)
 {
   const Shape shapes[] = {
     {"convex hexagon", {{{2, 0}, {4, 1}, {4, 3}, {2, 4}, {0, 3}, {0, 1}}}, false, true},
-    {"concave arrow", {{{0, 0}, {4, 2}, {0, 4}, {1, 2}, {0.5, 1.5}}}, false, true},
-    {"comb",
-     {{{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}},
-     false,
-     true},
-    {"collinear points", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {0, 2}}}, false, true},
+    {"concave arrow", {ARROW}, false, true},
+    {"comb", {COMB}, false, true},
+    {"collinear points", {COLLINEAR}, false, true},
     {"one hole", {SQUARE4, HOLE_A}, false, true},
     {"two holes", {SQUARE4, HOLE_A, HOLE_B}, false, true},
     {"hole wound like the hull", {SQUARE4, Reversed(HOLE_A)}, false, true},
@@ -195,12 +195,9 @@ TEST(MeshTessellation, VerticesWithoutPositionsFallBackToAFan)
 TEST(MeshTessellation, IndexedEarSearchGivesTheTrianglesOfTheWalk)
 {
   const Shape shapes[] = {
-    {"concave arrow", {{{0, 0}, {4, 2}, {0, 4}, {1, 2}, {0.5, 1.5}}}, false, true},
-    {"comb",
-     {{{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}},
-     false,
-     true},
-    {"collinear points", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {0, 2}}}, false, true},
+    {"concave arrow", {ARROW}, false, true},
+    {"comb", {COMB}, false, true},
+    {"collinear points", {COLLINEAR}, false, true},
     {"two holes", {SQUARE4, HOLE_A, HOLE_B}, false, true},
     {"fine disk", {Circle(1500, 1.0)}, false, true},
     {"side bulging within the tolerance", {NearlyFlatSide(300)}, false, true},
