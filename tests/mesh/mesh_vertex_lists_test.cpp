@@ -146,8 +146,10 @@ const ListCase kCases[] = {
    "MeshObjectInterface::Initialize: polygon 1 uses vertex 99 of 70"},
 };
 
-// Block sizes that cut the small fixtures into many blocks, with and without large polygons.
-const meshvertexlists::BlockSizes kSizes[] = {{1, 1, 64}, {2, 3, 64}, {3, 2, 3}, {1000, 1000, 64}};
+// Splits that cut the small fixtures into many polygon blocks and vertex ranges, or leave them whole,
+// all of them reading polygons as often as they need; and the default limit of reads.
+const meshvertexlists::BlockSizes kSizes[] = {{1, 1, 1000},   {1, 7, 1000},    {2, 3, 1000},
+                                              {3, 256, 1000}, {1000, 2, 1000}, {1, 4, 2}};
 } // namespace
 
 TEST(MeshVertexLists, BlocksGiveTheSerialArraysAndErrors)
@@ -168,9 +170,8 @@ TEST(MeshVertexLists, BlocksGiveTheSerialArraysAndErrors)
     for (Bool parallel : {true, false})
       for (const meshvertexlists::BlockSizes& sizes : kSizes)
       {
-        SCOPED_TRACE(std::to_string(sizes.polygonsPerBlock) + " polygons, " + std::to_string(sizes.verticesPerBlock) +
-                     " vertices, large from " + std::to_string(sizes.largePolygonCorners) +
-                     (parallel ? ", parallel" : ", serial"));
+        SCOPED_TRACE(std::to_string(sizes.polygonsPerBlock) + " polygons per block, " +
+                     std::to_string(sizes.vertexRanges) + " vertex ranges" + (parallel ? ", parallel" : ", serial"));
         g_enableParallelFor = parallel;
         const Lists blocks = Rebuild(*mesh, &sizes);
         g_enableParallelFor = true;

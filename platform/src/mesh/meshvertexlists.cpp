@@ -1,7 +1,6 @@
 #include "meshvertexlists.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "redov/core/jobsystem.h"
 #include "redov/core/parallelfor.h"
@@ -12,12 +11,9 @@ namespace redov::meshvertexlists
 
 namespace
 {
-// Most blocks a pass is split into: per-block results live in fixed arrays, so the rebuild
+// Most blocks or ranges a pass is split into: per-block results live in fixed arrays, so the rebuild
 // allocates nothing besides the entries.
 constexpr Int MAX_BLOCKS = 256;
-
-// Lists up to this length are sorted by insertion.
-constexpr Int SHORT_LIST = 32;
 
 // [0, total) cut into at most MAX_BLOCKS blocks of at least minSize indices (the last ones may be shorter
 // or empty).
@@ -73,232 +69,138 @@ void ClearLists(UInt32* starts, Int vertexCount, BaseArray<MeshValue>& entries)
   entries.Reset();
 }
 
-// True when corner i of vertices names a vertex that an earlier corner names too.
-Bool RepeatsEarlierCorner(const MeshValue* vertices, Int32 i)
+// The lowest and highest vertex a block of polygons uses; first > last when it uses none.
+struct VertexWindow
 {
-  for (Int32 j = 0; j < i; ++j)
-  {
-    if (vertices[j] == vertices[i])
-      return true;
-  }
-  return false;
-}
+  MeshValue first = MeshConstant::INVALID;
+  MeshValue last = 0;
+};
 
-// Adds one to counter from any thread.
-void AtomicIncrement(UInt32& counter) { std::atomic_ref<UInt32>(counter).fetch_add(1, std::memory_order_relaxed); }
-
-// The old value of counter, which goes up by one, from any thread.
-UInt32 AtomicTakeSlot(UInt32& counter)
+// The vertex window of polygons from..to; stops at the first vertex out of range and returns it.
+BadCorner FindVertexWindow(const MeshPolygon* polygons, Int from, Int to, Int vertexCount, VertexWindow& window)
 {
-  return std::atomic_ref<UInt32>(counter).fetch_add(1, std::memory_order_relaxed);
-}
-
-// Counts polygons from..to of at most largeCorners corners into counts[v + 1], once per distinct vertex
-// (atomically: other blocks count at the same time); sets hasLarge when the block holds a larger
-// polygon. Stops at the first vertex out of range and returns it.
-BadCorner CountSmallPolygons(const MeshPolygon* polygons, Int from, Int to, Int vertexCount, Int largeCorners,
-                             UInt32* counts, Bool& hasLarge)
-{
-  hasLarge = false;
+  window = VertexWindow();
   for (Int p = from; p < to; ++p)
   {
     const MeshValue* vertices = polygons[p].GetAllVertexPtr();
     const Int32 corners = polygons[p].GetAllVertexCount();
-    if (corners > largeCorners)
-    {
-      hasLarge = true;
-      continue;
-    }
     for (Int32 i = 0; i < corners; ++i)
     {
       const MeshValue v = vertices[i];
       if (v >= static_cast<MeshValue>(vertexCount))
         return BadCorner{static_cast<MeshValue>(p), v};
-      if (!RepeatsEarlierCorner(vertices, i))
-        AtomicIncrement(counts[v + 1]);
+      window.first = std::min(window.first, v);
+      window.last = std::max(window.last, v);
     }
   }
   return BadCorner();
 }
 
-// Calls visit(p, vertices, corners) for each polygon of more than largeCorners corners in the blocks
-// flagged in hasLarge, in index order, until visit returns false.
-template <typename VISIT>
-void ForEachLargePolygon(const MeshPolygon* polygons, const Blocks& blocks, const Bool* hasLarge, Int largeCorners,
-                         VISIT&& visit)
+// The first corner out of range over all blocks (each block stopped at its first).
+BadCorner FirstBadCorner(const BadCorner* blockBad, Int blockCount)
 {
-  for (Int block = 0; block < blocks.count; ++block)
-  {
-    for (Int p = blocks.Begin(block); hasLarge[block] && p < blocks.End(block); ++p)
-    {
-      const Int32 corners = polygons[p].GetAllVertexCount();
-      if (corners > largeCorners && !visit(static_cast<MeshValue>(p), polygons[p].GetAllVertexPtr(), corners))
-        return;
-    }
-  }
-}
-
-// Counts the polygons of more than largeCorners corners in the blocks flagged in hasLarge, in index
-// order, into counts[v + 1]; marker[v] remembers the last polygon counted at v, plus one (all zero
-// before). Stops at the first vertex out of range and returns it.
-BadCorner CountLargePolygons(const MeshPolygon* polygons, const Blocks& blocks, const Bool* hasLarge, Int vertexCount,
-                             Int largeCorners, UInt32* counts, UInt32* marker)
-{
-  BadCorner bad;
-  ForEachLargePolygon(polygons, blocks, hasLarge, largeCorners,
-                      [&](MeshValue p, const MeshValue* vertices, Int32 corners) {
-                        for (Int32 i = 0; i < corners; ++i)
-                        {
-                          const MeshValue v = vertices[i];
-                          if (v >= static_cast<MeshValue>(vertexCount))
-                          {
-                            bad = BadCorner{p, v};
-                            return false;
-                          }
-                          if (marker[v] != p + 1)
-                          {
-                            marker[v] = p + 1;
-                            ++counts[v + 1];
-                          }
-                        }
-                        return true;
-                      });
-  return bad;
-}
-
-// Enters polygons from..to of at most largeCorners corners at the next free entry of each distinct
-// vertex (atomically: other blocks enter at the same time), so each list comes out in any order.
-void EnterSmallPolygons(const MeshPolygon* polygons, Int from, Int to, Int largeCorners, UInt32* cursor,
-                        MeshValue* entries)
-{
-  for (Int p = from; p < to; ++p)
-  {
-    const MeshValue* vertices = polygons[p].GetAllVertexPtr();
-    const Int32 corners = polygons[p].GetAllVertexCount();
-    if (corners > largeCorners)
-      continue;
-    for (Int32 i = 0; i < corners; ++i)
-    {
-      if (!RepeatsEarlierCorner(vertices, i))
-        entries[AtomicTakeSlot(cursor[vertices[i]])] = static_cast<MeshValue>(p);
-    }
-  }
-}
-
-// Enters the polygons of more than largeCorners corners in the blocks flagged in hasLarge, in index
-// order: a polygon that is the last entry of a vertex's list so far already stands there.
-void EnterLargePolygons(const MeshPolygon* polygons, const Blocks& blocks, const Bool* hasLarge, Int largeCorners,
-                        const UInt32* starts, UInt32* cursor, MeshValue* entries)
-{
-  ForEachLargePolygon(polygons, blocks, hasLarge, largeCorners,
-                      [&](MeshValue p, const MeshValue* vertices, Int32 corners) {
-                        for (Int32 i = 0; i < corners; ++i)
-                        {
-                          const MeshValue v = vertices[i];
-                          if (cursor[v] == starts[v] || entries[cursor[v] - 1] != p)
-                            entries[cursor[v]++] = p;
-                        }
-                        return true;
-                      });
-}
-
-// Sorts entries first..last ascending (insertion for the short lists almost every vertex has).
-void SortList(MeshValue* first, MeshValue* last)
-{
-  if (last - first > SHORT_LIST)
-  {
-    std::sort(first, last);
-    return;
-  }
-  for (MeshValue* next = first + 1; next < last; ++next)
-  {
-    const MeshValue value = *next;
-    MeshValue* hole = next;
-    for (; hole > first && hole[-1] > value; --hole)
-      *hole = hole[-1];
-    *hole = value;
-  }
-}
-
-// Turns counts[0..total) into their running sums in place, block by block: each block sums its own
-// counts, the block totals are summed in order, and each block adds its offset to its running sum.
-Result<void> RunningSumInBlocks(UInt32* counts, const Blocks& blocks)
-{
-  UInt32 blockTotal[MAX_BLOCKS];
-  RETURN_IF_ERROR(ForEachBlock(blocks, [&](Int block, Int from, Int to) {
-    UInt32 sum = 0;
-    for (Int i = from; i < to; ++i)
-      sum += counts[i];
-    blockTotal[block] = sum;
-  }));
-  UInt32 offset = 0;
-  for (Int block = 0; block < blocks.count; ++block)
-  {
-    const UInt32 total = blockTotal[block];
-    blockTotal[block] = offset;
-    offset += total;
-  }
-  return ForEachBlock(blocks, [&](Int block, Int from, Int to) {
-    UInt32 sum = blockTotal[block];
-    for (Int i = from; i < to; ++i)
-    {
-      sum += counts[i];
-      counts[i] = sum;
-    }
-  });
-}
-
-// The earliest of the corners found by the blocks and the large-polygon pass.
-BadCorner FirstBadCorner(const BadCorner* blockBad, Int blockCount, const BadCorner& largeBad)
-{
-  BadCorner first = largeBad;
   for (Int block = 0; block < blockCount; ++block)
   {
-    if (blockBad[block].Found() && (!first.Found() || blockBad[block].polygon < first.polygon))
-      first = blockBad[block];
+    if (blockBad[block].Found())
+      return blockBad[block];
   }
-  return first;
+  return BadCorner();
 }
 
-// The passes of RebuildInBlocks up to the entry count: counts per vertex, then their running sums in
-// starts; hasLarge flags the polygon blocks that hold polygons of more than largeCorners corners. Fails
-// with the first corner out of range, or when a loop is stopped from outside.
-Result<void> CountInBlocks(const MeshPolygon* polygons, const Blocks& polygonBlocks, const Blocks& vertexBlocks,
-                           Int vertexCount, Int largeCorners, UInt32* starts, UInt32* marker, Bool* hasLarge,
-                           BadCorner& bad)
+// True when block's window meets the vertices from..to.
+Bool WindowMeets(const VertexWindow& window, Int from, Int to)
 {
-  RETURN_IF_ERROR(ForEachBlock(vertexBlocks, [&](Int, Int from, Int to) {
-    std::fill(starts + from, starts + to, 0u);
-    std::fill(marker + from, marker + to, 0u);
-  }));
-  BadCorner blockBad[MAX_BLOCKS];
-  RETURN_IF_ERROR(ForEachBlock(polygonBlocks, [&](Int block, Int from, Int to) {
-    blockBad[block] = CountSmallPolygons(polygons, from, to, vertexCount, largeCorners, starts, hasLarge[block]);
-  }));
-  const BadCorner largeBad =
-    CountLargePolygons(polygons, polygonBlocks, hasLarge, vertexCount, largeCorners, starts, marker);
-  bad = FirstBadCorner(blockBad, polygonBlocks.count, largeBad);
-  if (bad.Found())
-    return OK;
-  return RunningSumInBlocks(starts, vertexBlocks);
+  return window.first < static_cast<MeshValue>(to) && window.last >= static_cast<MeshValue>(from);
 }
 
-// The passes of RebuildInBlocks after the entries are sized: every polygon entered, every list sorted.
-// Fails only when a loop is stopped from outside.
-Result<void> EnterInBlocks(const MeshPolygon* polygons, const Blocks& polygonBlocks, const Blocks& vertexBlocks,
-                           Int vertexCount, Int largeCorners, const Bool* hasLarge, const UInt32* starts,
-                           UInt32* cursor, MeshValue* entries)
+// Polygons read by all ranges together: a range reads every block whose window meets it.
+Int PolygonsReadByRanges(const Blocks& blocks, const VertexWindow* windows, const Blocks& ranges)
 {
-  RETURN_IF_ERROR(
-    ForEachBlock(vertexBlocks, [&](Int, Int from, Int to) { std::copy(starts + from, starts + to, cursor + from); }));
-  RETURN_IF_ERROR(ForEachBlock(polygonBlocks, [&](Int, Int from, Int to) {
-    EnterSmallPolygons(polygons, from, to, largeCorners, cursor, entries);
-  }));
-  EnterLargePolygons(polygons, polygonBlocks, hasLarge, largeCorners, starts, cursor, entries);
-  return ForEachBlock(vertexBlocks, [&](Int, Int from, Int to) {
-    for (Int v = from; v < to && v < vertexCount; ++v)
-      SortList(entries + starts[v], entries + starts[v + 1]);
+  Int read = 0;
+  for (Int range = 0; range < ranges.count; ++range)
+    for (Int block = 0; block < blocks.count; ++block)
+    {
+      if (WindowMeets(windows[block], ranges.Begin(range), ranges.End(range)))
+        read += blocks.End(block) - blocks.Begin(block);
+    }
+  return read;
+}
+
+// Calls visit(p, v) for each corner whose vertex v lies in from..to, polygon by polygon in index order,
+// reading only the blocks whose window meets the range.
+template <typename VISIT>
+void ForEachCornerInRange(const MeshPolygon* polygons, const Blocks& blocks, const VertexWindow* windows, Int from,
+                          Int to, VISIT&& visit)
+{
+  const MeshValue first = static_cast<MeshValue>(from);
+  const MeshValue width = static_cast<MeshValue>(to - from);
+  for (Int block = 0; block < blocks.count; ++block)
+  {
+    if (!WindowMeets(windows[block], from, to))
+      continue;
+    for (Int p = blocks.Begin(block); p < blocks.End(block); ++p)
+    {
+      const MeshValue* vertices = polygons[p].GetAllVertexPtr();
+      const Int32 corners = polygons[p].GetAllVertexCount();
+      for (Int32 i = 0; i < corners; ++i)
+      {
+        if (vertices[i] - first < width)
+          visit(static_cast<MeshValue>(p), vertices[i]);
+      }
+    }
+  }
+}
+
+// Counts each polygon once into counts[v + 1] of every vertex v from..to it uses (marker[v] remembers
+// the last polygon counted, plus one), then turns those counts into running sums within the range;
+// returns the range's total. Touches only the range's own entries of counts and marker.
+UInt32 CountRange(const MeshPolygon* polygons, const Blocks& blocks, const VertexWindow* windows, Int from, Int to,
+                  UInt32* counts, UInt32* marker)
+{
+  std::fill(counts + from + 1, counts + to + 1, 0u);
+  std::fill(marker + from, marker + to, 0u);
+  ForEachCornerInRange(polygons, blocks, windows, from, to, [&](MeshValue p, MeshValue v) {
+    if (marker[v] != p + 1)
+    {
+      marker[v] = p + 1;
+      ++counts[v + 1];
+    }
   });
+  UInt32 sum = 0;
+  for (Int v = from; v < to; ++v)
+  {
+    sum += counts[v + 1];
+    counts[v + 1] = sum;
+  }
+  return sum;
+}
+
+// Makes the range's starts global by adding offset (the entry count of the ranges before it), then
+// enters each polygon once into the list of every vertex from..to it uses, in index order. Touches only
+// the range's own entries of starts, cursor and entries.
+void EnterRange(const MeshPolygon* polygons, const Blocks& blocks, const VertexWindow* windows, Int from, Int to,
+                UInt32 offset, UInt32* starts, UInt32* cursor, MeshValue* entries)
+{
+  UInt32 before = 0;
+  for (Int v = from; v < to; ++v)
+  {
+    cursor[v] = offset + before;
+    before = starts[v + 1];
+    starts[v + 1] = offset + before;
+  }
+  ForEachCornerInRange(polygons, blocks, windows, from, to, [&](MeshValue p, MeshValue v) {
+    // The range's first start is the range before's last, which that range may be writing.
+    const UInt32 listStart = v == static_cast<MeshValue>(from) ? offset : starts[v];
+    if (cursor[v] == listStart || entries[cursor[v] - 1] != p)
+      entries[cursor[v]++] = p;
+  });
+}
+
+// Number of vertex ranges for sizes: its own count, or the job system's size.
+Int VertexRangeCount(const BlockSizes& sizes)
+{
+  const Int ranges = sizes.vertexRanges > 0 ? sizes.vertexRanges : GetJobSystemSize();
+  return std::clamp<Int>(ranges, 1, MAX_BLOCKS);
 }
 } // namespace
 
@@ -355,27 +257,45 @@ Result<void> RebuildInBlocks(const MeshPolygon* polygons, Int polygonCount, Int 
                              BaseArray<MeshValue>& entries, UInt32* cursor, const BlockSizes& sizes)
 {
   const Blocks polygonBlocks(polygonCount, sizes.polygonsPerBlock);
-  const Blocks vertexBlocks(vertexCount + 1, sizes.verticesPerBlock);
-  const Int largeCorners = sizes.largePolygonCorners;
-  BadCorner bad;
-  Bool hasLarge[MAX_BLOCKS];
-  if (CountInBlocks(polygons, polygonBlocks, vertexBlocks, vertexCount, largeCorners, starts, cursor, hasLarge, bad)
-        .IsError())
+  const Int rangeCount = VertexRangeCount(sizes);
+  const Blocks ranges(vertexCount, (vertexCount + rangeCount - 1) / rangeCount);
+  VertexWindow windows[MAX_BLOCKS];
+  BadCorner blockBad[MAX_BLOCKS];
+  if (ForEachBlock(polygonBlocks, [&](Int block, Int from, Int to) {
+        blockBad[block] = FindVertexWindow(polygons, from, to, vertexCount, windows[block]);
+      }).IsError())
     return RebuildSerial(polygons, polygonCount, vertexCount, starts, entries, cursor);
-  if (bad.Found())
+  if (const BadCorner bad = FirstBadCorner(blockBad, polygonBlocks.count); bad.Found())
   {
     ClearLists(starts, vertexCount, entries);
     return BadCornerError(bad, vertexCount);
   }
-  if (Result<void> grown = entries.Resize(starts[vertexCount], COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED);
-      grown.IsError())
+  // Polygons whose vertices come in no order make every range read every polygon, and each corner an
+  // unpredictable branch in every range: the serial rebuild does less.
+  if (PolygonsReadByRanges(polygonBlocks, windows, ranges) > sizes.readsPerPolygon * polygonCount)
+    return RebuildSerial(polygons, polygonCount, vertexCount, starts, entries, cursor);
+  UInt32 rangeOffset[MAX_BLOCKS];
+  if (ForEachBlock(ranges, [&](Int range, Int from, Int to) {
+        rangeOffset[range] = CountRange(polygons, polygonBlocks, windows, from, to, starts, cursor);
+      }).IsError())
+    return RebuildSerial(polygons, polygonCount, vertexCount, starts, entries, cursor);
+  // Each range's total becomes the entry count of the ranges before it.
+  UInt32 entryCount = 0;
+  for (Int range = 0; range < ranges.count; ++range)
+  {
+    const UInt32 total = rangeOffset[range];
+    rangeOffset[range] = entryCount;
+    entryCount += total;
+  }
+  starts[0] = 0;
+  if (Result<void> grown = entries.Resize(entryCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED); grown.IsError())
   {
     ClearLists(starts, vertexCount, entries);
     return grown;
   }
-  if (EnterInBlocks(polygons, polygonBlocks, vertexBlocks, vertexCount, largeCorners, hasLarge, starts, cursor,
-                    entries.GetFirst())
-        .IsError())
+  if (ForEachBlock(ranges, [&](Int range, Int from, Int to) {
+        EnterRange(polygons, polygonBlocks, windows, from, to, rangeOffset[range], starts, cursor, entries.GetFirst());
+      }).IsError())
     return RebuildSerial(polygons, polygonCount, vertexCount, starts, entries, cursor);
   return OK;
 }

@@ -12,13 +12,15 @@ namespace redov::meshvertexlists
 // How the parallel rebuild splits its work. Tests shrink the sizes so that small meshes reach every path.
 struct BlockSizes
 {
-  // Fewest polygons per block (the polygons are split into at most 256 blocks).
-  Int polygonsPerBlock = 16384;
-  // Fewest vertices per block for the per-vertex passes (at most 256 blocks).
-  Int verticesPerBlock = 16384;
-  // Polygons with more corners than this are counted and entered on one thread: finding a repeated
-  // vertex among the earlier corners costs the square of the corner count.
-  Int largePolygonCorners = 64;
+  // Fewest polygons per block (the polygons are split into at most 256 blocks); each block notes the
+  // lowest and highest vertex it uses.
+  Int polygonsPerBlock = 4096;
+  // Number of vertex ranges (at most 256): one task fills the lists of one range from the polygon blocks
+  // that use its vertices. 0 takes the job system's size.
+  Int vertexRanges = 0;
+  // Most times the ranges may read each polygon on average; beyond that (vertices in no order) the
+  // serial rebuild is faster and runs instead.
+  Int readsPerPolygon = 2;
 };
 
 // Polygon count from which Rebuild works in parallel blocks (when parallel loops are enabled and
@@ -32,10 +34,10 @@ inline constexpr Int PARALLEL_POLYGON_COUNT = 32768;
 Result<void> RebuildSerial(const MeshPolygon* polygons, Int polygonCount, Int vertexCount, UInt32* starts,
                            BaseArray<MeshValue>& entries, UInt32* cursor);
 
-// The same arrays and the same errors as RebuildSerial, built in parallel blocks: each polygon is
-// counted once per distinct vertex with atomic increments, the counts are summed up in blocks,
-// the polygons are entered in any order and then each vertex's list is sorted. A loop stopped from
-// outside (an enclosing loop failed) falls back to RebuildSerial.
+// The same arrays and the same errors as RebuildSerial, built in parallel: the vertices are cut into
+// ranges, and each range counts and enters the polygons around its own vertices as RebuildSerial does,
+// reading only the polygon blocks that use them. Polygons whose vertices come in no order, or a loop
+// stopped from outside (an enclosing loop failed), fall back to RebuildSerial.
 Result<void> RebuildInBlocks(const MeshPolygon* polygons, Int polygonCount, Int vertexCount, UInt32* starts,
                              BaseArray<MeshValue>& entries, UInt32* cursor, const BlockSizes& sizes = BlockSizes());
 
