@@ -1,8 +1,10 @@
 // MeshObjectInterface: state, building, Initialize, normals, selections, references.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "redov/core/parallelfor.h"
 #include "redov/mesh/meshvaluetypes.h"
 #include "support/mesh_builder.h"
 #include "support/mesh_invariants.h"
@@ -101,6 +103,35 @@ TEST(MeshObject, AppendedMapsAndVerticesGetClassDefaults)
   EXPECT_TRUE(mesh->GetPolygon(1)->IsEmpty());
   EXPECT_EQ(mesh->GetPolygon(2), nullptr);
   EXPECT_EQ(mesh->GetPolygon(-1), nullptr);
+}
+
+// Appends of empty polygons, few or enough for parallel blocks, after a triangle that stays as it was;
+// out of memory leaves the polygons as they were.
+TEST(MeshObject, AppendPolygonsAddsEmptyPolygonsSeriallyAndInBlocks)
+{
+  for (Int count : {0, 1, 3 * 65536 + 5})
+    for (Bool parallel : {true, false})
+    {
+      SCOPED_TRACE(std::to_string(count) + (parallel ? " parallel" : " serial"));
+      MeshObjectRef mesh = *MeshBuilder().Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Triangle(0, 1, 2).Build();
+      g_enableParallelFor = parallel;
+      const Result<MeshValue> first = mesh->AppendPolygons(count, 0);
+      g_enableParallelFor = true;
+      ASSERT_TRUE(first.IsOk());
+      EXPECT_EQ(*first, 1u);
+      ASSERT_EQ(mesh->GetPolygonCount(), count + 1);
+      EXPECT_TRUE(mesh->GetPolygon(0)->IsTriangle());
+      Int empty = 0;
+      for (Int p = 1; p <= count; ++p)
+        empty += mesh->GetPolygon(p)->IsEmpty() ? 1 : 0;
+      EXPECT_EQ(empty, count);
+      {
+        AllocFailureScope failure(1, true);
+        EXPECT_TRUE(mesh->AppendPolygons(2 * count + 8, 0).IsError());
+      }
+      EXPECT_EQ(mesh->GetPolygonCount(), count + 1);
+      EXPECT_EQ(testsupport::CheckMeshInvariants(*mesh), "");
+    }
 }
 
 TEST(MeshObject, AppendVerticesFailureLeavesEveryMapInStep)

@@ -5,6 +5,7 @@
 
 #include "meshvertexlists.h"
 #include "redov/core/moduledeclaration.h"
+#include "redov/core/parallelfor.h"
 
 namespace redov
 {
@@ -141,6 +142,34 @@ Result<MeshValue> MeshObjectInterface::AppendVertices(Int count, Int32 flags, Mo
   return static_cast<MeshValue>(first);
 }
 
+// Polygons per block when many empty polygons are constructed at once.
+constexpr Int kEmptyPolygonBlock = 65536;
+
+// Constructs count empty polygons at first, in parallel blocks when there are many: first touching the
+// new memory is most of the cost. Cannot fail: when a loop is stopped from outside, this thread
+// constructs them all (again: an empty polygon owns nothing, so building one twice loses nothing).
+static void ConstructEmptyPolygons(MeshPolygon* first, Int count)
+{
+  auto construct = [first](Int from, Int to) {
+    for (Int i = from; i < to; ++i)
+      new (first + i) MeshPolygon();
+  };
+  if (count < 2 * kEmptyPolygonBlock)
+  {
+    construct(0, count);
+    return;
+  }
+  const Result<void> inBlocks = ParallelForRanges(
+    0, count,
+    [&](Int from, Int to) -> Result<void> {
+      construct(from, to);
+      return OK;
+    },
+    PARALLELFOR_DEFAULT_THREADS, kEmptyPolygonBlock);
+  if (inBlocks.IsError())
+    construct(0, count);
+}
+
 Result<MeshValue> MeshObjectInterface::AppendPolygon() { return AppendPolygons(1, 0); }
 
 Result<MeshValue> MeshObjectInterface::AppendPolygons(Int count, Int32 flags)
@@ -149,7 +178,7 @@ Result<MeshValue> MeshObjectInterface::AppendPolygons(Int count, Int32 flags)
   const Int first = GetPolygonCount();
   if (count < 0 || first + count >= static_cast<Int>(MeshConstant::NGON))
     return IllegalArgumentError(FormatString("MeshObjectInterface::AppendPolygons: invalid count @", count));
-  RETURN_IF_ERROR(_polygonStructure.Resize(first + count));
+  RETURN_IF_ERROR(_polygonStructure.AppendConstructed(count, ConstructEmptyPolygons));
   return static_cast<MeshValue>(first);
 }
 

@@ -124,6 +124,22 @@ public:
     return OK;
   }
 
+  // Appends count elements that construct(first, count) builds in place at first: it must construct
+  // every one of them, and may share them among threads. Fails only for a negative count or out of
+  // memory, leaving the array as it was.
+  template <typename CONSTRUCT>
+  Result<void> AppendConstructed(Int count, CONSTRUCT&& construct)
+  {
+    if (count < 0)
+      return IllegalArgumentError("BaseArray::AppendConstructed: negative count");
+    if (count > MAX_COUNT - _count)
+      return OutOfMemoryError();
+    RETURN_IF_ERROR(EnsureCapacity(_count + count));
+    construct(_ptr + _count, count);
+    _count += count;
+    return OK;
+  }
+
   // Inserts value at index; later elements move up by one.
   Result<T&> Insert(Int index, T value)
   {
