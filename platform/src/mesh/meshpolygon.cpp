@@ -77,25 +77,6 @@ std::size_t MeshPolygon::BlockBytes(Int32 outlineCount, Int32 vertexCount, Int32
          sizeof(MeshValue) * static_cast<std::size_t>(vertexCount + 4 * room);
 }
 
-MeshPolygon::MeshPolygon(MeshPolygon&& other) noexcept
-{
-  std::memcpy(_word, other._word, sizeof(_word));
-  for (MeshValue& w : other._word)
-    w = MeshConstant::INVALID;
-}
-
-MeshPolygon& MeshPolygon::operator=(MeshPolygon&& other) noexcept
-{
-  if (this != &other)
-  {
-    Reset();
-    std::memcpy(_word, other._word, sizeof(_word));
-    for (MeshValue& w : other._word)
-      w = MeshConstant::INVALID;
-  }
-  return *this;
-}
-
 void MeshPolygon::SetBlock(NgonBlock* block)
 {
   Reset();
@@ -104,22 +85,7 @@ void MeshPolygon::SetBlock(NgonBlock* block)
   std::memcpy(&_word[2], &block, sizeof(block));
 }
 
-void MeshPolygon::Reset()
-{
-  if (NgonBlock* block = GetBlock())
-    FreeMemory(block);
-  for (MeshValue& w : _word)
-    w = MeshConstant::INVALID;
-}
-
-void MeshPolygon::SetPlain(MeshValue a, MeshValue b, MeshValue c, MeshValue d)
-{
-  Reset();
-  _word[0] = a;
-  _word[1] = b;
-  _word[2] = c;
-  _word[3] = d;
-}
+void MeshPolygon::FreeBlock() { FreeMemory(GetBlock()); }
 
 Result<void> MeshPolygon::InitSimple(Int count, const MeshValue* indices)
 {
@@ -171,16 +137,9 @@ Result<void> MeshPolygon::Init(const BaseArray<BaseArray<MeshValue>>& outlines)
   return OK;
 }
 
-Result<void> MeshPolygon::CopyFrom(const MeshPolygon& source)
+Result<void> MeshPolygon::CopyNgonFrom(const MeshPolygon& source)
 {
-  if (this == &source)
-    return OK;
   NgonBlock* sourceBlock = source.GetBlock();
-  if (!sourceBlock)
-  {
-    SetPlain(source._word[0], source._word[1], source._word[2], source._word[3]);
-    return OK;
-  }
   const std::size_t bytes =
     BlockBytes(sourceBlock->outlineCount, sourceBlock->vertexCount, sourceBlock->tessellationRoom);
   auto* block = static_cast<NgonBlock*>(AllocMemory(bytes));

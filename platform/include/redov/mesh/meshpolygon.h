@@ -27,13 +27,28 @@ class alignas(8) MeshPolygon
 public:
   MeshPolygon() = default;
   ~MeshPolygon() { Reset(); }
-  MeshPolygon(MeshPolygon&& other) noexcept;
-  MeshPolygon& operator=(MeshPolygon&& other) noexcept;
+  // Takes other's words (and n-gon block); other becomes empty.
+  MeshPolygon(MeshPolygon&& other) noexcept { TakeWords(other); }
+  MeshPolygon& operator=(MeshPolygon&& other) noexcept
+  {
+    if (this != &other)
+    {
+      Reset();
+      TakeWords(other);
+    }
+    return *this;
+  }
   MeshPolygon(const MeshPolygon&) = delete;
   MeshPolygon& operator=(const MeshPolygon&) = delete;
 
   // Makes the polygon empty (frees an n-gon block).
-  void Reset();
+  void Reset()
+  {
+    if (IsNgon())
+      FreeBlock();
+    for (MeshValue& w : _word)
+      w = MeshConstant::INVALID;
+  }
 
   // Sets the polygon from outlines (hull first): fails for an empty list or an outline of fewer than
   // 3 points; exactly one outline of 3 or 4 points gives a plain polygon, anything else an n-gon whose
@@ -42,9 +57,24 @@ public:
   // Sets the polygon from one hole-free outline: 3 a triangle, 4 a quad, more an n-gon, fewer an error.
   Result<void> InitSimple(Int count, const MeshValue* indices);
   // Sets a plain polygon; d = INVALID makes a triangle.
-  void SetPlain(MeshValue a, MeshValue b, MeshValue c, MeshValue d);
-  // Makes this an exact copy of source (n-gon block included).
-  Result<void> CopyFrom(const MeshPolygon& source);
+  void SetPlain(MeshValue a, MeshValue b, MeshValue c, MeshValue d)
+  {
+    Reset();
+    _word[0] = a;
+    _word[1] = b;
+    _word[2] = c;
+    _word[3] = d;
+  }
+  // Makes this an exact copy of source (n-gon block included); only copying an n-gon can run out of memory.
+  Result<void> CopyFrom(const MeshPolygon& source)
+  {
+    if (this == &source)
+      return OK;
+    if (source.IsNgon())
+      return CopyNgonFrom(source);
+    SetPlain(source._word[0], source._word[1], source._word[2], source._word[3]);
+    return OK;
+  }
 
   Bool IsEmpty() const { return _word[0] == MeshConstant::INVALID; }
   Bool IsNgon() const { return _word[0] == MeshConstant::NGON; }
@@ -107,6 +137,17 @@ private:
   static NgonBlock* AllocNgonBlock(const Int32* outlineSizes, Int32 outlineCount);
   inline NgonBlock* GetBlock() const;
   void SetBlock(NgonBlock* block);
+  // Frees the n-gon block (the words still name it).
+  void FreeBlock();
+  // CopyFrom for an n-gon source: copies its block.
+  Result<void> CopyNgonFrom(const MeshPolygon& source);
+  // Takes other's words; other becomes empty (this must own no block).
+  void TakeWords(MeshPolygon& other)
+  {
+    std::memcpy(_word, other._word, sizeof(_word));
+    for (MeshValue& w : other._word)
+      w = MeshConstant::INVALID;
+  }
   friend class MeshPolygonEdges;
 
   // Plain: four vertex words. N-gon: word 0 NGON, word 1 unused, words 2 and 3 the block pointer.
