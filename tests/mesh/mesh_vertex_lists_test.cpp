@@ -171,7 +171,8 @@ TEST(MeshVertexLists, BlocksGiveTheSerialArraysAndErrors)
       for (const meshvertexlists::BlockSizes& sizes : kSizes)
       {
         SCOPED_TRACE(std::to_string(sizes.polygonsPerBlock) + " polygons per block, " +
-                     std::to_string(sizes.vertexRanges) + " vertex ranges" + (parallel ? ", parallel" : ", serial"));
+                     std::to_string(sizes.vertexRanges) + " vertex ranges, " + std::to_string(sizes.readsPerPolygon) +
+                     " reads" + (parallel ? ", parallel" : ", serial"));
         g_enableParallelFor = parallel;
         const Lists blocks = Rebuild(*mesh, &sizes);
         g_enableParallelFor = true;

@@ -1,6 +1,7 @@
 #include "meshvertexlists.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "redov/core/jobsystem.h"
 #include "redov/core/parallelfor.h"
@@ -126,40 +127,62 @@ Int PolygonsReadByRanges(const Blocks& blocks, const VertexWindow* windows, cons
   return read;
 }
 
-// Calls visit(p, v) for each corner whose vertex v lies in from..to, polygon by polygon in index order,
-// reading only the blocks whose window meets the range.
+// The polygons each vertex range reads, in index order: the blocks whose window meets the range or,
+// when listed is set, the range's own list of the polygons with a corner in it.
+struct RangePolygons
+{
+  const Blocks& blocks;
+  const VertexWindow* windows;
+  // Range r's polygons are listed[listStart[r]] to listed[listStart[r + 1]] (null: read by window).
+  const MeshValue* listed = nullptr;
+  const Int* listStart = nullptr;
+
+  // Calls visit(p) for each polygon p that range (vertices from..to) reads.
+  template <typename VISIT>
+  void ForEach(Int range, Int from, Int to, VISIT&& visit) const
+  {
+    if (listed)
+    {
+      for (Int i = listStart[range]; i < listStart[range + 1]; ++i)
+        visit(static_cast<Int>(listed[i]));
+      return;
+    }
+    for (Int block = 0; block < blocks.count; ++block)
+    {
+      for (Int p = blocks.Begin(block); WindowMeets(windows[block], from, to) && p < blocks.End(block); ++p)
+        visit(p);
+    }
+  }
+};
+
+// Calls visit(p, v) for each corner whose vertex v lies in from..to of the polygons the range reads,
+// polygon by polygon in index order.
 template <typename VISIT>
-void ForEachCornerInRange(const MeshPolygon* polygons, const Blocks& blocks, const VertexWindow* windows, Int from,
-                          Int to, VISIT&& visit)
+void ForEachCornerInRange(const MeshPolygon* polygons, const RangePolygons& read, Int range, Int from, Int to,
+                          VISIT&& visit)
 {
   const MeshValue first = static_cast<MeshValue>(from);
   const MeshValue width = static_cast<MeshValue>(to - from);
-  for (Int block = 0; block < blocks.count; ++block)
-  {
-    if (!WindowMeets(windows[block], from, to))
-      continue;
-    for (Int p = blocks.Begin(block); p < blocks.End(block); ++p)
+  read.ForEach(range, from, to, [&](Int p) {
+    const MeshValue* vertices = polygons[p].GetAllVertexPtr();
+    const Int32 corners = polygons[p].GetAllVertexCount();
+    for (Int32 i = 0; i < corners; ++i)
     {
-      const MeshValue* vertices = polygons[p].GetAllVertexPtr();
-      const Int32 corners = polygons[p].GetAllVertexCount();
-      for (Int32 i = 0; i < corners; ++i)
-      {
-        if (vertices[i] - first < width)
-          visit(static_cast<MeshValue>(p), vertices[i]);
-      }
+      if (vertices[i] - first < width)
+        visit(static_cast<MeshValue>(p), vertices[i]);
     }
-  }
+  });
 }
 
 // Counts each polygon once into counts[v + 1] of every vertex v from..to it uses (marker[v] remembers
 // the last polygon counted, plus one), then turns those counts into running sums within the range;
 // returns the range's total. Touches only the range's own entries of counts and marker.
-UInt32 CountRange(const MeshPolygon* polygons, const Blocks& blocks, const VertexWindow* windows, Int from, Int to,
-                  UInt32* counts, UInt32* marker)
+UInt32 CountRange(const MeshPolygon* polygons, const RangePolygons& read, Int range, Int from, Int to, UInt32* counts,
+                  UInt32* marker)
 {
   std::fill(counts + from + 1, counts + to + 1, 0u);
   std::fill(marker + from, marker + to, 0u);
-  ForEachCornerInRange(polygons, blocks, windows, from, to, [&](MeshValue p, MeshValue v) {
+  ForEachCornerInRange(polygons, read, range, from, to, [&](MeshValue p, MeshValue v) {
     if (marker[v] != p + 1)
     {
       marker[v] = p + 1;
@@ -178,8 +201,8 @@ UInt32 CountRange(const MeshPolygon* polygons, const Blocks& blocks, const Verte
 // Makes the range's starts global by adding offset (the entry count of the ranges before it), then
 // enters each polygon once into the list of every vertex from..to it uses, in index order. Touches only
 // the range's own entries of starts, cursor and entries.
-void EnterRange(const MeshPolygon* polygons, const Blocks& blocks, const VertexWindow* windows, Int from, Int to,
-                UInt32 offset, UInt32* starts, UInt32* cursor, MeshValue* entries)
+void EnterRange(const MeshPolygon* polygons, const RangePolygons& read, Int range, Int from, Int to, UInt32 offset,
+                UInt32* starts, UInt32* cursor, MeshValue* entries)
 {
   UInt32 before = 0;
   for (Int v = from; v < to; ++v)
@@ -188,11 +211,72 @@ void EnterRange(const MeshPolygon* polygons, const Blocks& blocks, const VertexW
     before = starts[v + 1];
     starts[v + 1] = offset + before;
   }
-  ForEachCornerInRange(polygons, blocks, windows, from, to, [&](MeshValue p, MeshValue v) {
+  ForEachCornerInRange(polygons, read, range, from, to, [&](MeshValue p, MeshValue v) {
     // The range's first start is the range before's last, which that range may be writing.
     const UInt32 listStart = v == static_cast<MeshValue>(from) ? offset : starts[v];
     if (cursor[v] == listStart || entries[cursor[v] - 1] != p)
       entries[cursor[v]++] = p;
+  });
+}
+
+// The distinct vertex ranges (of rangeSize vertices each) that polygon's corners fall in, as bits.
+struct RangeMask
+{
+  RangeMask(const MeshPolygon& polygon, Int rangeSize)
+  {
+    const MeshValue* vertices = polygon.GetAllVertexPtr();
+    const Int32 corners = polygon.GetAllVertexCount();
+    for (Int32 i = 0; i < corners; ++i)
+    {
+      const Int range = static_cast<Int>(vertices[i]) / rangeSize;
+      bits[range / 64] |= UInt64(1) << (range % 64);
+    }
+  }
+  // Calls visit(range) for each range in the mask, ascending.
+  template <typename VISIT>
+  void ForEach(VISIT&& visit) const
+  {
+    for (Int word = 0; word < MAX_BLOCKS / 64; ++word)
+      for (UInt64 rest = bits[word]; rest != 0; rest &= rest - 1)
+        visit(word * 64 + std::countr_zero(rest));
+  }
+
+  UInt64 bits[MAX_BLOCKS / 64] = {};
+};
+
+// Lists, for every vertex range, the polygons with a corner in it, in index order: each polygon block
+// counts its polygons per range, the counts are laid out range by range and block by block, and each
+// block enters its polygons at its own places. Fails only when out of memory or stopped from outside.
+Result<void> ListPolygonsByRange(const MeshPolygon* polygons, const Blocks& blocks, const Blocks& ranges,
+                                 BaseArray<MeshValue>& listed, BaseArray<Int>& listStart)
+{
+  BaseArray<Int> place; // per block and range: where the block's next polygon of the range goes
+  RETURN_IF_ERROR(place.Resize(blocks.count * ranges.count));
+  RETURN_IF_ERROR(listStart.Resize(ranges.count + 1, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  RETURN_IF_ERROR(ForEachBlock(blocks, [&](Int block, Int from, Int to) {
+    Int* count = place.GetFirst() + block * ranges.count;
+    for (Int p = from; p < to; ++p)
+      RangeMask(polygons[p], ranges.size).ForEach([&](Int range) { ++count[range]; });
+  }));
+  Int total = 0;
+  for (Int range = 0; range < ranges.count; ++range)
+  {
+    listStart[range] = total;
+    for (Int block = 0; block < blocks.count; ++block)
+    {
+      const Int count = place[block * ranges.count + range];
+      place[block * ranges.count + range] = total;
+      total += count;
+    }
+  }
+  listStart[ranges.count] = total;
+  RETURN_IF_ERROR(listed.Resize(total, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  return ForEachBlock(blocks, [&](Int block, Int from, Int to) {
+    Int* next = place.GetFirst() + block * ranges.count;
+    for (Int p = from; p < to; ++p)
+      RangeMask(polygons[p], ranges.size).ForEach([&](Int range) {
+        listed[next[range]++] = static_cast<MeshValue>(p);
+      });
   });
 }
 
@@ -270,13 +354,21 @@ Result<void> RebuildInBlocks(const MeshPolygon* polygons, Int polygonCount, Int 
     ClearLists(starts, vertexCount, entries);
     return BadCornerError(bad, vertexCount);
   }
-  // Polygons whose vertices come in no order make every range read every polygon, and each corner an
-  // unpredictable branch in every range: the serial rebuild does less.
+  // Polygons whose vertices come in no order would make every range read every block: each range then
+  // gets its own list of polygons.
+  RangePolygons read{polygonBlocks, windows};
+  BaseArray<MeshValue> listed;
+  BaseArray<Int> listStart;
   if (PolygonsReadByRanges(polygonBlocks, windows, ranges) > sizes.readsPerPolygon * polygonCount)
-    return RebuildSerial(polygons, polygonCount, vertexCount, starts, entries, cursor);
+  {
+    if (ListPolygonsByRange(polygons, polygonBlocks, ranges, listed, listStart).IsError())
+      return RebuildSerial(polygons, polygonCount, vertexCount, starts, entries, cursor);
+    read.listed = listed.GetFirst();
+    read.listStart = listStart.GetFirst();
+  }
   UInt32 rangeOffset[MAX_BLOCKS];
   if (ForEachBlock(ranges, [&](Int range, Int from, Int to) {
-        rangeOffset[range] = CountRange(polygons, polygonBlocks, windows, from, to, starts, cursor);
+        rangeOffset[range] = CountRange(polygons, read, range, from, to, starts, cursor);
       }).IsError())
     return RebuildSerial(polygons, polygonCount, vertexCount, starts, entries, cursor);
   // Each range's total becomes the entry count of the ranges before it.
@@ -294,7 +386,7 @@ Result<void> RebuildInBlocks(const MeshPolygon* polygons, Int polygonCount, Int 
     return grown;
   }
   if (ForEachBlock(ranges, [&](Int range, Int from, Int to) {
-        EnterRange(polygons, polygonBlocks, windows, from, to, rangeOffset[range], starts, cursor, entries.GetFirst());
+        EnterRange(polygons, read, range, from, to, rangeOffset[range], starts, cursor, entries.GetFirst());
       }).IsError())
     return RebuildSerial(polygons, polygonCount, vertexCount, starts, entries, cursor);
   return OK;

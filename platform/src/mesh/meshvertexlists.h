@@ -18,8 +18,8 @@ struct BlockSizes
   // Number of vertex ranges (at most 256): one task fills the lists of one range from the polygon blocks
   // that use its vertices. 0 takes the job system's size.
   Int vertexRanges = 0;
-  // Most times the ranges may read each polygon on average; beyond that (vertices in no order) the
-  // serial rebuild is faster and runs instead.
+  // Most times the ranges may read each polygon on average through the blocks' vertex windows; beyond
+  // that (vertices in no order) each range first gets a list of its own polygons.
   Int readsPerPolygon = 2;
 };
 
@@ -36,8 +36,9 @@ Result<void> RebuildSerial(const MeshPolygon* polygons, Int polygonCount, Int ve
 
 // The same arrays and the same errors as RebuildSerial, built in parallel: the vertices are cut into
 // ranges, and each range counts and enters the polygons around its own vertices as RebuildSerial does,
-// reading only the polygon blocks that use them. Polygons whose vertices come in no order, or a loop
-// stopped from outside (an enclosing loop failed), fall back to RebuildSerial.
+// reading only the polygon blocks that use them or, when the vertices come in no order, a list of its
+// polygons made first (an extra 4 bytes per polygon and range it meets). Running out of memory for
+// those lists, or a loop stopped from outside (an enclosing loop failed), falls back to RebuildSerial.
 Result<void> RebuildInBlocks(const MeshPolygon* polygons, Int polygonCount, Int vertexCount, UInt32* starts,
                              BaseArray<MeshValue>& entries, UInt32* cursor, const BlockSizes& sizes = BlockSizes());
 
