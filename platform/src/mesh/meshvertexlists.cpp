@@ -12,8 +12,7 @@ namespace redov::meshvertexlists
 
 namespace
 {
-// Most blocks or ranges a pass is split into: per-block results live in fixed arrays, so the rebuild
-// allocates nothing besides the entries.
+// Most blocks or ranges a pass is split into: per-block and per-range results live in fixed arrays.
 constexpr Int MAX_BLOCKS = 256;
 
 // [0, total) cut into at most MAX_BLOCKS blocks of at least minSize indices (the last ones may be shorter
