@@ -162,6 +162,11 @@ private:
   redov::Result<void> CopyMapSlot(redov::MeshMap& map, redov::Int32 source, redov::Int32 target);
   // CopyMapSlot for every map from firstMap on, vertex-index maps excepted.
   redov::Result<void> CopyMapSlots(redov::Int32 source, redov::Int32 target, redov::Int firstMap);
+  // Gives the offset vertex (copy 0) of every processed vertex record its source's map values
+  // (vertex-index maps excepted) and its position, positions[source]: DuplicateVertex and MoveVertex
+  // for each, with maps held as plain arrays copied straight. The mesh must have its maps and the
+  // offset vertices; fails only for lack of memory.
+  redov::Result<void> CopyOffsetVertexValues(const redov::BaseArray<redov::Vector>& positions);
   // True when another processed polygon than polygon has an edge joining a and b.
   redov::Bool HasProcessedNeighbour(redov::MeshValue polygon, redov::MeshValue a, redov::MeshValue b) const;
   // Asks early for the scattered data of the polygon records that follow walk position k (up to

@@ -128,27 +128,8 @@ Result<void> ZoraderoMesh::AppendOffsetVertices(const BaseArray<Vector>& positio
       RETURN_IF_ERROR(RecordVertexCopy(record._vertex, next++));
   }
 
-  // Each offset vertex takes its source's map values and its own position. A sparse map may have to
-  // add a slot, which changes the map as a whole: then the copies run serially.
-  auto copyBlock = [&](Int from, Int to) -> Result<void> {
-    for (Int i = from; i < to; ++i)
-    {
-      const ZoraderoVertexData& record = _vertexData[i];
-      if (!record._selected)
-        continue;
-      const Int32 offsetVertex = record._copies[0];
-      RETURN_IF_ERROR(DuplicateVertex(record._vertex, offsetVertex));
-      RETURN_IF_ERROR(MoveVertex(offsetVertex, positions[record._vertex]));
-    }
-    return OK;
-  };
-  for (Int m = 0; m < _mesh->GetMeshMapCount(); ++m)
-  {
-    if (_mesh->GetMeshMap(m)->HasSparseIndex())
-      return copyBlock(0, _vertexData.GetCount());
-  }
-  return ZoraderoBlocks::ForEachBlock(_vertexData.GetCount(),
-                                      [&](Int, Int from, Int to) { return copyBlock(from, to); });
+  // Each offset vertex takes its source's map values and its own position.
+  return CopyOffsetVertexValues(positions);
 }
 
 Result<void> ZoraderoMesh::GenerateOffsetPolygons()

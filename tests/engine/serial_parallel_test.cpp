@@ -34,6 +34,25 @@ MeshObjectRef GridWithCornerMaps()
   return Build(builder);
 }
 
+// The same grid with a UV value per vertex (held as a plain array), and vertices 3 to 9 without a
+// slot in it (a map on part of the mesh).
+MeshObjectRef GridWithJoinedMaps(bool onPart)
+{
+  MeshBuilder builder;
+  builder.Grid(6, 5);
+  builder.JoinedMapOf<VertexUV>(MESHMAPCLASS_UV, [](MeshValue v) { return VertexUV{float(v % 7), float(v / 7)}; });
+  builder.JoinedMapOf<Int32>(MESHMAPCLASS_VERTEXINDEX, [](MeshValue v) { return Int32(v); });
+  const MeshObjectRef mesh = Build(builder);
+  if (onPart)
+  {
+    MeshMap& uv = *mesh->GetMeshMap(1);
+    EXPECT_TRUE(uv.MakeSparse().IsOk());
+    for (Int v = 3; v < 10; ++v)
+      EXPECT_TRUE(uv.RemoveVertexSlot(v).IsOk());
+  }
+  return mesh;
+}
+
 const FixtureRow kFixtures[] = {
   {"single quad", SingleQuad},
   {"flat grid", [] { return FlatGrid(3); }},
@@ -50,6 +69,8 @@ const FixtureRow kFixtures[] = {
   {"back to back", BackToBack},
   {"three normals about one axis", ThreeNormalsAboutOneAxis},
   {"grid with corner maps", GridWithCornerMaps},
+  {"grid with a UV value per vertex", [] { return GridWithJoinedMaps(false); }},
+  {"grid with a map on part of it", [] { return GridWithJoinedMaps(true); }},
   {"shuffled wavy grid", ShuffledWavyGrid},
 };
 
