@@ -195,8 +195,8 @@ private:
                                                            redov::BaseArray<redov::Int32>& distinct) const;
   // ComputeRawVertexNormal with the caller's scratch; reads the mesh and the normal cache only.
   redov::Result<redov::Vector> ComputeRawVertexNormal(redov::Int32 vertex, ZoraderoFanScratch& scratch) const;
-  // Makes room in the mesh for one offset vertex per processed vertex and one offset polygon per
-  // processed polygon.
+  // Makes room in the mesh for one offset vertex per processed vertex (the offset polygons and caps
+  // get theirs once the border records are known).
   redov::Result<void> ReserveOffsetElements();
   // Records offsetPolygon as the offset polygon of polygon; polygon must have a record.
   redov::Result<void> RecordOffsetPolygon(redov::Int32 polygon, redov::Int32 offsetPolygon);

@@ -104,14 +104,10 @@ Result<void> ZoraderoMesh::ReserveOffsetElements()
   Int vertices = 0;
   for (const ZoraderoVertexData& record : _vertexData)
     vertices += record._selected ? 1 : 0;
-  Int polygons = 0;
-  for (const ZoraderoPolygonData& record : _polygonData)
-    polygons += record._selected ? 1 : 0;
   const Int vertexCount = _mesh->GetVertexCount() + vertices;
   for (Int m = 0; m < _mesh->GetMeshMapCount(); ++m)
     RETURN_IF_ERROR(_mesh->GetMeshMap(m)->Reserve(vertexCount));
-  RETURN_IF_ERROR(_mesh->_vertexPolygonList.Starts().EnsureCapacity(vertexCount + 1));
-  return _mesh->_polygonStructure.EnsureCapacity(_mesh->GetPolygonCount() + polygons);
+  return _mesh->_vertexPolygonList.Starts().EnsureCapacity(vertexCount + 1);
 }
 
 Result<void> ZoraderoMesh::AppendOffsetVertices(const BaseArray<Vector>& positions, ModelingContext& context)
@@ -138,6 +134,9 @@ Result<void> ZoraderoMesh::GenerateOffsetPolygons()
   Int processed = 0;
   for (const ZoraderoPolygonData& record : _polygonData)
     processed += record._selected ? 1 : 0;
+  // Room for a cap per border record as well: the caps then follow without moving every polygon.
+  RETURN_IF_ERROR(
+    _mesh->_polygonStructure.EnsureCapacity(_mesh->GetPolygonCount() + processed + _borderData.GetCount()));
   ASSIGN_OR_RETURN(const MeshValue first, _mesh->AppendPolygons(processed, 0));
   Int32 next = Int32(first);
   for (const ZoraderoPolygonData& record : _polygonData)
