@@ -8,6 +8,7 @@
 using namespace redov;
 
 std::atomic<Bool> g_zoraderoSpatialWalks{true};
+std::atomic<Int> g_zoraderoSpatialWalkMinPolygons{Int(1) << 17};
 
 namespace
 {
