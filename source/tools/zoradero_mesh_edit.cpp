@@ -1,4 +1,6 @@
 // ZoraderoMesh editing primitives: append copies, carry map values, move and exchange vertices.
+#include <cstring>
+
 #include "redov/core/string.h"
 #include "redov/mesh/meshmapclass.h"
 #include "tools/zoradero_mesh.h"
@@ -14,6 +16,26 @@ Bool IsVertexIndexMap(const MeshMap& map)
 {
   static const Id vertexIndexClass(MESHMAPCLASS_VERTEXINDEX);
   return map.GetClass() && map.GetClass()->GetClassId() == vertexIndexClass;
+}
+
+// One map's part in the copies onto the offset vertices: its values as a plain array by vertex
+// (valueSize bytes each), or null storage when they must be copied slot by slot.
+struct OffsetMapCopy
+{
+  MeshMap* map;
+  Byte* storage;
+  std::size_t valueSize;
+};
+
+// True when some map of mesh has a sparse index.
+Bool HasSparseMap(const MeshObjectInterface& mesh)
+{
+  for (Int m = 0; m < mesh.GetMeshMapCount(); ++m)
+  {
+    if (mesh.GetMeshMap(m)->HasSparseIndex())
+      return true;
+  }
+  return false;
 }
 } // namespace
 
@@ -75,6 +97,63 @@ Result<void> ZoraderoMesh::CopyMapSlots(Int32 source, Int32 target, Int firstMap
       RETURN_IF_ERROR(CopyMapSlot(map, source, target));
   }
   return OK;
+}
+
+Result<void> ZoraderoMesh::CopyOffsetVertexValues(const BaseArray<Vector>& positions)
+{
+  // A sparse map may have to add a slot, which changes the map as a whole: then the copies run
+  // serially, a vertex at a time.
+  if (HasSparseMap(*_mesh))
+  {
+    for (const ZoraderoVertexData& record : _vertexData)
+    {
+      if (!record._selected)
+        continue;
+      RETURN_IF_ERROR(DuplicateVertex(record._vertex, record._copies[0]));
+      RETURN_IF_ERROR(MoveVertex(record._copies[0], positions[record._vertex]));
+    }
+    return OK;
+  }
+
+  // Which maps are plain arrays is asked once, not per vertex. The positions (map 0) are not copied
+  // when they are a plain array: each offset vertex takes its own position there.
+  MeshMap& positionMap = *_mesh->GetMeshMap(0);
+  Vector* positionStorage = positionMap.GetDataType() && positionMap.GetDataType()->size == sizeof(Vector)
+                              ? static_cast<Vector*>(positionMap.GetWritableValueStorage())
+                              : nullptr;
+  BaseArray<OffsetMapCopy> maps;
+  for (Int m = positionStorage ? 1 : 0; m < _mesh->GetMeshMapCount(); ++m)
+  {
+    MeshMap& map = *_mesh->GetMeshMap(m);
+    if (IsVertexIndexMap(map))
+      continue;
+    Byte* storage = static_cast<Byte*>(map.GetWritableValueStorage());
+    RETURN_IF_ERROR(maps.Append(OffsetMapCopy{&map, storage, storage ? map.GetDataType()->size : 0}));
+  }
+
+  // Each offset vertex writes only its own slots: blocks of records copy in parallel.
+  return ZoraderoBlocks::ForEachBlock(_vertexData.GetCount(), [&](Int, Int from, Int to) -> Result<void> {
+    for (Int i = from; i < to; ++i)
+    {
+      const ZoraderoVertexData& record = _vertexData[i];
+      if (!record._selected)
+        continue;
+      const Int32 offsetVertex = record._copies[0];
+      for (const OffsetMapCopy& copy : maps)
+      {
+        if (copy.storage)
+          std::memcpy(copy.storage + std::size_t(offsetVertex) * copy.valueSize,
+                      copy.storage + std::size_t(record._vertex) * copy.valueSize, copy.valueSize);
+        else
+          RETURN_IF_ERROR(CopyMapSlot(*copy.map, record._vertex, offsetVertex));
+      }
+      if (positionStorage)
+        positionStorage[offsetVertex] = positions[record._vertex];
+      else
+        RETURN_IF_ERROR(positionMap.SetJoinedValueAs<Vector>(offsetVertex, positions[record._vertex]));
+    }
+    return OK;
+  });
 }
 
 Result<void> ZoraderoMesh::DuplicateVertex(Int32 source, Int32 target)

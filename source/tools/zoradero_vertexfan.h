@@ -40,6 +40,15 @@ public:
   redov::Result<void> GetFanPolygons(redov::Int32 fan, ZoraderoPolygonSet& polygons) const;
 
 private:
+  // Appends the outline neighbours of the fan vertex's corners in every polygon around it; an n-gon's
+  // corners come from cornerIndex when it indexes the n-gon.
+  redov::Result<void> AppendCorners(const redov::MeshObjectInterface& mesh, const ZoraderoCornerIndex* cornerIndex);
+  // AppendOutlineCorners for a triangle or quad (nothing for an empty polygon).
+  redov::Result<void> AppendPlainCorners(const redov::MeshPolygon& polygon, redov::Int32 i);
+  // The neighbours of the corners [first, last) of an indexed n-gon (at position i).
+  redov::Result<void> AppendIndexedCorners(const redov::MeshPolygon& polygon, redov::Int32 i,
+                                           const ZoraderoCornerIndex::Corner* first,
+                                           const ZoraderoCornerIndex::Corner* last);
   // Appends the two outline neighbours of every corner of polygon (at position i) at the fan vertex.
   redov::Result<void> AppendOutlineCorners(const redov::MeshPolygon& polygon, redov::Int32 i);
   // Appends the two neighbours of corner s of an outline of length corners, for the polygon at position i.
@@ -47,6 +56,25 @@ private:
                                        redov::Int32 i);
   // Root of position i in the union-find forest, compressing the path.
   redov::Int32 FindRoot(redov::Int32 i);
+  // Joins the fans of positions a and b; the smaller root stays the root.
+  void Join(redov::Int32 a, redov::Int32 b);
+  // Joins every two polygons whose corners reach the same neighbour other than the fan vertex.
+  void JoinSharedNeighbours();
+  // Numbers the fans by their smallest position and counts their polygons; fails only for lack of memory.
+  redov::Result<void> NumberFans();
+
+  // Links every polygon (position i, link[i] a bit per position, its own included) to the polygons
+  // that share an edge with it at the vertex; false, with link unfinished, when a polygon is an n-gon.
+  // The polygons must number at most kMaskPolygons.
+  redov::Bool LinkPlainPolygons(const redov::MeshObjectInterface& mesh, redov::UInt32* link) const;
+  // Numbers the fans (the closures of the links) by their smallest position and counts their
+  // polygons; fails only for lack of memory.
+  redov::Result<void> NumberLinkedFans(const redov::UInt32* link);
+
+  // Vertices among at most this many plain polygons take the fans from bit masks.
+  static constexpr redov::Int32 kMaskPolygons = 32;
+  // Up to this many corners, shared neighbours are found by a scan instead of a sort.
+  static constexpr redov::Int kFewCorners = 32;
 
   struct NeighbourCorner
   {

@@ -26,48 +26,89 @@ MeshBuilder& WithMaps(MeshBuilder& builder)
   builder.CornerMapOf<VertexUV>(MESHMAPCLASS_UV, [](MeshValue v, MeshValue p) {
     return VertexUV{float(v % 3) + (v % 3 == 1 ? 0.5f * float(p % 2) : 0.0f), float(v / 3)};
   });
-  builder.CornerMapOf<VertexNormal>(MESHMAPCLASS_NORMAL, [](MeshValue v, MeshValue p) { return VertexNormal{float(v), float(p), 1.0f}; });
+  builder.CornerMapOf<VertexNormal>(MESHMAPCLASS_NORMAL, [](MeshValue v, MeshValue p) {
+    return VertexNormal{float(v), float(p), 1.0f};
+  });
   builder.JoinedMapOf<Int32>(MESHMAPCLASS_VERTEXINDEX, [](MeshValue v) { return Int32(v); });
   return builder;
 }
+
+// A UV map with one value per vertex (held as a plain array) and a vertex-index map.
+MeshBuilder& WithJoinedMaps(MeshBuilder& builder)
+{
+  builder.JoinedMapOf<VertexUV>(MESHMAPCLASS_UV, [](MeshValue v) { return VertexUV{float(v % 3), float(v / 3)}; });
+  builder.JoinedMapOf<Int32>(MESHMAPCLASS_VERTEXINDEX, [](MeshValue v) { return Int32(v); });
+  return builder;
+}
+
+// The maps of row, built on a 2 x 1 grid; the map on part of the mesh leaves vertices 1 and 4 without a
+// slot in the UV map.
+MeshObjectRef GridWithMaps(const char* row)
+{
+  MeshBuilder builder;
+  builder.Grid(2, 1);
+  const bool seams = std::strcmp(row, "seams and corner values") == 0;
+  const MeshObjectRef mesh = Build(seams ? WithMaps(builder) : WithJoinedMaps(builder));
+  if (std::strcmp(row, "a map on part of the mesh") == 0)
+  {
+    MeshMap& uv = *mesh->GetMeshMap(1);
+    EXPECT_TRUE(uv.MakeSparse().IsOk());
+    EXPECT_TRUE(uv.RemoveVertexSlot(1).IsOk());
+    EXPECT_TRUE(uv.RemoveVertexSlot(4).IsOk());
+  }
+  return mesh;
+}
+
+// True for a map of the vertex-index class.
+bool IsVertexIndexMap(const MeshMap& map) { return map.GetClass()->GetClassId() == Id(MESHMAPCLASS_VERTEXINDEX); }
 } // namespace
 
 TEST(ZoraderoDataCarry, OffsetPolygonsResolveTheValuesOfTheirSources)
 {
-  for (bool parallel : {false, true})
-  {
-    SCOPED_TRACE(parallel);
-    MeshBuilder builder;
-    builder.Grid(2, 1);
-    const MeshObjectRef mesh = Build(WithMaps(builder));
-    ZoraderoMesh engine;
-    InitializeWhole(engine, mesh, Settings(0.2, parallel));
-    ASSERT_TRUE(engine.GenerateOffset(true, parallel, false).IsOk());
-    ASSERT_EQ(mesh->GetMeshMapCount(), 4);
-    for (MeshValue p = 0; p < 2; ++p)
+  for (const char* row : {"seams and corner values", "one value per vertex", "a map on part of the mesh"})
+    for (bool parallel : {false, true})
     {
-      const MeshValue offsetPolygon = MeshValue(engine.GetOffsetPolygon(p));
-      const MeshPolygon& source = *mesh->GetPolygon(p);
-      const MeshPolygon& offset = *mesh->GetPolygon(offsetPolygon);
-      for (Int32 corner = 0; corner < source.GetAllVertexCount(); ++corner)
+      SCOPED_TRACE(std::string(row) + (parallel ? ", parallel borders" : ""));
+      const MeshObjectRef mesh = GridWithMaps(row);
+      const Int mapCount = mesh->GetMeshMapCount();
+      ZoraderoMesh engine;
+      InitializeWhole(engine, mesh, Settings(0.2, parallel));
+      ASSERT_TRUE(engine.GenerateOffset(true, parallel, false).IsOk());
+      for (MeshValue p = 0; p < 2; ++p)
       {
-        const MeshValue v = source.GetAllVertexPtr()[corner];
-        const MeshValue offsetVertex = offset.GetAllVertexPtr()[corner];
-        EXPECT_EQ(Int32(offsetVertex), engine.GetVertexCopy(v, 0));
-        for (Int m = 1; m <= 2; ++m)
-          EXPECT_TRUE(SameValue(*mesh->GetMeshMap(m), v, p, offsetVertex, offsetPolygon)) << "map " << m << " vertex " << v;
-        // Engine-made vertices come from no polygon-object point.
-        EXPECT_EQ(*mesh->GetMeshMap(3)->GetJoinedValueAs<Int32>(offsetVertex), -1);
+        const MeshValue offsetPolygon = MeshValue(engine.GetOffsetPolygon(p));
+        const MeshPolygon& source = *mesh->GetPolygon(p);
+        const MeshPolygon& offset = *mesh->GetPolygon(offsetPolygon);
+        for (Int32 corner = 0; corner < source.GetAllVertexCount(); ++corner)
+        {
+          const MeshValue v = source.GetAllVertexPtr()[corner];
+          const MeshValue offsetVertex = offset.GetAllVertexPtr()[corner];
+          EXPECT_EQ(Int32(offsetVertex), engine.GetVertexCopy(v, 0));
+          for (Int m = 1; m < mapCount; ++m)
+          {
+            const MeshMap& map = *mesh->GetMeshMap(m);
+            // Engine-made vertices come from no polygon-object point.
+            if (IsVertexIndexMap(map))
+            {
+              EXPECT_EQ(*map.GetJoinedValueAs<Int32>(offsetVertex), -1);
+            }
+            // A source without a value leaves its offset vertex as it was appended.
+            else if (map.GetSlotIndex(v) != MeshConstant::INVALID)
+            {
+              EXPECT_TRUE(SameValue(map, v, p, offsetVertex, offsetPolygon)) << "map " << m << " vertex " << v;
+            }
+          }
+        }
       }
     }
-  }
 }
 
 TEST(ZoraderoDataCarry, SplitVertexTakesTheValuesOfTheOffsetVertexItReplaces)
 {
   // The split corner of the parallel-border tests, with maps.
   MeshBuilder builder;
-  SplitCornerQuads(builder).JoinedMapOf<VertexWeight>(MESHMAPCLASS_WEIGHT, [](MeshValue v) { return VertexWeight{0.5 + v}; });
+  SplitCornerQuads(builder).JoinedMapOf<VertexWeight>(MESHMAPCLASS_WEIGHT,
+                                                      [](MeshValue v) { return VertexWeight{0.5 + v}; });
   const MeshObjectRef mesh = Build(WithMaps(builder));
   ZoraderoMesh engine;
   PrepareSplitCorner(engine, mesh, 0.2);

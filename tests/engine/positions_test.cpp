@@ -39,7 +39,9 @@ TEST(ZoraderoOffsetPositions, LocalRules)
   };
   const Case cases[] = {
     {"flat region: d along the normal", [] { return FlatGrid(3); }, 5,
-     [](const MeshObjectInterface& mesh, const Vector& q, double d) { EXPECT_TRUE(Near(q, mesh.GetVertexPosition(5) + Vector(0, 0, d))); }},
+     [](const MeshObjectInterface& mesh, const Vector& q, double d) {
+       EXPECT_TRUE(Near(q, mesh.GetVertexPosition(5) + Vector(0, 0, d)));
+     }},
     {"fold: d from the first face", Fold, 4,
      [](const MeshObjectInterface& mesh, const Vector& q, double d) {
        EXPECT_NEAR(PlaneDistance(mesh, mesh.GetVertexPolygons(4)[0], q), d, 1e-9);
@@ -53,6 +55,11 @@ TEST(ZoraderoOffsetPositions, LocalRules)
     {"cone tip: d over the cosine of the smallest angle", [] { return Pyramid(6); }, 0,
      [](const MeshObjectInterface& mesh, const Vector& q, double d) {
        // The tip normal is +z; every face normal makes the same angle with it.
+       const Vector faceNormal = mesh.CalculatePolygonNormal(0, true, 0);
+       EXPECT_TRUE(Near(q, mesh.GetVertexPosition(0) + Vector(0, 0, d / faceNormal.z)));
+     }},
+    {"cone tip of 40 faces, as many distinct normals", [] { return Pyramid(40); }, 0,
+     [](const MeshObjectInterface& mesh, const Vector& q, double d) {
        const Vector faceNormal = mesh.CalculatePolygonNormal(0, true, 0);
        EXPECT_TRUE(Near(q, mesh.GetVertexPosition(0) + Vector(0, 0, d / faceNormal.z)));
      }},

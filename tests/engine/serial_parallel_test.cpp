@@ -34,6 +34,25 @@ MeshObjectRef GridWithCornerMaps()
   return Build(builder);
 }
 
+// The same grid with a UV value per vertex (held as a plain array), and vertices 3 to 9 without a
+// slot in it (a map on part of the mesh).
+MeshObjectRef GridWithJoinedMaps(bool onPart)
+{
+  MeshBuilder builder;
+  builder.Grid(6, 5);
+  builder.JoinedMapOf<VertexUV>(MESHMAPCLASS_UV, [](MeshValue v) { return VertexUV{float(v % 7), float(v / 7)}; });
+  builder.JoinedMapOf<Int32>(MESHMAPCLASS_VERTEXINDEX, [](MeshValue v) { return Int32(v); });
+  const MeshObjectRef mesh = Build(builder);
+  if (onPart)
+  {
+    MeshMap& uv = *mesh->GetMeshMap(1);
+    EXPECT_TRUE(uv.MakeSparse().IsOk());
+    for (Int v = 3; v < 10; ++v)
+      EXPECT_TRUE(uv.RemoveVertexSlot(v).IsOk());
+  }
+  return mesh;
+}
+
 const FixtureRow kFixtures[] = {
   {"single quad", SingleQuad},
   {"flat grid", [] { return FlatGrid(3); }},
@@ -50,6 +69,8 @@ const FixtureRow kFixtures[] = {
   {"back to back", BackToBack},
   {"three normals about one axis", ThreeNormalsAboutOneAxis},
   {"grid with corner maps", GridWithCornerMaps},
+  {"grid with a UV value per vertex", [] { return GridWithJoinedMaps(false); }},
+  {"grid with a map on part of it", [] { return GridWithJoinedMaps(true); }},
   {"shuffled wavy grid", ShuffledWavyGrid},
 };
 
@@ -129,12 +150,14 @@ std::string Fingerprint(const MeshObjectInterface& mesh)
 }
 
 // Thickens a fresh copy of the fixture with the engine's loops serial (threads 0) or split into blocks
-// of one element each on the job system limited to threads, in spatial order where the engine chooses
-// it or always in index order; the fingerprint of the result.
+// of one element each on the job system limited to threads, in spatial order wherever the mesh's own
+// order is not local (whatever its size) or always in index order; the fingerprint of the result.
 std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& settings, int threads,
                                  bool spatialWalks = true)
 {
   g_zoraderoSpatialWalks = spatialWalks;
+  const Int walkMinPolygons = g_zoraderoSpatialWalkMinPolygons;
+  g_zoraderoSpatialWalkMinPolygons = 0;
   const bool parallel = threads > 0;
   tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::size_t(parallel ? threads : 1));
   g_enableParallelFor = parallel;
@@ -145,6 +168,7 @@ std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& 
   g_zoraderoBlockSize = blockSize;
   g_enableParallelFor = true;
   g_zoraderoSpatialWalks = true;
+  g_zoraderoSpatialWalkMinPolygons = walkMinPolygons;
   EXPECT_TRUE(result.IsOk()) << ErrorText(result);
   return Fingerprint(*mesh);
 }

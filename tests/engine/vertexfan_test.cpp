@@ -1,4 +1,5 @@
-// Vertex fans around large n-gons: the corner index gives the fans that a walk over the outlines gives.
+// Vertex fans: every build gives the fans of a plain all-pairs reference, and around large n-gons the
+// corner index gives the fans that a walk over the outlines gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,7 +102,119 @@ std::vector<Int> FanShape(const ZoraderoVertexFan& fan)
   return shape;
 }
 
+// The outline neighbours of vertex in polygon (every corner at the vertex, holes included).
+std::vector<MeshValue> NeighboursIn(const MeshPolygon& polygon, MeshValue vertex)
+{
+  std::vector<MeshValue> neighbours;
+  for (Int32 outline = 0; outline < polygon.GetOutlineCount(); ++outline)
+  {
+    const Int32 length = polygon.GetOutlineVertexCount(outline);
+    const MeshValue* vertices = polygon.GetOutlineVertexPtr(outline);
+    for (Int32 s = 0; s < length; ++s)
+    {
+      if (vertices[s] != vertex)
+        continue;
+      neighbours.push_back(vertices[(s + length - 1) % length]);
+      neighbours.push_back(vertices[(s + 1) % length]);
+    }
+  }
+  return neighbours;
+}
+
+// The fan shape by a plain reference: two polygons around the vertex are joined when they reach the
+// same neighbour other than the vertex; a fan is numbered by its smallest polygon.
+std::vector<Int> ReferenceFanShape(const MeshObjectInterface& mesh, MeshValue vertex)
+{
+  const MeshPolygonList around = mesh.GetVertexPolygons(Int(vertex));
+  const Int count = around.GetCount();
+  std::vector<std::vector<MeshValue>> neighbours;
+  for (MeshValue polygon : around)
+    neighbours.push_back(NeighboursIn(*mesh.GetPolygon(Int(polygon)), vertex));
+  std::vector<Int> fanOf(std::size_t(count), -1);
+  Int fans = 0;
+  for (Int first = 0; first < count; ++first)
+  {
+    if (fanOf[std::size_t(first)] >= 0)
+      continue;
+    fanOf[std::size_t(first)] = fans;
+    for (bool grown = true; grown;)
+    {
+      grown = false;
+      for (Int i = 0; i < count; ++i)
+        for (Int j = 0; j < count; ++j)
+        {
+          if (fanOf[std::size_t(i)] != fans || fanOf[std::size_t(j)] >= 0)
+            continue;
+          for (MeshValue n : neighbours[std::size_t(i)])
+            if (n != vertex && std::count(neighbours[std::size_t(j)].begin(), neighbours[std::size_t(j)].end(), n) > 0)
+            {
+              fanOf[std::size_t(j)] = fans;
+              grown = true;
+              break;
+            }
+        }
+    }
+    ++fans;
+  }
+  std::vector<Int> shape;
+  for (Int i = 0; i < count; ++i)
+  {
+    shape.push_back(Int(around[i]));
+    shape.push_back(fanOf[std::size_t(i)]);
+  }
+  return shape;
+}
+
+// Two triangle fans that touch only at vertex 0 (a bow tie), plus a quad that names vertex 0 twice.
+MeshObjectRef BowTieWithRepeatedCorner()
+{
+  MeshBuilder b;
+  b.Points({Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0), Vector(-1, 0, 0), Vector(-1, -1, 0),
+            Vector(0, -1, 0), Vector(2, 2, 0)});
+  b.Triangle(0, 1, 2).Triangle(0, 2, 3).Triangle(0, 4, 5).Triangle(0, 5, 6).Quad(0, 7, 0, 1);
+  return Build(b);
+}
+
 } // namespace
+
+TEST(ZoraderoFans, BuildGivesTheFansOfThePlainReference)
+{
+  const FanRow rows[] = {
+    {"flat grid", [] { return FlatGrid(3); }},
+    {"fold", Fold},
+    {"closed cube", ClosedCube},
+    {"back to back", BackToBack},
+    {"three normals about one axis", ThreeNormalsAboutOneAxis},
+    {"square with hole", SquareWithHole},
+    {"pyramid of 6", [] { return Pyramid(6); }},
+    {"pyramid of 32, all bits of a mask", [] { return Pyramid(32); }},
+    {"pyramid of 40, beyond a mask", [] { return Pyramid(40); }},
+    {"bow tie with a repeated corner", BowTieWithRepeatedCorner},
+    {"ringed disk with hole", RingedDiskWithHole},
+  };
+  ZoraderoVertexFan fan;
+  for (const FanRow& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const MeshObjectRef mesh = row.make();
+    for (Int v = 0; v < mesh->GetVertexCount(); ++v)
+    {
+      SCOPED_TRACE("vertex " + std::to_string(v));
+      ASSERT_TRUE(fan.Build(*mesh, MeshValue(v)).IsOk());
+      const std::vector<Int> reference = ReferenceFanShape(*mesh, MeshValue(v));
+      EXPECT_EQ(FanShape(fan), reference);
+      std::vector<Int> sizes;
+      for (std::size_t i = 1; i < reference.size(); i += 2)
+      {
+        sizes.resize(std::max(sizes.size(), std::size_t(reference[i] + 1)));
+        ++sizes[std::size_t(reference[i])];
+      }
+      ASSERT_EQ(std::size_t(fan.GetFanCount()), sizes.size());
+      for (Int32 f = 0; f < fan.GetFanCount(); ++f)
+        EXPECT_EQ(fan.GetFanSize(f), sizes[std::size_t(f)]) << "fan " << f;
+    }
+  }
+}
 
 TEST(ZoraderoFans, CornerIndexGivesTheFansOfTheWalk)
 {
