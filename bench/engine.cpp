@@ -3,7 +3,9 @@
 // holes), with default settings and once with parallel borders, at 1, 2, 4 and 8 threads. Reports the
 // time per polygon and the process's peak resident memory. A second set thickens one large n-gon (a
 // finely divided disk's outline, plain, with a wavy rim, or with a hole) of 16K and 64K corners. The
-// shuffled variants hold the same grid and sphere with vertices and polygons in a random order.
+// shuffled variants hold the same grid and sphere with vertices and polygons in a random order; the
+// shuffled grid runs once more with every loop in index order, against which the spatial walk the
+// engine takes on large scrambled meshes is judged.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "redov/mesh/meshmapclass.h"
 #include "redov/mesh/meshobject.h"
 #include "tools/zoradero_thicken.h"
+#include "tools/zoradero_walkorder.h"
 
 using namespace redov;
 
@@ -258,6 +261,14 @@ void BM_Thicken(benchmark::State& state, Shape shape, bool parallelBorders, bool
   state.counters["peak_MiB"] = PeakResidentMiB();
 }
 
+// BM_Thicken on the shuffled grid with the engine's loops always in index order.
+void BM_ThickenIndexOrder(benchmark::State& state)
+{
+  g_zoraderoSpatialWalks = false;
+  BM_Thicken(state, Shape::OPEN_GRID, false, true);
+  g_zoraderoSpatialWalks = true;
+}
+
 void BM_ThickenDisk(benchmark::State& state, Disk disk)
 {
   const MeshObjectRef source = DiskNgon(disk, int(state.range(0)));
@@ -297,6 +308,7 @@ BENCHMARK_CAPTURE(BM_Thicken, open_grid_parallel_borders, Shape::OPEN_GRID, true
 BENCHMARK_CAPTURE(BM_Thicken, grid_with_holes_parallel_borders, Shape::GRID_WITH_HOLES, true, false)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Thicken, open_grid_shuffled, Shape::OPEN_GRID, false, true)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Thicken, sphere_shuffled, Shape::SPHERE, false, true)->Apply(Sizes);
+BENCHMARK(BM_ThickenIndexOrder)->Name("BM_Thicken/open_grid_shuffled_index_order")->Apply(Sizes);
 
 BENCHMARK_CAPTURE(BM_ThickenDisk, disk, Disk::ROUND)->Apply(DiskSizes);
 BENCHMARK_CAPTURE(BM_ThickenDisk, disk_wavy_rim, Disk::WAVY_RIM)->Apply(DiskSizes);

@@ -1,10 +1,16 @@
 // Mesh kernel speed on square quad grids (64K and 1M quads): building with a per-corner UV map,
-// Initialize, fans around every vertex, reversing every polygon, removing half and compacting; and
-// reversing 4K and 64K 12-gons whose every edge is selected.
-// Each benchmark reports ns per element; linear work shows the same figure at both sizes.
+// Initialize and appending polygons (at 1, 2, 4 and 8 threads), fans around every vertex, reversing every polygon,
+// removing half and compacting; and reversing 4K and 64K 12-gons whose every edge is selected. Each benchmark reports
+// ns per element; linear work shows the same figure at both sizes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
 #include "bench_support.h"
+#include "redov/core/jobsystem.h"
 #include "redov/mesh/meshobject.h"
 #include "redov/mesh/meshvaluetypes.h"
 
@@ -91,12 +97,61 @@ void BM_BuildGridWithCornerUV(benchmark::State& state)
   state.counters["B_per_polygon_total"] = static_cast<double>(mesh->GetMemoryUsage()) / polygons;
 }
 
+// Limits parallel loops to threads for the life of the object.
+struct JobSystemSize
+{
+  explicit JobSystemSize(Int threads) { Require(SetJobSystemSize(threads)); }
+  ~JobSystemSize() { Require(SetJobSystemSize(0)); }
+};
+
+// The n x n grid's quads with their vertices and their order shuffled (as exported meshes often come);
+// no positions.
+MeshObjectRef BuildShuffledQuads(Int n)
+{
+  MeshObjectRef mesh = Require(MeshObjectRef::Create());
+  const Int row = n + 1;
+  ModelingContext context;
+  Require(mesh->AppendVertices(row * row, 0, context));
+  std::vector<MeshValue> vertexName(static_cast<std::size_t>(row * row));
+  std::vector<Int> polygonSlot(static_cast<std::size_t>(n * n));
+  std::iota(vertexName.begin(), vertexName.end(), 0u);
+  std::iota(polygonSlot.begin(), polygonSlot.end(), 0);
+  std::mt19937 random(7);
+  std::shuffle(vertexName.begin(), vertexName.end(), random);
+  std::shuffle(polygonSlot.begin(), polygonSlot.end(), random);
+  const MeshValue first = Require(mesh->AppendPolygons(n * n, 0));
+  for (Int j = 0; j < n; ++j)
+    for (Int i = 0; i < n; ++i)
+    {
+      const Int a = j * row + i;
+      mesh->GetPolygon(first + polygonSlot[static_cast<std::size_t>(j * n + i)])
+        ->SetPlain(vertexName[a], vertexName[a + 1], vertexName[a + row + 1], vertexName[a + row]);
+    }
+  return mesh;
+}
+
+// Rebuilding the polygon lists of the grid (range 2: 1 shuffled, 0 in rows).
 void BM_Initialize(benchmark::State& state)
 {
   const Int n = state.range(0);
-  MeshObjectRef mesh = BuildGrid(n);
+  MeshObjectRef mesh = state.range(2) ? BuildShuffledQuads(n) : BuildGrid(n);
+  const JobSystemSize threads(state.range(1));
   for (auto _ : state)
     Require(mesh->Initialize());
+  PerElement(state, n * n);
+}
+
+// Appending n x n empty polygons to a mesh without any.
+void BM_AppendPolygons(benchmark::State& state)
+{
+  const Int n = state.range(0);
+  const JobSystemSize threads(state.range(1));
+  for (auto _ : state)
+  {
+    MeshObjectRef mesh = Require(MeshObjectRef::Create());
+    Require(mesh->AppendPolygons(n * n, 0));
+    benchmark::DoNotOptimize(mesh->GetPolygon(n * n - 1));
+  }
   PerElement(state, n * n);
 }
 
@@ -209,7 +264,23 @@ constexpr Int SIZE_1M = 1024;
 } // namespace
 
 BENCHMARK(BM_BuildGridWithCornerUV)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Initialize)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
+// Both sizes at 1, 2, 4 and 8 threads.
+void SizesAndThreads(benchmark::internal::Benchmark* b)
+{
+  for (Int n : {SIZE_64K, SIZE_1M})
+    for (Int threads : {1, 2, 4, 8})
+      b->Args({n, threads});
+  b->ArgNames({"n", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_Initialize)->Apply([](benchmark::internal::Benchmark* b) {
+  for (Int shuffled : {0, 1})
+    for (Int n : {SIZE_64K, SIZE_1M})
+      for (Int threads : {1, 2, 4, 8})
+        b->Args({n, threads, shuffled});
+  b->ArgNames({"n", "threads", "shuffled"})->Unit(benchmark::kMillisecond)->UseRealTime();
+});
+BENCHMARK(BM_AppendPolygons)->Apply(SizesAndThreads);
 BENCHMARK(BM_FanGroupsOfEveryVertex)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FanGroupsAsIndexSets)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReverseEveryPolygon)->Arg(SIZE_64K)->Arg(SIZE_1M)->Unit(benchmark::kMillisecond);

@@ -4,8 +4,9 @@
 //
 // What must hold: a text the reader refuses fails with a message; a text it reads, and the
 // polygon object a successful thickening answers, name only existing points and polygons, have
-// finite points and write OBJ text that reads back, after which writing and reading is a fixed
-// point (up to the order of the names on a group line); a failed thickening has a message. An assertion reported on the
+// finite points and write OBJ text that reads back (or are refused by the writer, saying they would
+// not read back), after which writing and reading is a fixed point (up to the order of the names on
+// a group line); a failed thickening has a message. An assertion reported on the
 // diagnostic output stops the run.
 #include <algorithm>
 #include <cstdint>
@@ -75,11 +76,17 @@ std::string SortGroupNames(const std::string& text)
 
 // The OBJ text of object must read back into an object of the same points, and from then on
 // writing and reading must be a fixed point, up to the order of the names on a group line. (The
-// first reading may reorder the polygons: it places the n-gons after the triangles and quads.)
+// first reading may reorder the polygons: it places the n-gons after the triangles and quads.) The
+// writer may refuse an object whose text would not read back, such as a shell whose offset n-gon
+// collapsed; it must say so.
 void CheckStableText(PolygonObject& object)
 {
   const redov::Result<std::string> first = zhost::WriteObjText(object);
-  Check(first.IsOk());
+  if (first.IsError())
+  {
+    Check(first.GetError().GetMessage().find("would not read back") != std::string::npos);
+    return;
+  }
   redov::Result<PolygonObjectPtr> reread = zhost::ReadObjText(first.GetValue(), "written.obj");
   Check(reread.IsOk() && reread.GetValue()->GetPointCount() == object.GetPointCount());
   const redov::Result<std::string> second = zhost::WriteObjText(*reread.GetValue());

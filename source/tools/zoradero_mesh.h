@@ -167,8 +167,10 @@ private:
   // for each, with maps held as plain arrays copied straight. The mesh must have its maps and the
   // offset vertices; fails only for lack of memory.
   redov::Result<void> CopyOffsetVertexValues(const redov::BaseArray<redov::Vector>& positions);
-  // True when another processed polygon than polygon has an edge joining a and b.
-  redov::Bool HasProcessedNeighbour(redov::MeshValue polygon, redov::MeshValue a, redov::MeshValue b) const;
+  // True when another polygon than polygon, processed by the marks of processed (one per polygon; a
+  // polygon beyond them is not), has an edge joining a and b.
+  redov::Bool HasProcessedNeighbour(redov::MeshValue polygon, redov::MeshValue a, redov::MeshValue b,
+                                    const redov::BaseArray<redov::Bool>& processed) const;
   // Asks early for the scattered data of the polygon records that follow walk position k (up to
   // end); records must be one per source polygon, in the polygon walk. Only hints: nothing changes.
   void PrefetchWalkPolygons(redov::Int k, redov::Int end) const;
@@ -177,15 +179,17 @@ private:
                                          const redov::MeshVertexPair& ends);
   // Builds the record indexes by source vertex and by source polygon.
   redov::Result<void> IndexBorderRecords();
-  // Fills the polygon normal cache for every polygon of the mesh (in the polygon walk order when
-  // there is one).
+  // Fills the polygon normal cache for every polygon of the mesh.
   redov::Result<void> CachePolygonNormals();
-  // Sets the vertex walk (record indices) and the polygon walk (polygon indices) in spatial order,
-  // or leaves both empty when the mesh's own order is local; fails only for lack of memory.
-  redov::Result<void> BuildWalkOrders();
-  // Asks early for the scattered data of the vertex records that follow walk position k (up to end);
-  // records must be one per vertex, in the vertex walk. Only hints: nothing changes, nothing fails.
-  void PrefetchWalkVertices(redov::Int k, redov::Int end) const;
+  // Asks early for the corner positions of a plain polygon below end (nothing for an n-gon or from
+  // end on). Only hints: nothing changes, nothing fails.
+  void PrefetchPolygonCorners(redov::Int polygon, redov::Int end) const;
+  // Sets the polygon walk (polygon indices) in spatial order, or leaves it empty when the mesh's own
+  // order is local or the mesh is small enough to stay in the caches; fails only for lack of memory.
+  redov::Result<void> BuildPolygonWalk();
+  // Asks early for the polygons around the vertex of record (and their cached normals), for a record
+  // below end. Only hints: nothing changes, nothing fails.
+  void PrefetchVertexPolygons(redov::Int record, redov::Int end) const;
   // The checks of ComputeVertexNormals: a mesh with vertices.
   redov::Result<void> CheckVertexNormalInput() const;
   // Sets record's unit normal (zero where none can be had); fails only for lack of memory.
@@ -206,6 +210,8 @@ private:
   // at positions[vertex].
   redov::Result<void> AppendOffsetVertices(const redov::BaseArray<redov::Vector>& positions,
                                            redov::ModelingContext& context);
+  // Entry 0 of every vertex record's copy list, in record order; fails only for lack of memory.
+  redov::Result<void> GatherOffsetVertices(redov::BaseArray<redov::Int32>& offsetVertices) const;
   // Offset polygons of every processed polygon, with the records' corner replacements.
   redov::Result<void> GenerateOffsetPolygons();
   // Renames the per-polygon map entries of every engine-made vertex from source to offset polygons.
@@ -250,9 +256,8 @@ private:
   redov::BaseArray<redov::UInt32> _borderByPolygonStart;
   // Unit hull normals of every polygon while the offset positions are computed; empty otherwise.
   redov::BaseArray<redov::Vector> _polygonNormals;
-  // Spatial visiting orders of the loops over vertex records and over source polygons while the
-  // offset is made; empty otherwise (the loops then run in index order).
-  redov::BaseArray<redov::Int32> _vertexWalk;
+  // Spatial visiting order of the open-edge search over the source polygons while the offset is made;
+  // empty otherwise (the search then runs in index order).
   redov::BaseArray<redov::Int32> _polygonWalk;
   // Corners of the large n-gons while the offset positions are computed; empty otherwise.
   ZoraderoCornerIndex _cornerIndex;

@@ -6,7 +6,8 @@
 
 using namespace redov;
 
-Bool ZoraderoMesh::HasProcessedNeighbour(MeshValue polygon, MeshValue a, MeshValue b) const
+Bool ZoraderoMesh::HasProcessedNeighbour(MeshValue polygon, MeshValue a, MeshValue b,
+                                         const BaseArray<Bool>& processed) const
 {
   // A polygon with an edge joining a and b is around both: walk the two ascending lists side by side
   // and test only the polygons they share.
@@ -29,7 +30,7 @@ Bool ZoraderoMesh::HasProcessedNeighbour(MeshValue polygon, MeshValue a, MeshVal
     const MeshValue other = *atA;
     ++atA;
     ++atB;
-    if (other == polygon || !IsProcessedPolygon(Int(other)))
+    if (other == polygon || Int(other) >= processed.GetCount() || !processed[Int(other)])
       continue;
     Int32 outline = -1;
     if (_mesh->GetPolygon(Int(other))->FindEdge(a, b, outline) >= 0)
@@ -60,17 +61,30 @@ void ZoraderoMesh::PrefetchWalkPolygons(Int k, Int end) const
     ZoraderoWalkOrder::PrefetchRead(&_polygonData[far]);
     ZoraderoWalkOrder::PrefetchRead(_mesh->GetPolygon(far));
   }
+  const UInt32* starts = _mesh->_vertexPolygonList.Starts().GetFirst();
+  const Int vertexCount = _mesh->GetVertexCount();
   if (k + ZoraderoWalkOrder::kPrefetchDistance / 2 < end)
   {
     const MeshPolygon& polygon = *_mesh->GetPolygon(_polygonWalk[k + ZoraderoWalkOrder::kPrefetchDistance / 2]);
     const MeshValue* vertices = polygon.GetAllVertexPtr();
     const Int32 count = polygon.IsNgon() ? 0 : polygon.GetAllVertexCount();
-    const UInt32* starts = _mesh->_vertexPolygonList.Starts().GetFirst();
-    const Int vertexCount = _mesh->GetVertexCount();
     for (Int32 c = 0; c < count; ++c)
     {
       if (Int(vertices[c]) < vertexCount)
         ZoraderoWalkOrder::PrefetchRead(starts + vertices[c]);
+    }
+  }
+  // The lists themselves once their starts have had time to arrive.
+  if (k + ZoraderoWalkOrder::kPrefetchDistance / 4 < end)
+  {
+    const MeshPolygon& polygon = *_mesh->GetPolygon(_polygonWalk[k + ZoraderoWalkOrder::kPrefetchDistance / 4]);
+    const MeshValue* vertices = polygon.GetAllVertexPtr();
+    const Int32 count = polygon.IsNgon() ? 0 : polygon.GetAllVertexCount();
+    const UInt32* entries = _mesh->_vertexPolygonList.Entries().GetFirst();
+    for (Int32 c = 0; c < count; ++c)
+    {
+      if (Int(vertices[c]) < vertexCount)
+        ZoraderoWalkOrder::PrefetchRead(entries + starts[vertices[c]]);
     }
   }
 }
@@ -80,6 +94,17 @@ Result<void> ZoraderoMesh::InitBorderData()
   RETURN_IF_ERROR(CheckMeshMaps("InitBorderData"));
   if (_mesh->GetPolygonCount() == 0)
     return IndexBorderRecords();
+
+  // The processed marks side by side, one byte per polygon: the neighbours of a scrambled mesh then
+  // read a small dense array instead of scattered records.
+  const Int polygonCount = _mesh->GetPolygonCount();
+  BaseArray<Bool> processed;
+  RETURN_IF_ERROR(processed.Resize(polygonCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  RETURN_IF_ERROR(ZoraderoBlocks::ForEachBlock(polygonCount, [&](Int, Int from, Int to) -> Result<void> {
+    for (Int p = from; p < to; ++p)
+      processed[p] = IsProcessedPolygon(p);
+    return OK;
+  }));
 
   // The open edges are marked per polygon record in parallel blocks, the records visited in the
   // polygon walk order when there is one (neighbours then share their polygon lists in the cache),
@@ -105,7 +130,7 @@ Result<void> ZoraderoMesh::InitBorderData()
       for (const MeshEdge edge : polygon.GetEdges(p))
       {
         ASSIGN_OR_RETURN(const MeshVertexPair ends, edge.GetVertices(polygon));
-        if (!HasProcessedNeighbour(p, ends._first, ends._second))
+        if (!HasProcessedNeighbour(p, ends._first, ends._second, processed))
         {
           ++open.count;
           if (j < kMarkedEdges)
@@ -128,8 +153,8 @@ Result<void> ZoraderoMesh::InitBorderData()
     for (const MeshEdge edge : polygon.GetEdges(p))
     {
       ASSIGN_OR_RETURN(const MeshVertexPair ends, edge.GetVertices(polygon));
-      const Bool open =
-        j < kMarkedEdges ? ((marks[i].mask >> j) & 1) != 0 : !HasProcessedNeighbour(p, ends._first, ends._second);
+      const Bool open = j < kMarkedEdges ? ((marks[i].mask >> j) & 1) != 0
+                                         : !HasProcessedNeighbour(p, ends._first, ends._second, processed);
       ++j;
       if (open)
         RETURN_IF_ERROR(AppendBorderRecord(p, edge, ends));

@@ -44,16 +44,32 @@ Result<void> ZoraderoMesh::CachePolygonNormals()
   _polygonNormals.Reset();
   RETURN_IF_ERROR(_polygonNormals.Resize(polygonCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
   const MeshObjectInterface& mesh = *_mesh;
-  // Polygons in walk order when there is one (each writes only its own entry).
-  const Bool walk = _polygonWalk.GetCount() == polygonCount;
+  // Index order: the polygons and their normals stream; only the corner positions are scattered, and
+  // those of the polygons ahead are asked for early.
   return ZoraderoBlocks::ForEachBlock(polygonCount, [&](Int, Int from, Int to) -> Result<void> {
-    for (Int k = from; k < to; ++k)
+    for (Int p = from; p < to; ++p)
     {
-      const Int p = walk ? Int(_polygonWalk[k]) : k;
+      PrefetchPolygonCorners(p + ZoraderoWalkOrder::kPrefetchDistance, to);
       _polygonNormals[p] = mesh.CalculatePolygonNormal(p, true, 0);
     }
     return OK;
   });
+}
+
+void ZoraderoMesh::PrefetchPolygonCorners(Int polygon, Int end) const
+{
+  const MeshMap* positions = _mesh->GetMeshMap(0);
+  if (polygon >= end || !positions)
+    return;
+  const MeshPolygon& corners = *_mesh->GetPolygon(polygon);
+  if (corners.IsNgon() || corners.IsEmpty())
+    return;
+  const Int vertexCount = _mesh->GetVertexCount();
+  for (Int c = 0; c < 4; ++c)
+  {
+    if (Int(corners[c]) < vertexCount)
+      ZoraderoWalkOrder::PrefetchRead(positions->GetPlainValue(Int(corners[c]), sizeof(Vector)));
+  }
 }
 
 Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& direction, BaseArray<Vector>& positions)
@@ -87,16 +103,14 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
   if (!normalWithPosition)
     RETURN_IF_ERROR(ComputeVertexNormals());
   RETURN_IF_ERROR(positions.Resize(first + recordCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  // Vertices in walk order when there is one; each writes only its own record and position.
-  const Bool walk = _vertexWalk.GetCount() == recordCount;
+  // Vertices in index order, each writing only its own record and position: the records, positions
+  // and polygon lists stream, and the scattered polygons around the vertices ahead are asked for early.
   const Result<void> computed = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
     ZoraderoFanScratch scratch;
     BaseArray<Int32> distinct;
-    for (Int k = from; k < to; ++k)
+    for (Int i = from; i < to; ++i)
     {
-      if (walk)
-        PrefetchWalkVertices(k, to);
-      const Int i = walk ? Int(_vertexWalk[k]) : k;
+      PrefetchVertexPolygons(i + ZoraderoWalkOrder::kPrefetchDistance, to);
       if (normalWithPosition)
         RETURN_IF_ERROR(ComputeVertexNormal(_vertexData[i], scratch));
       ASSIGN_OR_RETURN(positions[first + i], ComputeNormalOffsetPosition(_vertexData[i]._vertex, offset, distinct));
@@ -161,27 +175,18 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
   return p + k * (offset / cosine);
 }
 
-void ZoraderoMesh::PrefetchWalkVertices(Int k, Int end) const
+void ZoraderoMesh::PrefetchVertexPolygons(Int record, Int end) const
 {
-  // The walk visits records in spatial, not index, order: the record, its vertex's polygon-list
-  // start and position are scattered, and each is the head of a chain of dependent reads. The
-  // record far ahead is asked for first, its polygon list once its start has had time to arrive.
-  const MeshMap* positions = _mesh->GetMeshMap(0);
-  const UInt32* starts = _mesh->_vertexPolygonList.Starts().GetFirst();
-  if (k + ZoraderoWalkOrder::kPrefetchDistance < end)
+  if (record >= end)
+    return;
+  const Int32 vertex = _vertexData[record]._vertex;
+  if (vertex < 0 || vertex >= _mesh->GetVertexCount())
+    return;
+  for (const MeshValue polygon : _mesh->GetVertexPolygons(vertex))
   {
-    const Int far = _vertexWalk[k + ZoraderoWalkOrder::kPrefetchDistance];
-    ZoraderoWalkOrder::PrefetchRead(&_vertexData[far]);
-    if (far < _mesh->GetVertexCount())
-      ZoraderoWalkOrder::PrefetchRead(starts + far);
-    if (positions)
-      ZoraderoWalkOrder::PrefetchRead(positions->GetPlainValue(far, sizeof(Vector)));
-  }
-  if (k + ZoraderoWalkOrder::kPrefetchDistance / 2 < end)
-  {
-    const Int near = _vertexWalk[k + ZoraderoWalkOrder::kPrefetchDistance / 2];
-    if (near < _mesh->GetVertexCount())
-      ZoraderoWalkOrder::PrefetchRead(_mesh->_vertexPolygonList.Entries().GetFirst() + starts[near]);
+    ZoraderoWalkOrder::PrefetchRead(_mesh->GetPolygon(Int(polygon)));
+    if (Int(polygon) < _polygonNormals.GetCount())
+      ZoraderoWalkOrder::PrefetchRead(&_polygonNormals[Int(polygon)]);
   }
 }
 

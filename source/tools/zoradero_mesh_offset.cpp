@@ -9,16 +9,11 @@ using namespace redov;
 
 namespace
 {
-// Frees the walk orders when the offset is made, however it ends.
+// Frees the polygon walk when the offset is made, however it ends.
 struct WalkOrderScope
 {
-  BaseArray<Int32>& vertexWalk;
   BaseArray<Int32>& polygonWalk;
-  ~WalkOrderScope()
-  {
-    vertexWalk.Free();
-    polygonWalk.Free();
-  }
+  ~WalkOrderScope() { polygonWalk.Free(); }
 };
 } // namespace
 
@@ -44,9 +39,9 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
   // Without a processed vertex there is nothing to offset: the mesh is only re-initialised.
   if (anyProcessed)
   {
-    // The loops over the source vertices and polygons visit a scrambled mesh in spatial order.
-    WalkOrderScope walkOrderScope{_vertexWalk, _polygonWalk};
-    RETURN_IF_ERROR(BuildWalkOrders());
+    // The open-edge search visits the polygons of a large scrambled mesh in spatial order.
+    WalkOrderScope walkOrderScope{_polygonWalk};
+    RETURN_IF_ERROR(BuildPolygonWalk());
     BaseArray<Vector> positions;
     RETURN_IF_ERROR(ComputeOffsetVertices(_offset, _direction, positions));
 
@@ -66,35 +61,30 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
   return _deferPolygonLists ? Result<void>(OK) : _mesh->Initialize();
 }
 
-Result<void> ZoraderoMesh::BuildWalkOrders()
+Result<void> ZoraderoMesh::BuildPolygonWalk()
 {
-  // A mesh in a local order keeps it: the loops then run in index order.
-  _vertexWalk.Free();
+  // A mesh in a local order keeps it, and so does one small enough to stay in the caches.
   _polygonWalk.Free();
-  if (!g_zoraderoSpatialWalks.load(std::memory_order_relaxed) || ZoraderoWalkOrder::IsIndexOrderLocal(*_mesh))
+  const Int polygonCount = _mesh->GetPolygonCount();
+  if (!g_zoraderoSpatialWalks.load(std::memory_order_relaxed) ||
+      polygonCount < g_zoraderoSpatialWalkMinPolygons.load(std::memory_order_relaxed) ||
+      ZoraderoWalkOrder::IsIndexOrderLocal(*_mesh))
     return OK;
   BaseArray<UInt32> vertexCodes;
   RETURN_IF_ERROR(ZoraderoWalkOrder::ComputeVertexCodes(*_mesh, vertexCodes));
   const Int vertexCount = vertexCodes.GetCount();
 
-  // A record walks at its vertex's code.
-  BaseArray<UInt32> codes;
-  RETURN_IF_ERROR(codes.Resize(_vertexData.GetCount(), COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  for (Int i = 0; i < _vertexData.GetCount(); ++i)
-  {
-    const Int32 vertex = _vertexData[i]._vertex;
-    codes[i] = vertex >= 0 && vertex < vertexCount ? vertexCodes[vertex] : 0;
-  }
-  RETURN_IF_ERROR(ZoraderoWalkOrder::SortByCode(codes, _vertexWalk));
-
   // A polygon walks at its first vertex's code.
-  const Int polygonCount = _mesh->GetPolygonCount();
+  BaseArray<UInt32> codes;
   RETURN_IF_ERROR(codes.Resize(polygonCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  for (Int p = 0; p < polygonCount; ++p)
-  {
-    const MeshValue* vertices = _mesh->GetPolygon(p)->GetAllVertexPtr();
-    codes[p] = vertices && Int(vertices[0]) < vertexCount ? vertexCodes[Int(vertices[0])] : 0;
-  }
+  RETURN_IF_ERROR(ZoraderoBlocks::ForEachBlock(polygonCount, [&](Int, Int from, Int to) -> Result<void> {
+    for (Int p = from; p < to; ++p)
+    {
+      const MeshValue* vertices = _mesh->GetPolygon(p)->GetAllVertexPtr();
+      codes[p] = vertices && Int(vertices[0]) < vertexCount ? vertexCodes[Int(vertices[0])] : 0;
+    }
+    return OK;
+  }));
   return ZoraderoWalkOrder::SortByCode(codes, _polygonWalk);
 }
 
@@ -145,16 +135,20 @@ Result<void> ZoraderoMesh::GenerateOffsetPolygons()
       RETURN_IF_ERROR(RecordOffsetPolygon(record._polygon, next++));
   }
 
-  // Each offset polygon is made from its source alone: blocks of records fill them in parallel, in the
-  // polygon walk order when there is one (neighbouring polygons share their vertex records).
-  const Int32 vertexRecordCount = Int32(_vertexData.GetCount());
+  // The offset vertex of every vertex record side by side: the corners of a scrambled mesh then read
+  // a small dense array instead of scattered records.
+  BaseArray<Int32> offsetVertices;
+  RETURN_IF_ERROR(GatherOffsetVertices(offsetVertices));
+
+  // Each offset polygon is made from its source alone: blocks of records fill them in parallel, in
+  // index order (the records, the sources and the offset polygons stream).
+  const Int32 vertexRecordCount = Int32(offsetVertices.GetCount());
   const Int recordCount = _polygonData.GetCount();
-  const Bool walk = recordCount == _polygonCount && _polygonWalk.GetCount() == recordCount;
   const Result<void> filled = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
     ModelingContext blockContext;
     for (Int k = from; k < to; ++k)
     {
-      const ZoraderoPolygonData& record = _polygonData[walk ? Int(_polygonWalk[k]) : k];
+      const ZoraderoPolygonData& record = _polygonData[k];
       if (!record._selected)
         continue;
       const UInt32 source = UInt32(record._polygon);
@@ -174,7 +168,7 @@ Result<void> ZoraderoMesh::GenerateOffsetPolygons()
       for (Int32 i = 0; i < count; ++i)
       {
         const Int32 vertex = Int32(vertices[i]);
-        vertices[i] = MeshValue(vertex >= 0 && vertex < vertexRecordCount ? _vertexData[vertex]._copies[0] : -1);
+        vertices[i] = MeshValue(vertex >= 0 && vertex < vertexRecordCount ? offsetVertices[vertex] : -1);
       }
       if (sourcePolygon.IsNgon())
         RETURN_IF_ERROR(_mesh->TessellatePolygon(blockContext, offsetIndex, 0));
@@ -197,6 +191,17 @@ Result<void> ZoraderoMesh::GenerateOffsetPolygons()
     }
   }
   return OK;
+}
+
+Result<void> ZoraderoMesh::GatherOffsetVertices(BaseArray<Int32>& offsetVertices) const
+{
+  const Int recordCount = _vertexData.GetCount();
+  RETURN_IF_ERROR(offsetVertices.Resize(recordCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  return ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
+    for (Int i = from; i < to; ++i)
+      offsetVertices[i] = _vertexData[i]._copies[0];
+    return OK;
+  });
 }
 
 Result<void> ZoraderoMesh::RenameOffsetPolygonEntries()

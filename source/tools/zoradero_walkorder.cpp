@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tools/zoradero_blocks.h"
+
 using namespace redov;
 
 std::atomic<Bool> g_zoraderoSpatialWalks{true};
+std::atomic<Int> g_zoraderoSpatialWalkMinPolygons{Int(1) << 17};
 
 namespace
 {
@@ -68,27 +71,49 @@ Result<void> ComputeVertexCodes(const MeshObjectInterface& mesh, BaseArray<UInt3
 {
   const Int count = mesh.GetVertexCount();
   RETURN_IF_ERROR(codes.Resize(count, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  // The bounding box of the finite positions.
+  // The bounding box of the finite positions: one box per block, then their union (minima and maxima
+  // are exact, so the union does not depend on how the blocks were spread).
+  const Int blockCount = ZoraderoBlocks::GetBlockCount(count);
+  BaseArray<Vector> blockLow;
+  BaseArray<Vector> blockHigh;
+  RETURN_IF_ERROR(blockLow.Resize(blockCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  RETURN_IF_ERROR(blockHigh.Resize(blockCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  RETURN_IF_ERROR(ZoraderoBlocks::ForEachBlock(count, [&](Int block, Int from, Int to) -> Result<void> {
+    Vector low(HUGE_VAL, HUGE_VAL, HUGE_VAL);
+    Vector high(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+    for (Int v = from; v < to; ++v)
+    {
+      const Vector p = mesh.GetVertexPosition(v);
+      if (!p.IsFinite())
+        continue;
+      low = Vector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+      high = Vector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    blockLow[block] = low;
+    blockHigh[block] = high;
+    return OK;
+  }));
   Vector low(HUGE_VAL, HUGE_VAL, HUGE_VAL);
   Vector high(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
-  for (Int v = 0; v < count; ++v)
+  for (Int block = 0; block < blockCount; ++block)
   {
-    const Vector p = mesh.GetVertexPosition(v);
-    if (!p.IsFinite())
-      continue;
-    low = Vector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
-    high = Vector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    low = Vector(std::min(low.x, blockLow[block].x), std::min(low.y, blockLow[block].y),
+                 std::min(low.z, blockLow[block].z));
+    high = Vector(std::max(high.x, blockHigh[block].x), std::max(high.y, blockHigh[block].y),
+                  std::max(high.z, blockHigh[block].z));
   }
   // One scale for all axes keeps cells cubic; a flat or empty box has every code 0.
   const Float64 extent = std::max({high.x - low.x, high.y - low.y, high.z - low.z, 0.0});
   const Float64 scale = extent > 0.0 && std::isfinite(extent) ? Float64(kCellsPerAxis) / extent : 0.0;
-  for (Int v = 0; v < count; ++v)
-  {
-    const Vector p = mesh.GetVertexPosition(v);
-    codes[v] = SpreadBits(CellOf(p.x, low.x, scale)) | (SpreadBits(CellOf(p.y, low.y, scale)) << 1) |
-               (SpreadBits(CellOf(p.z, low.z, scale)) << 2);
-  }
-  return OK;
+  return ZoraderoBlocks::ForEachBlock(count, [&](Int, Int from, Int to) -> Result<void> {
+    for (Int v = from; v < to; ++v)
+    {
+      const Vector p = mesh.GetVertexPosition(v);
+      codes[v] = SpreadBits(CellOf(p.x, low.x, scale)) | (SpreadBits(CellOf(p.y, low.y, scale)) << 1) |
+                 (SpreadBits(CellOf(p.z, low.z, scale)) << 2);
+    }
+    return OK;
+  });
 }
 
 Result<void> SortByCode(const BaseArray<UInt32>& codes, BaseArray<Int32>& order)

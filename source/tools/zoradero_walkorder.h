@@ -14,6 +14,9 @@
 
 // When off, the engine's loops always run in index order (tests compare both orders); on by default.
 extern std::atomic<redov::Bool> g_zoraderoSpatialWalks;
+// Meshes with fewer polygons keep index order: their data stays in the caches, so a walk only adds
+// its own cost (tests lower it to walk small meshes).
+extern std::atomic<redov::Int> g_zoraderoSpatialWalkMinPolygons;
 
 namespace ZoraderoWalkOrder
 {

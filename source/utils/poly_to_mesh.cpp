@@ -70,25 +70,60 @@ Bool EndsTessellation(const PolygonCorners& corners)
   return point[0] == point[1] || point[1] == point[2] || point[2] == point[0];
 }
 
-// True when an n-gon code of an object of polygonCount polygons carries an outline edge: its no-edge
-// bit is clear and its member has area to hold it (a member whose entry ends the tessellation leaves
-// no piece, so its sides cannot bound the n-gon). A code naming no polygon of the object counts, to
-// be refused when the outline is built.
-Bool IsOutlineCode(UInt32 code, const CPolygon* polygons, Int32 polygonCount)
+// True when code, of n-gon record `record` in an object of polygonCount polygons, carries an outline
+// edge: its no-edge bit is clear, no earlier record took its member and the member has area to hold
+// it. owner holds per polygon the record that took it as a member, or NOTOK while none has. A member
+// whose entry ends the tessellation leaves no piece, and a member of an earlier n-gon (the first
+// mention wins) is no piece of this one, so neither's sides can bound this n-gon. A code naming no
+// polygon of the object counts, to be refused when the outline is built.
+Bool IsOutlineCode(UInt32 code, Int32 record, const BaseArray<Int32>& owner, const CPolygon* polygons,
+                   Int32 polygonCount)
 {
   const Int32 q = NgonCodePolygon(code);
   if (code & NGONCODE_NOEDGE)
     return false;
-  return q >= polygonCount || !EndsTessellation(CornersOf(polygons[q]));
+  if (q >= polygonCount)
+    return true;
+  return (owner[q] == NOTOK || owner[q] == record) && !EndsTessellation(CornersOf(polygons[q]));
 }
 
-// Number of codes of an n-gon record that carry an outline edge.
-Int32 OutlineEdgeCount(const NgonOutline& record, const CPolygon* polygons, Int32 polygonCount)
+// The n-gon records in order, which of them are small and which takes each polygon as a member.
+struct NgonMembership
 {
-  Int32 count = 0;
-  for (Int32 i = 0; i < CodeCount(record); ++i)
-    count += IsOutlineCode(record.edges[i], polygons, polygonCount) ? 1 : 0;
-  return count;
+  BaseArray<Int32> owner; // per polygon: the record that takes it, or NOTOK
+  BaseArray<UChar> small; // per record: 1 when it is dissolved as a small n-gon
+  Bool anySmall = false;
+};
+
+// Decides record by record, in order, which n-gon records of an object of polygonCount polygons are
+// small and which record takes each polygon: a record whose outline edges (IsOutlineCode, against
+// the members the records before it took) are at most kSmallNgonEdges is small and takes nothing;
+// any other takes every polygon it names that is still free. Deciding in order gives the members
+// the conversion finds once the small records are gone. Fails only for lack of memory.
+Result<void> AssignNgonMembers(const NgonOutline* records, Int32 recordCount, const CPolygon* polygons,
+                               Int32 polygonCount, NgonMembership& membership)
+{
+  if (ResizeToNone(membership.owner, polygonCount).IsError() || membership.small.Resize(recordCount).IsError())
+    return OutOfMemoryError();
+  membership.anySmall = false;
+  for (Int32 k = 0; k < recordCount; ++k)
+  {
+    const NgonOutline& record = records[k];
+    Int32 edgeCount = 0;
+    for (Int32 i = 0; i < CodeCount(record); ++i)
+      edgeCount += IsOutlineCode(record.edges[i], k, membership.owner, polygons, polygonCount) ? 1 : 0;
+    membership.small[k] = edgeCount <= kSmallNgonEdges ? 1 : 0;
+    membership.anySmall = membership.anySmall || membership.small[k];
+    if (membership.small[k])
+      continue;
+    for (Int32 i = 0; i < CodeCount(record); ++i)
+    {
+      const Int32 q = NgonCodePolygon(record.edges[i]);
+      if (q < polygonCount && membership.owner[q] == NOTOK)
+        membership.owner[q] = k;
+    }
+  }
+  return OK;
 }
 
 // Sets the count of table to count; entries beyond the old count are none (all bits set), the
@@ -238,11 +273,12 @@ Bool ReturnedToStart(const BaseArray<MeshValue>& chain)
 
 // Builds the outlines of one n-gon record into work (hull first, as the codes give them); an
 // outline ends at a code marked as its last once its chain is back at its first point, so that an
-// outline walked again right after it (a hole along the same points) stays an outline of its own. Codes are
-// checked against the object: a polygon beyond polygonCount or side 2 of a triangle is an
+// outline walked again right after it (a hole along the same points) stays an outline of its own.
+// Only the codes that carry an outline edge of record k count (IsOutlineCode against owner). Codes
+// are checked against the object: a polygon beyond polygonCount or side 2 of a triangle is an
 // illegal-state error.
-Result<void> BuildRecordOutlines(const NgonOutline& record, const CPolygon* polygons, Int32 polygonCount,
-                                 NgonWork& work)
+Result<void> BuildRecordOutlines(const NgonOutline& record, Int32 k, const BaseArray<Int32>& owner,
+                                 const CPolygon* polygons, Int32 polygonCount, NgonWork& work)
 {
   work.chain.Reset();
   work.outlines.Reset();
@@ -252,7 +288,7 @@ Result<void> BuildRecordOutlines(const NgonOutline& record, const CPolygon* poly
     const Int32 q = NgonCodePolygon(code);
     if (q >= polygonCount)
       return IllegalStateError(FormatString("@: n-gon names polygon @ of @", "ConvertPolygons", q, polygonCount));
-    if (!IsOutlineCode(code, polygons, polygonCount))
+    if (!IsOutlineCode(code, k, owner, polygons, polygonCount))
       continue;
     const PolygonCorners corners = CornersOf(polygons[q]);
     const Int32 side = NgonCodeSide(code);
@@ -424,19 +460,17 @@ PolygonSource ReadPolygonSource(const PolygonObject* obj)
   return source;
 }
 
-// Dissolves the small n-gons of obj when any record has at most 4 outline edges; the object's
+// Dissolves the small n-gons of obj when any record is small (AssignNgonMembers); the object's
 // arrays may move, so the source is read again afterwards.
 Result<void> DropSmallNgonsIfAny(PolygonObject* obj, PolygonSource& source)
 {
-  for (Int32 k = 0; k < source.recordCount; ++k)
-  {
-    if (OutlineEdgeCount(source.records[k], source.polygons, source.polygonCount) <= kSmallNgonEdges)
-    {
-      RETURN_IF_ERROR(DropSmallNgons(obj));
-      source = ReadPolygonSource(obj);
-      return OK;
-    }
-  }
+  NgonMembership membership;
+  RETURN_IF_ERROR(
+    AssignNgonMembers(source.records, source.recordCount, source.polygons, source.polygonCount, membership));
+  if (!membership.anySmall)
+    return OK;
+  RETURN_IF_ERROR(DropSmallNgons(obj));
+  source = ReadPolygonSource(obj);
   return OK;
 }
 
@@ -463,10 +497,13 @@ Result<void> ConvertNgonRecords(const PolygonSource& source, Int32 pointCount, M
   if (ResizeToNone(pass.translation._polygonListStart, mesh->GetPolygonCount() + source.recordCount).IsError() ||
       ResizeToNone(work.notes, pointCount).IsError())
     return OutOfMemoryError();
+  NgonMembership membership;
+  RETURN_IF_ERROR(
+    AssignNgonMembers(source.records, source.recordCount, source.polygons, source.polygonCount, membership));
   for (Int32 k = 0; k < source.recordCount; ++k)
   {
     const NgonOutline& record = source.records[k];
-    RETURN_IF_ERROR(BuildRecordOutlines(record, source.polygons, source.polygonCount, work));
+    RETURN_IF_ERROR(BuildRecordOutlines(record, k, membership.owner, source.polygons, source.polygonCount, work));
     ASSIGN_OR_RETURN(const MeshValue m, mesh->AppendPolygon());
     pass.translation._polygonListStart[m] = static_cast<UInt32>(pass.slot);
     MeshPolygon& polygon = mesh->_polygonStructure[m];
@@ -638,9 +675,11 @@ Result<void> DropSmallNgons(PolygonObject* obj)
     return IllegalStateError(String());
   const Int32 polygonCount = obj->GetPolygonCount();
   const Int32 recordCount = obj->CountNgons();
+  NgonMembership membership;
+  RETURN_IF_ERROR(AssignNgonMembers(records, recordCount, obj->GetPolygonR(), polygonCount, membership));
   for (Int32 i = 0; i < recordCount; ++i)
   {
-    if (OutlineEdgeCount(records[i], obj->GetPolygonR(), polygonCount) <= kSmallNgonEdges)
+    if (membership.small[i])
       (void)modeling->DropNgon(obj, polygonCount + i, kNoFlags);
   }
   if (!modeling->ApplyChanges(obj, kNoFlags, nullptr))

@@ -30,21 +30,24 @@ Result<void> ConvertVertices(PolygonObject* obj, MeshObjectInterface* mesh, Poly
 // tessellation from its members), then every polygon no record names, as a triangle or quad; fills
 // the state's polygon, slot, edge and list tables. ngonCornerTranslation gets one corner-code array
 // per n-gon (owned by the caller afterwards), meshToPolyTranslation the source polygon of every plain
-// mesh polygon (n-gon entries none); both must be empty. N-gons of at most 4 outline edges are first
-// dissolved in obj (DropSmallNgons); sides of members with no area (a point repeated among their
-// first three corners) are no outline edges, as such members leave no piece in the mesh. Malformed records (an index
-// beyond the object, side 2 of a triangle, an open outline, an outline through fewer than 3 distinct points or walking
-// an edge there and straight back, more members than the n-gon has room for) are an illegal-state error; memory
-// shortage the out-of-memory error.
+// mesh polygon (n-gon entries none); both must be empty. A polygon several records name is a member
+// of the first one only, and the later records' codes on it carry no outline edge. N-gons of at most
+// 4 outline edges are first dissolved in obj (DropSmallNgons); sides of members with no area (a point
+// repeated among their first three corners) are no outline edges, as such members leave no piece in
+// the mesh. Malformed records (an index beyond the object, side 2 of a triangle, an open outline, an
+// outline through fewer than 3 distinct points or walking an edge there and straight back, more
+// members than the n-gon has room for) are an illegal-state error; memory shortage the out-of-memory
+// error.
 Result<void> ConvertPolygons(BaseDocument* doc, PolygonObject* obj, MeshObjectInterface* mesh,
                              BaseArray<MeshValue*>& ngonCornerTranslation, BaseArray<UInt32>& meshToPolyTranslation,
                              PolyMeshState& state);
 
-// Dissolves every n-gon of obj whose outline has at most 4 edges (sides of members with no area not
-// counted) into its member polygons and sends
-// obj MSG_UPDATE. Success without change when obj has no n-gons. Fails with an illegal-argument error
-// for a null obj or one that is no polygon object, and with an illegal-state error when the modeling
-// object cannot be made or initialised, the n-gons cannot be built or the changes cannot be applied.
+// Dissolves every n-gon of obj whose outline has at most 4 edges into its member polygons and sends
+// obj MSG_UPDATE; sides of members with no area, and of polygons a kept n-gon before it names, are
+// not counted (decided in record order). Success without change when obj has no n-gons. Fails with
+// an illegal-argument error for a null obj or one that is no polygon object, and with an
+// illegal-state error when the modeling object cannot be made or initialised, the n-gons cannot be
+// built or the changes cannot be applied.
 Result<void> DropSmallNgons(PolygonObject* obj);
 
 } // namespace redov

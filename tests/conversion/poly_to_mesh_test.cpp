@@ -28,6 +28,25 @@ HostPtr<PolygonObject> BuiltPentagon()
   return object;
 }
 
+// The codes of n-gon record r of object.
+std::vector<UInt32> RecordCodes(const PolygonObject& object, Int32 r)
+{
+  const NgonOutline& record = object.GetNgonBase()->GetOutlines()[r];
+  return std::vector<UInt32>(record.edges, record.edges + record.count);
+}
+
+// Two pentagon n-gons made by the host's outline builder, sharing the edge 3-4.
+HostPtr<PolygonObject> TwoPentagonsSharingAnEdge()
+{
+  HostPtr<PolygonObject> object =
+    MakePolygonObject({Vector(0, 0, 0), Vector(0, 0, 2), Vector(2, 0, 2), Vector(3, 0, 1), Vector(2, 0, 0),
+                       Vector(4, 0, 3), Vector(5, 0, 1), Vector(4, 0, -1)},
+                      {});
+  testsupport::AddOutlineNgon(object.get(), {{0, 1, 2, 3, 4}});
+  testsupport::AddOutlineNgon(object.get(), {{4, 3, 5, 6, 7}});
+  return object;
+}
+
 // Everything one row expects of a converted object.
 struct GeometryCase
 {
@@ -66,14 +85,17 @@ const std::vector<GeometryCase>& GeometryCases()
      {{0, 1, 2, 3}},
      {{{4, 5, 6, 7}}},
      1},
-    {"TwoNgonsSharingAnEdge",
+    {"TwoNgonsSharingAnEdge", TwoPentagonsSharingAnEdge, {{0, 1, 2, 3, 4}, {3, 5, 6, 7, 4}}, {{}, {}}, 2},
+    {"LaterRecordAlsoNamesEarlierMembers",
      [] {
-       HostPtr<PolygonObject> object =
-         MakePolygonObject({Vector(0, 0, 0), Vector(0, 0, 2), Vector(2, 0, 2), Vector(3, 0, 1), Vector(2, 0, 0),
-                            Vector(4, 0, 3), Vector(5, 0, 1), Vector(4, 0, -1)},
-                           {});
-       testsupport::AddOutlineNgon(object.get(), {{0, 1, 2, 3, 4}});
-       testsupport::AddOutlineNgon(object.get(), {{4, 3, 5, 6, 7}});
+       // The second record walks its own outline, then the first n-gon's: those members stay the
+       // first n-gon's, so their sides give the second no outline (a hole) of its own.
+       HostPtr<PolygonObject> object = TwoPentagonsSharingAnEdge();
+       std::vector<UInt32> codes = RecordCodes(*object, 1);
+       const std::vector<UInt32> first = RecordCodes(*object, 0);
+       codes.insert(codes.end(), first.begin(), first.end());
+       EXPECT_TRUE(object->GetNgonBase()->Remove(1));
+       AddNgonRecord(object.get(), codes);
        return object;
      },
      {{0, 1, 2, 3, 4}, {3, 5, 6, 7, 4}},
@@ -277,12 +299,13 @@ const std::vector<MalformedCase>& MalformedCases()
     {"MembersNamedOnlyWithBit31", [] { return PentagonWith({}, TriangleSide3CodesWith(NGONCODE_REPEATED)); }, false, 1},
     {"PolygonNamedByTwoRecords",
      [] {
-       // The second record repeats the first one's members: they stay members of the first n-gon.
+       // The second record repeats the first one's members: they stay members of the first n-gon,
+       // and the second, left with no outline edge and no member, is dissolved.
        HostPtr<PolygonObject> object = PentagonWith({}, TriangleSide3Codes());
        AddNgonRecord(object.get(), TriangleSide3Codes());
        return object;
      },
-     false, 2},
+     false, 1},
     {"MoreMembersThanRoom",
      [] {
        std::vector<UInt32> codes = TriangleSide3Codes();
@@ -435,6 +458,14 @@ TEST(PolyToMeshSmallNgons, DropSmallNgonsDissolvesOnlyTheSmallOnesAndReportsHost
   EXPECT_EQ(object->GetNgonBase()->GetOutlines()[0].count, 5);
   EXPECT_EQ(object->GetMessageLog().GetCount(), 1);
   EXPECT_EQ(object->GetMessageLog()[0], MSG_UPDATE);
+
+  // A small record before the pentagon's names its members: once it goes, they are the pentagon's.
+  HostPtr<PolygonObject> taken = PentagonPoints(TriangleSide3Members());
+  AddNgonRecord(taken.get(), {NgonCode(0, 0), NgonCode(0, 1)});
+  AddNgonRecord(taken.get(), TriangleSide3Codes());
+  ASSERT_TRUE(DropSmallNgons(taken.get()).IsOk());
+  EXPECT_EQ(taken->CountNgons(), 1);
+  EXPECT_EQ(taken->GetNgonBase()->GetOutlines()[0].count, 5);
 
   EXPECT_TRUE(DropSmallNgons(nullptr).GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
   object->SetNgonBuildFails(true);

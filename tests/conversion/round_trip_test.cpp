@@ -146,6 +146,23 @@ const TripCase kNormalisedTrips[] = {
                                     NgonCode(0, 0), NgonCode(0, 1), NgonCode(1, 0, NGONCODE_OUTLINEEND)});
      return InDocument(std::move(o));
    }},
+  {"later n-gon whose outline runs along an earlier n-gon's members",
+   [] {
+     // The second record names its two triangles and then the pentagon's outline sides, whose
+     // polygons the first record took: only the side 2-1 of a triangle would run along that outline
+     // once written.
+     HostPtr<PolygonObject> o = testsupport::MakePolygonObject(
+       {{0, 0, 0}, {2, 0, 0}, {3, 0, 1.5}, {1, 0, 3}, {-1, 0, 1.5}, {4, 0, 0}, {4, 0, 2}},
+       {{0, 1, 2, 3}, {0, 3, 4, 4}, {1, 5, 6, 6}, {1, 6, 2, 2}});
+     using conversiontest::NgonCode;
+     const std::vector<UInt32> pentagon = {NgonCode(0, 0), NgonCode(0, 1), NgonCode(0, 2), NgonCode(1, 1),
+                                           NgonCode(1, 3, NGONCODE_OUTLINEEND)};
+     conversiontest::AddNgonRecord(o.get(), pentagon);
+     std::vector<UInt32> second = {NgonCode(2, 0, NGONCODE_NOEDGE), NgonCode(3, 0, NGONCODE_NOEDGE)};
+     second.insert(second.end(), pentagon.begin(), pentagon.end());
+     conversiontest::AddNgonRecord(o.get(), second);
+     return InDocument(std::move(o));
+   }},
 };
 
 // One conversion there and back on object; the polygon order the mesh listed.

@@ -181,12 +181,14 @@ std::string Fingerprint(const MeshObjectInterface& mesh)
 }
 
 // Thickens a fresh copy of the fixture with the engine's loops serial (threads 0) or split into blocks
-// of one element each on the job system limited to threads, in spatial order where the engine chooses
-// it or always in index order; the fingerprint of the result.
+// of one element each on the job system limited to threads, in spatial order wherever the mesh's own
+// order is not local (whatever its size) or always in index order; the fingerprint of the result.
 std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& settings, int threads,
                                  bool spatialWalks = true)
 {
   g_zoraderoSpatialWalks = spatialWalks;
+  const Int walkMinPolygons = g_zoraderoSpatialWalkMinPolygons;
+  g_zoraderoSpatialWalkMinPolygons = 0;
   const bool parallel = threads > 0;
   tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::size_t(parallel ? threads : 1));
   g_enableParallelFor = parallel;
@@ -197,6 +199,7 @@ std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& 
   g_zoraderoBlockSize = blockSize;
   g_enableParallelFor = true;
   g_zoraderoSpatialWalks = true;
+  g_zoraderoSpatialWalkMinPolygons = walkMinPolygons;
   EXPECT_TRUE(result.IsOk()) << ErrorText(result);
   return Fingerprint(*mesh);
 }

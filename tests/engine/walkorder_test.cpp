@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine_fixtures.h"
+#include "tools/zoradero_blocks.h"
 #include "tools/zoradero_walkorder.h"
 
 using namespace redov;
@@ -32,6 +33,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const WalkRow kRows[] = {
   {"grid", [] { return FlatGrid(5); }},
+  {"large grid", [] { return FlatGrid(24); }},
   {"one point", [] { return PointsAt({Vector(1, 2, 3)}); }},
   {"equal points",
    [] {
@@ -46,6 +48,17 @@ const WalkRow kRows[] = {
      return PointsAt({Vector(2, 2, 2), Vector(kNaN, 0, 0), Vector(0, 0, 0)});
    }},
 };
+
+// The vertex codes of mesh computed in blocks of size vertices; empty when they cannot be had.
+std::vector<UInt32> CodesInBlocksOf(const MeshObjectInterface& mesh, Int size)
+{
+  const Int blockSize = g_zoraderoBlockSize;
+  g_zoraderoBlockSize = size;
+  BaseArray<UInt32> codes;
+  const bool computed = ZoraderoWalkOrder::ComputeVertexCodes(mesh, codes).IsOk();
+  g_zoraderoBlockSize = blockSize;
+  return computed ? std::vector<UInt32>(codes.begin(), codes.end()) : std::vector<UInt32>();
+}
 } // namespace
 
 TEST(ZoraderoWalkOrder, EveryVertexOnceByCodeTiesInIndexOrder)
@@ -70,6 +83,18 @@ TEST(ZoraderoWalkOrder, EveryVertexOnceByCodeTiesInIndexOrder)
     }
     for (int count : seen)
       EXPECT_EQ(count, 1);
+  }
+}
+
+TEST(ZoraderoWalkOrder, BlocksOfAnySizeGiveTheSameCodes)
+{
+  for (const WalkRow& row : kRows)
+  {
+    SCOPED_TRACE(row.name);
+    const MeshObjectRef mesh = row.make();
+    const std::vector<UInt32> codes = CodesInBlocksOf(*mesh, g_zoraderoBlockSize);
+    for (Int size : {1, 2})
+      EXPECT_EQ(CodesInBlocksOf(*mesh, size), codes) << "blocks of " << size;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "meshvertexlists.h"
 #include "redov/core/moduledeclaration.h"
 
 namespace redov
@@ -155,70 +156,20 @@ Result<MeshValue> MeshObjectInterface::AppendPolygons(Int count, Int32 flags)
 Result<void> MeshObjectInterface::Initialize()
 {
   BaseArray<UInt32> cursor;
-  RETURN_IF_ERROR(cursor.Resize(GetVertexCount() + 1));
+  RETURN_IF_ERROR(cursor.Resize(GetVertexCount() + 1, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
   return RebuildPolygonLists(cursor);
 }
 
 Result<void> MeshObjectInterface::RebuildPolygonLists(BaseArray<UInt32>& cursor)
 {
   const Int vertexCount = GetVertexCount();
-  const Int polygonCount = GetPolygonCount();
   BaseArray<UInt32>& starts = _vertexPolygonList.Starts();
-  BaseArray<MeshValue>& entries = _vertexPolygonList.Entries();
   if (cursor.GetCount() < vertexCount + 1)
     return IllegalArgumentError("MeshObjectInterface::RebuildPolygonLists: work room too small");
-  for (Int v = 0; v <= vertexCount; ++v)
-    cursor[v] = 0;
   if (starts.IsEmpty())
     RETURN_IF_ERROR(starts.Append(0));
-  starts.Fill(0);
-  // Count each polygon once per vertex (cursor[v] remembers the last polygon counted, plus one).
-  for (Int p = 0; p < polygonCount; ++p)
-  {
-    const MeshPolygon& polygon = _polygonStructure[p];
-    const MeshValue* vertices = polygon.GetAllVertexPtr();
-    const Int32 count = polygon.GetAllVertexCount();
-    for (Int32 i = 0; i < count; ++i)
-    {
-      const MeshValue v = vertices[i];
-      if (v >= static_cast<MeshValue>(vertexCount))
-      {
-        starts.Fill(0);
-        entries.Reset();
-        return IllegalStateError(
-          FormatString("MeshObjectInterface::Initialize: polygon @ uses vertex @ of @", p, v, vertexCount));
-      }
-      if (cursor[v] != static_cast<UInt32>(p) + 1)
-      {
-        cursor[v] = static_cast<UInt32>(p) + 1;
-        ++starts[v + 1];
-      }
-    }
-  }
-  for (Int v = 0; v < vertexCount; ++v)
-    starts[v + 1] += starts[v];
-  if (Result<void> grown = entries.Resize(starts[vertexCount], COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED);
-      grown.IsError())
-  {
-    starts.Fill(0);
-    entries.Reset();
-    return grown;
-  }
-  for (Int v = 0; v < vertexCount; ++v)
-    cursor[v] = starts[v];
-  for (Int p = 0; p < polygonCount; ++p)
-  {
-    const MeshPolygon& polygon = _polygonStructure[p];
-    const MeshValue* vertices = polygon.GetAllVertexPtr();
-    const Int32 count = polygon.GetAllVertexCount();
-    for (Int32 i = 0; i < count; ++i)
-    {
-      const MeshValue v = vertices[i];
-      if (cursor[v] == starts[v] || entries[cursor[v] - 1] != static_cast<MeshValue>(p))
-        entries[cursor[v]++] = static_cast<MeshValue>(p);
-    }
-  }
-  return OK;
+  return meshvertexlists::Rebuild(_polygonStructure.GetFirst(), GetPolygonCount(), vertexCount, starts.GetFirst(),
+                                  _vertexPolygonList.Entries(), cursor.GetFirst());
 }
 
 // Appends count default-constructed elements to target.
