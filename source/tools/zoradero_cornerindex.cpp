@@ -3,47 +3,86 @@
 
 #include <algorithm>
 
+#include "tools/zoradero_blocks.h"
+
 using namespace redov;
+
+namespace
+{
+// The indexed polygons of one block of polygons and their corners.
+struct BlockCounts
+{
+  Int polygons = 0;
+  Int pairs = 0;
+};
+
+// True when polygon is an n-gon large enough to be indexed.
+Bool IsIndexed(const MeshPolygon* polygon)
+{
+  return polygon && polygon->IsNgon() && polygon->GetAllVertexCount() > ZoraderoCornerIndex::kMinCorners;
+}
+} // namespace
 
 Result<void> ZoraderoCornerIndex::Build(const MeshObjectInterface& mesh)
 {
   Reset();
-  const Int polygonCount = mesh.GetPolygonCount();
-  Int pairCount = 0;
-  for (Int p = 0; p < polygonCount; ++p)
-  {
-    const MeshPolygon* polygon = mesh.GetPolygon(p);
-    if (!polygon || !polygon->IsNgon() || polygon->GetAllVertexCount() <= kMinCorners)
-      continue;
-    const Result<void> appended = _polygons.Append(IndexedPolygon{MeshValue(p), pairCount});
-    if (appended.IsError())
-    {
-      Reset();
-      return appended;
-    }
-    pairCount += polygon->GetAllVertexCount();
-  }
-  Result<void> sized = _polygons.Append(IndexedPolygon{MeshConstant::INVALID, pairCount});
-  if (sized.IsOk())
-    sized = _corners.Resize(pairCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED);
-  if (sized.IsError())
-  {
+  const Result<void> built = Fill(mesh);
+  if (built.IsError())
     Reset();
-    return sized;
-  }
-  for (Int k = 0; k + 1 < _polygons.GetCount(); ++k)
+  return built;
+}
+
+Result<void> ZoraderoCornerIndex::Fill(const MeshObjectInterface& mesh)
+{
+  // Blocks of polygons count their indexed n-gons and corners; sums over the blocks before each give
+  // where each block writes, so the index is laid out as one pass in polygon order lays it out.
+  const Int polygonCount = mesh.GetPolygonCount();
+  BaseArray<BlockCounts> starts;
+  RETURN_IF_ERROR(starts.Resize(ZoraderoBlocks::GetBlockCount(polygonCount) + 1));
+  RETURN_IF_ERROR(ZoraderoBlocks::ForEachBlock(polygonCount, [&](Int block, Int from, Int to) -> Result<void> {
+    BlockCounts& counts = starts[block + 1];
+    for (Int p = from; p < to; ++p)
+    {
+      const MeshPolygon* polygon = mesh.GetPolygon(p);
+      if (!IsIndexed(polygon))
+        continue;
+      ++counts.polygons;
+      counts.pairs += polygon->GetAllVertexCount();
+    }
+    return OK;
+  }));
+  for (Int block = 1; block < starts.GetCount(); ++block)
   {
-    const MeshPolygon* polygon = mesh.GetPolygon(Int(_polygons[k].polygon));
-    const MeshValue* vertices = polygon->GetAllVertexPtr();
-    Corner* pairs = _corners.GetFirst() + _polygons[k].pairStart;
-    const Int32 count = polygon->GetAllVertexCount();
-    for (Int32 i = 0; i < count; ++i)
-      pairs[i] = Corner{vertices[i], i};
-    std::sort(pairs, pairs + count, [](const Corner& x, const Corner& y) {
-      return x.vertex < y.vertex || (x.vertex == y.vertex && x.position < y.position);
-    });
+    starts[block].polygons += starts[block - 1].polygons;
+    starts[block].pairs += starts[block - 1].pairs;
   }
-  return OK;
+  const BlockCounts total = starts[starts.GetCount() - 1];
+  RETURN_IF_ERROR(_polygons.Resize(total.polygons + 1, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  RETURN_IF_ERROR(_corners.Resize(total.pairs, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  _polygons[total.polygons] = IndexedPolygon{MeshConstant::INVALID, total.pairs};
+
+  // Each block writes its n-gons' records and sorted pairs from its start.
+  return ZoraderoBlocks::ForEachBlock(polygonCount, [&](Int block, Int from, Int to) -> Result<void> {
+    Int k = starts[block].polygons;
+    Int pairStart = starts[block].pairs;
+    for (Int p = from; p < to; ++p)
+    {
+      const MeshPolygon* polygon = mesh.GetPolygon(p);
+      if (!IsIndexed(polygon))
+        continue;
+      _polygons[k++] = IndexedPolygon{MeshValue(p), pairStart};
+      const MeshValue* vertices = polygon->GetAllVertexPtr();
+      const Int32 count = polygon->GetAllVertexCount();
+      Corner* pairs = _corners.GetFirst() + pairStart;
+      for (Int32 i = 0; i < count; ++i)
+        pairs[i] = Corner{vertices[i], i};
+      std::sort(pairs, pairs + count, [](const Corner& x, const Corner& y) {
+        return x.vertex < y.vertex || (x.vertex == y.vertex && x.position < y.position);
+      });
+      pairStart += count;
+    }
+    return OK;
+  });
 }
 
 void ZoraderoCornerIndex::Reset()

@@ -2,8 +2,9 @@
 // work finds a vertex's corners in an n-gon of thousands of corners without walking its outlines.
 // Stored flat: for every n-gon of more than kMinCorners corners, its (vertex, position) pairs sorted
 // by vertex, then position (the position in the n-gon's full vertex list); a list of the indexed
-// polygons, ascending, gives each one's range of pairs. Building costs n log n for n corners; a
-// lookup costs a binary search in the polygon list and one in the polygon's pairs.
+// polygons, ascending, gives each one's range of pairs. Building costs n log n for n corners, in
+// parallel blocks of polygons; a lookup costs a binary search in the polygon list and one in the
+// polygon's pairs.
 #pragma once
 
 #include "redov/core/basearray.h"
@@ -33,6 +34,9 @@ public:
   redov::Bool Find(redov::MeshValue polygon, redov::MeshValue vertex, const Corner*& first, const Corner*& last) const;
 
 private:
+  // Build's work on an empty index; on failure the index may be partly made.
+  redov::Result<void> Fill(const redov::MeshObjectInterface& mesh);
+
   // An indexed polygon and the start of its pairs; the next record's start ends them.
   struct IndexedPolygon
   {

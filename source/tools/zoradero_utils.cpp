@@ -28,27 +28,17 @@ Bool IsEdgeParallel(const MeshObjectInterface& mesh, const MeshEdge& edge, const
   return AreParallel(edgeVector, direction);
 }
 
-Result<void> GetDistinctNormalPolygons(const ZoraderoMesh& engine, const MeshPolygonList& polygons,
-                                       BaseArray<Int32>& out)
+Result<void> GetDistinctNormalPolygons(const ZoraderoMesh& engine, const MeshPolygonList& polygons, BaseArray<Int32>& out)
 {
-  // The first kept normals stay at hand on the stack; normals kept beyond them are read again.
-  constexpr Int kHeldNormals = 16;
-  Vector held[kHeldNormals];
   const Int firstKept = out.GetCount();
   for (MeshValue polygon : polygons)
   {
     const Vector normal = engine.GetPolygonNormal(polygon);
     Bool seen = false;
-    for (Int k = 0; k < out.GetCount() - firstKept && !seen; ++k)
-    {
-      const Vector kept = k < kHeldNormals ? held[k] : engine.GetPolygonNormal(MeshValue(out[firstKept + k]));
-      seen = IsNearlyZero(normal - kept);
-    }
-    if (seen)
-      continue;
-    if (out.GetCount() - firstKept < kHeldNormals)
-      held[out.GetCount() - firstKept] = normal;
-    RETURN_IF_ERROR(out.Append(Int32(polygon)));
+    for (Int k = firstKept; k < out.GetCount() && !seen; ++k)
+      seen = IsNearlyZero(normal - engine.GetPolygonNormal(MeshValue(out[k])));
+    if (!seen)
+      RETURN_IF_ERROR(out.Append(Int32(polygon)));
   }
   return OK;
 }
@@ -75,8 +65,7 @@ Bool IsFanOfThreeOrMore(const ZoraderoVertexFan& fan, const ZoraderoPolygonSet& 
   return true;
 }
 
-Result<void> CollectFanPolygons(const ZoraderoVertexFan& fan, const ZoraderoPolygonSet& polygons,
-                                ZoraderoPolygonSet& reached)
+Result<void> CollectFanPolygons(const ZoraderoVertexFan& fan, const ZoraderoPolygonSet& polygons, ZoraderoPolygonSet& reached)
 {
   reached.Reset();
   if (!fan.GetMesh())

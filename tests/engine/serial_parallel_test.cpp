@@ -2,6 +2,7 @@
 // several threads in many small blocks or serially on the caller, in spatial or in index order.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <oneapi/tbb/global_control.h>
 #include <sstream>
 
@@ -53,6 +54,35 @@ MeshObjectRef GridWithJoinedMaps(bool onPart)
   return mesh;
 }
 
+// Two disk n-gons of 80 corners (beyond the corner index's threshold), each ringed by 80 quads that
+// rise outward, side by side.
+MeshObjectRef RingedDisks()
+{
+  constexpr int kCorners = 80;
+  MeshBuilder builder;
+  for (int disk = 0; disk < 2; ++disk)
+  {
+    const MeshValue first = MeshValue(disk * 2 * kCorners);
+    for (int ring = 0; ring < 2; ++ring)
+      for (int k = 0; k < kCorners; ++k)
+      {
+        const double angle = 2.0 * M_PI * k / kCorners;
+        builder.Point(Vector(5.0 * disk + (1.0 + ring) * std::cos(angle), (1.0 + ring) * std::sin(angle), 0.5 * ring));
+      }
+    std::vector<MeshValue> hull;
+    for (int k = 0; k < kCorners; ++k)
+      hull.push_back(first + MeshValue(k));
+    builder.Ngon(hull);
+    for (int k = 0; k < kCorners; ++k)
+    {
+      const MeshValue next = MeshValue((k + 1) % kCorners);
+      builder.Quad(first + MeshValue(k), first + MeshValue(kCorners + k), first + MeshValue(kCorners) + next,
+                   first + next);
+    }
+  }
+  return Build(builder);
+}
+
 const FixtureRow kFixtures[] = {
   {"single quad", SingleQuad},
   {"flat grid", [] { return FlatGrid(3); }},
@@ -71,6 +101,7 @@ const FixtureRow kFixtures[] = {
   {"grid with corner maps", GridWithCornerMaps},
   {"grid with a UV value per vertex", [] { return GridWithJoinedMaps(false); }},
   {"grid with a map on part of it", [] { return GridWithJoinedMaps(true); }},
+  {"two ringed disk n-gons", RingedDisks},
   {"shuffled wavy grid", ShuffledWavyGrid},
 };
 
