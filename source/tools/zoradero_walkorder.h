@@ -1,8 +1,10 @@
-// ZoraderoWalkOrder: the order in which the engine's per-vertex and per-polygon loops visit their
-// elements. Elements are visited along a Z-order (Morton) curve through their positions, so that
-// elements near each other in space, which share polygons, normals and positions, are visited close
-// together in time however the mesh's arrays are ordered. Only the order of the work changes: every
-// result is still written at its own element's index, so the output is the same bits in any order.
+// ZoraderoWalkOrder: a spatial order for the engine's loops over a large mesh whose arrays come in no
+// local order (the open-edge search over the polygons uses it). Elements are visited along a Z-order
+// (Morton) curve through their positions, so that elements near each other in space, which share
+// polygons, lists and positions, are visited close together in time however the mesh's arrays are
+// ordered. Only the order of the work changes: every result is still written at its own element's
+// index, so the output is the same bits in any order. Loops whose own arrays stream in index order
+// and whose scattered reads can be asked for ahead keep index order instead.
 // A code packs 10 bits per axis of a position scaled into the mesh's bounding box; orders are sorted
 // by code with a stable radix sort (ties keep index order), in time linear in the element count.
 #pragma once
@@ -21,7 +23,7 @@ extern std::atomic<redov::Int> g_zoraderoSpatialWalkMinPolygons;
 namespace ZoraderoWalkOrder
 {
 
-// How many elements ahead of the current one a walk asks for the data of the next ones: far enough
+// How many elements ahead of the current one a loop asks for the data of the next ones: far enough
 // for the memory system to deliver, near enough that nothing is evicted before use.
 inline constexpr redov::Int kPrefetchDistance = 8;
 

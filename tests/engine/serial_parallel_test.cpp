@@ -21,7 +21,21 @@ struct FixtureRow
 {
   const char* name;
   std::function<MeshObjectRef()> make;
+  bool selectionZeroOnly = false; // thicken only the polygons of polygon selection 0
 };
+
+// The shuffled wavy grid with every polygon whose first corner lies left of x = 10 in polygon
+// selection 0: the processed region's border runs through the scrambled arrays.
+MeshObjectRef ShuffledWavyGridPartSelected()
+{
+  const MeshObjectRef mesh = ShuffledWavyGrid();
+  for (Int p = 0; p < mesh->GetPolygonCount(); ++p)
+  {
+    const bool left = mesh->GetVertexPosition(Int((*mesh->GetPolygon(p))[0])).x < 10.0;
+    EXPECT_TRUE(!left || mesh->GetPolygonSelection(0)->Select(UInt32(p)).IsOk());
+  }
+  return mesh;
+}
 
 // A grid of 6 x 5 quads with a UV value per polygon corner, split along the seam x = 2.
 MeshObjectRef GridWithCornerMaps()
@@ -103,6 +117,7 @@ const FixtureRow kFixtures[] = {
   {"grid with a map on part of it", [] { return GridWithJoinedMaps(true); }},
   {"two ringed disk n-gons", RingedDisks},
   {"shuffled wavy grid", ShuffledWavyGrid},
+  {"shuffled wavy grid, part selected", ShuffledWavyGridPartSelected, true},
 };
 
 // Appends the bytes of a value in hex, so that equal texts mean equal bits.
@@ -195,7 +210,8 @@ std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& 
   const Int blockSize = g_zoraderoBlockSize;
   g_zoraderoBlockSize = parallel ? 1 : blockSize;
   const MeshObjectRef mesh = row.make();
-  const Result<void> result = ThickenMesh(mesh, settings, SelectionIndexList());
+  const Result<void> result =
+    ThickenMesh(mesh, settings, row.selectionZeroOnly ? Selections({0}) : SelectionIndexList());
   g_zoraderoBlockSize = blockSize;
   g_enableParallelFor = true;
   g_zoraderoSpatialWalks = true;
