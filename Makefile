@@ -13,8 +13,8 @@ OUT_DIR ?= build/out
 FUZZ_DIR ?= build/fuzz
 TSAN_DIR ?= build/tsan
 # The tests that run under ThreadSanitizer, by target and by ctest label.
-TSAN_TARGETS := conversion_tests driver_tests engine_tests reliability_tests
-TSAN_LABELS := conversion|driver|engine|reliability
+TSAN_TARGETS := conversion_tests driver_tests engine_tests mesh_tests reliability_tests
+TSAN_LABELS := conversion|driver|engine|mesh|reliability
 
 .PHONY: run test test-tsan deps build-release build-test build-tsan bench fuzz fuzz-run clean
 

@@ -61,7 +61,8 @@ TEST(MeshObject, ReferencesCountAndReleaseTheMesh)
   MeshObjectRef moved = std::move(first);
   EXPECT_TRUE(first.IsNull());
   EXPECT_EQ(moved.GetReferenceCount(), 1);
-  moved = moved;
+  const MeshObjectRef& self = moved; // assigning a reference to itself must keep its count
+  moved = self;
   EXPECT_EQ(moved.GetReferenceCount(), 1);
   moved.Reset();
   EXPECT_FALSE(moved);
