@@ -5,7 +5,8 @@
 // finely divided disk's outline, plain, with a wavy rim, or with a hole) of 16K and 64K corners. The
 // shuffled variants hold the same grid and sphere with vertices and polygons in a random order; the
 // shuffled grid runs once more with every loop in index order, against which the spatial walk the
-// engine takes on large scrambled meshes is judged.
+// engine takes on large scrambled meshes is judged. BM_OffsetPositions times the vertex normal step
+// alone on the grid, in order and shuffled.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "redov/core/parallelfor.h"
 #include "redov/mesh/meshmapclass.h"
 #include "redov/mesh/meshobject.h"
+#include "tools/zoradero_mesh.h"
 #include "tools/zoradero_thicken.h"
 #include "tools/zoradero_walkorder.h"
 
@@ -269,6 +271,30 @@ void BM_ThickenIndexOrder(benchmark::State& state)
   g_zoraderoSpatialWalks = true;
 }
 
+// The vertex normal step alone (polygon normals, vertex fans and normals, offset positions) on a
+// mesh the engine has taken, at as many threads as the second argument says.
+void BM_OffsetPositions(benchmark::State& state, bool shuffled)
+{
+  const MeshObjectRef mesh = MakeShape(Shape::OPEN_GRID, state.range(0), shuffled);
+  const Int polygons = mesh->GetPolygonCount();
+  ZoraderoSettings settings;
+  settings.offset = 0.05;
+  ZoraderoMesh engine;
+  Require(engine.Initialize(mesh, settings, SelectionIndexList()));
+  const int threads = int(state.range(1));
+  tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::size_t(threads));
+  g_enableParallelFor = threads > 1;
+  BaseArray<Vector> positions;
+  for (auto _ : state)
+  {
+    positions.Reset();
+    Require(engine.ComputeOffsetVertices(settings.offset, Vector(), positions));
+  }
+  g_enableParallelFor = true;
+  state.counters["ns_per_polygon"] =
+    benchmark::Counter(double(polygons), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_ThickenDisk(benchmark::State& state, Disk disk)
 {
   const MeshObjectRef source = DiskNgon(disk, int(state.range(0)));
@@ -309,6 +335,9 @@ BENCHMARK_CAPTURE(BM_Thicken, grid_with_holes_parallel_borders, Shape::GRID_WITH
 BENCHMARK_CAPTURE(BM_Thicken, open_grid_shuffled, Shape::OPEN_GRID, false, true)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Thicken, sphere_shuffled, Shape::SPHERE, false, true)->Apply(Sizes);
 BENCHMARK(BM_ThickenIndexOrder)->Name("BM_Thicken/open_grid_shuffled_index_order")->Apply(Sizes);
+
+BENCHMARK_CAPTURE(BM_OffsetPositions, open_grid, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_OffsetPositions, open_grid_shuffled, true)->Apply(Sizes);
 
 BENCHMARK_CAPTURE(BM_ThickenDisk, disk, Disk::ROUND)->Apply(DiskSizes);
 BENCHMARK_CAPTURE(BM_ThickenDisk, disk_wavy_rim, Disk::WAVY_RIM)->Apply(DiskSizes);
