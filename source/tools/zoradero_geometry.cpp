@@ -32,11 +32,6 @@ Bool IsDistinctDirection(const Vector& a, const Vector& b)
   return std::abs(Dot(unitA, unitB)) < 0.9999;
 }
 
-Bool IsNearlyZero(const Vector& v)
-{
-  return std::abs(v.x) <= kTolerance && std::abs(v.y) <= kTolerance && std::abs(v.z) <= kTolerance;
-}
-
 Bool IsBelowTolerance(const Vector& v)
 {
   return std::abs(v.x) < kTolerance && std::abs(v.y) < kTolerance && std::abs(v.z) < kTolerance;

@@ -1,6 +1,8 @@
 // ZoraderoUtils, vector part: the engine's tolerance tests and the point common to three planes.
 #pragma once
 
+#include <cmath>
+
 #include "redov/core/result.h"
 #include "redov/core/vector.h"
 
@@ -21,8 +23,12 @@ redov::Bool AreCoplanar(const redov::Vector& p0, const redov::Vector& p1, const 
 // True when the unit directions of a and b have |cos| below 0.9999; a zero vector counts as distinct.
 redov::Bool IsDistinctDirection(const redov::Vector& a, const redov::Vector& b);
 
-// True when every component of v lies within 0.0001 of zero.
-redov::Bool IsNearlyZero(const redov::Vector& v);
+// True when every component of v lies within 0.0001 of zero (inline: the vertex normal loops test
+// every pair of polygon normals around every vertex).
+inline redov::Bool IsNearlyZero(const redov::Vector& v)
+{
+  return std::abs(v.x) <= kTolerance && std::abs(v.y) <= kTolerance && std::abs(v.z) <= kTolerance;
+}
 
 // True when every component of v lies strictly below 0.0001 in absolute value.
 redov::Bool IsBelowTolerance(const redov::Vector& v);

@@ -70,7 +70,12 @@ public:
   // Fails only for lack of memory.
   redov::Result<redov::Vector> ComputeRawVertexNormal(redov::Int32 vertex);
   // Unit hull normal of polygon (from the cache while the offset positions are computed).
-  redov::Vector GetPolygonNormal(redov::MeshValue polygon) const;
+  redov::Vector GetPolygonNormal(redov::MeshValue polygon) const
+  {
+    if (redov::Int(polygon) < _polygonNormals.GetCount())
+      return _polygonNormals[redov::Int(polygon)];
+    return CalculatePolygonNormal(polygon);
+  }
 
   // --- border records ---
 
@@ -179,17 +184,20 @@ private:
                                          const redov::MeshVertexPair& ends);
   // Builds the record indexes by source vertex and by source polygon.
   redov::Result<void> IndexBorderRecords();
+  // Unit hull normal of polygon from the mesh; zero without a mesh.
+  redov::Vector CalculatePolygonNormal(redov::MeshValue polygon) const;
   // Fills the polygon normal cache for every polygon of the mesh.
   redov::Result<void> CachePolygonNormals();
-  // Asks early for the corner positions of a plain polygon below end (nothing for an n-gon or from
-  // end on). Only hints: nothing changes, nothing fails.
-  void PrefetchPolygonCorners(redov::Int polygon, redov::Int end) const;
+  // Asks early for the corner positions of the plain polygons [from, to) (nothing for an n-gon) in
+  // positions, map 0's values as a plain array (nothing when null). Only hints: nothing changes,
+  // nothing fails.
+  void PrefetchPolygonCorners(const redov::Vector* positions, redov::Int from, redov::Int to) const;
   // Sets the polygon walk (polygon indices) in spatial order, or leaves it empty when the mesh's own
   // order is local or the mesh is small enough to stay in the caches; fails only for lack of memory.
   redov::Result<void> BuildPolygonWalk();
-  // Asks early for the polygons around the vertex of record (and their cached normals), for a record
-  // below end. Only hints: nothing changes, nothing fails.
-  void PrefetchVertexPolygons(redov::Int record, redov::Int end) const;
+  // Asks early for the polygons around the vertices of the records [from, to) and their cached normals.
+  // Only hints: nothing changes, nothing fails.
+  void PrefetchVertexPolygons(redov::Int from, redov::Int to) const;
   // The checks of ComputeVertexNormals: a mesh with vertices.
   redov::Result<void> CheckVertexNormalInput() const;
   // Sets record's unit normal (zero where none can be had); fails only for lack of memory.

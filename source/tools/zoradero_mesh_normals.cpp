@@ -1,4 +1,5 @@
 // ZoraderoMesh vertex normals and offset positions.
+#include <algorithm>
 #include <cmath>
 
 #include "redov/core/string.h"
@@ -16,6 +17,10 @@ namespace
 // offset planes meet far away or not at all, so the corner rule does not apply.
 constexpr Float64 kCoplanarNormalsDeterminant = 1e-4;
 
+// Elements whose scattered data one tight loop asks for while the chunk before them is computed: enough
+// reads in flight to cover the memory's latency, few enough lines to stay in the nearest caches.
+constexpr Int kPrefetchChunk = 32;
+
 // Frees the polygon normal cache when the step ends, however it ends.
 struct PolygonNormalCacheScope
 {
@@ -31,10 +36,8 @@ struct CornerIndexScope
 };
 } // namespace
 
-Vector ZoraderoMesh::GetPolygonNormal(MeshValue polygon) const
+Vector ZoraderoMesh::CalculatePolygonNormal(MeshValue polygon) const
 {
-  if (Int(polygon) < _polygonNormals.GetCount())
-    return _polygonNormals[Int(polygon)];
   return _mesh ? _mesh->CalculatePolygonNormal(Int(polygon), true, 0) : Vector();
 }
 
@@ -44,31 +47,38 @@ Result<void> ZoraderoMesh::CachePolygonNormals()
   _polygonNormals.Reset();
   RETURN_IF_ERROR(_polygonNormals.Resize(polygonCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
   const MeshObjectInterface& mesh = *_mesh;
-  // Index order: the polygons and their normals stream; only the corner positions are scattered, and
-  // those of the polygons ahead are asked for early.
+  const MeshMap* positionMap = mesh.GetMeshMap(0);
+  const Vector* positions = positionMap ? static_cast<const Vector*>(positionMap->GetValueStorage()) : nullptr;
+  // Index order: the polygons and their normals stream; only the corner positions are scattered. They
+  // are asked for a chunk ahead in one tight loop, which keeps many reads in flight at once.
   return ZoraderoBlocks::ForEachBlock(polygonCount, [&](Int, Int from, Int to) -> Result<void> {
-    for (Int p = from; p < to; ++p)
+    PrefetchPolygonCorners(positions, from, std::min(from + kPrefetchChunk, to));
+    for (Int chunk = from; chunk < to; chunk += kPrefetchChunk)
     {
-      PrefetchPolygonCorners(p + ZoraderoWalkOrder::kPrefetchDistance, to);
-      _polygonNormals[p] = mesh.CalculatePolygonNormal(p, true, 0);
+      const Int chunkEnd = std::min(chunk + kPrefetchChunk, to);
+      PrefetchPolygonCorners(positions, chunkEnd, std::min(chunkEnd + kPrefetchChunk, to));
+      for (Int p = chunk; p < chunkEnd; ++p)
+        _polygonNormals[p] = mesh.CalculatePolygonNormal(p, true, 0);
     }
     return OK;
   });
 }
 
-void ZoraderoMesh::PrefetchPolygonCorners(Int polygon, Int end) const
+void ZoraderoMesh::PrefetchPolygonCorners(const Vector* positions, Int from, Int to) const
 {
-  const MeshMap* positions = _mesh->GetMeshMap(0);
-  if (polygon >= end || !positions)
+  if (!positions)
     return;
-  const MeshPolygon& corners = *_mesh->GetPolygon(polygon);
-  if (corners.IsNgon() || corners.IsEmpty())
-    return;
-  const Int vertexCount = _mesh->GetVertexCount();
-  for (Int c = 0; c < 4; ++c)
+  const UInt32 vertexCount = UInt32(_mesh->GetVertexCount());
+  for (Int p = from; p < to; ++p)
   {
-    if (Int(corners[c]) < vertexCount)
-      ZoraderoWalkOrder::PrefetchRead(positions->GetPlainValue(Int(corners[c]), sizeof(Vector)));
+    const MeshPolygon& corners = *_mesh->GetPolygon(p);
+    if (corners.IsNgon() || corners.IsEmpty())
+      continue;
+    for (Int c = 0; c < 4; ++c)
+    {
+      if (UInt32(corners[c]) < vertexCount)
+        ZoraderoWalkOrder::PrefetchRead(positions + corners[c]);
+    }
   }
 }
 
@@ -108,12 +118,17 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
   const Result<void> computed = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
     ZoraderoFanScratch scratch;
     BaseArray<Int32> distinct;
-    for (Int i = from; i < to; ++i)
+    PrefetchVertexPolygons(from, std::min(from + kPrefetchChunk, to));
+    for (Int chunk = from; chunk < to; chunk += kPrefetchChunk)
     {
-      PrefetchVertexPolygons(i + ZoraderoWalkOrder::kPrefetchDistance, to);
-      if (normalWithPosition)
-        RETURN_IF_ERROR(ComputeVertexNormal(_vertexData[i], scratch));
-      ASSIGN_OR_RETURN(positions[first + i], ComputeNormalOffsetPosition(_vertexData[i]._vertex, offset, distinct));
+      const Int chunkEnd = std::min(chunk + kPrefetchChunk, to);
+      PrefetchVertexPolygons(chunkEnd, std::min(chunkEnd + kPrefetchChunk, to));
+      for (Int i = chunk; i < chunkEnd; ++i)
+      {
+        if (normalWithPosition)
+          RETURN_IF_ERROR(ComputeVertexNormal(_vertexData[i], scratch));
+        ASSIGN_OR_RETURN(positions[first + i], ComputeNormalOffsetPosition(_vertexData[i]._vertex, offset, distinct));
+      }
     }
     return OK;
   });
@@ -175,18 +190,21 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
   return p + k * (offset / cosine);
 }
 
-void ZoraderoMesh::PrefetchVertexPolygons(Int record, Int end) const
+void ZoraderoMesh::PrefetchVertexPolygons(Int from, Int to) const
 {
-  if (record >= end)
-    return;
-  const Int32 vertex = _vertexData[record]._vertex;
-  if (vertex < 0 || vertex >= _mesh->GetVertexCount())
-    return;
-  for (const MeshValue polygon : _mesh->GetVertexPolygons(vertex))
+  const Int vertexCount = _mesh->GetVertexCount();
+  const Int normalCount = _polygonNormals.GetCount();
+  for (Int record = from; record < to; ++record)
   {
-    ZoraderoWalkOrder::PrefetchRead(_mesh->GetPolygon(Int(polygon)));
-    if (Int(polygon) < _polygonNormals.GetCount())
-      ZoraderoWalkOrder::PrefetchRead(&_polygonNormals[Int(polygon)]);
+    const Int32 vertex = _vertexData[record]._vertex;
+    if (vertex < 0 || vertex >= vertexCount)
+      continue;
+    for (const MeshValue polygon : _mesh->GetVertexPolygons(vertex))
+    {
+      ZoraderoWalkOrder::PrefetchRead(_mesh->GetPolygon(Int(polygon)));
+      if (Int(polygon) < normalCount)
+        ZoraderoWalkOrder::PrefetchRead(&_polygonNormals[Int(polygon)]);
+    }
   }
 }
 

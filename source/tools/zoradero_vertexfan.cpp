@@ -244,9 +244,10 @@ Result<void> ZoraderoVertexFan::NumberLinkedFans(const UInt32* link)
   RETURN_IF_ERROR(_fanSize.Resize(fanCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
   for (Int32 f = 0; f < fanCount; ++f)
   {
-    _fanSize[f] = std::popcount(fans[f]);
-    for (UInt32 bits = fans[f]; bits != 0; bits &= bits - 1)
+    Int size = 0;
+    for (UInt32 bits = fans[f]; bits != 0; bits &= bits - 1, ++size)
       _fanOf[std::countr_zero(bits)] = f;
+    _fanSize[f] = size;
   }
   return OK;
 }

@@ -9,7 +9,7 @@ namespace redov
 // Newell sum over count points (unnormalised: twice the area times the unit normal), read through
 // position(index).
 template <typename POSITION>
-static Vector NewellSum(const MeshValue* points, Int32 count, POSITION position, Float64& squaredPerimeter)
+static inline Vector NewellSum(const MeshValue* points, Int32 count, POSITION position, Float64& squaredPerimeter)
 {
   Vector sum;
   squaredPerimeter = 0.0;
@@ -27,11 +27,21 @@ static Vector NewellSum(const MeshValue* points, Int32 count, POSITION position,
 
 // Position of vertex v from the plain position array when there is one, else through the mesh; the zero
 // vector for a vertex out of range.
-static Vector PositionOf(const MeshObjectInterface& mesh, const Vector* storage, MeshValue v)
+static inline Vector PositionOf(const MeshObjectInterface& mesh, const Vector* storage, MeshValue v)
 {
   if (v >= static_cast<MeshValue>(mesh.GetVertexCount()))
     return Vector();
   return storage ? storage[v] : mesh.GetVertexPosition(v);
+}
+
+// The normal from a Newell sum and its outline's squared perimeter: zero when the enclosed area
+// vanishes against the outline's size (collinear or repeated points) or is not finite.
+static inline Vector NormalFromSum(const Vector& sum, Float64 squaredPerimeter, Bool normalize)
+{
+  const Float64 length = sum.GetLength();
+  if (!(length > 1e-12 * squaredPerimeter) || !std::isfinite(length))
+    return Vector();
+  return normalize ? sum / length : sum;
 }
 
 Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normalize, Int32 outline) const
@@ -39,19 +49,31 @@ Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normal
   const MeshPolygon* polygon = GetPolygon(polygonIndex);
   if (!polygon || !GetMeshMap(0))
     return Vector();
+  const Vector* storage = GetPositionStorage();
+  Float64 squaredPerimeter = 0.0;
+  // A triangle or quad from the plain array: each corner is read once, the sum runs over the copies.
+  if (storage && outline == 0 && !polygon->IsNgon() && !polygon->IsEmpty())
+  {
+    const Int32 count = polygon->IsTriangle() ? 3 : 4;
+    const MeshValue vertexCount = static_cast<MeshValue>(GetVertexCount());
+    Vector corners[4];
+    for (Int32 i = 0; i < count; ++i)
+    {
+      const MeshValue v = (*polygon)[i];
+      corners[i] = v < vertexCount ? storage[v] : Vector();
+    }
+    const MeshValue local[4] = {0, 1, 2, 3};
+    const Vector sum = NewellSum(
+      local, count, [&](MeshValue i) { return corners[i]; }, squaredPerimeter);
+    return NormalFromSum(sum, squaredPerimeter, normalize);
+  }
   const MeshValue* points = polygon->GetOutlineVertexPtr(outline);
   const Int32 count = polygon->GetOutlineVertexCount(outline);
   if (!points || count < 3)
     return Vector();
-  const Vector* storage = GetPositionStorage();
-  Float64 squaredPerimeter = 0.0;
-  const Vector sum =
-    NewellSum(points, count, [&](MeshValue v) { return PositionOf(*this, storage, v); }, squaredPerimeter);
-  // Degenerate: the enclosed area vanishes against the outline's size (collinear or repeated points).
-  const Float64 length = sum.GetLength();
-  if (!(length > 1e-12 * squaredPerimeter) || !std::isfinite(length))
-    return Vector();
-  return normalize ? sum / length : sum;
+  const Vector sum = NewellSum(
+    points, count, [&](MeshValue v) { return PositionOf(*this, storage, v); }, squaredPerimeter);
+  return NormalFromSum(sum, squaredPerimeter, normalize);
 }
 
 Result<void> MeshObjectInterface::TessellatePolygon(ModelingContext& context, Int polygonIndex, Int32 flags)
