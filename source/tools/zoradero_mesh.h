@@ -188,16 +188,15 @@ private:
   redov::Vector CalculatePolygonNormal(redov::MeshValue polygon) const;
   // Fills the polygon normal cache for every polygon of the mesh.
   redov::Result<void> CachePolygonNormals();
-  // Asks early for the corner positions of the plain polygons [from, to) (nothing for an n-gon) in
-  // positions, map 0's values as a plain array (nothing when null). Only hints: nothing changes,
-  // nothing fails.
-  void PrefetchPolygonCorners(const redov::Vector* positions, redov::Int from, redov::Int to) const;
+  // Fills the polygon normal cache for the polygons [from, to), asking early for the corner positions
+  // ahead in positions (map 0's values as a plain array; null: no hints).
+  void CalculatePolygonNormals(const redov::Vector* positions, redov::Int from, redov::Int to);
   // Sets the polygon walk (polygon indices) in spatial order, or leaves it empty when the mesh's own
   // order is local or the mesh is small enough to stay in the caches; fails only for lack of memory.
   redov::Result<void> BuildPolygonWalk();
-  // Asks early for the polygons around the vertices of the records [from, to) and their cached normals.
-  // Only hints: nothing changes, nothing fails.
-  void PrefetchVertexPolygons(redov::Int from, redov::Int to) const;
+  // Asks early for the polygons around the vertex of record and their cached normals (both lines of a
+  // normal that straddles two). Only hints: nothing changes, nothing fails.
+  void PrefetchVertexPolygons(redov::Int record) const;
   // The checks of ComputeVertexNormals: a mesh with vertices.
   redov::Result<void> CheckVertexNormalInput() const;
   // Sets record's unit normal (zero where none can be had); fails only for lack of memory.

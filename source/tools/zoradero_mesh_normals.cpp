@@ -1,5 +1,4 @@
 // ZoraderoMesh vertex normals and offset positions.
-#include <algorithm>
 #include <cmath>
 
 #include "redov/core/string.h"
@@ -17,9 +16,10 @@ namespace
 // offset planes meet far away or not at all, so the corner rule does not apply.
 constexpr Float64 kCoplanarNormalsDeterminant = 1e-4;
 
-// Elements whose scattered data one tight loop asks for while the chunk before them is computed: enough
-// reads in flight to cover the memory's latency, few enough lines to stay in the nearest caches.
-constexpr Int kPrefetchChunk = 32;
+// How many vertices ahead the vertex loop asks for the polygons around a vertex and their normals:
+// each vertex asks for about a dozen lines, and a steady stream of requests keeps the memory busy
+// without flooding it (a burst beyond what it can hold in flight is dropped).
+constexpr Int kVertexPrefetchDistance = 4;
 
 // Frees the polygon normal cache when the step ends, however it ends.
 struct PolygonNormalCacheScope
@@ -49,36 +49,37 @@ Result<void> ZoraderoMesh::CachePolygonNormals()
   const MeshObjectInterface& mesh = *_mesh;
   const MeshMap* positionMap = mesh.GetMeshMap(0);
   const Vector* positions = positionMap ? static_cast<const Vector*>(positionMap->GetValueStorage()) : nullptr;
-  // Index order: the polygons and their normals stream; only the corner positions are scattered. They
-  // are asked for a chunk ahead in one tight loop, which keeps many reads in flight at once.
+  // Index order: the polygons and their normals stream; only the corner positions are scattered.
   return ZoraderoBlocks::ForEachBlock(polygonCount, [&](Int, Int from, Int to) -> Result<void> {
-    PrefetchPolygonCorners(positions, from, std::min(from + kPrefetchChunk, to));
-    for (Int chunk = from; chunk < to; chunk += kPrefetchChunk)
-    {
-      const Int chunkEnd = std::min(chunk + kPrefetchChunk, to);
-      PrefetchPolygonCorners(positions, chunkEnd, std::min(chunkEnd + kPrefetchChunk, to));
-      for (Int p = chunk; p < chunkEnd; ++p)
-        _polygonNormals[p] = mesh.CalculatePolygonNormal(p, true, 0);
-    }
+    CalculatePolygonNormals(positions, from, to);
     return OK;
   });
 }
 
-void ZoraderoMesh::PrefetchPolygonCorners(const Vector* positions, Int from, Int to) const
+void ZoraderoMesh::CalculatePolygonNormals(const Vector* positions, Int from, Int to)
 {
-  if (!positions)
-    return;
-  const UInt32 vertexCount = UInt32(_mesh->GetVertexCount());
+  const MeshObjectInterface& mesh = *_mesh;
+  const UInt32 vertexCount = UInt32(mesh.GetVertexCount());
   for (Int p = from; p < to; ++p)
   {
-    const MeshPolygon& corners = *_mesh->GetPolygon(p);
-    if (corners.IsNgon() || corners.IsEmpty())
-      continue;
-    for (Int c = 0; c < 4; ++c)
+    // The corners of the polygon kPrefetchDistance ahead are asked for now. A 24-byte position
+    // straddles two lines one time in four, and a quad has four of them: asking for the first line
+    // alone would still leave most polygons waiting on the memory.
+    const Int ahead = p + ZoraderoWalkOrder::kPrefetchDistance;
+    const MeshPolygon* corners = ahead < to ? mesh.GetPolygon(ahead) : nullptr;
+    if (positions && corners && !corners->IsNgon())
     {
-      if (UInt32(corners[c]) < vertexCount)
-        ZoraderoWalkOrder::PrefetchRead(positions + corners[c]);
+      for (Int c = 0; c < 4; ++c)
+      {
+        const UInt32 vertex = UInt32((*corners)[c]);
+        if (vertex < vertexCount)
+        {
+          ZoraderoWalkOrder::PrefetchRead(&positions[vertex].x);
+          ZoraderoWalkOrder::PrefetchRead(&positions[vertex].z);
+        }
+      }
     }
+    _polygonNormals[p] = mesh.CalculatePolygonNormal(p, true, 0);
   }
 }
 
@@ -118,17 +119,13 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
   const Result<void> computed = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
     ZoraderoFanScratch scratch;
     BaseArray<Int32> distinct;
-    PrefetchVertexPolygons(from, std::min(from + kPrefetchChunk, to));
-    for (Int chunk = from; chunk < to; chunk += kPrefetchChunk)
+    for (Int i = from; i < to; ++i)
     {
-      const Int chunkEnd = std::min(chunk + kPrefetchChunk, to);
-      PrefetchVertexPolygons(chunkEnd, std::min(chunkEnd + kPrefetchChunk, to));
-      for (Int i = chunk; i < chunkEnd; ++i)
-      {
-        if (normalWithPosition)
-          RETURN_IF_ERROR(ComputeVertexNormal(_vertexData[i], scratch));
-        ASSIGN_OR_RETURN(positions[first + i], ComputeNormalOffsetPosition(_vertexData[i]._vertex, offset, distinct));
-      }
+      if (i + kVertexPrefetchDistance < to)
+        PrefetchVertexPolygons(i + kVertexPrefetchDistance);
+      if (normalWithPosition)
+        RETURN_IF_ERROR(ComputeVertexNormal(_vertexData[i], scratch));
+      ASSIGN_OR_RETURN(positions[first + i], ComputeNormalOffsetPosition(_vertexData[i]._vertex, offset, distinct));
     }
     return OK;
   });
@@ -190,20 +187,17 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
   return p + k * (offset / cosine);
 }
 
-void ZoraderoMesh::PrefetchVertexPolygons(Int from, Int to) const
+void ZoraderoMesh::PrefetchVertexPolygons(Int record) const
 {
-  const Int vertexCount = _mesh->GetVertexCount();
+  const Int32 vertex = _vertexData[record]._vertex;
   const Int normalCount = _polygonNormals.GetCount();
-  for (Int record = from; record < to; ++record)
+  for (const MeshValue polygon : _mesh->GetVertexPolygons(vertex))
   {
-    const Int32 vertex = _vertexData[record]._vertex;
-    if (vertex < 0 || vertex >= vertexCount)
-      continue;
-    for (const MeshValue polygon : _mesh->GetVertexPolygons(vertex))
+    ZoraderoWalkOrder::PrefetchRead(_mesh->GetPolygon(Int(polygon)));
+    if (Int(polygon) < normalCount)
     {
-      ZoraderoWalkOrder::PrefetchRead(_mesh->GetPolygon(Int(polygon)));
-      if (Int(polygon) < normalCount)
-        ZoraderoWalkOrder::PrefetchRead(&_polygonNormals[Int(polygon)]);
+      ZoraderoWalkOrder::PrefetchRead(&_polygonNormals[Int(polygon)].x);
+      ZoraderoWalkOrder::PrefetchRead(&_polygonNormals[Int(polygon)].z);
     }
   }
 }
