@@ -1,6 +1,7 @@
 // MeshObjectInterface: state, building, Initialize, normals, selections, references.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,45 @@ TEST(MeshObject, PolygonNormalFollowsTheRightHandRule)
   EXPECT_EQ(mesh->CalculatePolygonNormal(4, true, 1), Vector(0, 0, -1));
   EXPECT_EQ(mesh->CalculatePolygonNormal(4, true, 2), Vector());
   EXPECT_EQ(mesh->CalculatePolygonNormal(99, true), Vector());
+}
+
+TEST(MeshObject, PlainPolygonNormalIsTheNormalOfTheSameOutlineAsAnNgonHull)
+{
+  // A triangle or quad is read corner by corner from the position array; an n-gon's hull walks its
+  // outline. Both must give the same bits, and a corner out of range counts as the origin (point 4).
+  struct Row
+  {
+    const char* name;
+    std::vector<MeshValue> plain;
+    std::vector<MeshValue> hull;
+  };
+  const Row rows[] = {
+    {"triangle", {0, 1, 2}, {0, 1, 2}},
+    {"twisted quad", {0, 1, 2, 3}, {0, 1, 2, 3}},
+    {"quad with a corner out of range", {0, 1, 2, 99}, {0, 1, 2, 4}},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    MeshBuilder builder;
+    builder.Points({{0.1, 0.2, 0.3}, {2.3, -0.1, 0.7}, {2.9, 1.7, -0.4}, {-0.2, 2.1, 0.9}, {0, 0, 0}})
+      .Points({{1, 1, 5}, {1.2, 1, 5}, {1, 1.2, 5}})
+      .NgonWithHoles({row.hull, {5, 7, 6}});
+    if (row.hull.size() == 3)
+      builder.Triangle(row.hull[0], row.hull[1], row.hull[2]);
+    else
+      builder.Quad(row.hull[0], row.hull[1], row.hull[2], row.hull[3]);
+    MeshObjectRef mesh = *builder.Build();
+    mesh->GetPolygon(1)->SetPlain(row.plain[0], row.plain[1], row.plain[2],
+                                  row.plain.size() == 4 ? row.plain[3] : MeshConstant::INVALID);
+    for (const Bool normalize : {true, false})
+    {
+      const Vector plain = mesh->CalculatePolygonNormal(1, normalize);
+      const Vector ngon = mesh->CalculatePolygonNormal(0, normalize);
+      EXPECT_FALSE(plain.IsZero());
+      EXPECT_EQ(std::memcmp(&plain, &ngon, sizeof(Vector)), 0);
+    }
+  }
 }
 
 TEST(MeshObject, SelectionsAppendAndGrowBeyondTheirRoom)
