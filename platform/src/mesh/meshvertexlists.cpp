@@ -370,7 +370,7 @@ Int VertexRangeCount(const BlockSizes& sizes)
 constexpr Int MAX_BUCKET_BLOCKS = 64;
 // Buckets hold at least 2^MIN_VERTEX_BITS_PER_BUCKET vertices, and there are at most 2^MAX_BUCKET_BITS.
 constexpr Int MIN_VERTEX_BITS_PER_BUCKET = 10;
-constexpr Int MAX_BUCKET_BITS = 11;
+constexpr Int MAX_BUCKET_BITS = 9;
 
 // A corner as the buckets hold it: the polygon and the vertex it names.
 struct BucketCorner

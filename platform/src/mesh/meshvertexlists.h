@@ -27,7 +27,7 @@ struct BlockSizes
 struct BucketSizes
 {
   // Vertices per bucket as a power of two (its exponent); -1 picks buckets of at least 1024 vertices,
-  // at most 2048 of them.
+  // at most 512 of them.
   Int vertexBitsPerBucket = -1;
   // Fewest polygons per block in the passes over the polygons (the polygons are split into at most
   // 64 blocks).
@@ -55,10 +55,11 @@ Result<void> RebuildInBlocks(const MeshPolygon* polygons, Int polygonCount, Int 
 
 // The same arrays and the same errors as RebuildSerial, for polygons whose vertices come in no order:
 // a first pass sorts the corners (polygon, vertex) stably into buckets of neighbouring vertices
-// (8 bytes per corner, written as a few thousand streams), then each bucket counts and enters its
-// corners while its vertices' counters and lists stay in cache. The passes run in parallel blocks when
-// parallel loops are enabled. Running out of memory for the corners, or a loop stopped from outside,
-// falls back to RebuildSerial.
+// (8 bytes per corner, written as a few hundred streams), then each range of buckets counts and enters
+// its corners in one go while its vertices' counters and lists stay in cache, writing its lists from
+// the place of its first corner; a last pass closes the gaps that polygons repeating a vertex leave.
+// The passes run in parallel blocks when parallel loops are enabled. Running out of memory for the
+// corners, or a loop stopped from outside, falls back to RebuildSerial.
 Result<void> RebuildInBuckets(const MeshPolygon* polygons, Int polygonCount, Int vertexCount, UInt32* starts,
                               BaseArray<MeshValue>& entries, UInt32* cursor, const BucketSizes& sizes = BucketSizes());
 
