@@ -20,8 +20,26 @@
 using namespace redov;
 using testsupport::MeshBuilder;
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LISTS_UNDER_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define LISTS_UNDER_THREAD_SANITIZER 1
+#endif
+
 namespace
 {
+// ThreadSanitizer cannot see the job system hand the sorted corners of a large mesh from one thread
+// to the next, and would report (and suppress) a race for nearly every corner, taking minutes; the
+// small fixtures run every parallel pass under it.
+#ifdef LISTS_UNDER_THREAD_SANITIZER
+constexpr Bool kLargeParallelBuckets = false;
+#else
+constexpr Bool kLargeParallelBuckets = true;
+#endif
+
 // The arrays and the error text of one rebuild.
 struct Lists
 {
@@ -75,7 +93,7 @@ Lists RebuildInBuckets(const MeshObjectInterface& mesh, const meshvertexlists::B
 }
 
 // mesh with its vertices renamed and its polygons reordered at random (seeded), as exported meshes
-// often come, and its lists rebuilt.
+// often come, and its lists rebuilt serially.
 MeshObjectRef Shuffled(MeshObjectRef mesh)
 {
   std::mt19937 random(11);
@@ -92,7 +110,9 @@ MeshObjectRef Shuffled(MeshObjectRef mesh)
       tessellation[i] = name[tessellation[i]];
   }
   std::shuffle(mesh->_polygonStructure.begin(), mesh->_polygonStructure.end(), random);
+  g_enableParallelFor = false;
   EXPECT_TRUE(mesh->Initialize().IsOk());
+  g_enableParallelFor = true;
   return mesh;
 }
 
@@ -312,13 +332,19 @@ TEST(MeshVertexLists, InitializeOnLargeMeshesMatchesSerial)
   for (const LargeCase& c : cases)
   {
     SCOPED_TRACE(c.name);
+    // Built on one thread: ThreadSanitizer would report every later read of polygons that the job
+    // system's threads constructed.
+    g_enableParallelFor = false;
     MeshObjectRef mesh = c.make();
+    g_enableParallelFor = true;
     ASSERT_GE(mesh->GetPolygonCount(), meshvertexlists::PARALLEL_POLYGON_COUNT);
     EXPECT_EQ(meshvertexlists::CornersAreScattered(mesh->_polygonStructure.GetFirst(), mesh->GetPolygonCount()),
               c.scattered);
     const Lists serial = Rebuild(*mesh, nullptr);
     for (Bool parallel : {true, false})
     {
+      if (parallel && c.scattered && !kLargeParallelBuckets)
+        continue;
       SCOPED_TRACE(parallel ? "parallel" : "serial");
       g_enableParallelFor = parallel;
       ASSERT_TRUE(mesh->Initialize().IsOk());
