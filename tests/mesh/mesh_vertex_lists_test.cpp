@@ -1,12 +1,18 @@
-// The vertex polygon lists: the rebuild in parallel blocks gives the serial rebuild's arrays and errors.
+// The vertex polygon lists: the rebuilds in parallel blocks and through buckets give the serial
+// rebuild's arrays and errors, on meshes in index order and shuffled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "mesh/meshvertexlists.h"
+#include "redov/core/alloc.h"
 #include "redov/core/parallelfor.h"
 #include "support/mesh_builder.h"
 #include "support/mesh_invariants.h"
@@ -14,35 +20,100 @@
 using namespace redov;
 using testsupport::MeshBuilder;
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LISTS_UNDER_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define LISTS_UNDER_THREAD_SANITIZER 1
+#endif
+
 namespace
 {
+// ThreadSanitizer cannot see the job system hand the sorted corners of a large mesh from one thread
+// to the next, and would report (and suppress) a race for nearly every corner, taking minutes; the
+// small fixtures run every parallel pass under it.
+#ifdef LISTS_UNDER_THREAD_SANITIZER
+constexpr Bool kLargeParallelBuckets = false;
+#else
+constexpr Bool kLargeParallelBuckets = true;
+#endif
+
 // The arrays and the error text of one rebuild.
 struct Lists
 {
   std::vector<UInt32> starts;
   std::vector<MeshValue> entries;
   std::string error;
+  // The error's type when the rebuild failed.
+  std::optional<ERROR_TYPE> failure;
 };
 
-// Rebuilds mesh's lists into fresh arrays, serially or in blocks of the given sizes.
-Lists Rebuild(const MeshObjectInterface& mesh, const meshvertexlists::BlockSizes* sizes)
+// One way of rebuilding the lists, with the arguments of RebuildSerial.
+using RebuildPath = std::function<Result<void>(const MeshPolygon*, Int, Int, UInt32*, BaseArray<MeshValue>&, UInt32*)>;
+
+// Rebuilds mesh's lists into fresh arrays along path.
+Lists Rebuild(const MeshObjectInterface& mesh, const RebuildPath& path)
 {
   const Int vertexCount = mesh.GetVertexCount();
   Lists lists;
   lists.starts.assign(static_cast<size_t>(vertexCount + 1), 7u);
   std::vector<UInt32> cursor(lists.starts.size(), 9u);
   BaseArray<MeshValue> entries;
-  const MeshPolygon* polygons = mesh._polygonStructure.GetFirst();
-  const Int polygonCount = mesh.GetPolygonCount();
-  const Result<void> result = sizes
-                                ? meshvertexlists::RebuildInBlocks(polygons, polygonCount, vertexCount,
-                                                                   lists.starts.data(), entries, cursor.data(), *sizes)
-                                : meshvertexlists::RebuildSerial(polygons, polygonCount, vertexCount,
-                                                                 lists.starts.data(), entries, cursor.data());
+  const Result<void> result = path(mesh._polygonStructure.GetFirst(), mesh.GetPolygonCount(), vertexCount,
+                                   lists.starts.data(), entries, cursor.data());
   lists.entries.assign(entries.begin(), entries.end());
   if (result.IsError())
+  {
     lists.error = result.GetError().GetMessage();
+    lists.failure = result.GetError().GetType();
+  }
   return lists;
+}
+
+// Rebuilds mesh's lists serially, or in blocks of the given sizes.
+Lists Rebuild(const MeshObjectInterface& mesh, const meshvertexlists::BlockSizes* sizes)
+{
+  if (!sizes)
+    return Rebuild(mesh, meshvertexlists::RebuildSerial);
+  return Rebuild(mesh, [&](const MeshPolygon* polygons, Int polygonCount, Int vertexCount, UInt32* starts,
+                           BaseArray<MeshValue>& entries, UInt32* cursor) {
+    return meshvertexlists::RebuildInBlocks(polygons, polygonCount, vertexCount, starts, entries, cursor, *sizes);
+  });
+}
+
+// Rebuilds mesh's lists through buckets of the given sizes.
+Lists RebuildInBuckets(const MeshObjectInterface& mesh, const meshvertexlists::BucketSizes& sizes)
+{
+  return Rebuild(mesh, [&](const MeshPolygon* polygons, Int polygonCount, Int vertexCount, UInt32* starts,
+                           BaseArray<MeshValue>& entries, UInt32* cursor) {
+    return meshvertexlists::RebuildInBuckets(polygons, polygonCount, vertexCount, starts, entries, cursor, sizes);
+  });
+}
+
+// mesh with its vertices renamed and its polygons reordered at random (seeded), as exported meshes
+// often come, and its lists rebuilt serially.
+MeshObjectRef Shuffled(MeshObjectRef mesh)
+{
+  std::mt19937 random(11);
+  std::vector<MeshValue> name(static_cast<size_t>(mesh->GetVertexCount()));
+  std::iota(name.begin(), name.end(), 0u);
+  std::shuffle(name.begin(), name.end(), random);
+  for (MeshPolygon& polygon : mesh->_polygonStructure)
+  {
+    MeshValue* vertices = polygon.GetAllVertexPtr();
+    for (Int32 i = 0; i < polygon.GetAllVertexCount(); ++i)
+      vertices[i] = name[vertices[i]];
+    MeshValue* tessellation = polygon.GetTessellationPtr();
+    for (Int32 i = 0; polygon.IsNgon() && i < 4 * polygon.GetTessellationPolygonCount(false); ++i)
+      tessellation[i] = name[tessellation[i]];
+  }
+  std::shuffle(mesh->_polygonStructure.begin(), mesh->_polygonStructure.end(), random);
+  g_enableParallelFor = false;
+  EXPECT_TRUE(mesh->Initialize().IsOk());
+  g_enableParallelFor = true;
+  return mesh;
 }
 
 // A ring of count points on the unit circle, after the points already there.
@@ -125,6 +196,17 @@ const ListCase kCases[] = {
      return *builder.Build();
    },
    ""},
+  {"shuffled grid", [] { return Shuffled(*MeshBuilder().Grid(9, 7).Build()); }, ""},
+  {"shuffled n-gons with holes, repeated vertices and a large n-gon",
+   [] {
+     std::vector<MeshValue> corners = Corners(60);
+     corners.insert(corners.begin() + 30, {0, 59, 5});
+     MeshBuilder builder;
+     Ring(builder, 60).Grid(6, 6).Ngon(corners).Ngon({0, 1, 0, 4, 2}).NgonWithHoles({{0, 10, 20}, {3, 5, 4}});
+     builder.Triangle(7, 8, 9).Ngon({70, 71, 72, 73, 74, 75}).EmptyPolygon().Ngon({40, 41, 40, 41, 42});
+     return Shuffled(*builder.Build());
+   },
+   ""},
   {"bad vertex in a quad", [] { return WithBadCorner(*MeshBuilder().Grid(4, 4).Build(), 9, 2); },
    "MeshObjectInterface::Initialize: polygon 9 uses vertex 99 of 25"},
   {"bad vertices in several polygons",
@@ -150,6 +232,9 @@ const ListCase kCases[] = {
 // all of them reading polygons as often as they need; and the default limit of reads.
 const meshvertexlists::BlockSizes kSizes[] = {{1, 1, 1000},   {1, 7, 1000},    {2, 3, 1000},
                                               {3, 256, 1000}, {1000, 2, 1000}, {1, 4, 2}};
+
+// Buckets of one vertex to all of them, over polygon blocks of one polygon to all of them.
+const meshvertexlists::BucketSizes kBucketSizes[] = {{0, 1}, {1, 1}, {2, 3}, {3, 1000}, {30, 2}, {-1, 16384}};
 } // namespace
 
 TEST(MeshVertexLists, BlocksGiveTheSerialArraysAndErrors)
@@ -180,28 +265,96 @@ TEST(MeshVertexLists, BlocksGiveTheSerialArraysAndErrors)
         EXPECT_EQ(blocks.entries, serial.entries);
         EXPECT_EQ(blocks.error, serial.error);
       }
+    for (Bool parallel : {true, false})
+      for (const meshvertexlists::BucketSizes& sizes : kBucketSizes)
+      {
+        SCOPED_TRACE(std::to_string(sizes.vertexBitsPerBucket) + " vertex bits per bucket, " +
+                     std::to_string(sizes.polygonsPerBlock) + " polygons per block" +
+                     (parallel ? ", parallel" : ", serial"));
+        g_enableParallelFor = parallel;
+        const Lists buckets = RebuildInBuckets(*mesh, sizes);
+        g_enableParallelFor = true;
+        EXPECT_EQ(buckets.starts, serial.starts);
+        EXPECT_EQ(buckets.entries, serial.entries);
+        EXPECT_EQ(buckets.error, serial.error);
+      }
   }
 }
 
-// Initialize on a mesh large enough for the parallel rebuild gives the lists of a serial one.
-TEST(MeshVertexLists, InitializeOnALargeMeshMatchesSerial)
+// An allocation failing at any point of the rebuild through buckets either falls back to the serial
+// rebuild or fails as out of memory with the lists empty.
+TEST(MeshVertexLists, BucketsSurviveEveryAllocationFailure)
 {
   MeshBuilder builder;
-  builder.Grid(200, 200);
-  MeshObjectRef mesh = *builder.Build();
-  ASSERT_GE(mesh->GetPolygonCount(), meshvertexlists::PARALLEL_POLYGON_COUNT);
-  g_enableParallelFor = false;
-  ASSERT_TRUE(mesh->Initialize().IsOk());
-  g_enableParallelFor = true;
-  const std::vector<UInt32> serialStarts(mesh->_vertexPolygonList.Starts().begin(),
-                                         mesh->_vertexPolygonList.Starts().end());
-  const std::vector<MeshValue> serialEntries(mesh->_vertexPolygonList.Entries().begin(),
-                                             mesh->_vertexPolygonList.Entries().end());
-  ASSERT_TRUE(mesh->Initialize().IsOk());
-  EXPECT_EQ(std::vector<UInt32>(mesh->_vertexPolygonList.Starts().begin(), mesh->_vertexPolygonList.Starts().end()),
-            serialStarts);
-  EXPECT_EQ(
-    std::vector<MeshValue>(mesh->_vertexPolygonList.Entries().begin(), mesh->_vertexPolygonList.Entries().end()),
-    serialEntries);
-  EXPECT_EQ(testsupport::CheckMeshInvariants(*mesh), "");
+  Ring(builder, 40).Grid(5, 5).Ngon(Corners(40)).Ngon({0, 1, 0, 4, 2});
+  const MeshObjectRef mesh = Shuffled(*builder.Build());
+  const Lists serial = Rebuild(*mesh, nullptr);
+  const meshvertexlists::BucketSizes sizes{2, 4};
+  for (Int nth = 1;; ++nth)
+  {
+    SCOPED_TRACE("allocation " + std::to_string(nth) + " fails");
+    const Int before = GetAllocCount();
+    Lists lists;
+    {
+      AllocFailureScope failure(nth);
+      lists = RebuildInBuckets(*mesh, sizes);
+    }
+    if (!lists.failure)
+    {
+      EXPECT_EQ(lists.starts, serial.starts);
+      EXPECT_EQ(lists.entries, serial.entries);
+    }
+    else
+    {
+      EXPECT_EQ(lists.failure, ERROR_TYPE::OUT_OF_MEMORY);
+      EXPECT_EQ(lists.starts, std::vector<UInt32>(lists.starts.size(), 0u));
+      EXPECT_TRUE(lists.entries.empty());
+    }
+    if (GetAllocCount() - before < nth)
+      break;
+  }
+}
+
+// Initialize on meshes large enough for the parallel rebuilds, in index order and shuffled, gives the
+// lists of a serial rebuild with parallel loops on and off; only the shuffled one counts as scattered.
+TEST(MeshVertexLists, InitializeOnLargeMeshesMatchesSerial)
+{
+  struct LargeCase
+  {
+    const char* name;
+    std::function<MeshObjectRef()> make;
+    Bool scattered;
+  };
+  const LargeCase cases[] = {
+    {"grid of 40K quads", [] { return *MeshBuilder().Grid(200, 200).Build(); }, false},
+    {"shuffled grid of 68K quads", [] { return Shuffled(*MeshBuilder().Grid(260, 260).Build()); }, true},
+  };
+  for (const LargeCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // Built on one thread: ThreadSanitizer would report every later read of polygons that the job
+    // system's threads constructed.
+    g_enableParallelFor = false;
+    MeshObjectRef mesh = c.make();
+    g_enableParallelFor = true;
+    ASSERT_GE(mesh->GetPolygonCount(), meshvertexlists::PARALLEL_POLYGON_COUNT);
+    EXPECT_EQ(meshvertexlists::CornersAreScattered(mesh->_polygonStructure.GetFirst(), mesh->GetPolygonCount()),
+              c.scattered);
+    const Lists serial = Rebuild(*mesh, nullptr);
+    for (Bool parallel : {true, false})
+    {
+      if (parallel && c.scattered && !kLargeParallelBuckets)
+        continue;
+      SCOPED_TRACE(parallel ? "parallel" : "serial");
+      g_enableParallelFor = parallel;
+      ASSERT_TRUE(mesh->Initialize().IsOk());
+      g_enableParallelFor = true;
+      EXPECT_EQ(std::vector<UInt32>(mesh->_vertexPolygonList.Starts().begin(), mesh->_vertexPolygonList.Starts().end()),
+                serial.starts);
+      EXPECT_EQ(
+        std::vector<MeshValue>(mesh->_vertexPolygonList.Entries().begin(), mesh->_vertexPolygonList.Entries().end()),
+        serial.entries);
+    }
+    EXPECT_EQ(testsupport::CheckMeshInvariants(*mesh), "");
+  }
 }

@@ -1,6 +1,6 @@
-// Kernel-private: the polygon lists of every vertex rebuilt from the polygons, serially or in parallel
-// blocks. Both give the same arrays: vertex v owns entries starts[v] to starts[v + 1], its polygons in
-// ascending order, each once even when a polygon repeats the vertex.
+// Kernel-private: the polygon lists of every vertex rebuilt from the polygons, serially, in parallel
+// blocks or through buckets of corners. All give the same arrays: vertex v owns entries starts[v] to
+// starts[v + 1], its polygons in ascending order, each once even when a polygon repeats the vertex.
 #pragma once
 
 #include "redov/core/basearray.h"
@@ -23,6 +23,17 @@ struct BlockSizes
   Int readsPerPolygon = 2;
 };
 
+// How the rebuild through buckets splits its work. Tests shrink the sizes so that small meshes reach every path.
+struct BucketSizes
+{
+  // Vertices per bucket as a power of two (its exponent); -1 picks buckets of at least 1024 vertices,
+  // at most 512 of them.
+  Int vertexBitsPerBucket = -1;
+  // Fewest polygons per block in the passes over the polygons (the polygons are split into at most
+  // 64 blocks).
+  Int polygonsPerBlock = 16384;
+};
+
 // Polygon count from which Rebuild works in parallel blocks (when parallel loops are enabled and
 // the job system has more than one thread).
 inline constexpr Int PARALLEL_POLYGON_COUNT = 32768;
@@ -42,8 +53,28 @@ Result<void> RebuildSerial(const MeshPolygon* polygons, Int polygonCount, Int ve
 Result<void> RebuildInBlocks(const MeshPolygon* polygons, Int polygonCount, Int vertexCount, UInt32* starts,
                              BaseArray<MeshValue>& entries, UInt32* cursor, const BlockSizes& sizes = BlockSizes());
 
-// RebuildInBlocks for meshes of PARALLEL_POLYGON_COUNT polygons and more when parallel loops may use
-// several threads; RebuildSerial otherwise.
+// The same arrays and the same errors as RebuildSerial, for polygons whose vertices come in no order:
+// a first pass sorts the corners (polygon, vertex) stably into buckets of neighbouring vertices
+// (8 bytes per corner, written as a few hundred streams), then each range of buckets counts and enters
+// its corners in one go while its vertices' counters and lists stay in cache, writing its lists from
+// the place of its first corner; a last pass closes the gaps that polygons repeating a vertex leave.
+// The passes run in parallel blocks when parallel loops are enabled. Running out of memory for the
+// corners, or a loop stopped from outside, falls back to RebuildSerial.
+Result<void> RebuildInBuckets(const MeshPolygon* polygons, Int polygonCount, Int vertexCount, UInt32* starts,
+                              BaseArray<MeshValue>& entries, UInt32* cursor, const BucketSizes& sizes = BucketSizes());
+
+// Vertex count from which Rebuild considers the buckets: below it the counters and lists of all
+// vertices stay in cache anyway.
+inline constexpr Int BUCKET_VERTEX_COUNT = 65536;
+
+// True when a sample of the polygons (runs of consecutive polygons spread over the array) finds more
+// than a quarter of their corners far (beyond the cache) from the previous polygon's first vertex:
+// direct counting would then miss the cache on most corners. Reads at most about 4K polygons; never fails.
+Bool CornersAreScattered(const MeshPolygon* polygons, Int polygonCount);
+
+// RebuildInBuckets for meshes of BUCKET_VERTEX_COUNT vertices and more whose corners are scattered;
+// otherwise RebuildInBlocks for meshes of PARALLEL_POLYGON_COUNT polygons and more when parallel loops
+// may use several threads, RebuildSerial for the rest.
 Result<void> Rebuild(const MeshPolygon* polygons, Int polygonCount, Int vertexCount, UInt32* starts,
                      BaseArray<MeshValue>& entries, UInt32* cursor);
 
