@@ -3,9 +3,8 @@
 // holes), with default settings and once with parallel borders, at 1, 2, 4 and 8 threads. Reports the
 // time per polygon and the process's peak resident memory. A second set thickens one large n-gon (a
 // finely divided disk's outline, plain, with a wavy rim, or with a hole) of 16K and 64K corners. The
-// shuffled variants hold the same grid and sphere with vertices and polygons in a random order; the
-// shuffled grid runs once more with every loop in index order, against which the spatial walk the
-// engine takes on large scrambled meshes is judged. BM_OffsetPositions times the vertex normal step
+// shuffled variants hold the same grid and sphere with vertices and polygons in a random order.
+// BM_OffsetPositions times the vertex normal step
 // alone on the grid, in order and shuffled.
 #include <benchmark/benchmark.h>
 
@@ -24,7 +23,6 @@
 #include "redov/mesh/meshobject.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_thicken.h"
-#include "tools/zoradero_walkorder.h"
 
 using namespace redov;
 
@@ -263,14 +261,6 @@ void BM_Thicken(benchmark::State& state, Shape shape, bool parallelBorders, bool
   state.counters["peak_MiB"] = PeakResidentMiB();
 }
 
-// BM_Thicken on the shuffled grid with the engine's loops always in index order.
-void BM_ThickenIndexOrder(benchmark::State& state)
-{
-  g_zoraderoSpatialWalks = false;
-  BM_Thicken(state, Shape::OPEN_GRID, false, true);
-  g_zoraderoSpatialWalks = true;
-}
-
 // The vertex normal step alone (polygon normals, vertex fans and normals, offset positions) on a
 // mesh the engine has taken, at as many threads as the second argument says.
 void BM_OffsetPositions(benchmark::State& state, bool shuffled)
@@ -334,7 +324,6 @@ BENCHMARK_CAPTURE(BM_Thicken, open_grid_parallel_borders, Shape::OPEN_GRID, true
 BENCHMARK_CAPTURE(BM_Thicken, grid_with_holes_parallel_borders, Shape::GRID_WITH_HOLES, true, false)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Thicken, open_grid_shuffled, Shape::OPEN_GRID, false, true)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Thicken, sphere_shuffled, Shape::SPHERE, false, true)->Apply(Sizes);
-BENCHMARK(BM_ThickenIndexOrder)->Name("BM_Thicken/open_grid_shuffled_index_order")->Apply(Sizes);
 
 BENCHMARK_CAPTURE(BM_OffsetPositions, open_grid, false)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_OffsetPositions, open_grid_shuffled, true)->Apply(Sizes);

@@ -4,8 +4,8 @@
 #include "redov/core/string.h"
 #include "redov/geom/geometryutils.h"
 #include "tools/zoradero_mesh.h"
+#include "tools/zoradero_prefetch.h"
 #include "tools/zoradero_utils.h"
-#include "tools/zoradero_walkorder.h"
 #include "zoradero_build.h"
 
 using namespace redov;
@@ -65,7 +65,7 @@ void ZoraderoMesh::CalculatePolygonNormals(const Vector* positions, Int from, In
     // The corners of the polygon kPrefetchDistance ahead are asked for now. A 24-byte position
     // straddles two lines one time in four, and a quad has four of them: asking for the first line
     // alone would still leave most polygons waiting on the memory.
-    const Int ahead = p + ZoraderoWalkOrder::kPrefetchDistance;
+    const Int ahead = p + ZoraderoPrefetch::kDistance;
     const MeshPolygon* corners = ahead < to ? mesh.GetPolygon(ahead) : nullptr;
     if (positions && corners && !corners->IsNgon())
     {
@@ -74,8 +74,8 @@ void ZoraderoMesh::CalculatePolygonNormals(const Vector* positions, Int from, In
         const UInt32 vertex = UInt32((*corners)[c]);
         if (vertex < vertexCount)
         {
-          ZoraderoWalkOrder::PrefetchRead(&positions[vertex].x);
-          ZoraderoWalkOrder::PrefetchRead(&positions[vertex].z);
+          ZoraderoPrefetch::Read(&positions[vertex].x);
+          ZoraderoPrefetch::Read(&positions[vertex].z);
         }
       }
     }
@@ -193,11 +193,11 @@ void ZoraderoMesh::PrefetchVertexPolygons(Int record) const
   const Int normalCount = _polygonNormals.GetCount();
   for (const MeshValue polygon : _mesh->GetVertexPolygons(vertex))
   {
-    ZoraderoWalkOrder::PrefetchRead(_mesh->GetPolygon(Int(polygon)));
+    ZoraderoPrefetch::Read(_mesh->GetPolygon(Int(polygon)));
     if (Int(polygon) < normalCount)
     {
-      ZoraderoWalkOrder::PrefetchRead(&_polygonNormals[Int(polygon)].x);
-      ZoraderoWalkOrder::PrefetchRead(&_polygonNormals[Int(polygon)].z);
+      ZoraderoPrefetch::Read(&_polygonNormals[Int(polygon)].x);
+      ZoraderoPrefetch::Read(&_polygonNormals[Int(polygon)].z);
     }
   }
 }

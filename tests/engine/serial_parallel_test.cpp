@@ -1,5 +1,5 @@
 // The engine's parallel loops: a thickened mesh is the same, bit for bit, whether the loops run on
-// several threads in many small blocks or serially on the caller, in spatial or in index order.
+// several threads in many small blocks or serially on the caller.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +10,6 @@
 #include "redov/core/parallelfor.h"
 #include "redov/mesh/meshvaluetypes.h"
 #include "tools/zoradero_thicken.h"
-#include "tools/zoradero_walkorder.h"
 
 using namespace redov;
 using namespace enginetest;
@@ -196,14 +195,9 @@ std::string Fingerprint(const MeshObjectInterface& mesh)
 }
 
 // Thickens a fresh copy of the fixture with the engine's loops serial (threads 0) or split into blocks
-// of one element each on the job system limited to threads, in spatial order wherever the mesh's own
-// order is not local (whatever its size) or always in index order; the fingerprint of the result.
-std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& settings, int threads,
-                                 bool spatialWalks = true)
+// of one element each on the job system limited to threads; the fingerprint of the result.
+std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& settings, int threads)
 {
-  g_zoraderoSpatialWalks = spatialWalks;
-  const Int walkMinPolygons = g_zoraderoSpatialWalkMinPolygons;
-  g_zoraderoSpatialWalkMinPolygons = 0;
   const bool parallel = threads > 0;
   tbb::global_control limit(tbb::global_control::max_allowed_parallelism, std::size_t(parallel ? threads : 1));
   g_enableParallelFor = parallel;
@@ -214,8 +208,6 @@ std::string ThickenedFingerprint(const FixtureRow& row, const ZoraderoSettings& 
     ThickenMesh(mesh, settings, row.selectionZeroOnly ? Selections({0}) : SelectionIndexList());
   g_zoraderoBlockSize = blockSize;
   g_enableParallelFor = true;
-  g_zoraderoSpatialWalks = true;
-  g_zoraderoSpatialWalkMinPolygons = walkMinPolygons;
   EXPECT_TRUE(result.IsOk()) << ErrorText(result);
   return Fingerprint(*mesh);
 }
@@ -233,7 +225,6 @@ TEST(ZoraderoSerialParallel, ParallelLoopsGiveTheSerialMeshBitForBit)
           ZoraderoSettings settings = Settings(offset, parallelBorders);
           settings.keepSource = keepSource;
           const std::string serial = ThickenedFingerprint(row, settings, 0);
-          EXPECT_EQ(serial, ThickenedFingerprint(row, settings, 0, false)) << "index order";
           for (int threads : {1, 2, 8})
           {
             SCOPED_TRACE(std::to_string(threads) + " threads");
