@@ -412,8 +412,8 @@ void SortCornersIntoBuckets(const MeshPolygon* polygons, Int from, Int to, Int s
 // How far apart two vertices may be and still share the cache.
 constexpr MeshValue NEAR_VERTEX_DISTANCE = MeshValue(1) << 15;
 // Runs of consecutive polygons CornersAreScattered samples, and polygons per run.
-constexpr Int SAMPLE_RUNS = 32;
-constexpr Int SAMPLE_RUN_LENGTH = 128;
+constexpr Int SAMPLE_RUNS = 16;
+constexpr Int SAMPLE_RUN_LENGTH = 64;
 
 // Counts and enters the lists of each range of buckets in one go, while its corners are in cache; the
 // ranges run in parallel. Range r has the corners cornerStart(r) to cornerStart(r + 1) and writes its entries from
