@@ -379,11 +379,12 @@ struct BucketCorner
   MeshValue vertex;
 };
 
-// The exponent of the vertices per bucket: the sizes' own, or the smallest that keeps the buckets few.
+// The exponent of the vertices per bucket: the sizes' own (at most 31, which holds every vertex index
+// in one bucket), or the smallest that keeps the buckets few.
 Int VertexBitsPerBucket(Int vertexCount, const BucketSizes& sizes)
 {
   if (sizes.vertexBitsPerBucket >= 0)
-    return sizes.vertexBitsPerBucket;
+    return std::min<Int>(sizes.vertexBitsPerBucket, 31);
   Int bits = MIN_VERTEX_BITS_PER_BUCKET;
   while (((vertexCount - 1) >> bits) >= (Int(1) << MAX_BUCKET_BITS))
     ++bits;

@@ -26,7 +26,7 @@ struct BlockSizes
 // How the rebuild through buckets splits its work. Tests shrink the sizes so that small meshes reach every path.
 struct BucketSizes
 {
-  // Vertices per bucket as a power of two (its exponent); -1 picks buckets of at least 1024 vertices,
+  // Vertices per bucket as a power of two (its exponent, at most 31); -1 picks buckets of at least 1024 vertices,
   // at most 512 of them.
   Int vertexBitsPerBucket = -1;
   // Fewest polygons per block in the passes over the polygons (the polygons are split into at most
