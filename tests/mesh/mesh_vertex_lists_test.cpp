@@ -234,7 +234,7 @@ const meshvertexlists::BlockSizes kSizes[] = {{1, 1, 1000},   {1, 7, 1000},    {
                                               {3, 256, 1000}, {1000, 2, 1000}, {1, 4, 2}};
 
 // Buckets of one vertex to all of them, over polygon blocks of one polygon to all of them.
-const meshvertexlists::BucketSizes kBucketSizes[] = {{0, 1}, {1, 1}, {2, 3}, {3, 1000}, {30, 2}, {-1, 16384}};
+const meshvertexlists::BucketSizes kBucketSizes[] = {{0, 1}, {1, 1}, {2, 3}, {3, 1000}, {30, 2}, {64, 5}, {-1, 16384}};
 } // namespace
 
 TEST(MeshVertexLists, BlocksGiveTheSerialArraysAndErrors)

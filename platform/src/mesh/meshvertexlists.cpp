@@ -379,11 +379,12 @@ struct BucketCorner
   MeshValue vertex;
 };
 
-// The exponent of the vertices per bucket: the sizes' own, or the smallest that keeps the buckets few.
+// The exponent of the vertices per bucket: the sizes' own (at most 31, which holds every vertex index
+// in one bucket), or the smallest that keeps the buckets few.
 Int VertexBitsPerBucket(Int vertexCount, const BucketSizes& sizes)
 {
   if (sizes.vertexBitsPerBucket >= 0)
-    return sizes.vertexBitsPerBucket;
+    return std::min<Int>(sizes.vertexBitsPerBucket, 31);
   Int bits = MIN_VERTEX_BITS_PER_BUCKET;
   while (((vertexCount - 1) >> bits) >= (Int(1) << MAX_BUCKET_BITS))
     ++bits;
@@ -412,8 +413,8 @@ void SortCornersIntoBuckets(const MeshPolygon* polygons, Int from, Int to, Int s
 // How far apart two vertices may be and still share the cache.
 constexpr MeshValue NEAR_VERTEX_DISTANCE = MeshValue(1) << 15;
 // Runs of consecutive polygons CornersAreScattered samples, and polygons per run.
-constexpr Int SAMPLE_RUNS = 32;
-constexpr Int SAMPLE_RUN_LENGTH = 128;
+constexpr Int SAMPLE_RUNS = 16;
+constexpr Int SAMPLE_RUN_LENGTH = 64;
 
 // Counts and enters the lists of each range of buckets in one go, while its corners are in cache; the
 // ranges run in parallel. Range r has the corners cornerStart(r) to cornerStart(r + 1) and writes its entries from

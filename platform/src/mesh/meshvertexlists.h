@@ -26,7 +26,7 @@ struct BlockSizes
 // How the rebuild through buckets splits its work. Tests shrink the sizes so that small meshes reach every path.
 struct BucketSizes
 {
-  // Vertices per bucket as a power of two (its exponent); -1 picks buckets of at least 1024 vertices,
+  // Vertices per bucket as a power of two (its exponent, at most 31); -1 picks buckets of at least 1024 vertices,
   // at most 512 of them.
   Int vertexBitsPerBucket = -1;
   // Fewest polygons per block in the passes over the polygons (the polygons are split into at most
@@ -69,7 +69,7 @@ inline constexpr Int BUCKET_VERTEX_COUNT = 65536;
 
 // True when a sample of the polygons (runs of consecutive polygons spread over the array) finds more
 // than a quarter of their corners far (beyond the cache) from the previous polygon's first vertex:
-// direct counting would then miss the cache on most corners. Reads at most about 4K polygons; never fails.
+// direct counting would then miss the cache on most corners. Reads at most about 1K polygons; never fails.
 Bool CornersAreScattered(const MeshPolygon* polygons, Int polygonCount);
 
 // RebuildInBuckets for meshes of BUCKET_VERTEX_COUNT vertices and more whose corners are scattered;
