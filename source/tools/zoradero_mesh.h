@@ -167,13 +167,6 @@ private:
   // for each, with maps held as plain arrays copied straight. The mesh must have its maps and the
   // offset vertices; fails only for lack of memory.
   redov::Result<void> CopyOffsetVertexValues(const redov::BaseArray<redov::Vector>& positions);
-  // True when another polygon than polygon, processed by the marks of processed (one per polygon; a
-  // polygon beyond them is not), has an edge joining a and b.
-  redov::Bool HasProcessedNeighbour(redov::MeshValue polygon, redov::MeshValue a, redov::MeshValue b,
-                                    const redov::BaseArray<redov::Bool>& processed) const;
-  // Asks early for the scattered data of the polygon records that follow walk position k (up to
-  // end); records must be one per source polygon, in the polygon walk. Only hints: nothing changes.
-  void PrefetchWalkPolygons(redov::Int k, redov::Int end) const;
   // Appends the border record of polygon's open edge with the given ends.
   redov::Result<void> AppendBorderRecord(redov::MeshValue polygon, const redov::MeshEdge& edge,
                                          const redov::MeshVertexPair& ends);
@@ -184,9 +177,6 @@ private:
   // Asks early for the corner positions of a plain polygon below end (nothing for an n-gon or from
   // end on). Only hints: nothing changes, nothing fails.
   void PrefetchPolygonCorners(redov::Int polygon, redov::Int end) const;
-  // Sets the polygon walk (polygon indices) in spatial order, or leaves it empty when the mesh's own
-  // order is local or the mesh is small enough to stay in the caches; fails only for lack of memory.
-  redov::Result<void> BuildPolygonWalk();
   // Asks early for the polygons around the vertex of record (and their cached normals), for a record
   // below end. Only hints: nothing changes, nothing fails.
   void PrefetchVertexPolygons(redov::Int record, redov::Int end) const;
@@ -256,9 +246,6 @@ private:
   redov::BaseArray<redov::UInt32> _borderByPolygonStart;
   // Unit hull normals of every polygon while the offset positions are computed; empty otherwise.
   redov::BaseArray<redov::Vector> _polygonNormals;
-  // Spatial visiting order of the open-edge search over the source polygons while the offset is made;
-  // empty otherwise (the search then runs in index order).
-  redov::BaseArray<redov::Int32> _polygonWalk;
   // Corners of the large n-gons while the offset positions are computed; empty otherwise.
   ZoraderoCornerIndex _cornerIndex;
   // Scratch fan and polygon sets of ComputeRawVertexNormal.

@@ -1,93 +1,12 @@
 // ZoraderoMesh border records: the open border edges of the processed region, their indexes and normals.
+#include <algorithm>
+
 #include "redov/core/string.h"
 #include "tools/zoradero_mesh.h"
+#include "tools/zoradero_openedges.h"
 #include "tools/zoradero_utils.h"
-#include "tools/zoradero_walkorder.h"
 
 using namespace redov;
-
-Bool ZoraderoMesh::HasProcessedNeighbour(MeshValue polygon, MeshValue a, MeshValue b,
-                                         const BaseArray<Bool>& processed) const
-{
-  // A polygon with an edge joining a and b is around both: walk the two ascending lists side by side
-  // and test only the polygons they share.
-  const MeshPolygonList aroundA = _mesh->GetVertexPolygons(Int(a));
-  const MeshPolygonList aroundB = _mesh->GetVertexPolygons(Int(b));
-  const MeshValue* atA = aroundA.begin();
-  const MeshValue* atB = aroundB.begin();
-  while (atA != aroundA.end() && atB != aroundB.end())
-  {
-    if (*atA < *atB)
-    {
-      ++atA;
-      continue;
-    }
-    if (*atB < *atA)
-    {
-      ++atB;
-      continue;
-    }
-    const MeshValue other = *atA;
-    ++atA;
-    ++atB;
-    if (other == polygon || Int(other) >= processed.GetCount() || !processed[Int(other)])
-      continue;
-    Int32 outline = -1;
-    if (_mesh->GetPolygon(Int(other))->FindEdge(a, b, outline) >= 0)
-      return true;
-  }
-  return false;
-}
-
-namespace
-{
-// Edges of one polygon record that no other processed polygon shares: bit j of mask for edge j (in
-// the order of the polygon's edges) among the first kMarkedEdges, and how many there are in all.
-struct OpenEdgeMarks
-{
-  UInt32 mask;
-  Int32 count;
-};
-constexpr Int32 kMarkedEdges = 32;
-} // namespace
-
-void ZoraderoMesh::PrefetchWalkPolygons(Int k, Int end) const
-{
-  // The record and the polygon far ahead first, the polygon lists of its corners once the polygon
-  // has had time to arrive.
-  if (k + ZoraderoWalkOrder::kPrefetchDistance < end)
-  {
-    const Int far = _polygonWalk[k + ZoraderoWalkOrder::kPrefetchDistance];
-    ZoraderoWalkOrder::PrefetchRead(&_polygonData[far]);
-    ZoraderoWalkOrder::PrefetchRead(_mesh->GetPolygon(far));
-  }
-  const UInt32* starts = _mesh->_vertexPolygonList.Starts().GetFirst();
-  const Int vertexCount = _mesh->GetVertexCount();
-  if (k + ZoraderoWalkOrder::kPrefetchDistance / 2 < end)
-  {
-    const MeshPolygon& polygon = *_mesh->GetPolygon(_polygonWalk[k + ZoraderoWalkOrder::kPrefetchDistance / 2]);
-    const MeshValue* vertices = polygon.GetAllVertexPtr();
-    const Int32 count = polygon.IsNgon() ? 0 : polygon.GetAllVertexCount();
-    for (Int32 c = 0; c < count; ++c)
-    {
-      if (Int(vertices[c]) < vertexCount)
-        ZoraderoWalkOrder::PrefetchRead(starts + vertices[c]);
-    }
-  }
-  // The lists themselves once their starts have had time to arrive.
-  if (k + ZoraderoWalkOrder::kPrefetchDistance / 4 < end)
-  {
-    const MeshPolygon& polygon = *_mesh->GetPolygon(_polygonWalk[k + ZoraderoWalkOrder::kPrefetchDistance / 4]);
-    const MeshValue* vertices = polygon.GetAllVertexPtr();
-    const Int32 count = polygon.IsNgon() ? 0 : polygon.GetAllVertexCount();
-    const UInt32* entries = _mesh->_vertexPolygonList.Entries().GetFirst();
-    for (Int32 c = 0; c < count; ++c)
-    {
-      if (Int(vertices[c]) < vertexCount)
-        ZoraderoWalkOrder::PrefetchRead(entries + starts[vertices[c]]);
-    }
-  }
-}
 
 Result<void> ZoraderoMesh::InitBorderData()
 {
@@ -95,68 +14,24 @@ Result<void> ZoraderoMesh::InitBorderData()
   if (_mesh->GetPolygonCount() == 0)
     return IndexBorderRecords();
 
-  // The processed marks side by side, one byte per polygon: the neighbours of a scrambled mesh then
-  // read a small dense array instead of scattered records.
-  const Int polygonCount = _mesh->GetPolygonCount();
-  BaseArray<Bool> processed;
-  RETURN_IF_ERROR(processed.Resize(polygonCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  RETURN_IF_ERROR(ZoraderoBlocks::ForEachBlock(polygonCount, [&](Int, Int from, Int to) -> Result<void> {
-    for (Int p = from; p < to; ++p)
-      processed[p] = IsProcessedPolygon(p);
-    return OK;
-  }));
-
-  // The open edges are marked per polygon record in parallel blocks, the records visited in the
-  // polygon walk order when there is one (neighbours then share their polygon lists in the cache),
-  // and then recorded in record order.
-  const Int recordCount = _polygonData.GetCount();
-  BaseArray<OpenEdgeMarks> marks;
-  RETURN_IF_ERROR(marks.Resize(recordCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  const Bool walk = recordCount == _polygonCount && _polygonWalk.GetCount() == recordCount;
-  const Result<void> marked = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
-    for (Int k = from; k < to; ++k)
-    {
-      if (walk)
-        PrefetchWalkPolygons(k, to);
-      const Int i = walk ? Int(_polygonWalk[k]) : k;
-      OpenEdgeMarks& open = marks[i];
-      open = OpenEdgeMarks{0, 0};
-      const ZoraderoPolygonData& polygonRecord = _polygonData[i];
-      if (!polygonRecord._selected)
-        continue;
-      const MeshValue p = MeshValue(polygonRecord._polygon);
-      const MeshPolygon& polygon = *_mesh->GetPolygon(Int(p));
-      Int32 j = 0;
-      for (const MeshEdge edge : polygon.GetEdges(p))
-      {
-        ASSIGN_OR_RETURN(const MeshVertexPair ends, edge.GetVertices(polygon));
-        if (!HasProcessedNeighbour(p, ends._first, ends._second, processed))
-        {
-          ++open.count;
-          if (j < kMarkedEdges)
-            open.mask |= UInt32(1) << j;
-        }
-        ++j;
-      }
-    }
-    return OK;
-  });
-  RETURN_IF_ERROR(marked);
-
-  for (Int i = 0; i < recordCount; ++i)
+  // Which edges of the processed polygons are open, found for all at once (source vertices only: an
+  // edge to any other index has no neighbour), then recorded in record and edge order.
+  BaseArray<Int> firstEdge;
+  BaseArray<Bool> open;
+  RETURN_IF_ERROR(ZoraderoOpenEdges::Find(*_mesh, _polygonData, _vertexCount, firstEdge, open));
+  for (Int i = 0; i < _polygonData.GetCount(); ++i)
   {
-    if (marks[i].count == 0)
+    const Int first = firstEdge[i];
+    const Int end = firstEdge[i + 1];
+    if (std::find(open.GetFirst() + first, open.GetFirst() + end, true) == open.GetFirst() + end)
       continue;
     const MeshValue p = MeshValue(_polygonData[i]._polygon);
     const MeshPolygon& polygon = *_mesh->GetPolygon(Int(p));
-    Int32 j = 0;
+    Int e = first;
     for (const MeshEdge edge : polygon.GetEdges(p))
     {
       ASSIGN_OR_RETURN(const MeshVertexPair ends, edge.GetVertices(polygon));
-      const Bool open = j < kMarkedEdges ? ((marks[i].mask >> j) & 1) != 0
-                                         : !HasProcessedNeighbour(p, ends._first, ends._second, processed);
-      ++j;
-      if (open)
+      if (open[e++])
         RETURN_IF_ERROR(AppendBorderRecord(p, edge, ends));
     }
   }

@@ -2,20 +2,9 @@
 #include "redov/core/string.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
-#include "tools/zoradero_walkorder.h"
 #include "zoradero_build.h"
 
 using namespace redov;
-
-namespace
-{
-// Frees the polygon walk when the offset is made, however it ends.
-struct WalkOrderScope
-{
-  BaseArray<Int32>& polygonWalk;
-  ~WalkOrderScope() { polygonWalk.Free(); }
-};
-} // namespace
 
 Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceParallelBorders, Bool parallelExtrude)
 {
@@ -39,9 +28,6 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
   // Without a processed vertex there is nothing to offset: the mesh is only re-initialised.
   if (anyProcessed)
   {
-    // The open-edge search visits the polygons of a large scrambled mesh in spatial order.
-    WalkOrderScope walkOrderScope{_polygonWalk};
-    RETURN_IF_ERROR(BuildPolygonWalk());
     BaseArray<Vector> positions;
     RETURN_IF_ERROR(ComputeOffsetVertices(_offset, _direction, positions));
 
@@ -59,33 +45,6 @@ Result<void> ZoraderoMesh::GenerateOffset(Bool createOffsetPolygons, Bool forceP
     }
   }
   return _deferPolygonLists ? Result<void>(OK) : _mesh->Initialize();
-}
-
-Result<void> ZoraderoMesh::BuildPolygonWalk()
-{
-  // A mesh in a local order keeps it, and so does one small enough to stay in the caches.
-  _polygonWalk.Free();
-  const Int polygonCount = _mesh->GetPolygonCount();
-  if (!g_zoraderoSpatialWalks.load(std::memory_order_relaxed) ||
-      polygonCount < g_zoraderoSpatialWalkMinPolygons.load(std::memory_order_relaxed) ||
-      ZoraderoWalkOrder::IsIndexOrderLocal(*_mesh))
-    return OK;
-  BaseArray<UInt32> vertexCodes;
-  RETURN_IF_ERROR(ZoraderoWalkOrder::ComputeVertexCodes(*_mesh, vertexCodes));
-  const Int vertexCount = vertexCodes.GetCount();
-
-  // A polygon walks at its first vertex's code.
-  BaseArray<UInt32> codes;
-  RETURN_IF_ERROR(codes.Resize(polygonCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  RETURN_IF_ERROR(ZoraderoBlocks::ForEachBlock(polygonCount, [&](Int, Int from, Int to) -> Result<void> {
-    for (Int p = from; p < to; ++p)
-    {
-      const MeshValue* vertices = _mesh->GetPolygon(p)->GetAllVertexPtr();
-      codes[p] = vertices && Int(vertices[0]) < vertexCount ? vertexCodes[Int(vertices[0])] : 0;
-    }
-    return OK;
-  }));
-  return ZoraderoWalkOrder::SortByCode(codes, _polygonWalk);
 }
 
 Result<void> ZoraderoMesh::ReserveOffsetElements()
