@@ -250,7 +250,9 @@ std::string MakeGrid(int quads, unsigned shuffleSeed)
     number[static_cast<std::size_t>(at)] = sketch.Uv(i / double(columns), j / double(rows));
   }
   auto at = [&](int i, int j) { return number[static_cast<std::size_t>(j * (columns + 1) + i)]; };
-  for (const int face : DrawOrder(rows * columns, shuffleSeed + 1))
+  // The faces draw from a seed of their own, so that they do not repeat the points' order; without a
+  // seed both stay in rows.
+  for (const int face : DrawOrder(rows * columns, shuffleSeed == 0 ? 0 : shuffleSeed + 1))
   {
     const int i = face % columns;
     const int j = face / columns;

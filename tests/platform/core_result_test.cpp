@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <thread>
 
 #include "redov/core/basearray.h"
 #include "redov/core/id.h"
+#include "redov/core/parallelfor.h"
 #include "redov/core/result.h"
 #include "redov/core/string.h"
 #include "support/diagnostics.h"
@@ -153,6 +156,69 @@ TEST(AllocMemory, ClearedBlocksAreZeroCountedAndFailOnDemand)
     AllocFailureScope fail(1);
     EXPECT_EQ(AllocClearedMemory(bytes), nullptr);
   }
+}
+
+// Large blocks have their fresh pages touched on several threads: the values a block holds stay
+// what the caller may rely on, with parallel loops on and off.
+TEST(AllocMemory, LargeBlocksKeepTheirValues)
+{
+  struct Row
+  {
+    std::size_t bytes;
+    std::size_t grownBytes;
+  };
+  const Row rows[] = {{24, 100},
+                      {std::size_t(3) << 20, std::size_t(9) << 20},
+                      {(std::size_t(5) << 20) + 3, (std::size_t(5) << 20) + 4099}};
+  for (const Bool parallel : {true, false})
+  {
+    g_enableParallelFor = parallel;
+    for (const Row& row : rows)
+    {
+      SCOPED_TRACE(FormatString("parallel @, @ bytes", parallel, Int(row.bytes)));
+      unsigned char* cleared = static_cast<unsigned char*>(AllocClearedMemory(row.grownBytes));
+      ASSERT_NE(cleared, nullptr);
+      EXPECT_EQ(std::count(cleared, cleared + row.grownBytes, 0), std::ptrdiff_t(row.grownBytes));
+      FreeMemory(cleared);
+
+      unsigned char* block = static_cast<unsigned char*>(AllocMemory(row.bytes));
+      ASSERT_NE(block, nullptr);
+      for (std::size_t i = 0; i < row.bytes; ++i)
+        block[i] = static_cast<unsigned char>(i % 251 + 1);
+      block = static_cast<unsigned char*>(ReallocMemory(block, row.grownBytes));
+      ASSERT_NE(block, nullptr);
+      std::size_t kept = 0;
+      while (kept < row.bytes && block[kept] == static_cast<unsigned char>(kept % 251 + 1))
+        ++kept;
+      EXPECT_EQ(kept, row.bytes);
+      block[row.grownBytes - 1] = 7;
+      EXPECT_EQ(block[row.grownBytes - 1], 7);
+      FreeMemory(block);
+    }
+  }
+  g_enableParallelFor = true;
+}
+
+// A large allocation inside a parallel loop, under a lock the loop's other bodies take, finishes:
+// the thread touching the block's pages takes none of those bodies while it waits.
+TEST(AllocMemory, LargeBlockUnderALockInAParallelLoopFinishes)
+{
+  std::mutex lock;
+  std::size_t allocated = 0;
+  const Result<void> result = ParallelFor(
+    0, 64,
+    [&](Int) -> Result<void> {
+      std::lock_guard<std::mutex> held(lock);
+      void* block = AllocMemory(std::size_t(4) << 20);
+      if (!block)
+        return OutOfMemoryError();
+      FreeMemory(block);
+      ++allocated;
+      return OK;
+    },
+    PARALLELFOR_DEFAULT_THREADS, 1);
+  EXPECT_TRUE(result.IsOk());
+  EXPECT_EQ(allocated, std::size_t(64));
 }
 
 TEST(Assert, ReportsAndContinues)

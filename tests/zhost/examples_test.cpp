@@ -89,6 +89,32 @@ TEST(Examples, GridHasAboutTheQuadsAsked)
   EXPECT_TRUE(MakeExampleText("cube", 0).IsError());
 }
 
+namespace
+{
+// True when the polygons of object come in rows: each polygon's first point follows the previous one's.
+bool FacesInRows(const PolygonObject& object)
+{
+  const CPolygon* polygons = object.GetPolygonR();
+  for (Int32 q = 1; q < object.GetPolygonCount(); ++q)
+  {
+    if (polygons[q].a <= polygons[q - 1].a)
+      return false;
+  }
+  return true;
+}
+} // namespace
+
+TEST(Examples, GridWithoutSeedKeepsItsFacesInRows)
+{
+  for (const unsigned seed : {0u, 7u})
+  {
+    SCOPED_TRACE(seed);
+    redov::Result<PolygonObjectPtr> object = ReadObjText(MakeExampleText("grid", 4096, seed).GetValue(), "grid.obj");
+    ASSERT_TRUE(object.IsOk());
+    EXPECT_EQ(FacesInRows(*object.GetValue()), seed == 0);
+  }
+}
+
 TEST(Examples, ShuffledGridIsTheSameMeshInAnotherOrder)
 {
   for (int quads : {1, 100, 4096})

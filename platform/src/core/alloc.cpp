@@ -4,9 +4,16 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <malloc.h>
 #include <mutex>
 #include <sys/mman.h>
 #include <vector>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include "redov/core/parallelfor.h"
 
 namespace redov
 {
@@ -78,6 +85,40 @@ void AdviseLargePages(void* block, std::size_t bytes)
 #endif
 }
 
+// Writes a zero byte into each page of [first, first + bytes).
+void TouchPageRange(Byte* first, std::size_t bytes)
+{
+  for (std::size_t at = 0; at < bytes; at += kPageBytes)
+    static_cast<volatile Byte*>(first)[at] = Byte{0};
+}
+
+// Touches every page of a fresh block of bytes at first, a large page per task on the job system's
+// threads: the system then backs the block on many threads at once, where the one thread that fills
+// it first would wait for every page alone (backing a fresh page costs far more than writing it).
+// Only for bytes the caller has not been handed a value in (fresh from malloc or calloc, or the
+// grown end of a realloc), so that nothing the caller may read changes. Blocks under 2 large pages
+// are left alone. The loop is isolated: a thread waiting for it takes no unrelated task, so a caller
+// that allocates while holding a lock cannot be handed a task that waits for that lock.
+void TouchFreshPages(void* first, std::size_t bytes)
+{
+  if (!first || bytes < 2 * kLargePageBytes)
+    return;
+  Byte* const start = static_cast<Byte*>(first);
+  if (!g_enableParallelFor.load(std::memory_order_relaxed))
+  {
+    TouchPageRange(start, bytes);
+    return;
+  }
+  const std::size_t pieces = (bytes + kLargePageBytes - 1) / kLargePageBytes;
+  tbb::this_task_arena::isolate([&] {
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pieces, 1), [&](const tbb::blocked_range<std::size_t>& range) {
+      const std::size_t from = range.begin() * kLargePageBytes;
+      const std::size_t to = std::min(bytes, range.end() * kLargePageBytes);
+      TouchPageRange(start + from, to - from);
+    });
+  });
+}
+
 // True when this fallible allocation must fail by injection.
 Bool InjectedFailureDue()
 {
@@ -100,6 +141,7 @@ void* AllocMemory(std::size_t bytes)
     return nullptr;
   void* block = std::malloc(bytes ? bytes : 1);
   AdviseLargePages(block, bytes);
+  TouchFreshPages(block, bytes);
   return block;
 }
 
@@ -109,6 +151,7 @@ void* AllocClearedMemory(std::size_t bytes)
     return nullptr;
   void* block = std::calloc(bytes ? bytes : 1, 1);
   AdviseLargePages(block, bytes);
+  TouchFreshPages(block, bytes);
   return block;
 }
 
@@ -116,8 +159,11 @@ void* ReallocMemory(void* block, std::size_t bytes)
 {
   if (InjectedFailureDue())
     return nullptr;
+  const std::size_t kept = block ? malloc_usable_size(block) : 0;
   void* grown = std::realloc(block, bytes ? bytes : 1);
   AdviseLargePages(grown, bytes);
+  if (grown && bytes > kept)
+    TouchFreshPages(static_cast<Byte*>(grown) + kept, bytes - kept);
   return grown;
 }
 
