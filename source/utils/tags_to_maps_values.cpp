@@ -502,6 +502,61 @@ Result<void> TransferCustomVertex(const TransferSource& source, Int v, CustomCor
   return OK;
 }
 
+// How many vertices ahead the corner codes and then the source records around them are asked for.
+constexpr Int kCodesAhead = 16;
+constexpr Int kRecordsAhead = 8;
+
+// Bytes of one source polygon's values in data stored per polygon corner, one record per polygon;
+// 0 for data stored otherwise.
+std::size_t PolygonRecordBytes(const TransferSource& source)
+{
+  if (source.perVertex)
+    return 0;
+  switch (source.tagType)
+  {
+    case Tuvw: return sizeof(UVWStruct);
+    case Tnormal: return sizeof(NormalStruct);
+    case Tvertexcolor: return sizeof(VertexColorStruct);
+    default: return 0;
+  }
+}
+
+// Hint that the bytes [first, first + bytes) will be read soon; never faults, changes nothing.
+void PrefetchBytes(const void* first, std::size_t bytes)
+{
+  const char* at = static_cast<const char*>(first);
+  __builtin_prefetch(at, 0, 3);
+  __builtin_prefetch(at + bytes - 1, 0, 3);
+}
+
+// Asks early for the scattered reads of the corners around vertex v of a mesh whose polygons come
+// in no order: the mesh polygons and their corner codes first (codesOnly), then, a few vertices
+// later when the codes have arrived, the source polygons and their records of recordBytes. Only
+// hints: nothing changes, and v at or past end asks for nothing.
+void PrefetchVertexCorners(const TransferSource& source, Int v, Int end, Bool codesOnly, std::size_t recordBytes)
+{
+  if (v >= end)
+    return;
+  const BaseArray<UInt32>& plain = *source.plainCorners;
+  const Int ngonCount = source.ngonCorners->GetCount();
+  for (const MeshValue p : source.mesh->GetVertexPolygons(v))
+  {
+    if (Int(p) < ngonCount || Int(p) >= plain.GetCount())
+      continue;
+    if (codesOnly)
+    {
+      PrefetchBytes(source.mesh->GetPolygon(Int(p)), sizeof(MeshPolygon));
+      PrefetchBytes(&plain[Int(p)], sizeof(UInt32));
+      continue;
+    }
+    const UInt32 s = plain[Int(p)] & kCornerPolygonMask;
+    if (plain[Int(p)] == kTranslateNone || s >= UInt32(source.polygonCount) || s >= UInt32(source.elementCount))
+      continue;
+    PrefetchBytes(&source.polygons[s], sizeof(CPolygon));
+    PrefetchBytes(static_cast<const char*>(source.data) + std::size_t(s) * recordBytes, recordBytes);
+  }
+}
+
 // Transfers the values of vertex v into its slot of the map.
 Result<void> TransferVertex(const TransferSource& source, Int v, BaseArray<CornerRecord>& records)
 {
@@ -643,10 +698,19 @@ Result<void> ConvertTagToMeshMapWithCorners(PolygonObject* object, MeshObjectInt
       return OK;
     });
   }
-  return ParallelForRanges(0, mesh->GetVertexCount(), [&source](Int from, Int to) -> Result<void> {
+  // The vertices' lists stream; the polygons around the vertices ahead are asked for early.
+  const std::size_t recordBytes = PolygonRecordBytes(source);
+  return ParallelForRanges(0, mesh->GetVertexCount(), [&source, recordBytes](Int from, Int to) -> Result<void> {
     BaseArray<CornerRecord> records;
     for (Int v = from; v < to; ++v)
+    {
+      if (recordBytes > 0 && source.polygons && source.data)
+      {
+        PrefetchVertexCorners(source, v + kCodesAhead, to, true, recordBytes);
+        PrefetchVertexCorners(source, v + kRecordsAhead, to, false, recordBytes);
+      }
       RETURN_IF_ERROR(TransferVertex(source, v, records));
+    }
     return OK;
   });
 }
