@@ -85,6 +85,11 @@ void AdviseLargePages(void* block, std::size_t bytes)
 #endif
 }
 
+// Fresh blocks of at least this many bytes are backed on several threads, in pieces of
+// kTouchPieceBytes.
+constexpr std::size_t kTouchMinBytes = std::size_t(1) << 20;
+constexpr std::size_t kTouchPieceBytes = std::size_t(256) << 10;
+
 // Writes a zero byte into each page of [first, first + bytes).
 void TouchPageRange(Byte* first, std::size_t bytes)
 {
@@ -92,16 +97,16 @@ void TouchPageRange(Byte* first, std::size_t bytes)
     static_cast<volatile Byte*>(first)[at] = Byte{0};
 }
 
-// Touches every page of a fresh block of bytes at first, a large page per task on the job system's
-// threads: the system then backs the block on many threads at once, where the one thread that fills
+// Touches every page of a fresh block of bytes at first, a piece of kTouchPieceBytes per task on the
+// job system's threads: the system then backs the block on many threads at once, where the one thread that fills
 // it first would wait for every page alone (backing a fresh page costs far more than writing it).
 // Only for bytes the caller has not been handed a value in (fresh from malloc or calloc, or the
-// grown end of a realloc), so that nothing the caller may read changes. Blocks under 2 large pages
+// grown end of a realloc), so that nothing the caller may read changes. Blocks under kTouchMinBytes
 // are left alone. The loop is isolated: a thread waiting for it takes no unrelated task, so a caller
 // that allocates while holding a lock cannot be handed a task that waits for that lock.
 void TouchFreshPages(void* first, std::size_t bytes)
 {
-  if (!first || bytes < 2 * kLargePageBytes)
+  if (!first || bytes < kTouchMinBytes)
     return;
   Byte* const start = static_cast<Byte*>(first);
   if (!g_enableParallelFor.load(std::memory_order_relaxed))
@@ -109,11 +114,11 @@ void TouchFreshPages(void* first, std::size_t bytes)
     TouchPageRange(start, bytes);
     return;
   }
-  const std::size_t pieces = (bytes + kLargePageBytes - 1) / kLargePageBytes;
+  const std::size_t pieces = (bytes + kTouchPieceBytes - 1) / kTouchPieceBytes;
   tbb::this_task_arena::isolate([&] {
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pieces, 1), [&](const tbb::blocked_range<std::size_t>& range) {
-      const std::size_t from = range.begin() * kLargePageBytes;
-      const std::size_t to = std::min(bytes, range.end() * kLargePageBytes);
+      const std::size_t from = range.begin() * kTouchPieceBytes;
+      const std::size_t to = std::min(bytes, range.end() * kTouchPieceBytes);
       TouchPageRange(start + from, to - from);
     });
   });

@@ -7,7 +7,7 @@ namespace redov
 {
 
 // Allocates bytes; null when the system is out of memory or an injected failure is due. The pages
-// of a block of 4 MiB and more are touched on the job system's threads before it is answered, so
+// of a block of 1 MiB and more are touched on the job system's threads before it is answered, so
 // that the system backs them on many threads at once.
 void* AllocMemory(std::size_t bytes);
 
@@ -15,7 +15,7 @@ void* AllocMemory(std::size_t bytes);
 // without a pass over them (their pages only touched, as AllocMemory does).
 void* AllocClearedMemory(std::size_t bytes);
 
-// Resizes a block from AllocMemory; null (old block untouched) on failure. A grown end of 4 MiB and
+// Resizes a block from AllocMemory; null (old block untouched) on failure. A grown end of 1 MiB and
 // more has its pages touched as AllocMemory does; the values kept are not written.
 void* ReallocMemory(void* block, std::size_t bytes);
 
