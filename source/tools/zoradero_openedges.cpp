@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "redov/core/countinglayout.h"
 #include "redov/core/parallelfor.h"
 
 using namespace redov;
@@ -194,18 +195,7 @@ Result<void> Find(const MeshObjectInterface& mesh, const BaseArray<ZoraderoPolyg
   // Bucket by bucket, the chunks' edges follow one another in chunk order.
   BaseArray<Int> bucketStarts;
   RETURN_IF_ERROR(bucketStarts.Resize(bucketCount + 1, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  Int next = 0;
-  for (Int b = 0; b < bucketCount; ++b)
-  {
-    bucketStarts[b] = next;
-    for (Int chunk = 0; chunk < chunkCount; ++chunk)
-    {
-      const Int count = cursors[chunk * bucketCount + b];
-      cursors[chunk * bucketCount + b] = next;
-      next += count;
-    }
-  }
-  bucketStarts[bucketCount] = next;
+  const Int next = LayOutPerRange(cursors.GetFirst(), chunkCount, bucketCount, bucketStarts.GetFirst());
 
   BaseArray<EndsEdge> edges;
   RETURN_IF_ERROR(edges.Resize(next, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));

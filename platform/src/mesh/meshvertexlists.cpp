@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "redov/core/countinglayout.h"
 #include "redov/core/jobsystem.h"
 #include "redov/core/parallelfor.h"
 #include "redov/core/string.h"
@@ -286,27 +287,6 @@ Result<void> FillRanges(const MeshPolygon* polygons, Int polygonCount, const Ver
       }).IsError())
     return RebuildSerial(polygons, polygonCount, vertexCount, starts, entries, cursor);
   return OK;
-}
-
-// Turns the counts per block and range in place (block-major, rangeCount per block) into where each
-// block's first item of each range goes: range by range, and block by block within a range, so that
-// every range holds its items in block order. rangeStart gets where each range begins (rangeCount + 1
-// entries). Returns the item count.
-Int LayOutPerRange(Int* place, Int blockCount, Int rangeCount, Int* rangeStart)
-{
-  Int total = 0;
-  for (Int range = 0; range < rangeCount; ++range)
-  {
-    rangeStart[range] = total;
-    for (Int block = 0; block < blockCount; ++block)
-    {
-      const Int count = place[block * rangeCount + range];
-      place[block * rangeCount + range] = total;
-      total += count;
-    }
-  }
-  rangeStart[rangeCount] = total;
-  return total;
 }
 
 // The distinct vertex ranges (of rangeSize vertices each) that polygon's corners fall in, as bits.
