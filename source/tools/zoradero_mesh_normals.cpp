@@ -62,7 +62,7 @@ void ZoraderoMesh::CalculatePolygonNormals(const Vector* positions, Int from, In
   const UInt32 vertexCount = UInt32(mesh.GetVertexCount());
   for (Int p = from; p < to; ++p)
   {
-    // The corners of the polygon kPrefetchDistance ahead are asked for now. A 24-byte position
+    // The corners of the polygon ZoraderoPrefetch::kDistance ahead are asked for now. A 24-byte position
     // straddles two lines one time in four, and a quad has four of them: asking for the first line
     // alone would still leave most polygons waiting on the memory.
     const Int ahead = p + ZoraderoPrefetch::kDistance;
@@ -74,8 +74,7 @@ void ZoraderoMesh::CalculatePolygonNormals(const Vector* positions, Int from, In
         const UInt32 vertex = UInt32((*corners)[c]);
         if (vertex < vertexCount)
         {
-          ZoraderoPrefetch::Read(&positions[vertex].x);
-          ZoraderoPrefetch::Read(&positions[vertex].z);
+          PrefetchBytes(&positions[vertex], sizeof(Vector));
         }
       }
     }
@@ -193,11 +192,10 @@ void ZoraderoMesh::PrefetchVertexPolygons(Int record) const
   const Int normalCount = _polygonNormals.GetCount();
   for (const MeshValue polygon : _mesh->GetVertexPolygons(vertex))
   {
-    ZoraderoPrefetch::Read(_mesh->GetPolygon(Int(polygon)));
+    PrefetchRead(_mesh->GetPolygon(Int(polygon)));
     if (Int(polygon) < normalCount)
     {
-      ZoraderoPrefetch::Read(&_polygonNormals[Int(polygon)].x);
-      ZoraderoPrefetch::Read(&_polygonNormals[Int(polygon)].z);
+      PrefetchBytes(&_polygonNormals[Int(polygon)], sizeof(Vector));
     }
   }
 }

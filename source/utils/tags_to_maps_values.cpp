@@ -5,6 +5,7 @@
 
 #include "redov/core/assert.h"
 #include "redov/core/parallelfor.h"
+#include "redov/core/prefetch.h"
 #include "redov/core/profiling.h"
 #include "redov/mesh/meshvaluetypes.h"
 #include "utils/customdatatag.h"
@@ -519,14 +520,6 @@ std::size_t PolygonRecordBytes(const TransferSource& source)
     case Tvertexcolor: return sizeof(VertexColorStruct);
     default: return 0;
   }
-}
-
-// Hint that the bytes [first, first + bytes) will be read soon; never faults, changes nothing.
-void PrefetchBytes(const void* first, std::size_t bytes)
-{
-  const char* at = static_cast<const char*>(first);
-  __builtin_prefetch(at, 0, 3);
-  __builtin_prefetch(at + bytes - 1, 0, 3);
 }
 
 // Asks early for the scattered reads of the corners around vertex v of a mesh whose polygons come

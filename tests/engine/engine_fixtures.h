@@ -87,7 +87,8 @@ inline MeshObjectRef OpenBox()
 inline MeshObjectRef OpenFrustum()
 {
   MeshBuilder b;
-  b.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-0.2, -0.2, 1}, {1.4, -0.2, 1}, {1.4, 1.2, 1}, {-0.2, 1.2, 1}});
+  b.Points(
+    {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-0.2, -0.2, 1}, {1.4, -0.2, 1}, {1.4, 1.2, 1}, {-0.2, 1.2, 1}});
   b.Quad(0, 3, 2, 1).Quad(0, 1, 5, 4).Quad(1, 2, 6, 5).Quad(2, 3, 7, 6).Quad(3, 0, 4, 7);
   return Build(b);
 }
@@ -198,7 +199,9 @@ inline redov::Matrix SkewTransform()
   const double angle = 0.7;
   const double c = std::cos(angle);
   const double s = std::sin(angle);
-  auto rotate = [&](const Vector& v) { return v * c + redov::Cross(axis, v) * s + axis * (redov::Dot(axis, v) * (1 - c)); };
+  auto rotate = [&](const Vector& v) {
+    return v * c + redov::Cross(axis, v) * s + axis * (redov::Dot(axis, v) * (1 - c));
+  };
   redov::Matrix m;
   m.v1 = rotate(Vector(1, 0, 0));
   m.v2 = rotate(Vector(0, 1, 0));
@@ -289,7 +292,7 @@ inline void PrepareSplitCorner(ZoraderoMesh& engine, const MeshObjectRef& mesh, 
 }
 
 // A 24 x 24 grid of quads on a gentle wave with its points and its quads in a scrambled (fixed) order,
-// as exported meshes often are: the engine's spatial walk then visits them far from index order.
+// as exported meshes often are: neighbouring points and quads then lie far apart in the arrays.
 inline MeshObjectRef ShuffledWavyGrid()
 {
   constexpr MeshValue kSide = 24, kRow = kSide + 1, kPoints = kRow * kRow, kQuads = kSide * kSide;
