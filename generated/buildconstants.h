@@ -50,6 +50,12 @@ struct BuildConstants
   bool dumpSwitchInModelingOptions = false;    // debug dumps switched by the document, not preferences
   const char* genericMeshMapClassId = nullptr; // null when the build has no generic mesh-map class
   const char* customDataDumpLabel = nullptr;   // label of a custom data record in the dump; null: not carried
+  // Labelled step points the conversion passes, by part (function scopes are passed in every build).
+  bool marksPolyToMeshStepLabels = false; // "Prepared state translation memory", "nGon processing", "meshObject Initialize()"
+  bool marksTagsToMapsLabels = false;     // the four texts of the tag collection and conversion
+  bool marksSelectionLabels = false;      // the stages of the selections' way in
+  bool marksMeshToPolyLabels = false;     // the steps of the way back (points, polygons, n-gons)
+  bool marksMapsToTagsLabels = false;     // the steps of a mesh map's write-back into its tag
   // Behaviour of the engine.
   bool hasThreePlaneRule = false;     // three distinct normals meet in the intersection of their planes
   bool strictTolerances = false;      // zero and parallel tests compare each component below 0.0001
@@ -152,6 +158,11 @@ inline constexpr BuildConstants Row21000(TargetSystem system)
   row.hasPointLevelAnimation = true;
   row.genericMeshMapClassId = GENERIC_MESHMAPCLASS_ID_21000;
   row.customDataDumpLabel = "Tmeshattrbute";
+  row.marksPolyToMeshStepLabels = true;
+  row.marksTagsToMapsLabels = true;
+  row.marksSelectionLabels = true;
+  row.marksMeshToPolyLabels = true;
+  row.marksMapsToTagsLabels = true;
   row.hasThreePlaneRule = true;
   return WithNamedStepMessages(row);
 }
@@ -167,6 +178,10 @@ inline constexpr BuildConstants Row20017(TargetSystem system)
   row.customData = CustomDataPart::LIBRARY_SUBSET;
   row.hasMeshObjectWrapper = true;
   row.dumpSwitchInModelingOptions = true;
+  // The way in marks none of its labelled steps; the way back marks them all.
+  row.marksPolyToMeshStepLabels = false;
+  row.marksTagsToMapsLabels = false;
+  row.marksSelectionLabels = false;
   row.hasThreePlaneRule = false;
   row.strictTolerances = true;
   row.shortBorderCorrection = true;
@@ -195,6 +210,9 @@ inline constexpr BuildConstants Row19064(TargetSystem system)
   row.hasPointLevelAnimation = false;
   row.genericMeshMapClassId = nullptr;
   row.customDataDumpLabel = nullptr;
+  // No labelled steps on the way back either.
+  row.marksMeshToPolyLabels = false;
+  row.marksMapsToTagsLabels = false;
   row.shortBorderCorrection = true;
   return row;
 }

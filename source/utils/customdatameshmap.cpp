@@ -2,19 +2,30 @@
 // framework through delegates.
 #include "customdatameshmap.h"
 
+#include "redov/core/declaration.h"
 #include "veriri/types.h"
+
+static_assert(zoradero_build::THIS_BUILD.customData != zoradero_build::CustomDataPart::NONE,
+              "the custom data library functions and the generic mesh-map class belong to builds with custom data");
 
 namespace
 {
-// The declared generic class while the module holds it.
-redov::StrongRef<redov::ObjectClass> g_customDataMeshMapClass;
+// Source unit the component and the class are declared by.
+constexpr const char* CUSTOMDATAMESHMAP_UNIT = "source/utils/customdatameshmap_Impl";
 
-// Factory of the generic class: a new instance without binding.
+// Factory of the generic component: a new instance without binding.
 redov::Result<redov::StrongRef<redov::ClassObject>> MakeCustomDataMeshMapClass()
 {
   ASSIGN_OR_RETURN(redov::StrongRef<CustomDataMeshMapClass> instance, redov::NewObject<CustomDataMeshMapClass>());
   return redov::StrongRef<redov::ClassObject>(std::move(instance));
 }
+
+// The component and the class of the same id, declared when the module loads and released when the
+// platform frees it.
+redov::ComponentDeclaration g_customDataMeshMapComponent(zoradero_build::MODULE_ID, CUSTOMDATAMESHMAP_UNIT,
+                                                         CUSTOMDATAMESHMAPCLASS_ID, &MakeCustomDataMeshMapClass);
+redov::ClassDeclaration g_customDataMeshMapClass(zoradero_build::MODULE_ID, CUSTOMDATAMESHMAP_UNIT,
+                                                 CUSTOMDATAMESHMAPCLASS_ID, &redov::MakeClassOfComponent);
 
 redov::Error UnboundError(const char* function)
 {
@@ -69,17 +80,7 @@ redov::Result<void> CustomDataMeshMapClass::Average(void* target, const void* va
   return redov::OK;
 }
 
-redov::ObjectClass* GetCustomDataMeshMapClass()
-{
-  if (!g_customDataMeshMapClass)
-  {
-    redov::Result<redov::StrongRef<redov::ObjectClass>> declared =
-      redov::DeclareClass(redov::Id(CUSTOMDATAMESHMAPCLASS_ID), &MakeCustomDataMeshMapClass);
-    if (declared.IsOk())
-      g_customDataMeshMapClass = declared.GetValue();
-  }
-  return g_customDataMeshMapClass.Get();
-}
+redov::ObjectClass* GetCustomDataMeshMapClass() { return g_customDataMeshMapClass.Get(); }
 
 redov::Result<void> RegisterCustomDataMeshMapClassEntry(redov::StrongRef<redov::ClassObject> instance)
 {
@@ -88,12 +89,4 @@ redov::Result<void> RegisterCustomDataMeshMapClassEntry(redov::StrongRef<redov::
   if (!meshMapClass)
     return redov::IllegalStateError("RegisterCustomDataMeshMapClassEntry: not a generic mesh-map class instance");
   return redov::RegisterMeshMapClass(*meshMapClass);
-}
-
-void FreeCustomDataMeshMapClass()
-{
-  if (!g_customDataMeshMapClass)
-    return;
-  redov::UndeclareClass(g_customDataMeshMapClass->GetId());
-  g_customDataMeshMapClass.Reset();
 }

@@ -47,10 +47,9 @@ private:
   OutlineDelegate _outline;
 };
 
-// The declared generic class (declared on first use); null when it cannot be declared.
+// The declared generic class (declared when the module loads, or on first use by a program that
+// links the module's code); null when it cannot be declared.
 redov::ObjectClass* GetCustomDataMeshMapClass();
 // Enters instance in the mesh-map class registry under its id; illegal state when it is not
 // a CustomDataMeshMapClass. The reference passed in is released in every case.
 redov::Result<void> RegisterCustomDataMeshMapClassEntry(redov::StrongRef<redov::ClassObject> instance);
-// Removes the generic class declaration (at unload).
-void FreeCustomDataMeshMapClass();

@@ -1,6 +1,6 @@
-// CustomDataTagData: count changes, storage mode switches with their value conversions, and
-// copying onto another tag. Each builds the new storage aside and commits it only when it is
-// complete, so a failure leaves mode, class and values as they were.
+// CustomDataTagData: count changes and storage mode switches with their value conversions. Each
+// builds the new storage aside and commits it only when it is complete, so a failure leaves mode,
+// class and values as they were.
 #include "customdatatag.h"
 #include "redov/core/assert.h"
 #include "veriri/basetag.h"
@@ -184,37 +184,4 @@ redov::Result<void> CustomDataTagData::ConvertToVertexMode()
   }
   CommitData(std::move(prepared));
   return redov::OK;
-}
-
-Bool CustomDataTagData::CopyTo(NodeData* dest, const BaseList2D* sourceNode, BaseList2D* destNode) const
-{
-  (void)sourceNode;
-  CustomDataTagData* target = dynamic_cast<CustomDataTagData*>(dest);
-  if (!target)
-    return false;
-  PreparedData copy;
-  copy.mode = _mode;
-  copy.dataClass = _dataClass;
-  copy.meshMapClass = _meshMapClass;
-  if (!_data.IsInitialized())
-  {
-    // Nothing to copy: the destination becomes as uninitialised as the source.
-    if (_data.GetCount() < 0)
-      copy.data.Reset();
-    copy.displayClass = target->_displayClass;
-    target->CommitData(std::move(copy));
-    return true;
-  }
-  if (copy.data.CopyFrom(_data).IsError())
-    return false;
-  if (_dataClass)
-  {
-    redov::Result<redov::StrongRef<redov::CustomDataTagDisplayInterface>> display =
-      MakeDisplayObject(*_dataClass, destNode);
-    if (display.IsError())
-      return false;
-    copy.displayClass = display.GetValue();
-  }
-  target->CommitData(std::move(copy));
-  return true;
 }

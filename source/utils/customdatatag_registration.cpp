@@ -10,6 +10,10 @@
 #include "veriri/description.h"
 #include "veriri/icons.h"
 #include "veriri/plugins.h"
+#include "zoradero_build.h"
+
+static_assert(zoradero_build::THIS_BUILD.customData == zoradero_build::CustomDataPart::FULL,
+              "the tag class, its registration and the library's table belong only to builds with all of custom data");
 
 namespace
 {
@@ -19,10 +23,6 @@ constexpr const char* MESHMAPCLASS_ID_SUFFIX = "vertex";
 // Info flags of every custom data tag plugin: visible, may be added more than once.
 constexpr Int32 CUSTOMDATATAG_PLUGIN_INFO = TAG_VISIBLE | TAG_MULTIPLE;
 
-// Class id -> mesh-map class instance and class; filled by RegisterCustomDataTag.
-redov::HashMap<redov::Id, CustomDataTagClassEntry> g_customDataTagClasses;
-// Tag plugin id -> class id.
-redov::HashMap<Int32, redov::Id> g_customDataTagPluginIds;
 // True while this module's base description is registered.
 Bool g_descriptionRegistered = false;
 
@@ -134,13 +134,15 @@ redov::Result<void> RegisterCustomDataTags()
 redov::Result<void> RegisterCustomDataTag(const redov::Id& classId,
                                           redov::StrongRef<redov::CustomDataTagClassInterface> dataClass)
 {
+  redov::HashMap<redov::Id, CustomDataTagClassEntry>& classes = GetCustomDataTagClasses();
+  redov::HashMap<Int32, redov::Id>& pluginIds = GetCustomDataTagPluginIds();
   const redov::StrongRef<redov::CustomDataTagClassInterface> reference = std::move(dataClass);
   redov::CustomDataTagClassInterface* registered = redov::FindRegistryEntry<redov::CustomDataTagClassInterface>(
     redov::Id(redov::CUSTOMDATATAGCLASSES_REGISTRY_ID), classId);
   if (!registered)
     return redov::IllegalStateError(
       redov::FormatString("RegisterCustomDataTag: @ is not a registered custom data tag class", classId.ToString()));
-  if (g_customDataTagClasses.Contains(classId))
+  if (classes.Contains(classId))
     return redov::OK;
   const redov::Id meshMapClassId = MakeMeshMapClassId(classId);
   if (redov::FindMeshMapClass(meshMapClassId))
@@ -150,7 +152,7 @@ redov::Result<void> RegisterCustomDataTag(const redov::Id& classId,
     return redov::OK;
   }
   const Int32 pluginId = registered->GetTagPluginId();
-  if (const redov::Id* mapped = g_customDataTagPluginIds.Find(pluginId); mapped && !(*mapped == classId))
+  if (const redov::Id* mapped = pluginIds.Find(pluginId); mapped && !(*mapped == classId))
     return redov::IllegalStateError(redov::FormatString("RegisterCustomDataTag: tag plugin id @ of @ belongs to @",
                                                         pluginId, classId.ToString(), mapped->ToString()));
 
@@ -158,22 +160,22 @@ redov::Result<void> RegisterCustomDataTag(const redov::Id& classId,
   const redov::StrongRef<redov::CustomDataTagClassInterface> owned(registered);
   ASSIGN_OR_RETURN(redov::StrongRef<redov::ClassObject> instance, MakeMeshMapClass(meshMapClassId, owned));
   RETURN_IF_ERROR(RegisterCustomDataMeshMapClassEntry(instance));
-  if (g_customDataTagClasses.Set(classId, CustomDataTagClassEntry{instance, reference ? reference : owned, pluginId})
+  if (classes.Set(classId, CustomDataTagClassEntry{instance, reference ? reference : owned, pluginId})
         .IsError())
   {
     UnregisterOwnMeshMapClass(instance.Get());
     return redov::OutOfMemoryError();
   }
-  if (g_customDataTagPluginIds.Set(pluginId, classId).IsError())
+  if (pluginIds.Set(pluginId, classId).IsError())
   {
-    g_customDataTagClasses.Erase(classId);
+    classes.Erase(classId);
     UnregisterOwnMeshMapClass(instance.Get());
     return redov::OutOfMemoryError();
   }
   if (!RegisterTagPluginOf(*registered))
   {
-    g_customDataTagPluginIds.Erase(pluginId);
-    g_customDataTagClasses.Erase(classId);
+    pluginIds.Erase(pluginId);
+    classes.Erase(classId);
     UnregisterOwnMeshMapClass(instance.Get());
     return redov::IllegalStateError(
       redov::FormatString("RegisterCustomDataTag: the host refused tag plugin @ of @", pluginId, classId.ToString()));
@@ -181,25 +183,19 @@ redov::Result<void> RegisterCustomDataTag(const redov::Id& classId,
   return redov::OK;
 }
 
-const CustomDataTagClassEntry* FindCustomDataTagClass(const redov::Id& classId)
-{
-  return g_customDataTagClasses.Find(classId);
-}
-
-const redov::Id* FindCustomDataTagPluginClassId(Int32 pluginId) { return g_customDataTagPluginIds.Find(pluginId); }
-
 void FreeCustomDataTagRegistrations()
 {
+  redov::HashMap<redov::Id, CustomDataTagClassEntry>& classes = GetCustomDataTagClasses();
+  redov::HashMap<Int32, redov::Id>& pluginIds = GetCustomDataTagPluginIds();
   (void)RemoveCustomDataTagLib();
-  for (auto& entry : g_customDataTagClasses)
+  for (auto& entry : classes)
   {
     (void)RemoveTagPlugin(entry.GetValue().pluginId);
     UnregisterOwnMeshMapClass(entry.GetValue().meshMapClass.Get());
   }
-  g_customDataTagPluginIds = redov::HashMap<Int32, redov::Id>();
-  g_customDataTagClasses = redov::HashMap<redov::Id, CustomDataTagClassEntry>();
+  pluginIds = redov::HashMap<Int32, redov::Id>();
+  classes = redov::HashMap<redov::Id, CustomDataTagClassEntry>();
   if (g_descriptionRegistered)
     (void)UnregisterDescription(ID_CUSTOMDATATAG_BASEDESCRIPTION);
   g_descriptionRegistered = false;
-  FreeCustomDataMeshMapClass();
 }

@@ -6,17 +6,8 @@
 // FreeCustomDataTagRegistrations undoes all (the module's free hook).
 #pragma once
 
-#include "redov/mesh_misc/customdatatagclass.h"
-#include "veriri/types.h"
+#include "customdatatag_tables.h"
 
-// What a registered class id leads to: its mesh-map class instance and the class itself.
-struct CustomDataTagClassEntry
-{
-  redov::StrongRef<redov::ClassObject> meshMapClass;
-  redov::StrongRef<redov::CustomDataTagClassInterface> dataClass;
-  // The host tag plugin id registered for the class.
-  Int32 pluginId = 0;
-};
 
 // The module start's step for custom data: when the host offers no custom data tag library
 // yet, runs the three start-up operations; a failure is written to the diagnostic output and
@@ -33,10 +24,6 @@ redov::Result<void> RegisterCustomDataTags();
 // nothing changes. A failure undoes this call's own steps.
 redov::Result<void> RegisterCustomDataTag(const redov::Id& classId,
                                           redov::StrongRef<redov::CustomDataTagClassInterface> dataClass);
-// The table entry of a class id, or null.
-const CustomDataTagClassEntry* FindCustomDataTagClass(const redov::Id& classId);
-// The class id registered for a tag plugin id, or null.
-const redov::Id* FindCustomDataTagPluginClassId(Int32 pluginId);
 // Removes the library, the tag plugins, the mesh-map classes and the description this
 // module registered and empties both tables (the module's free hook).
 void FreeCustomDataTagRegistrations();

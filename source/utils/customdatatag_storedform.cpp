@@ -6,6 +6,10 @@
 
 #include "customdatatag.h"
 #include "veriri/filestream.h"
+#include "zoradero_build.h"
+
+static_assert(zoradero_build::THIS_BUILD.customData == zoradero_build::CustomDataPart::FULL,
+              "the tag class, its registration and the library's table belong only to builds with all of custom data");
 
 namespace
 {

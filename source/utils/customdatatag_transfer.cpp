@@ -84,16 +84,6 @@ redov::Result<void> GrowValues(redov::ValueArray& values, Int count)
 
 } // namespace
 
-void CustomDataTagData::ClearTransferBuffers()
-{
-  _cornerRecords.Reset();
-  _sourceCorners.Reset();
-  _centerValues.Reset();
-  _sourceValues.Reset();
-  _centerPositions.Reset();
-  _sourceValueCount = 0;
-}
-
 redov::Result<redov::StrongRef<redov::ValueArray>> CustomDataTagData::NewValue(Bool withDefault) const
 {
   if (!_dataClass || !_dataClass->GetDataType())

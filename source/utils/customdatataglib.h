@@ -12,6 +12,7 @@
 #include "zoradero_build.h"
 
 class BaseTag;
+class CustomDataTagData;
 
 // Registration number of the library's table.
 inline constexpr Int32 CUSTOMDATATAGLIB_REGISTRATION = 17;
@@ -107,6 +108,14 @@ redov::Result<const redov::MeshMapContainer*> GetDataConst(const BaseTag* tag);
 // Switches the storage mode like SetDataMode and reports the outcome: illegal state without
 // tag data, the conversion's error otherwise.
 redov::Result<void> SwitchDataMode(BaseTag* tag, Int32 mode);
+
+// The data object of a custom data tag (the host's instance test for the base type, then its node
+// data); null for a null tag, another kind of tag or no data object.
+CustomDataTagData* GetTagData(const BaseTag* tag);
+// Entry of corner of polygon, or -1 for a negative polygon or a corner outside 0 to 3.
+Int64 CornerEntry(Int32 polygon, Int32 corner);
+// The illegal-state error of a function called without tag data.
+redov::Error NoTagDataError(const char* function);
 
 } // namespace CustomDataTagLib
 

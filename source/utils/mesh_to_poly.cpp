@@ -16,11 +16,14 @@
 #include "utils/ngon_edge_codes.h"
 #include "veriri/preferences.h"
 #include "zoradero_build.h"
+#include "utils/steplabels.h"
 
 using namespace redov;
 
 namespace
 {
+// Whether this build passes the labelled step points of this part of the conversion.
+constexpr bool MARKS_STEP_LABELS = zoradero_build::THIS_BUILD.marksMeshToPolyLabels;
 
 constexpr const char kUnit[] = "source/utils/mesh_to_poly";
 
@@ -462,7 +465,7 @@ Result<void> ConvertMeshToPolyObject(BaseDocument* doc, BaseThread* thread, Mesh
 
   ASSIGN_OR_RETURN(const Int32 pointCount, PrepareTranslationTable(mesh, *map, positionMap, state));
   const Bool force = fromMesh || pointCount != obj->GetPointCount();
-  PassProfilingPoint(g_markTranslation);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markTranslation);
 
   PieceCounts counts;
   RETURN_IF_ERROR(CountPieces(thread, mesh, counts));
@@ -470,11 +473,11 @@ Result<void> ConvertMeshToPolyObject(BaseDocument* doc, BaseThread* thread, Mesh
     return IllegalArgumentError(FormatString("@: too many polygons (@)", function, counts.total));
   const Int32 objectPolygonCount = static_cast<Int32>(counts.total);
   translation._objectPolygonCount = objectPolygonCount;
-  PassProfilingPoint(g_markCount);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markCount);
 
   if (!HasAnyFlag(state._flags, SYNCFLAGS::STATE_PLAINPOLYGONS_SAME) || !PolygonListsFit(translation, counts))
     RETURN_IF_ERROR(BuildPolygonLists(translation, counts));
-  PassProfilingPoint(g_markLists);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markLists);
   if (StopRequested(thread))
     return ThreadInterruption(function);
 
@@ -486,34 +489,34 @@ Result<void> ConvertMeshToPolyObject(BaseDocument* doc, BaseThread* thread, Mesh
   }
   if (!obj->ResizeObject(pointCount, objectPolygonCount, -1, 6))
     return OutOfMemoryError(FormatString("@: call to ResizeObject failed", function));
-  PassProfilingPoint(g_markResize);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markResize);
   RETURN_IF_ERROR(SizePolygonTables(translation, objectPolygonCount, state._flags));
-  PassProfilingPoint(g_markTables);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markTables);
 
   RETURN_IF_ERROR(ConvertVertices(mesh, obj, *map, translation, force, center, halfSize));
   if (StopRequested(thread))
     return ThreadInterruption(function);
-  PassProfilingPoint(g_markVertices);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markVertices);
 
   if (objectPolygonCount != 0)
     RETURN_IF_ERROR(ConvertPolygons(thread, mesh, obj, *map, counts.perPolygon,
                                     static_cast<MeshValue>(counts.ngonCount), state, dumpTables));
   else
     RETURN_IF_ERROR(ClearNgonRecords(obj, function));
-  PassProfilingPoint(g_markPolygons);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markPolygons);
 
   if (withSelections)
   {
     RETURN_IF_ERROR(ConvertSelections(mesh, obj, *map, state));
-    PassProfilingPoint(g_markSelections);
+    PassStepLabel<MARKS_STEP_LABELS>(g_markSelections);
   }
   RETURN_IF_ERROR(ConvertMeshMapsToTags(doc, thread, mesh, obj, state));
-  PassProfilingPoint(g_markMaps);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markMaps);
   if constexpr (zoradero_build::THIS_BUILD.hasPointLevelAnimation)
     RETURN_IF_ERROR(RemapPointAnimation(mesh, obj, std::move(savedTrack)));
 
   obj->Message(MSG_UPDATE);
-  PassProfilingPoint(g_markUpdate);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markUpdate);
   return OK;
 }
 
@@ -550,7 +553,7 @@ Result<void> ConvertPolygons(BaseThread* thread, MeshObjectInterface& mesh, Poly
   CPolygon* polygons = obj->GetPolygonW();
   if (!polygons)
     return UnknownError(FormatString("@: call to GetPolygonW failed", function));
-  PassProfilingPoint(g_markNgonBase);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markNgonBase);
 
   MeshTranslation& translation = state._translation;
   const Int objectPolygonCount = obj->GetPolygonCount();
@@ -567,11 +570,11 @@ Result<void> ConvertPolygons(BaseThread* thread, MeshObjectInterface& mesh, Poly
                              edges,
                              translation._pointCount > translation._meshVertexCount};
   RETURN_IF_ERROR(ConvertPlainPolygons(thread, writer, pieceCounts));
-  PassProfilingPoint(g_markPlain);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markPlain);
   if (ngonCount != 0)
   {
     RETURN_IF_ERROR(ConvertNgons(writer, pieceCounts, *ngons));
-    PassProfilingPoint(g_markNgons);
+    PassStepLabel<MARKS_STEP_LABELS>(g_markNgons);
   }
   if (StopRequested(thread))
     return ThreadCancelledError(FormatString("@: user interruption", function));
@@ -579,11 +582,11 @@ Result<void> ConvertPolygons(BaseThread* thread, MeshObjectInterface& mesh, Poly
   if (dumpTables)
   {
     RETURN_IF_ERROR(DumpPolygonTranslation(mesh, *obj, translation, edges));
-    PassProfilingPoint(g_markDump);
+    PassStepLabel<MARKS_STEP_LABELS>(g_markDump);
   }
   ngons->InitMap();
   if (!ngons->ResetPoints(obj))
     return UnknownError(FormatString("@: call to NgonBase ResetPoints failed", function));
-  PassProfilingPoint(g_markResetPoints);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markResetPoints);
   return OK;
 }

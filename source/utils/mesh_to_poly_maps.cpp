@@ -11,11 +11,14 @@
 #include "veriri/preferences.h"
 #include "veriri/sdstag.h"
 #include "zoradero_build.h"
+#include "utils/steplabels.h"
 
 using namespace redov;
 
 namespace
 {
+// Whether this build passes the labelled step points of this part of the conversion.
+constexpr bool MARKS_STEP_LABELS = zoradero_build::THIS_BUILD.marksMapsToTagsLabels;
 
 constexpr const char kUnit[] = "source/utils/mesh_to_poly_maps";
 constexpr const char* kRecordFunction = "ConvertMeshMapToTag";
@@ -284,7 +287,7 @@ Result<void> WriteCustomData(BaseThread* thread, const MeshObjectInterface& mesh
       RETURN_IF_ERROR(CustomDataTagLib::SwitchDataMode(tag, kPerCorner));
       RETURN_IF_ERROR(ConvertDisjointCustomData(
         thread, mesh, &map, tag, static_cast<UInt32>(polyObject.GetPolygonCount()), polygons, translation));
-      PassProfilingPoint(g_markFirstLoops);
+      PassStepLabel<MARKS_STEP_LABELS>(g_markFirstLoops);
       return OK;
     }
     ASSIGN_OR_RETURN(MeshMapContainer * storage, CustomDataTagLib::GetData(tag));
@@ -344,12 +347,12 @@ Result<void> ConvertMeshMapToTag(BaseDocument*, BaseThread* thread, const MeshOb
     return OK;
 
   const CPolygon* polygons = polyObject->GetPolygonR();
-  PassProfilingPoint(g_markPreparation);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markPreparation);
   if (TagDumpEnabled())
   {
     PrintConsoleLine(String(52, '-'));
     PrintConsoleLine(map->ToString());
-    PassProfilingPoint(g_markDump);
+    PassStepLabel<MARKS_STEP_LABELS>(g_markDump);
   }
 
   const MAPVALUEKIND kind = GetMapValueKind(*map);
@@ -360,7 +363,7 @@ Result<void> ConvertMeshMapToTag(BaseDocument*, BaseThread* thread, const MeshOb
     const Int32 count = static_cast<Int32>(std::min(Int(polygonCount), storage.count));
     RETURN_IF_ERROR(ConvertMeshMapToTagImmediate(thread, *map, static_cast<UVWStruct*>(storage.writable), polygons,
                                                  count, state._translation));
-    PassProfilingPoint(g_markImmediate);
+    PassStepLabel<MARKS_STEP_LABELS>(g_markImmediate);
     return OK;
   }
   if (kind == MAPVALUEKIND::NONE && !custom)
@@ -368,7 +371,7 @@ Result<void> ConvertMeshMapToTag(BaseDocument*, BaseThread* thread, const MeshOb
                                      map->GetDataType() ? map->GetDataType()->id.ToString() : String("none")));
   if (thread && thread->TestBreak())
     return ThreadCancelledError(FormatString("@: thread interruption", function));
-  PassProfilingPoint(g_markDataTypes);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markDataTypes);
 
   const Bool disjoint = map->HasDisjointVertices();
   if (custom)
@@ -400,9 +403,9 @@ Result<void> ConvertMeshMapToTag(BaseDocument*, BaseThread* thread, const MeshOb
   }
   if (!polygons)
     return UnknownError(FormatString("@: call to GetPolygonR failed", function));
-  PassProfilingPoint(g_markFirstLoops);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markFirstLoops);
   RETURN_IF_ERROR(WritePerCorner(source, tag, tagType, storage));
-  PassProfilingPoint(g_markSecondLoops);
+  PassStepLabel<MARKS_STEP_LABELS>(g_markSecondLoops);
   return OK;
 }
 

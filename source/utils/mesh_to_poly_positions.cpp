@@ -152,7 +152,12 @@ Result<void> WritePointsToMap(const PolygonObject& obj, const MeshTranslation& t
   ASSIGN_OR_RETURN(const PositionTransform transform, MakePositionTransform(positionMap, "ConvertVertices"));
   const Vector* points = obj.GetPointR();
   const Int pointCount = std::min(Int(obj.GetPointCount()), Int(translation._pointCount));
-  if (!points || pointCount <= 0 || positionMap.GetSlotCount() == 0)
+  if (positionMap.GetSlotCount() == 0)
+    return OK;
+  // The storage is made writable once before the parallel writes (the platform shares it between
+  // copies of a map); its errors are the pass's.
+  RETURN_IF_ERROR(positionMap.MakeWritable());
+  if (!points || pointCount <= 0)
     return OK;
   return ParallelForRanges(
     0, pointCount,

@@ -21,7 +21,8 @@ redov::Result<void> WriteMapToPoints(const redov::MeshObjectInterface& mesh, con
 
 // Writes obj's points back into the position map: point a into vertex a (or the corner group its
 // extra point stands for). Vertices without a slot are skipped. Fails (illegal argument) on a map
-// whose values are no position type.
+// whose values are no position type; a map with values whose storage cannot be made writable gives
+// the platform's null-pointer error, one whose first value cannot be had the out-of-memory error.
 redov::Result<void> WritePointsToMap(const PolygonObject& obj, const MeshTranslation& translation,
                                      redov::MeshMap& positionMap);
 

@@ -12,12 +12,15 @@
 #include "veriri/modeling.h"
 #include "veriri/preferences.h"
 #include "zoradero_build.h"
+#include "utils/steplabels.h"
 
 namespace redov
 {
 
 namespace
 {
+// Whether this build passes the labelled step points of this part of the conversion.
+constexpr bool MARKS_STEP_LABELS = zoradero_build::THIS_BUILD.marksPolyToMeshStepLabels;
 
 constexpr const char kUnit[] = "source/utils/poly_to_mesh";
 
@@ -607,7 +610,7 @@ Result<void> ConvertPolyToMeshObject(BaseDocument* doc, PolygonObject* obj, Mesh
   RETURN_IF_ERROR(ConvertPolygons(doc, obj, meshObject, ngonCornerTranslation, meshToPolyTranslation, state));
   RETURN_IF_ERROR(ConvertSelections(obj, *meshObject, state));
   RETURN_IF_ERROR(meshObject->Initialize());
-  PassProfilingPoint(g_initializeDone);
+  PassStepLabel<MARKS_STEP_LABELS>(g_initializeDone);
   return ConvertTagsToMeshMaps(doc, obj, meshObject, ngonCornerTranslation, meshToPolyTranslation, state);
 }
 
@@ -713,11 +716,11 @@ Result<void> ConvertPolygons(BaseDocument* doc, PolygonObject* obj, MeshObjectIn
 
   PolygonPass pass(translation);
   RETURN_IF_ERROR(PreparePolygonTables(source.polygonCount, pass));
-  PassProfilingPoint(g_tablesPrepared);
+  PassStepLabel<MARKS_STEP_LABELS>(g_tablesPrepared);
   if (source.recordCount >= 1)
   {
     RETURN_IF_ERROR(ConvertNgonRecords(source, pointCount, mesh, pass, ngonCornerTranslation, meshToPolyTranslation));
-    PassProfilingPoint(g_ngonsDone);
+    PassStepLabel<MARKS_STEP_LABELS>(g_ngonsDone);
   }
   if (pass.usedCount != source.polygonCount)
     RETURN_IF_ERROR(ConvertPlainPolygons(source, mesh, pass, meshToPolyTranslation));

@@ -7,11 +7,15 @@
 #include "redov/core/profiling.h"
 #include "veriri/autobreaks.h"
 #include "veriri/selectiontag.h"
+#include "utils/steplabels.h"
+#include "zoradero_build.h"
 
 using namespace redov;
 
 namespace
 {
+// Whether this build passes the labelled step points of this part of the conversion.
+constexpr bool MARKS_STEP_LABELS = zoradero_build::THIS_BUILD.marksSelectionLabels;
 
 constexpr const char kUnit[] = "source/utils/poly_to_mesh";
 
@@ -205,7 +209,7 @@ Result<void> ConvertSelections(PolygonObject* polyObject, MeshObjectInterface& m
       RETURN_IF_ERROR(
         ConvertPolygonSelectionPOMO(polyObject, mesh, state, stage.polygons, *mesh.GetPolygonSelection(stage.slot)));
     }
-    PassProfilingPoint(stage.done);
+    PassStepLabel<MARKS_STEP_LABELS>(stage.done);
   }
 
   if (HasAnyFlag(flags, SYNCFLAGS::USERBREAKS_E_CURRENT))
@@ -214,7 +218,7 @@ Result<void> ConvertSelections(PolygonObject* polyObject, MeshObjectInterface& m
     if (!userBreaks)
       return IllegalArgumentError(FormatString("@: invalid PolygonObject user edge shading breaks", function));
     RETURN_IF_ERROR(ConvertEdgeSelectionPOMO(polyObject, mesh, state, userBreaks, *mesh.GetEdgeSelection(2)));
-    PassProfilingPoint(g_userBreaksDone);
+    PassStepLabel<MARKS_STEP_LABELS>(g_userBreaksDone);
   }
 
   if (HasAnyFlag(flags, SYNCFLAGS::AUTOBREAKS_E_CURRENT))
@@ -227,13 +231,13 @@ Result<void> ConvertSelections(PolygonObject* polyObject, MeshObjectInterface& m
       BaseSelect::Free(autoBreaks);
       RETURN_IF_ERROR(converted);
     }
-    PassProfilingPoint(g_autoBreaksDone);
+    PassStepLabel<MARKS_STEP_LABELS>(g_autoBreaksDone);
   }
 
   if (HasAnyFlag(flags, SYNCFLAGS::SEL_ALL_USER))
   {
     RETURN_IF_ERROR(ConvertSelectionTags(polyObject, mesh, state));
-    PassProfilingPoint(g_tagsDone);
+    PassStepLabel<MARKS_STEP_LABELS>(g_tagsDone);
   }
   return OK;
 }

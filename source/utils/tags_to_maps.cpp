@@ -12,12 +12,15 @@
 #include "veriri/preferences.h"
 #include "veriri/sdstag.h"
 #include "zoradero_build.h"
+#include "utils/steplabels.h"
 
 namespace redov
 {
 
 namespace
 {
+// Whether this build passes the labelled step points of this part of the conversion.
+constexpr bool MARKS_STEP_LABELS = zoradero_build::THIS_BUILD.marksTagsToMapsLabels;
 
 constexpr const char kUnit[] = "source/utils/poly_to_mesh";
 
@@ -485,14 +488,14 @@ Result<void> ConvertTagsToMeshMaps(BaseDocument* document, PolygonObject* object
   ResetSyncInfoArray(state._mapSyncInfo);
   SupportedTagKinds lookup;
   RETURN_IF_ERROR(BuildSupportedTagKinds(lookup));
-  PassProfilingPoint(g_lookupDone);
+  PassStepLabel<MARKS_STEP_LABELS>(g_lookupDone);
   BaseTag* cursor = nullptr;
   RETURN_IF_ERROR(GetConvertTagsToMeshMapsInfo(state, object, mesh, lookup, cursor));
-  PassProfilingPoint(g_tagsCollected);
+  PassStepLabel<MARKS_STEP_LABELS>(g_tagsCollected);
   if (document)
   {
     RETURN_IF_ERROR(CollectMorphItems(state, document, object, mesh));
-    PassProfilingPoint(g_morphsCollected);
+    PassStepLabel<MARKS_STEP_LABELS>(g_morphsCollected);
   }
   ASSIGN_OR_RETURN(const Bool dumpRecords,
                    ConversionDumpSwitch(document, PREFS_DEBUG_TAGS,
@@ -507,7 +510,7 @@ Result<void> ConvertTagsToMeshMaps(BaseDocument* document, PolygonObject* object
     return ConvertTagToMeshMapWithCorners(object, mesh, ngonCornerTranslation, meshToPolyTranslation,
                                           *state._mapSyncInfo[i], ngonPositions);
   }));
-  PassProfilingPoint(g_tagsConverted);
+  PassStepLabel<MARKS_STEP_LABELS>(g_tagsConverted);
   return OK;
 }
 } // namespace redov

@@ -1,5 +1,7 @@
-// The constants of this build: its rows of the constants table for both target systems, written
-// out here independently, and the configured header that picks this build's row.
+// The constants of this build that its module cannot show from outside: the behaviour columns of
+// its rows for both target systems, the identity and unit columns of the row of the system this
+// tree does not build (the module built here is checked against its own row from outside, in
+// build_contents_test.cpp and build_module_test.cpp), and the configured header that picks the row.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,20 +101,24 @@ Names DependenciesOf(const BuildConstants& row) { return Names(row.dependencies.
 // A text of the table that may be null ("" then).
 std::string TextOf(const char* text) { return text ? text : ""; }
 
-// Compares a row of the table with what the build must have.
+// Compares a row of the table with what the build must have; the identity and unit columns only
+// for a row whose module this tree does not build.
 void ExpectRow(const BuildConstants& row, const ExpectedBuild& expected)
 {
   EXPECT_EQ(row.hostApi, expected.hostApi);
   EXPECT_EQ(row.targetSystem, expected.system);
-  EXPECT_EQ(TextOf(row.moduleId), expected.moduleId);
-  EXPECT_EQ(DependenciesOf(row), expected.dependencies);
-  EXPECT_EQ(row.lowestHostApi, expected.lowestHostApi);
-  EXPECT_EQ(TextOf(row.exportRecord), expected.exportRecord);
-  EXPECT_EQ(row.hasConversion, expected.hasConversion);
-  EXPECT_EQ(row.hasDriver, expected.hasDriver);
-  EXPECT_EQ(row.hasCommand, expected.hasCommand);
-  EXPECT_EQ(row.customData, expected.customData);
-  EXPECT_EQ(TextOf(row.genericMeshMapClassId), expected.genericMeshMapClassId);
+  if (expected.system != TARGET_SYSTEM)
+  {
+    EXPECT_EQ(TextOf(row.moduleId), expected.moduleId);
+    EXPECT_EQ(DependenciesOf(row), expected.dependencies);
+    EXPECT_EQ(row.lowestHostApi, expected.lowestHostApi);
+    EXPECT_EQ(TextOf(row.exportRecord), expected.exportRecord);
+    EXPECT_EQ(row.hasConversion, expected.hasConversion);
+    EXPECT_EQ(row.hasDriver, expected.hasDriver);
+    EXPECT_EQ(row.hasCommand, expected.hasCommand);
+    EXPECT_EQ(row.customData, expected.customData);
+    EXPECT_EQ(TextOf(row.genericMeshMapClassId), expected.genericMeshMapClassId);
+  }
   EXPECT_EQ(TextOf(row.customDataDumpLabel), expected.customDataDumpLabel);
   EXPECT_EQ(row.hasThreePlaneRule, !expected.olderEngine);
   EXPECT_EQ(row.strictTolerances, expected.olderEngine);
@@ -152,10 +158,11 @@ TEST(BuildConstants, TheConfiguredHeaderNamesThisBuildsRow)
       continue;
     SCOPED_TRACE(RowName(expected));
     ExpectRow(THIS_BUILD, expected);
-    EXPECT_EQ(TextOf(MODULE_ID), expected.moduleId);
-    EXPECT_EQ(Names(DEPENDENCIES.begin(), DEPENDENCIES.end()), expected.dependencies);
-    EXPECT_EQ(LOWEST_HOST_API, expected.lowestHostApi);
-    EXPECT_EQ(TextOf(EXPORT_RECORD_NAME), expected.exportRecord);
+    // The module checks use the header's own names for the row's columns.
+    EXPECT_EQ(TextOf(MODULE_ID), TextOf(THIS_BUILD.moduleId));
+    EXPECT_EQ(Names(DEPENDENCIES.begin(), DEPENDENCIES.end()), DependenciesOf(THIS_BUILD));
+    EXPECT_EQ(LOWEST_HOST_API, THIS_BUILD.lowestHostApi);
+    EXPECT_EQ(TextOf(EXPORT_RECORD_NAME), TextOf(THIS_BUILD.exportRecord));
   }
 }
 

@@ -6,6 +6,8 @@
 #include "redov/command/commandclass.h"
 #include "redov/command/datadescription.h"
 #include "redov/command/migratedcommandhelper.h"
+#include "redov/core/alloc.h"
+#include "redov/core/declaration.h"
 #include "tools/zoradero_command.h"
 #include "tools/zoradero_command_conversion.h"
 #include "tools/zoradero_command_settings.h"
@@ -150,6 +152,13 @@ TEST_F(CommandSettings, ClassesAreRegisteredAtInitAndGoneAfterFree)
     EXPECT_NE(dynamic_cast<ZoraderoCommand*>(FindCommandClass(commandId)), nullptr);
     const CommandConversionClassInterface* conversion = FindCommandConversionClass(conversionId);
     ASSERT_NE(dynamic_cast<const ZoraderoCommandConversion*>(conversion), nullptr);
+    // The entries are objects of the two declared classes, each made of its component.
+    ASSERT_NE(FindClass(commandId), nullptr);
+    ASSERT_NE(FindClass(conversionId), nullptr);
+    EXPECT_NE(FindComponent(commandId), nullptr);
+    EXPECT_NE(FindComponent(conversionId), nullptr);
+    EXPECT_EQ(FindCommandClass(commandId)->GetClassId(), commandId);
+    EXPECT_EQ(conversion->GetClassId(), conversionId);
     EXPECT_EQ(conversion->GetLegacyCommandId(), 1000005);
     EXPECT_NE(FindCommandClass(conversion->GetCommandId()), nullptr);
     const Result<Id> served = MigratedCommandHelper::GetCommandConversionId(1000005);
@@ -159,7 +168,46 @@ TEST_F(CommandSettings, ClassesAreRegisteredAtInitAndGoneAfterFree)
     FreeModule(MODULE_ID);
     EXPECT_EQ(FindCommandClass(commandId), nullptr);
     EXPECT_EQ(FindCommandConversionClass(conversionId), nullptr);
+    EXPECT_EQ(FindClass(commandId), nullptr);
+    EXPECT_EQ(FindClass(conversionId), nullptr);
+    EXPECT_EQ(FindComponent(commandId), nullptr);
+    EXPECT_EQ(FindComponent(conversionId), nullptr);
     EXPECT_TRUE(MigratedCommandHelper::GetCommandConversionId(1000005).IsError());
     ASSERT_TRUE(InitModule(MODULE_ID).IsOk());
   }
+}
+
+TEST_F(CommandSettings, TwoIdsTwoComponentsAndTwoClassesAreDeclared)
+{
+  EXPECT_EQ(GetDeclarationCount(MODULE_ID, DECLARATIONKIND::ID), 2);
+  EXPECT_EQ(GetDeclarationCount(MODULE_ID, DECLARATIONKIND::COMPONENT), 2);
+  EXPECT_EQ(GetDeclarationCount(MODULE_ID, DECLARATIONKIND::CLASS), 2);
+}
+
+TEST_F(CommandSettings, EveryFailedAllocationAtInitIsOutOfMemoryAndLeavesNoClassOrEntry)
+{
+  const Id ids[] = {Id(ZORADERO_COMMAND_ID), Id(ZORADERO_COMMAND_CONVERSION_ID)};
+  FreeModule(MODULE_ID);
+  Int failures = 0;
+  for (Int step = 1;; ++step)
+  {
+    SCOPED_TRACE(step);
+    const Result<void> init = [&] {
+      AllocFailureScope failure(step);
+      return InitModule(MODULE_ID);
+    }();
+    if (init.IsOk())
+      break;
+    ++failures;
+    EXPECT_TRUE(init.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY)) << ErrorOf(init);
+    for (const Id& id : ids)
+    {
+      EXPECT_EQ(FindClass(id), nullptr);
+      EXPECT_EQ(FindComponent(id), nullptr);
+    }
+    EXPECT_EQ(FindCommandClass(ids[0]), nullptr);
+    EXPECT_EQ(FindCommandConversionClass(ids[1]), nullptr);
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_NE(FindCommandClass(ids[0]), nullptr);
 }

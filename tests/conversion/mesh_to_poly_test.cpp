@@ -162,3 +162,49 @@ TEST(MeshToPoly, StepsMarkTheirProfilingPointsInOrder)
                        "resize translation tables", "ConvertVertices", "ConvertPolygons", "ConvertSelections",
                        "ConvertMeshMapsToTags", "polyObject->Message(MSG_UPDATE)"}));
 }
+
+TEST(MeshToPoly, PointsIntoThePositionMapOrTheErrorOfItsStorage)
+{
+  const struct
+  {
+    const char* name;
+    MAKEWRITABLE_FAILURE failure;
+    Bool written;
+    ERROR_TYPE type;
+  } rows[] = {
+    {"storage made writable", MAKEWRITABLE_FAILURE::NONE, true, ERROR_TYPE::UNKNOWN},
+    {"storage cannot be made writable", MAKEWRITABLE_FAILURE::NOT_WRITABLE, false, ERROR_TYPE::NULLPTR},
+    {"first value cannot be had", MAKEWRITABLE_FAILURE::NO_FIRST_VALUE, false, ERROR_TYPE::OUT_OF_MEMORY},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const MeshObjectRef mesh = Build(kMeshes[2]);
+    const std::unique_ptr<BackRun> run = ConvertBack(mesh, SYNCFLAGS::SYNCFLAGS_ALL);
+    ASSERT_TRUE(run->result.IsOk()) << ErrorText(run->result);
+    PolygonObject& object = *run->object;
+    MeshMap& positions = *mesh->GetMeshMap(0);
+    const Int32 pointCount = object.GetPointCount();
+    std::vector<Vector> before;
+    for (Int32 a = 0; a < pointCount; ++a)
+    {
+      ASSERT_NE(positions.GetJoinedValueAs<Vector>(a), nullptr);
+      before.push_back(*positions.GetJoinedValueAs<Vector>(a));
+      object.GetPointW()[a] = before.back() + Vector(1, 2, 3);
+    }
+
+    FailNextMakeWritable(row.failure);
+    const Result<void> result =
+      ConvertVertices(*mesh, &object, positions, run->state._translation, false, nullptr, nullptr);
+    FailNextMakeWritable(MAKEWRITABLE_FAILURE::NONE);
+    if (row.written)
+      ASSERT_TRUE(result.IsOk()) << ErrorText(result);
+    else
+    {
+      ASSERT_TRUE(result.IsError());
+      EXPECT_EQ(result.GetError().GetType(), row.type) << ErrorText(result);
+    }
+    for (Int32 a = 0; a < pointCount; ++a)
+      EXPECT_EQ(*positions.GetJoinedValueAs<Vector>(a), row.written ? object.GetPointR()[a] : before[a]) << a;
+  }
+}

@@ -175,13 +175,16 @@ TEST_F(RegistrationTest, UnloadLeavesRegistriesAndReferenceCountsAsBefore)
   FreeCustomDataTagRegistrations();
   const Int32 plugins = GetTagPluginCount();
   const Int references = ClassObject(testsupport::FLOAT_CLASS_ID)->GetReferenceCount();
+  // The generic class is the module's declaration: the tag registrations use it and leave it.
+  const redov::ObjectClass* genericClass = GetCustomDataMeshMapClass();
+  ASSERT_NE(genericClass, nullptr);
   auto expectUnloaded = [&] {
     EXPECT_EQ(GetTagPluginCount(), plugins);
     EXPECT_EQ(FindTagPlugin(testsupport::FLOAT_TAG_ID), nullptr);
     EXPECT_EQ(redov::FindMeshMapClass(redov::Id(FLOAT_MESHMAPCLASS_ID)), nullptr);
     EXPECT_EQ(CheckLibrary(LIBRARY_CUSTOMDATATAG, 1), nullptr);
     EXPECT_EQ(FindDescription(ID_CUSTOMDATATAG_BASEDESCRIPTION), nullptr);
-    EXPECT_EQ(redov::FindClass(redov::Id(CUSTOMDATAMESHMAPCLASS_ID)), nullptr);
+    EXPECT_EQ(redov::FindClass(redov::Id(CUSTOMDATAMESHMAPCLASS_ID)), genericClass);
     EXPECT_EQ(FindCustomDataTagPluginClassId(testsupport::FLOAT_TAG_ID), nullptr);
     EXPECT_EQ(ClassObject(testsupport::FLOAT_CLASS_ID)->GetReferenceCount(), references);
   };

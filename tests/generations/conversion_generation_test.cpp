@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 
+#include "redov/core/profiling.h"
 #include "support/host/hostfixtures.h"
 #include "support/host/tagfixtures.h"
 #include "support/mesh_builder.h"
@@ -383,4 +386,101 @@ TEST_F(Generation, SelectionTagRecordsFromSlotOneIn20017)
   EXPECT_EQ(tag->GetBaseSelect()->IsSelected(0), !anySlot);
   EXPECT_EQ(tag->GetBaseSelect()->IsSelected(1), anySlot);
   ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
+}
+
+namespace
+{
+// The parts of the conversion whose labelled steps a generation passes or leaves out.
+enum class LabelPart
+{
+  POLY_TO_MESH, // the way in: points, polygons, n-gons
+  TAGS_TO_MAPS, // the tags collected and converted into mesh maps
+  SELECTIONS,   // the selections' way in
+  MESH_TO_POLY, // the way back: points, polygons, n-gons
+  MAPS_TO_TAGS, // a mesh map written back into its tag
+};
+
+// True when this binary's generation passes the labels of part: the reference all of them; 20017
+// those of the way back; 19064 none.
+Bool GenerationMarks(LabelPart part)
+{
+  if (kOldest)
+    return false;
+  if (kOlder)
+    return part == LabelPart::MESH_TO_POLY || part == LabelPart::MAPS_TO_TAGS;
+  return true;
+}
+} // namespace
+
+TEST_F(Generation, LabelledStepsOfAConversionFollowTheGeneration)
+{
+  // A driver run on a strip of quads with an n-gon, a UVW tag and a polygon selection tag passes
+  // every labelled step of both ways in the reference generation.
+  struct Row
+  {
+    const char* function;
+    const char* label;
+    LabelPart part;
+  };
+  const Row rows[] = {
+    {"ConvertPolyToMeshObject", "meshObject Initialize()", LabelPart::POLY_TO_MESH},
+    {"ConvertPolygons", "Prepared state translation memory", LabelPart::POLY_TO_MESH},
+    {"ConvertPolygons", "nGon processing", LabelPart::POLY_TO_MESH},
+    {"ConvertTagsToMeshMaps", "Created supported tags information", LabelPart::TAGS_TO_MAPS},
+    {"ConvertTagsToMeshMaps", "Collected supported tags information", LabelPart::TAGS_TO_MAPS},
+    {"ConvertTagsToMeshMaps", "Converted BaseTags to MeshMaps", LabelPart::TAGS_TO_MAPS},
+    {"ConvertSelections", "Converted current component selections", LabelPart::SELECTIONS},
+    {"ConvertSelections", "Converted component selection tags", LabelPart::SELECTIONS},
+    {"ConvertMeshToPolyObject", "BuildTranslationTable", LabelPart::MESH_TO_POLY},
+    {"ConvertMeshToPolyObject", "count polygons", LabelPart::MESH_TO_POLY},
+    {"ConvertMeshToPolyObject", "plain polygon translation tables", LabelPart::MESH_TO_POLY},
+    {"ConvertMeshToPolyObject", "ResizeObject", LabelPart::MESH_TO_POLY},
+    {"ConvertMeshToPolyObject", "resize translation tables", LabelPart::MESH_TO_POLY},
+    {"ConvertMeshToPolyObject", "ConvertVertices", LabelPart::MESH_TO_POLY},
+    {"ConvertMeshToPolyObject", "ConvertPolygons", LabelPart::MESH_TO_POLY},
+    {"ConvertMeshToPolyObject", "ConvertSelections", LabelPart::MESH_TO_POLY},
+    {"ConvertMeshToPolyObject", "ConvertMeshMapsToTags", LabelPart::MESH_TO_POLY},
+    {"ConvertMeshToPolyObject", "polyObject->Message(MSG_UPDATE)", LabelPart::MESH_TO_POLY},
+    {"ConvertPolygons", "GetAndBuildNgon, GetNgonBase, GetPolygonW", LabelPart::MESH_TO_POLY},
+    {"ConvertPolygons", "Convert triangles and quads", LabelPart::MESH_TO_POLY},
+    {"ConvertPolygons", "Convert nGons", LabelPart::MESH_TO_POLY},
+    {"ConvertPolygons", "NgonBase::InitMap and ResetPoints", LabelPart::MESH_TO_POLY},
+    {"ConvertMeshMapToTag", "preparation", LabelPart::MAPS_TO_TAGS},
+    {"ConvertMeshMapToTag", "after get data types", LabelPart::MAPS_TO_TAGS},
+    {"ConvertMeshMapToTag", "after first loops", LabelPart::MAPS_TO_TAGS},
+    {"ConvertMeshMapToTag", "after second loops", LabelPart::MAPS_TO_TAGS},
+  };
+  HostPtr<BaseDocument> doc = MakeDocument();
+  HostPtr<PolygonObject> object = MakeQuadStrip(3);
+  AddOutlineNgon(object.get(), {{0, 1, 3, 5, 7, 6, 4, 2}});
+  AddUVWTag(object.get(), [](Int32, Int32 corner, Int32 point) { return Vector(point, corner, 0); });
+  AddPolygonSelectionTag(object.get(), {0});
+  std::set<std::string> passed;
+  std::mutex passedMutex;
+  const ProfilingRecorder previous = SetProfilingRecorder([&](const ProfilingPoint& point, std::string_view) {
+    if (point.GetKind() != PROFILING_POINT_KIND::INNER)
+      return;
+    const std::lock_guard lock(passedMutex);
+    passed.insert(std::string(point.GetFunction()) + ": " + point.GetLabel());
+  });
+  BaseContainer parameters;
+  ZoraderoSettings settings;
+  settings.offset = 0.25;
+  const Result<void> result = Zoradero(object.get(), doc.get(), &parameters, settings, SelectionIndexList());
+  SetProfilingRecorder(previous);
+  ASSERT_TRUE(result.IsOk()) << result.GetError().ToString();
+
+  std::set<std::string> listed;
+  for (const Row& row : rows)
+  {
+    const std::string name = std::string(row.function) + ": " + row.label;
+    SCOPED_TRACE(name);
+    listed.insert(name);
+    EXPECT_EQ(passed.count(name) == 1, GenerationMarks(row.part));
+  }
+  // Nothing labelled is passed beyond the table (the older generations' other parts included).
+  for (const std::string& name : passed)
+  {
+    EXPECT_EQ(listed.count(name), 1u) << name << " is passed but not in the table";
+  }
 }

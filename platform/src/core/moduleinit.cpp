@@ -1,5 +1,7 @@
 #include "redov/core/moduleinit.h"
 
+#include "redov/core/declaration.h"
+
 namespace redov
 {
 
@@ -32,6 +34,7 @@ ModuleInitRecord::~ModuleInitRecord() { g_records.Unlink(this); }
 
 Result<void> InitModule(std::string_view module)
 {
+  RETURN_IF_ERROR(ResolveDeclarations(module));
   std::lock_guard lock(g_records.GetMutex());
   for (const ModuleInitRecord* record = g_records.GetFirst(); record; record = record->GetNext())
   {
@@ -41,6 +44,7 @@ Result<void> InitModule(std::string_view module)
     if (result.IsError())
     {
       FreeBackwardsFrom(record->GetPrevious(), module);
+      ReleaseDeclarations(module);
       return result;
     }
   }
@@ -49,8 +53,11 @@ Result<void> InitModule(std::string_view module)
 
 void FreeModule(std::string_view module)
 {
-  std::lock_guard lock(g_records.GetMutex());
-  FreeBackwardsFrom(g_records.GetLast(), module);
+  {
+    std::lock_guard lock(g_records.GetMutex());
+    FreeBackwardsFrom(g_records.GetLast(), module);
+  }
+  ReleaseDeclarations(module);
 }
 
 Int GetModuleInitRecordCount(std::string_view module)

@@ -6,8 +6,29 @@
 namespace redov
 {
 
+Result<void> ObjectClass::AddComponent(const ObjectComponent& component)
+{
+  if (_finalized)
+    return IllegalStateError(FormatString("@: class @ is finalized", "AddComponent", _id.ToString()));
+  if (_factory)
+    return IllegalStateError(
+      FormatString("@: class @ has its implementation component already", "AddComponent", _id.ToString()));
+  _factory = component.GetFactory();
+  return OK;
+}
+
+Result<void> ObjectClass::Finalize()
+{
+  if (!_factory)
+    return IllegalStateError(FormatString("@: class @ has no component", "Finalize", _id.ToString()));
+  _finalized = true;
+  return OK;
+}
+
 Result<StrongRef<ClassObject>> ObjectClass::CreateInstance() const
 {
+  if (!_finalized)
+    return IllegalStateError(FormatString("@: class @ is not finalized", "CreateInstance", _id.ToString()));
   if (!_factory)
     return IllegalStateError(FormatString("@: class @ has no factory", "CreateInstance", _id.ToString()));
   ASSIGN_OR_RETURN(StrongRef<ClassObject> object, _factory());
@@ -47,5 +68,21 @@ void UndeclareClass(const Id& id, const Id& registryId)
 }
 
 ObjectClass* FindClass(const Id& id) { return FindRegistryEntry<ObjectClass>(Id(CLASS_REGISTRY_ID), id); }
+
+ObjectComponent* FindComponent(const Id& id)
+{
+  return FindRegistryEntry<ObjectComponent>(Id(COMPONENT_REGISTRY_ID), id);
+}
+
+Result<StrongRef<ObjectClass>> MakeClassOfComponent(const Id& id)
+{
+  const ObjectComponent* component = FindComponent(id);
+  if (!component)
+    return IllegalStateError(FormatString("@: no component @ is declared", "MakeClassOfComponent", id.ToString()));
+  ASSIGN_OR_RETURN(StrongRef<ObjectClass> made, NewObject<ObjectClass>(id));
+  RETURN_IF_ERROR(made->AddComponent(*component));
+  RETURN_IF_ERROR(made->Finalize());
+  return made;
+}
 
 } // namespace redov

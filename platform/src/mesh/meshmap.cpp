@@ -1,6 +1,7 @@
 #include "redov/mesh/meshmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -344,6 +345,27 @@ Result<ConstGenericVertex> MeshMap::GetSlot(Int s) const
     return IllegalArgumentError(FormatString("MeshMap: slot @ out of range", s));
   Byte* slot = const_cast<Byte*>(_slots.GetFirst()) + s * _layout._stride;
   return ConstGenericVertex(&_layout, slot, const_cast<UChar*>(_marks.GetFirst() + s));
+}
+
+namespace
+{
+std::atomic<MAKEWRITABLE_FAILURE> g_makeWritableFailure{MAKEWRITABLE_FAILURE::NONE};
+} // namespace
+
+void FailNextMakeWritable(MAKEWRITABLE_FAILURE failure) { g_makeWritableFailure.store(failure); }
+
+Result<GenericVertex> MeshMap::MakeWritable()
+{
+  if (_marks.IsEmpty())
+    return IllegalArgumentError("MeshMap::MakeWritable: the map has no slots");
+  switch (g_makeWritableFailure.exchange(MAKEWRITABLE_FAILURE::NONE))
+  {
+    case MAKEWRITABLE_FAILURE::NOT_WRITABLE:
+      return NullptrError("MeshMap::MakeWritable: the storage cannot be made writable");
+    case MAKEWRITABLE_FAILURE::NO_FIRST_VALUE: return OutOfMemoryError();
+    case MAKEWRITABLE_FAILURE::NONE: break;
+  }
+  return GetWritableSlot(0);
 }
 
 Result<GenericVertex> MeshMap::GetWritableSlot(Int s)

@@ -32,7 +32,8 @@ enum class COMMANDRESULT : Int32
 #pragma GCC diagnostic pop
 
 // A command: runs on the command data it is given. Operations in the order of the class's method table.
-class CommandClassInterface : public RefCounted
+// Entered in the registry as an object of the command's class (which carries the class's Id).
+class CommandClassInterface : public ClassObject
 {
 public:
   // Whether the command can run on data (data may be null).
@@ -42,8 +43,9 @@ public:
 };
 
 // Translates a command of the host's older numeric-id form into a command of this framework.
-// Operations in the order of the class's method table.
-class CommandConversionClassInterface : public RefCounted
+// Operations in the order of the class's method table. Entered in the registry as an object of the
+// conversion's class.
+class CommandConversionClassInterface : public ClassObject
 {
 public:
   // Turns the legacy input held by data into the settings the command reads (data may be null).

@@ -40,11 +40,13 @@ private:
 
 // The callbacks below run with the list locked: they must not load libraries or touch the list.
 
-// Runs the init callbacks of module's records in list order. When one fails, the free callbacks
-// of the records before it run in reverse order and its error is returned.
+// Resolves module's declarations (declaration.h), then runs the init callbacks of module's records
+// in list order. When one fails, the free callbacks of the records before it run in reverse order,
+// the declarations are released and its error is returned.
 Result<void> InitModule(std::string_view module);
 
-// Runs the free callbacks of module's records in reverse list order.
+// Runs the free callbacks of module's records in reverse list order, then releases module's
+// declarations.
 void FreeModule(std::string_view module);
 
 // Number of records of module in the list.

@@ -13,6 +13,17 @@ namespace redov
 // A map of per-vertex values of one mesh-map class. Without a sparse index vertex v owns slot v; with
 // one, vertex v owns slot _sparseIndex[v] or none (INVALID). Slots are one flat array of fixed stride
 // plus one mark byte per slot (joined 0, disjoint 1); a disjoint slot holds the pointer to its block.
+// How the next MeshMap::MakeWritable of any map fails (tests only).
+enum class MAKEWRITABLE_FAILURE : Int32
+{
+  NONE,           // it succeeds
+  NOT_WRITABLE,   // the storage cannot be made writable
+  NO_FIRST_VALUE, // the first value cannot be had
+};
+
+// Makes the next MeshMap::MakeWritable of any map fail as failure (NONE clears a pending failure).
+void FailNextMakeWritable(MAKEWRITABLE_FAILURE failure);
+
 class MeshMap
 {
 public:
@@ -100,6 +111,13 @@ public:
     ASSIGN_OR_RETURN(GenericVertex slot, GetWritableVertex(v));
     return slot.SetJoinedValueAs<T>(value);
   }
+
+  // Makes the slot storage writable for a pass that writes many slots and answers the first slot.
+  // The platform shares a map's storage between copies until one writes; this stand-in's storage is
+  // always the map's own, so the call fails only when a test asked for it (FailNextMakeWritable):
+  // a null-pointer error when the storage cannot be made writable, out of memory when its first value
+  // cannot be had. An illegal-argument error for a map without slots.
+  Result<GenericVertex> MakeWritable();
 
   // The values as a plain array by vertex index, when the map has no sparse index, its stride is the
   // value size and no slot is disjoint (always so for maps that forbid blocks, like positions; checked
