@@ -398,12 +398,15 @@ enum class LabelPart
   SELECTIONS,   // the selections' way in
   MESH_TO_POLY, // the way back: points, polygons, n-gons
   MAPS_TO_TAGS, // a mesh map written back into its tag
+  STATE,        // the conversion state's reset (the same in every generation)
 };
 
 // True when this binary's generation passes the labels of part: the reference all of them; 20017
 // those of the way back; 19064 none.
 Bool GenerationMarks(LabelPart part)
 {
+  if (part == LabelPart::STATE)
+    return true;
   if (kOldest)
     return false;
   if (kOlder)
@@ -415,7 +418,7 @@ Bool GenerationMarks(LabelPart part)
 TEST_F(Generation, LabelledStepsOfAConversionFollowTheGeneration)
 {
   // A driver run on a strip of quads with an n-gon, a UVW tag and a polygon selection tag passes
-  // every labelled step of both ways in the reference generation.
+  // every labelled step below in the reference generation (the auto breaks and the dumps need more).
   struct Row
   {
     const char* function;
@@ -428,8 +431,11 @@ TEST_F(Generation, LabelledStepsOfAConversionFollowTheGeneration)
     {"ConvertPolygons", "nGon processing", LabelPart::POLY_TO_MESH},
     {"ConvertTagsToMeshMaps", "Created supported tags information", LabelPart::TAGS_TO_MAPS},
     {"ConvertTagsToMeshMaps", "Collected supported tags information", LabelPart::TAGS_TO_MAPS},
+    {"ConvertTagsToMeshMaps", "Collected morph tags information", LabelPart::TAGS_TO_MAPS},
     {"ConvertTagsToMeshMaps", "Converted BaseTags to MeshMaps", LabelPart::TAGS_TO_MAPS},
     {"ConvertSelections", "Converted current component selections", LabelPart::SELECTIONS},
+    {"ConvertSelections", "Converted current component visibility", LabelPart::SELECTIONS},
+    {"ConvertSelections", "ConvertEdgeSelectionPOMO", LabelPart::SELECTIONS},
     {"ConvertSelections", "Converted component selection tags", LabelPart::SELECTIONS},
     {"ConvertMeshToPolyObject", "BuildTranslationTable", LabelPart::MESH_TO_POLY},
     {"ConvertMeshToPolyObject", "count polygons", LabelPart::MESH_TO_POLY},
@@ -449,6 +455,9 @@ TEST_F(Generation, LabelledStepsOfAConversionFollowTheGeneration)
     {"ConvertMeshMapToTag", "after get data types", LabelPart::MAPS_TO_TAGS},
     {"ConvertMeshMapToTag", "after first loops", LabelPart::MAPS_TO_TAGS},
     {"ConvertMeshMapToTag", "after second loops", LabelPart::MAPS_TO_TAGS},
+    {"PolyMeshState::Reset", "_mapSyncInfo.Reset()", LabelPart::STATE},
+    {"PolyMeshState::Reset", "_selSyncInfo.Reset()", LabelPart::STATE},
+    {"PolyMeshState::Reset", "_source->SetLink(nullptr)", LabelPart::STATE},
   };
   HostPtr<BaseDocument> doc = MakeDocument();
   HostPtr<PolygonObject> object = MakeQuadStrip(3);
