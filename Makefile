@@ -70,25 +70,41 @@ fuzz: deps
 	cmake --preset fuzz -B $(FUZZ_DIR)
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
-# Runs every fuzz target for SECONDS seconds in turn on its corpus under $(FUZZ_DIR)/corpus (OBJ
-# targets are seeded with the examples and the malformed meshes, each behind a switch byte of 0);
-# the first finding stops the run, its input saved under $(FUZZ_DIR)/findings. FUZZ_FLAGS adds
-# libFuzzer options, e.g. FUZZ_FLAGS='-jobs=2 -workers=2'.
+# Runs every fuzz target (or those TARGETS names, e.g. TARGETS=documentfile) for SECONDS seconds in
+# turn. Each target first replays its regression inputs, fuzz/regressions/<target>/, and the run
+# stops when one of them fails. It then fuzzes its corpus under $(FUZZ_DIR)/corpus, which grows from
+# run to run, or with FRESH=1 an emptied $(FUZZ_DIR)/corpus-fresh: from its seeds alone (OBJ targets
+# are seeded with the examples and the malformed meshes, each behind a switch byte of 0;
+# documentfile seeds an empty corpus itself). The first finding stops the run, its input saved under
+# $(FUZZ_DIR)/findings; once fixed, that input is kept as fuzz/regressions/<target>/<plain name>.
+# FUZZ_FLAGS adds libFuzzer options, e.g. FUZZ_FLAGS='-jobs=2 -workers=2'.
 SECONDS ?= 60
 FUZZ_FLAGS ?=
+FRESH ?=
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*.cpp)))
+TARGETS ?= $(FUZZ_TARGETS)
+FUZZ_CORPUS := $(FUZZ_DIR)/corpus$(if $(FRESH),-fresh)
 fuzz-run: fuzz
 	@mkdir -p $(FUZZ_DIR)/findings
-	@for t in $(FUZZ_TARGETS); do \
-	  corpus=$(FUZZ_DIR)/corpus/$$t; mkdir -p $$corpus; \
+	@for t in $(TARGETS); do \
+	  fuzzer=$(FUZZ_DIR)/fuzz/fuzz_$$t; \
+	  [ -x "$$fuzzer" ] || { echo "no fuzz target $$t (targets: $(FUZZ_TARGETS))"; exit 2; }; \
+	  regressions=$$(find fuzz/regressions/$$t -type f 2>/dev/null | sort); \
+	  if [ -n "$$regressions" ]; then \
+	    log=$(FUZZ_DIR)/findings/$$t-regressions.log; \
+	    $$fuzzer $$regressions > $$log 2>&1 || { cat $$log; echo "$$t: a regression input fails again"; exit 1; }; \
+	    echo "$$t: $$(echo "$$regressions" | wc -l) regression inputs pass"; \
+	  fi; \
+	  corpus=$(FUZZ_CORPUS)/$$t; $(if $(FRESH),rm -rf $$corpus;) mkdir -p $$corpus; \
 	  if [ "$$t" = objthicken ]; then \
 	    for f in examples/*.obj tests/data/malformed/*.obj; do \
 	      [ -f "$$f" ] && { printf '\0'; cat "$$f"; } > "$$corpus/seed-$$(basename "$$f")"; \
 	    done; \
 	  fi; \
-	  echo "fuzzing $$t for $(SECONDS) s"; \
-	  $(FUZZ_DIR)/fuzz/fuzz_$$t $$corpus -max_total_time=$(SECONDS) -timeout=30 -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_DIR)/findings/$$t- $(FUZZ_FLAGS) || exit 1; \
+	  echo "fuzzing $$t for $(SECONDS) s on $$corpus"; \
+	  $$fuzzer $$corpus -max_total_time=$(SECONDS) -timeout=30 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/findings/$$t- $(FUZZ_FLAGS) || \
+	    { echo "$$t: finding saved under $(FUZZ_DIR)/findings; once fixed, keep it in fuzz/regressions/$$t/"; exit 1; }; \
 	done
 
 clean:

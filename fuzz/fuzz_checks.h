@@ -18,7 +18,7 @@ inline void Check(bool condition)
 }
 
 // True when every polygon of object names one of its points and every n-gon record builds
-// against its polygons (names existing polygons and sides, closes its outlines).
+// against its polygons (FindUnbuildableNgonCode, through ResetPoints: existing polygons and sides).
 inline bool NamesOnlyOwnElements(PolygonObject& object)
 {
   const Int32 pointCount = object.GetPointCount();

@@ -5,6 +5,7 @@
 #include "veriri/animation.h"
 #include "veriri/character.h"
 #include "veriri/documentfile.h"
+#include "veriri/ngonbase.h"
 
 namespace
 {
@@ -328,15 +329,16 @@ private:
       if (!points.GetSelection(static_cast<SELECTIONSET>(i))->Read(_stream))
         return Damaged(redov::FormatString("cannot read selection set @ of object \"@\"", i, object.GetName()));
     }
-    if (isPolygonObject)
-      RETURN_IF_ERROR(ReadNgons(static_cast<PolygonObject&>(object)));
     redov::Result<void> checked = CheckObjectGeometry(points);
     if (checked.IsError())
       return Damaged(checked.GetError().GetMessage());
+    if (isPolygonObject)
+      RETURN_IF_ERROR(ReadNgons(static_cast<PolygonObject&>(object)));
     return redov::OK;
   }
 
-  // The n-gon records, when the object had any.
+  // The n-gon records, when the object had any; each is checked against the object's polygons
+  // (already checked themselves) before it joins the object.
   redov::Result<void> ReadNgons(PolygonObject& object)
   {
     ASSIGN_OR_RETURN(const Bool present, ReadField(&FileStream::ReadBool, "n-gon flag"));
@@ -353,10 +355,28 @@ private:
         return NoMemory("n-gon records");
       if (!ReadValues(_stream, codes.GetFirst(), codeCount))
         return Damaged(redov::FormatString("cannot read the edges of n-gon @", r));
-      if (!object.GetNgonBase()->Create(reinterpret_cast<const UInt32*>(codes.GetFirst()), codeCount))
+      const UInt32* recordCodes = reinterpret_cast<const UInt32*>(codes.GetFirst());
+      RETURN_IF_ERROR(CheckNgonRecord(object, r, recordCodes, codeCount));
+      if (!object.GetNgonBase()->Create(recordCodes, codeCount))
         return NoMemory("n-gon records");
     }
     return redov::OK;
+  }
+
+  // An error naming the first code of n-gon record r that does not build against the object's
+  // polygons (FindUnbuildableNgonCode): the missing polygon, or the triangle and its side.
+  redov::Result<void> CheckNgonRecord(const PolygonObject& object, Int32 r, const UInt32* codes, Int32 count) const
+  {
+    const Int32 polygonCount = object.GetPolygonCount();
+    const Int32 bad = FindUnbuildableNgonCode(codes, count, object.GetPolygonR(), polygonCount);
+    if (bad == NOTOK)
+      return redov::OK;
+    const Int32 polygon = NgonCodePolygon(codes[bad]);
+    if (polygon >= polygonCount)
+      return Damaged(
+        redov::FormatString("object \"@\": n-gon @ names polygon @ of @", object.GetName(), r, polygon, polygonCount));
+    return Damaged(redov::FormatString("object \"@\": n-gon @ names side @ of triangle @, which has no such side",
+                                       object.GetName(), r, NgonCodeSide(codes[bad]), polygon));
   }
 
   // Type, level, node data and the tag's own data, which it reads itself from its block.

@@ -117,6 +117,22 @@ Int32 NgonBase::FindNgon(Int32 polygon) const
   return _polygonToNgon[polygon];
 }
 
+Int32 FindUnbuildableNgonCode(const UInt32* codes, Int32 count, const CPolygon* polygons, Int32 polygonCount)
+{
+  if (!polygons)
+    polygonCount = 0;
+  for (Int32 i = 0; i < count; ++i)
+  {
+    const UInt32 code = codes[i];
+    const Int32 polygon = NgonCodePolygon(code);
+    if (polygon >= polygonCount)
+      return i;
+    if (!(code & NGONCODE_NOEDGE) && polygons[polygon].IsTriangle() && NgonCodeSide(code) == 2)
+      return i;
+  }
+  return NOTOK;
+}
+
 Bool NgonBase::ResetPoints(const PolygonObject* object)
 {
   _points.Reset();
@@ -129,20 +145,16 @@ Bool NgonBase::ResetPoints(const PolygonObject* object)
   for (Int32 r = 0; r < GetCount(); ++r)
   {
     const NgonOutline& record = _records[r];
+    if (FindUnbuildableNgonCode(record.edges, record.count, polygons, polygonCount) != NOTOK)
+      return false;
     for (Int32 i = 0; i < record.count; ++i)
     {
       const UInt32 code = record.edges[i];
-      const Int32 polygon = NgonCodePolygon(code);
-      const Int32 side = NgonCodeSide(code);
-      if (polygon >= polygonCount || !polygons)
-        return false;
       if (code & NGONCODE_NOEDGE)
         continue;
-      const CPolygon& members = polygons[polygon];
-      if (members.IsTriangle() && side == 2)
-        return false;
+      const CPolygon& members = polygons[NgonCodePolygon(code)];
       const Int32 corners[4] = {members.a, members.b, members.c, members.d};
-      if (!_points[r].Append(corners[side]).IsOk())
+      if (!_points[r].Append(corners[NgonCodeSide(code)]).IsOk())
         return false;
       if ((code & NGONCODE_OUTLINEEND) && !_points[r].Append(NOTOK).IsOk())
         return false;

@@ -1,6 +1,6 @@
-// zhost on the malformed meshes of tests/data/malformed: each run either writes a shell that
-// `zhost info` reads or ends with exit code 1 and one line naming the file and the problem, leaving
-// no output behind; never a crash or a sanitizer report.
+// zhost on the malformed meshes and damaged documents of tests/data/malformed: each run either
+// writes a shell that `zhost info` reads or ends with exit code 1 and one line naming the file and
+// the problem, leaving no output behind; never a crash or a sanitizer report.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +45,7 @@ const MalformedCase kCases[] = {
   {"nan_coordinate.obj", ":5: coordinate 'nan' is not a finite number"},
   {"ngon_hole_bridged.obj", nullptr},
   {"ngon_hole_touching_hull.obj", nullptr},
+  {"ngon_record_does_not_build.vdoc", "n-gon 0 names side 2 of triangle 0, which has no such side (at byte 425)"},
   {"repeated_corners.obj", nullptr},
   {"thin_hexagon.obj", "shell.obj: face 2 would not read back (the hull has no area)", true},
   {"tiny_coordinates.obj", nullptr},
@@ -59,7 +60,7 @@ TEST(ZhostMalformed, EveryCorpusFileHasARow)
 {
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(kCorpus))
-    if (entry.path().extension() == ".obj")
+    if (entry.path().extension() == ".obj" || entry.path().extension() == ".vdoc")
       files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
   std::vector<std::string> rows;

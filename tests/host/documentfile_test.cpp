@@ -616,6 +616,7 @@ struct SmallFile
   Int32 rangeFirst = 0;
   Int32 rangeLast = 1;
   Int32 ngonPolygon = 0;
+  Int32 ngonSide = 0;
   Int32 tagCount = 1;
   Int32 tagType = Tphong;
   Int32 tagLevel = 0;
@@ -668,7 +669,8 @@ void WriteSmallFile(const SmallFile& f, FileStream& out)
   EXPECT_TRUE(out.WriteInt32(1) && out.WriteInt32(f.rangeFirst) && out.WriteInt32(f.rangeLast));
   for (Int32 set = 1; set < 7; ++set)
     EXPECT_TRUE(out.WriteInt32(0));
-  EXPECT_TRUE(out.WriteBool(true) && out.WriteInt32(1) && out.WriteInt32(1) && out.WriteInt32(f.ngonPolygon << 2));
+  EXPECT_TRUE(out.WriteBool(true) && out.WriteInt32(1) && out.WriteInt32(1) &&
+              out.WriteInt32((f.ngonPolygon << 2) | f.ngonSide));
   EXPECT_TRUE(out.WriteInt32(f.tagCount) && out.WriteInt32(f.tagType) && out.WriteInt32(f.tagLevel));
   WriteEmptyNode(out, "");
   FileStream tagData;
@@ -726,6 +728,8 @@ const DamageCase kDamages[] = {
   {"negative selection index", [](SmallFile& f) { f.rangeFirst = -1; }, "cannot read selection set 0"},
   {"selection range backwards", [](SmallFile& f) { f.rangeLast = -5; }, "cannot read selection set 0"},
   {"n-gon names a missing polygon", [](SmallFile& f) { f.ngonPolygon = 1; }, "n-gon 0 names polygon 1 of 1"},
+  {"n-gon names side 2 of a triangle", [](SmallFile& f) { f.ngonSide = 2; },
+   "object \"tri\": n-gon 0 names side 2 of triangle 0, which has no such side (at byte 388)"},
   {"negative tag count", [](SmallFile& f) { f.tagCount = -1; }, "tag count -1"},
   {"unknown tag type", [](SmallFile& f) { f.tagType = 12345; }, "unknown tag type 12345"},
   {"newer tag level", [](SmallFile& f) { f.tagLevel = 1; }, "stored at level 1"},

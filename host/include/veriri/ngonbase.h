@@ -20,6 +20,12 @@ inline Int32 NgonCodePolygon(UInt32 code) { return static_cast<Int32>((code & NG
 // The side a code names.
 inline Int32 NgonCodeSide(UInt32 code) { return static_cast<Int32>(code & NGONCODE_SIDEMASK); }
 
+// The first of count codes that does not build against polygonCount polygons (null polygons
+// count as none): a code naming a missing polygon, or an outline edge on side 2 of a triangle,
+// which has sides 0, 1 and 3 only; a code without an outline edge needs only its polygon. NOTOK
+// when every code builds. ResetPoints and the document reader both apply it.
+Int32 FindUnbuildableNgonCode(const UInt32* codes, Int32 count, const CPolygon* polygons, Int32 polygonCount);
+
 // One n-gon record: count edge codes.
 struct NgonOutline
 {
@@ -62,8 +68,8 @@ public:
   Bool Create(const UInt32* codes, Int32 count);
   // Rebuilds the polygon -> record map (member polygons of each record).
   void InitMap();
-  // Checks every code against the object (polygon exists, triangles have no side 2) and
-  // rebuilds the outlines' point lists; false when a code names a missing polygon or side.
+  // Checks every record against the object (FindUnbuildableNgonCode) and rebuilds the
+  // outlines' point lists; false when a code does not build or memory runs out.
   Bool ResetPoints(const PolygonObject* object);
   // The record index a polygon belongs to, or NOTOK (valid after InitMap).
   Int32 FindNgon(Int32 polygon) const;
