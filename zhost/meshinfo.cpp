@@ -56,10 +56,26 @@ std::string TagKindName(const BaseTag& tag)
   }
 }
 
+std::string DescribeCounts(const PolygonObject& object)
+{
+  // Each n-gon stands for its member polygons (the codes that name a polygon the first time).
+  Int64 faces = object.GetPolygonCount();
+  const NgonBase* ngons = object.GetNgonBase();
+  for (Int32 n = 0; ngons && n < ngons->GetCount(); ++n)
+  {
+    const NgonOutline& record = ngons->GetOutlines()[n];
+    Int32 members = 0;
+    for (Int32 i = 0; i < record.count; ++i)
+      members += (record.edges[i] & NGONCODE_REPEATED) ? 0 : 1;
+    faces += 1 - members;
+  }
+  return redov::FormatString("@ points, @ faces (@ n-gons), @ polygons", object.GetPointCount(), faces,
+                             object.CountNgons(), object.GetPolygonCount());
+}
+
 std::string DescribeMesh(const PolygonObject& object, const std::string& name)
 {
-  std::string text = redov::FormatString("@: @ points, @ polygons, @ n-gons\n", name, object.GetPointCount(),
-                                         object.GetPolygonCount(), object.CountNgons());
+  std::string text = name + ": " + DescribeCounts(object) + "\n";
   for (const BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
   {
     text += "  " + TagKindName(*tag);
