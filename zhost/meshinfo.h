@@ -8,8 +8,8 @@
 namespace zhost
 {
 
-// "P points, F faces (N n-gons), Q polygons": the faces as a file holds them, each n-gon one face,
-// and the polygons the object holds, an n-gon's pieces each one.
+// "P points, F faces (N n-gons), Q polygons": the faces as an OBJ file holds them (an n-gon one face,
+// or its pieces when it has holes) and the polygons the object holds, an n-gon's pieces each one.
 std::string DescribeCounts(const PolygonObject& object);
 
 // The first line "name: " and the counts of DescribeCounts, then one indented line per tag in tag
