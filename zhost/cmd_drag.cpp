@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "failure.h"
+#include "generatorrun.h"
 #include "meshfile.h"
 #include "modulefile.h"
 #include "objwriter.h"
@@ -53,9 +54,12 @@ DragFigures FiguresOf(const DragOutcome& outcome, const BaseContainer& parameter
   return figures;
 }
 
-// Why the drag failed, as far as the program can tell: the tool answers only that it failed, at the
-// last step the window gave it. An offset that is no longer a finite number is named as the cause.
-redov::Error DragFailure(const DragOptions& options, const DragOutcome& outcome, double offset)
+// Why the drag failed: the tool answers only that it failed, at the last step the window gave it.
+// An offset that is no longer a finite number is named as the cause; otherwise the same thickening
+// at the offset of that step through the generator gives the reason (the tool left the object as
+// it was).
+redov::Error DragFailure(const DragOptions& options, const DragOutcome& outcome, BaseDocument& document,
+                         const std::vector<BaseTag*>& tags, double offset)
 {
   const std::string& input = options.thicken.input;
   const std::size_t steps = options.steps.size();
@@ -68,9 +72,10 @@ redov::Error DragFailure(const DragOptions& options, const DragOutcome& outcome,
         "@: the drag failed at step @ of @: the offset (scale times the summed steps) is no longer a finite number",
         input, step + 1, steps));
   }
-  return redov::IllegalStateError(
+  const redov::Error failed = redov::UnknownError(
     redov::FormatString("@: the modeling tool failed at drag step @ of @ (offset @) and left the object as it was",
                         input, outcome.steps, steps, FormatOffset(offset)));
+  return WhyToolFailed(failed, document, tags, options.thicken, offset);
 }
 
 // The whole run.
@@ -88,6 +93,8 @@ Result<ThickenSummary> RunDrag(const DragOptions& options)
     ASSIGN_OR_RETURN(ThickenInput input, LoadThickenInput(choices, showProgress));
     summary.input = input.counts;
     summary.front = FRONT::TOOL;
+    const std::vector<BaseTag*> tags = input.tags;
+    const std::string dragging = "drag over " + FormatCountOf(summary.input.polygons, "polygon");
     ASSIGN_OR_RETURN(DocumentPtr document, MakeToolDocument(std::move(input.source), input.tags));
     PolygonObject& object = GetToolObject(*document);
     BaseContainer parameters;
@@ -96,7 +103,7 @@ Result<ThickenSummary> RunDrag(const DragOptions& options)
     DragOutcome outcome;
     ASSIGN_OR_RETURN(outcome, InWords(DragTool(*tool, *document, parameters,
                                                DragScript{options.steps, options.scale, options.escape}, choices.input),
-                                       choices.input, "drag over " + FormatCountOf(summary.input.polygons, "polygon")));
+                                       choices.input, dragging));
     summary.drag = FiguresOf(outcome, parameters, options.escape);
     summary.offset = summary.drag->offset;
     if (options.escape)
@@ -107,7 +114,7 @@ Result<ThickenSummary> RunDrag(const DragOptions& options)
     else
     {
       if (!outcome.succeeded)
-        return DragFailure(options, outcome, summary.drag->offset);
+        return InWords(DragFailure(options, outcome, *document, tags, summary.drag->offset), choices.input, dragging);
       summary.output = CountsOf(object);
       Progress saving("saving " + choices.output, showProgress);
       RETURN_IF_ERROR(WriteMeshFile(object, choices.output, saving.Callback()));

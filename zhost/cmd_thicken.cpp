@@ -5,20 +5,17 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "diagnosticcapture.h"
 #include "failure.h"
+#include "generatorrun.h"
 #include "meshfile.h"
 #include "modulefile.h"
 #include "redov/core/assert.h"
 #include "redov/core/jobsystem.h"
-#include "res/description/ozoraderogen.h"
 #include "res/description/zoraderotool.h"
 #include "summary.h"
-#include "thickendocument.h"
 #include "thickeninput.h"
 #include "tooldocument.h"
 #include "toolrun.h"
-#include "veriri/evaluation.h"
 
 namespace zhost
 {
@@ -31,53 +28,6 @@ REDOV_PROFILING_FUNCTION(g_runProfile, "zhost/thicken", "RunThicken");
 // Polygons from which a mesh counts as large: its thickening shows a progress line.
 constexpr Int32 kLargeMeshPolygons = 200000;
 
-// Builds the document's generator outputs. A build that fails reports its error on the diagnostic
-// output and still answers an object, so the first line reported meanwhile fails the run, read
-// back into the error it tells of ("input: message").
-Result<void> EvaluateThickening(BaseDocument& document, const std::string& input)
-{
-  DiagnosticCapture diagnostics;
-  const Result<void> evaluated = EvaluateDocument(&document);
-  if (evaluated.IsError())
-  {
-    const redov::Error& error = evaluated.GetError();
-    return redov::Error(error.GetType(), input + ": " + error.GetMessage(), error.GetFile(), error.GetLine());
-  }
-  if (!diagnostics.GetLines().empty())
-    return ErrorFromDiagnostic(diagnostics.GetLines().front(), input);
-  return redov::OK;
-}
-
-// The thickened object: the polygon object under the generator's output.
-Result<PolygonObject*> GetThickenedObject(BaseDocument& document, const std::string& input)
-{
-  const BaseObject* generator = document.GetFirstObject();
-  const BaseObject* output = generator ? generator->GetCache() : nullptr;
-  BaseObject* thickened = output ? output->GetDown() : nullptr;
-  if (!thickened || !thickened->IsInstanceOf(Opolygon))
-    return redov::IllegalStateError(input + ": the generator gave no polygon object");
-  return static_cast<PolygonObject*>(thickened);
-}
-
-// A document holding the thickened input and, in it, the thickened polygon object, with the offset
-// the front end used.
-struct ThickenedDocument
-{
-  DocumentPtr document;
-  PolygonObject* thickened = nullptr;
-  double offset = 0.0;
-};
-
-// Thickens the input through a generator object over it: the generator's output is the shell.
-Result<ThickenedDocument> ThickenWithGenerator(ThickenInput input, const ThickenOptions& options)
-{
-  ASSIGN_OR_RETURN(DocumentPtr document, MakeThickenDocument(std::move(input.source), options, input.tags));
-  RETURN_IF_ERROR(EvaluateThickening(*document, options.input));
-  ASSIGN_OR_RETURN(PolygonObject * thickened, GetThickenedObject(*document, options.input));
-  const double offset = document->GetFirstObject()->GetDataInstance()->GetFloat(ZORADEROGEN_OFFSET);
-  return ThickenedDocument{std::move(document), thickened, offset};
-}
-
 // Thickens the input in place by applying the modeling tool once; answers the seconds the tool took
 // in *applySeconds.
 Result<ThickenedDocument> ThickenWithTool(ThickenInput input, const ThickenOptions& options, double* applySeconds)
@@ -87,7 +37,9 @@ Result<ThickenedDocument> ThickenWithTool(ThickenInput input, const ThickenOptio
   BaseContainer parameters;
   RETURN_IF_ERROR(MakeToolParameters(*tool, *document, options, parameters));
   const auto start = std::chrono::steady_clock::now();
-  RETURN_IF_ERROR(ApplyTool(*tool, *document, parameters, options.input));
+  const Result<void> applied = ApplyTool(*tool, *document, parameters, options.input);
+  if (applied.IsError())
+    return WhyToolFailed(applied.GetError(), *document, input.tags, options, parameters.GetFloat(ZORADEROTOOL_OFFSET));
   *applySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   PolygonObject* thickened = &GetToolObject(*document);
   return ThickenedDocument{std::move(document), thickened, parameters.GetFloat(ZORADEROTOOL_OFFSET)};

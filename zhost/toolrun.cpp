@@ -87,7 +87,7 @@ Result<void> ApplyTool(ToolData& tool, BaseDocument& document, BaseContainer& da
   const Bool applied = tool.ApplyCommand(command);
   RETURN_IF_ERROR(CheckNoDiagnostics(diagnostics, input));
   if (!applied)
-    return redov::IllegalStateError(input + ": the modeling tool failed");
+    return redov::UnknownError(input + ": the modeling tool failed");
   return redov::OK;
 }
 
