@@ -2,9 +2,12 @@
 // the modeling tool over it with a scripted mouse, then write the result, or, after escape, show
 // that the object is as it was and write nothing.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "commands.h"
+#include "failure.h"
+#include "generatorrun.h"
 #include "meshfile.h"
 #include "modulefile.h"
 #include "objwriter.h"
@@ -51,6 +54,30 @@ DragFigures FiguresOf(const DragOutcome& outcome, const BaseContainer& parameter
   return figures;
 }
 
+// Why the drag failed: the tool answers only that it failed, at the last step the window gave it.
+// An offset that is no longer a finite number is named as the cause; otherwise the same thickening
+// at the offset of that step through the generator gives the reason (the tool left the object as
+// it was).
+redov::Error DragFailure(const DragOptions& options, const DragOutcome& outcome, BaseDocument& document,
+                         const std::vector<BaseTag*>& tags, double offset)
+{
+  const std::string& input = options.thicken.input;
+  const std::size_t steps = options.steps.size();
+  double summed = 0.0;
+  for (std::size_t step = 0; step < steps && step < static_cast<std::size_t>(outcome.steps); ++step)
+  {
+    summed += options.scale * options.steps[step];
+    if (!std::isfinite(summed))
+      return redov::IllegalArgumentError(redov::FormatString(
+        "@: the drag failed at step @ of @: the offset (scale times the summed steps) is no longer a finite number",
+        input, step + 1, steps));
+  }
+  const redov::Error failed = redov::UnknownError(
+    redov::FormatString("@: the modeling tool failed at drag step @ of @ (offset @) and left the object as it was",
+                        input, outcome.steps, steps, FormatOffset(offset)));
+  return WhyToolFailed(failed, document, tags, options.thicken, offset);
+}
+
 // The whole run.
 Result<ThickenSummary> RunDrag(const DragOptions& options)
 {
@@ -65,15 +92,20 @@ Result<ThickenSummary> RunDrag(const DragOptions& options)
     redov::ProfilingScope profile(g_dragProfile);
     ASSIGN_OR_RETURN(ThickenInput input, LoadThickenInput(choices, showProgress));
     summary.input = input.counts;
+    summary.front = FRONT::TOOL;
+    const std::vector<BaseTag*> tags = input.tags;
+    const std::string dragging = "drag over " + FormatCountOf(summary.input.polygons, "polygon");
     ASSIGN_OR_RETURN(DocumentPtr document, MakeToolDocument(std::move(input.source), input.tags));
     PolygonObject& object = GetToolObject(*document);
     BaseContainer parameters;
     RETURN_IF_ERROR(MakeToolParameters(*tool, *document, choices, parameters));
     ASSIGN_OR_RETURN(const std::string before, StateBeforeDrag(object, options));
     DragOutcome outcome;
-    ASSIGN_OR_RETURN(outcome, DragTool(*tool, *document, parameters,
-                                       DragScript{options.steps, options.scale, options.escape}, choices.input));
+    ASSIGN_OR_RETURN(outcome, InWords(DragTool(*tool, *document, parameters,
+                                               DragScript{options.steps, options.scale, options.escape}, choices.input),
+                                       choices.input, dragging));
     summary.drag = FiguresOf(outcome, parameters, options.escape);
+    summary.offset = summary.drag->offset;
     if (options.escape)
     {
       RETURN_IF_ERROR(CheckUnchanged(object, before, choices.input));
@@ -82,7 +114,7 @@ Result<ThickenSummary> RunDrag(const DragOptions& options)
     else
     {
       if (!outcome.succeeded)
-        return redov::IllegalStateError(choices.input + ": the modeling tool's drag failed");
+        return InWords(DragFailure(options, outcome, *document, tags, summary.drag->offset), choices.input, dragging);
       summary.output = CountsOf(object);
       Progress saving("saving " + choices.output, showProgress);
       RETURN_IF_ERROR(WriteMeshFile(object, choices.output, saving.Callback()));
@@ -97,7 +129,7 @@ int RunDragCommand(const DragOptions& options)
 {
   const Result<ThickenSummary> summary = RunDrag(options);
   if (summary.IsError())
-    return ReportFailure(summary.GetError());
+    return ReportFailure(summary.GetError(), options.thicken.verbose);
   if (options.thicken.json)
     std::fputs(FormatSummaryJson(summary.GetValue()).c_str(), stdout);
   else if (!options.thicken.quiet)

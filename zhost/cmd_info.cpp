@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "examples.h"
+#include "failure.h"
 #include "meshfile.h"
 #include "meshinfo.h"
 #include "objreader.h"
@@ -10,18 +11,12 @@
 namespace zhost
 {
 
-int ReportFailure(const redov::Error& error)
-{
-  std::fprintf(stderr, "zhost: %s\n", error.GetMessage().c_str());
-  return 1;
-}
-
 int RunInfoCommand(const InfoOptions& options)
 {
   Progress progress("loading " + options.file, ProgressWanted(false));
   redov::Result<PolygonObjectPtr> object = ReadMeshFile(options.file, progress.Callback());
   if (object.IsError())
-    return ReportFailure(object.GetError());
+    return ReportFailure(object.GetError(), options.verbose);
   std::fputs(DescribeMesh(*object.GetValue(), options.file).c_str(), stdout);
   return 0;
 }
@@ -30,14 +25,20 @@ int RunExampleCommand(const ExampleOptions& options)
 {
   redov::Result<std::string> text = MakeExampleText(options.name, options.quads, options.shuffle);
   if (text.IsError())
-    return ReportFailure(text.GetError());
+    return ReportFailure(InWords(text.GetError(), options.output, "make the " + options.name + " example"),
+                         options.verbose);
   redov::Result<PolygonObjectPtr> object = ReadObjText(text.GetValue(), options.name + ".obj");
   if (object.IsError())
-    return ReportFailure(object.GetError());
-  Progress progress("writing " + options.output, ProgressWanted(false));
-  redov::Result<void> written = WriteMeshFile(*object.GetValue(), options.output, progress.Callback());
-  if (written.IsError())
-    return ReportFailure(written.GetError());
+    return ReportFailure(InWords(object.GetError(), options.output, "make the " + options.name + " example"),
+                         options.verbose);
+  {
+    Progress progress("writing " + options.output, ProgressWanted(false));
+    redov::Result<void> written = WriteMeshFile(*object.GetValue(), options.output, progress.Callback());
+    if (written.IsError())
+      return ReportFailure(written.GetError(), options.verbose);
+  }
+  std::printf("%s: example %s written, %s\n", options.output.c_str(), options.name.c_str(),
+              DescribeCounts(*object.GetValue()).c_str());
   return 0;
 }
 

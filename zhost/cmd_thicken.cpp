@@ -5,17 +5,17 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "diagnosticcapture.h"
+#include "failure.h"
+#include "generatorrun.h"
 #include "meshfile.h"
 #include "modulefile.h"
 #include "redov/core/assert.h"
 #include "redov/core/jobsystem.h"
+#include "res/description/zoraderotool.h"
 #include "summary.h"
-#include "thickendocument.h"
 #include "thickeninput.h"
 #include "tooldocument.h"
 #include "toolrun.h"
-#include "veriri/evaluation.h"
 
 namespace zhost
 {
@@ -28,46 +28,6 @@ REDOV_PROFILING_FUNCTION(g_runProfile, "zhost/thicken", "RunThicken");
 // Polygons from which a mesh counts as large: its thickening shows a progress line.
 constexpr Int32 kLargeMeshPolygons = 200000;
 
-// Builds the document's generator outputs. A build that fails reports on the diagnostic output
-// and still answers an object, so any line reported meanwhile fails the run as "input: line".
-Result<void> EvaluateThickening(BaseDocument& document, const std::string& input)
-{
-  DiagnosticCapture diagnostics;
-  const Result<void> evaluated = EvaluateDocument(&document);
-  if (evaluated.IsError())
-    return redov::IllegalStateError(input + ": " + evaluated.GetError().GetMessage());
-  if (!diagnostics.GetLines().empty())
-    return redov::IllegalStateError(input + ": " + diagnostics.GetLines().front());
-  return redov::OK;
-}
-
-// The thickened object: the polygon object under the generator's output.
-Result<PolygonObject*> GetThickenedObject(BaseDocument& document, const std::string& input)
-{
-  const BaseObject* generator = document.GetFirstObject();
-  const BaseObject* output = generator ? generator->GetCache() : nullptr;
-  BaseObject* thickened = output ? output->GetDown() : nullptr;
-  if (!thickened || !thickened->IsInstanceOf(Opolygon))
-    return redov::IllegalStateError(input + ": the generator gave no polygon object");
-  return static_cast<PolygonObject*>(thickened);
-}
-
-// A document holding the thickened input and, in it, the thickened polygon object.
-struct ThickenedDocument
-{
-  DocumentPtr document;
-  PolygonObject* thickened = nullptr;
-};
-
-// Thickens the input through a generator object over it: the generator's output is the shell.
-Result<ThickenedDocument> ThickenWithGenerator(ThickenInput input, const ThickenOptions& options)
-{
-  ASSIGN_OR_RETURN(DocumentPtr document, MakeThickenDocument(std::move(input.source), options, input.tags));
-  RETURN_IF_ERROR(EvaluateThickening(*document, options.input));
-  ASSIGN_OR_RETURN(PolygonObject * thickened, GetThickenedObject(*document, options.input));
-  return ThickenedDocument{std::move(document), thickened};
-}
-
 // Thickens the input in place by applying the modeling tool once; answers the seconds the tool took
 // in *applySeconds.
 Result<ThickenedDocument> ThickenWithTool(ThickenInput input, const ThickenOptions& options, double* applySeconds)
@@ -77,10 +37,12 @@ Result<ThickenedDocument> ThickenWithTool(ThickenInput input, const ThickenOptio
   BaseContainer parameters;
   RETURN_IF_ERROR(MakeToolParameters(*tool, *document, options, parameters));
   const auto start = std::chrono::steady_clock::now();
-  RETURN_IF_ERROR(ApplyTool(*tool, *document, parameters, options.input));
+  const Result<void> applied = ApplyTool(*tool, *document, parameters, options.input);
+  if (applied.IsError())
+    return WhyToolFailed(applied.GetError(), *document, input.tags, options, parameters.GetFloat(ZORADEROTOOL_OFFSET));
   *applySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   PolygonObject* thickened = &GetToolObject(*document);
-  return ThickenedDocument{std::move(document), thickened};
+  return ThickenedDocument{std::move(document), thickened, parameters.GetFloat(ZORADEROTOOL_OFFSET)};
 }
 
 // The whole run.
@@ -95,23 +57,27 @@ Result<ThickenSummary> RunThicken(const ThickenOptions& options)
     redov::ProfilingScope profile(g_runProfile);
     ASSIGN_OR_RETURN(ThickenInput input, LoadThickenInput(options, showProgress));
     summary.input = input.counts;
+    summary.front = options.front;
+    const std::string thickening = "thicken " + FormatCountOf(summary.input.polygons, "polygon");
     ThickenedDocument result;
     {
-      Progress thickening("thickening " + options.input, showProgress);
+      Progress progress("thickening " + options.input, showProgress);
       if (summary.input.polygons >= kLargeMeshPolygons)
-        thickening.Show();
+        progress.Show();
       if (options.front == FRONT::TOOL)
       {
         double applySeconds = 0.0;
-        ASSIGN_OR_RETURN(result, ThickenWithTool(std::move(input), options, &applySeconds));
+        ASSIGN_OR_RETURN(result,
+                         InWords(ThickenWithTool(std::move(input), options, &applySeconds), options.input, thickening));
         summary.applySeconds = applySeconds;
       }
       else
       {
-        ASSIGN_OR_RETURN(result, ThickenWithGenerator(std::move(input), options));
+        ASSIGN_OR_RETURN(result, InWords(ThickenWithGenerator(std::move(input), options), options.input, thickening));
       }
     }
     summary.output = CountsOf(*result.thickened);
+    summary.offset = result.offset;
     Progress saving("saving " + options.output, showProgress);
     RETURN_IF_ERROR(WriteMeshFile(*result.thickened, options.output, saving.Callback()));
   }
@@ -124,7 +90,7 @@ int RunThickenCommand(const ThickenOptions& options)
 {
   const Result<ThickenSummary> summary = RunThicken(options);
   if (summary.IsError())
-    return ReportFailure(summary.GetError());
+    return ReportFailure(summary.GetError(), options.verbose);
   if (options.json)
     std::fputs(FormatSummaryJson(summary.GetValue()).c_str(), stdout);
   else if (!options.quiet)

@@ -2,8 +2,8 @@
 // failed run (after printing one line "zhost: problem" to standard error).
 #pragma once
 
+#include "failure.h"
 #include "options.h"
-#include "redov/core/error.h"
 
 namespace zhost
 {
@@ -24,8 +24,5 @@ int RunInfoCommand(const InfoOptions& options);
 
 // `zhost example`: writes a generated example mesh.
 int RunExampleCommand(const ExampleOptions& options);
-
-// Prints the error line "zhost: message" and answers the failed-run exit code.
-int ReportFailure(const redov::Error& error);
 
 } // namespace zhost

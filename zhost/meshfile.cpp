@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <memory>
 
+#include "failure.h"
 #include "objreader.h"
 #include "objwriter.h"
 #include "redov/core/profiling.h"
@@ -56,6 +59,50 @@ redov::Result<void> WriteDocumentFile(const PolygonObject& object, const std::st
   return SaveDocument(*document, path);
 }
 
+// The faces of the OBJ file at path: its lines whose first word is "f" (lines end at LF or CR). Reads
+// the file in small pieces, so that it works when memory has run out; -1 when it cannot be read.
+Int64 CountObjFaces(const std::string& path)
+{
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file)
+    return -1;
+  char piece[1 << 14];
+  Int64 faces = 0;
+  // Where the scan is on its line: before the first word, on an "f" first, or past the first word.
+  enum class AT { START, F, REST } at = AT::START;
+  std::size_t read = 0;
+  while ((read = std::fread(piece, 1, sizeof(piece), file.get())) > 0)
+  {
+    for (std::size_t i = 0; i < read; ++i)
+    {
+      const char c = piece[i];
+      const bool blank = c == ' ' || c == '\t';
+      if (c == '\n' || c == '\r')
+      {
+        faces += at == AT::F ? 1 : 0;
+        at = AT::START;
+      }
+      else if (at == AT::START && !blank)
+        at = c == 'f' ? AT::F : AT::REST;
+      else if (at == AT::F)
+      {
+        faces += blank ? 1 : 0;
+        at = AT::REST;
+      }
+    }
+  }
+  return faces + (at == AT::F ? 1 : 0);
+}
+
+// What reading the mesh file at path does, for a message about memory running out.
+std::string ReadingWhat(const std::string& path)
+{
+  if (GetMeshFileKind(path) != MESHFILE_KIND::OBJ)
+    return "read the document";
+  const Int64 faces = CountObjFaces(path);
+  return faces < 0 ? "read it" : "read " + FormatCountOf(faces, "face");
+}
+
 // The error for a path whose extension names no known kind.
 redov::Error UnknownKindError(const std::string& path)
 {
@@ -84,25 +131,30 @@ std::string KnownMeshFileExtensions() { return std::string(".obj or ") + DOCUMEN
 redov::Result<PolygonObjectPtr> ReadMeshFile(const std::string& path, const ProgressCallback& progress)
 {
   redov::ProfilingScope profile(g_readProfile, path);
+  redov::Result<PolygonObjectPtr> object = UnknownKindError(path);
   switch (GetMeshFileKind(path))
   {
-    case MESHFILE_KIND::OBJ: return ReadObjFile(path, progress);
-    case MESHFILE_KIND::DOCUMENT: return ReadDocumentFile(path);
+    case MESHFILE_KIND::OBJ: object = ReadObjFile(path, progress); break;
+    case MESHFILE_KIND::DOCUMENT: object = ReadDocumentFile(path); break;
     case MESHFILE_KIND::UNKNOWN: break;
   }
-  return UnknownKindError(path);
+  if (object.IsError())
+    return InWords(object.GetError(), path, ReadingWhat(path));
+  return object;
 }
 
 redov::Result<void> WriteMeshFile(PolygonObject& object, const std::string& path, const ProgressCallback& progress)
 {
   redov::ProfilingScope profile(g_writeProfile, path);
+  redov::Result<void> written = UnknownKindError(path);
   switch (GetMeshFileKind(path))
   {
-    case MESHFILE_KIND::OBJ: return WriteObjFile(object, path, progress);
-    case MESHFILE_KIND::DOCUMENT: return WriteDocumentFile(object, path);
+    case MESHFILE_KIND::OBJ: written = WriteObjFile(object, path, progress); break;
+    case MESHFILE_KIND::DOCUMENT: written = WriteDocumentFile(object, path); break;
     case MESHFILE_KIND::UNKNOWN: break;
   }
-  return UnknownKindError(path);
+  const Int32 polygons = object.GetPolygonCount();
+  return InWords(std::move(written), path, "write " + FormatCountOf(polygons, "polygon"));
 }
 
 } // namespace zhost

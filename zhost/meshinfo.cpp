@@ -1,6 +1,9 @@
 // Mesh descriptions for `zhost info`.
 #include "meshinfo.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "veriri/selectiontag.h"
 #include "veriri/variabletag.h"
 
@@ -56,10 +59,39 @@ std::string TagKindName(const BaseTag& tag)
   }
 }
 
+std::string DescribeCounts(const PolygonObject& object)
+{
+  // An n-gon of one outline is one face; one with holes is written as its member polygons. Every
+  // polygon no n-gon names is a face of its own.
+  const Int32 polygons = object.GetPolygonCount();
+  std::vector<bool> inNgon(static_cast<std::size_t>(polygons), false);
+  Int64 faces = 0;
+  const NgonBase* ngons = object.GetNgonBase();
+  for (Int32 n = 0; ngons && n < ngons->GetCount(); ++n)
+  {
+    const NgonOutline& record = ngons->GetOutlines()[n];
+    Int32 outlines = 0;
+    Int32 members = 0;
+    for (Int32 i = 0; i < record.count; ++i)
+    {
+      outlines += (record.edges[i] & NGONCODE_OUTLINEEND) ? 1 : 0;
+      const Int32 polygon = NgonCodePolygon(record.edges[i]);
+      if (polygon < polygons && !inNgon[static_cast<std::size_t>(polygon)])
+      {
+        inNgon[static_cast<std::size_t>(polygon)] = true;
+        ++members;
+      }
+    }
+    faces += outlines == 1 ? 1 : members;
+  }
+  faces += std::count(inNgon.begin(), inNgon.end(), false);
+  return redov::FormatString("@ points, @ faces (@ n-gons), @ polygons", object.GetPointCount(), faces,
+                             object.CountNgons(), polygons);
+}
+
 std::string DescribeMesh(const PolygonObject& object, const std::string& name)
 {
-  std::string text = redov::FormatString("@: @ points, @ polygons, @ n-gons\n", name, object.GetPointCount(),
-                                         object.GetPolygonCount(), object.CountNgons());
+  std::string text = name + ": " + DescribeCounts(object) + "\n";
   for (const BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
   {
     text += "  " + TagKindName(*tag);

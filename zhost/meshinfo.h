@@ -8,7 +8,11 @@
 namespace zhost
 {
 
-// The first line "name: P points, Q polygons, N n-gons", then one indented line per tag in tag
+// "P points, F faces (N n-gons), Q polygons": the faces as an OBJ file holds them (an n-gon one face,
+// or its pieces when it has holes) and the polygons the object holds, an n-gon's pieces each one.
+std::string DescribeCounts(const PolygonObject& object);
+
+// The first line "name: " and the counts of DescribeCounts, then one indented line per tag in tag
 // order: its kind, its name in quotes when it has one, and its size (elements and bytes of a
 // per-point or per-polygon tag, selected and total elements of a selection tag).
 std::string DescribeMesh(const PolygonObject& object, const std::string& name);

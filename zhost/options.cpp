@@ -17,6 +17,15 @@ namespace
 {
 constexpr int kUsageExit = 2;
 
+// The help texts' examples: each command line "  zhost ..." is followed by what it prints, indented
+// by four, and a sentence saying what it did; run in order in an empty folder they print just that
+// (the seconds aside).
+constexpr const char* kExamplesHeading = "Examples (in an empty folder):\n";
+// The example the sheet examples start from.
+constexpr const char* kSheetExample =
+  "  zhost example sheet sheet.obj\n"
+  "    sheet.obj: example sheet written, 289 points, 252 faces (0 n-gons), 252 polygons\n";
+
 // Checks that a path names a mesh file kind the program knows.
 std::string CheckMeshFileName(const std::string& path)
 {
@@ -33,6 +42,20 @@ std::string CheckFinite(const std::string& text)
   if (end == text.c_str() || *end != '\0' || !std::isfinite(value))
     return "'" + text + "' is not a finite number";
   return "";
+}
+
+// Checks that a module path names a file.
+std::string CheckModulePath(const std::string& path)
+{
+  if (path.empty())
+    return "an empty path names no module file";
+  return "";
+}
+
+// Adds --verbose.
+void AddVerbose(CLI::App& command, bool& verbose)
+{
+  command.add_flag("--verbose", verbose, "On failure, also print the class of the error and where it was made");
 }
 
 // Adds the input and output files of a thickening command.
@@ -55,7 +78,12 @@ void AddThickeningChoices(CLI::App& command, ThickenOptions& options, std::vecto
   command.add_flag("--remove-source", options.removeSource, "Drop the source surface from the result");
   command.add_flag("--parallel-borders", options.parallelBorders, "Keep open borders parallel to their edges");
   command.add_flag("--parallel-extrude", options.parallelExtrude, "Move every point the full offset");
-  command.add_option("--only", options.only, "Thicken only the polygons of this group (repeatable)");
+  // One group per --only: the words after it are the input and output, not more groups.
+  command.add_option("--only", options.only, "Thicken only the polygons of this group (repeatable)")
+    ->expected(1)
+    ->allow_extra_args(false)
+    ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+    ->option_text("GROUP");
   const std::map<std::string, SELECTION_MODE> modes = {
     {"source", SELECTION_MODE::SOURCE}, {"offset", SELECTION_MODE::OFFSET}, {"both", SELECTION_MODE::BOTH}};
   toolOnly.push_back(command
@@ -70,13 +98,17 @@ void AddThickeningChoices(CLI::App& command, ThickenOptions& options, std::vecto
     ->check(CLI::Range(1, 4096));
   command.add_flag("--json", options.json, "Print the summary as one JSON object");
   command.add_flag("--quiet", options.quiet, "Print no summary and no progress");
+  AddVerbose(command, options.verbose);
   command
     .add_option("--host-api", options.hostApi,
                 "Host API version to offer; loads the module built for it (default: the module's own, " +
                   std::to_string(DefaultHostApi()) + " when no --module is given)")
     ->check(CLI::Range(1, 999999));
-  command.add_option("--module", options.modulePath,
-                     "Module file to load (default: the one built with zhost for --host-api)");
+  command
+    .add_option("--module", options.modulePath,
+                "Module file to load (default: the one built with zhost for --host-api); a name without a "
+                "folder is a file in the current folder")
+    ->check(CLI::Validator(CheckModulePath, "FILE"));
 }
 
 // Adds `thicken` with its options.
@@ -103,11 +135,20 @@ void AddThicken(CLI::App& app, ThickenOptions& options)
         throw CLI::ValidationError(option->get_name(), "needs --front tool");
     }
   });
-  thicken->footer("Example:\n  zhost thicken examples/sheet.obj build/out/sheet.obj --offset 10 --only border\n"
+  thicken->footer(std::string(kExamplesHeading) + kSheetExample +
+                  "  zhost thicken sheet.obj shell.obj --offset 10 --only border\n"
+                  "    sheet.obj: 289 points, 252 polygons -> shell.obj: 409 points, 432 polygons at offset 10 in 0.098 s "
+                  "(load 0.016, convert 0.025, thicken 0.030, write back 0.007, save 0.013)\n"
                   "thickens the polygons of group \"border\" of sheet.obj by 10 units and writes the shell.\n"
-                  "  zhost thicken examples/sheet.obj build/out/sheet.obj --front tool --selection-mode both\n"
-                  "applies the modeling tool once to the whole sheet; both surfaces keep the selections.\n"
-                  "  zhost thicken examples/sheet.obj build/out/sheet.obj --host-api 20017\n"
+                  "  zhost thicken sheet.obj shell.obj --front tool --selection-mode both\n"
+                  "    sheet.obj: 289 points, 252 polygons -> shell.obj: 578 points, 576 polygons at offset 25 by the tool "
+                  "in 0.105 s (load 0.019, convert 0.024, thicken 0.037, write back 0.007, save 0.016); tool applied in "
+                  "0.069 s\n"
+                  "applies the modeling tool once to the whole sheet at the default offset; both surfaces keep the "
+                  "selections.\n"
+                  "  zhost thicken sheet.obj shell.obj --host-api 20017\n"
+                  "    sheet.obj: 289 points, 252 polygons -> shell.obj: 578 points, 576 polygons at offset 25 in 0.122 s "
+                  "(load 0.009, convert 0.013, thicken 0.022, write back 0.032, save 0.043)\n"
                   "thickens with the module built for host API 20017, offering that host API.");
 }
 
@@ -152,7 +193,11 @@ void AddDrag(CLI::App& app, DragOptions& options)
     for (const std::string& list : *stepLists)
       ParseSteps(list, options.steps);
   });
-  drag->footer("Example:\n  zhost drag examples/sheet.obj build/out/sheet-drag.obj --steps 4,4,2 --scale 0.5\n"
+  drag->footer(std::string(kExamplesHeading) + kSheetExample +
+               "  zhost drag sheet.obj shell.obj --steps 4,4,2 --scale 0.5\n"
+               "    sheet.obj: 289 points, 252 polygons -> shell.obj: 578 points, 576 polygons in 0.101 s (load 0.011, "
+               "convert 0.030, thicken 0.033, write back 0.009, save 0.013); drag of 3 steps to offset 5, 0.025 s per "
+               "step\n"
                "drags the modeling tool 10 pixels to the right in three steps: the sheet is thickened by 5 units.");
 }
 
@@ -163,8 +208,18 @@ void AddInfo(CLI::App& app, InfoOptions& options)
   info->add_option("FILE", options.file, "Mesh file to describe (.obj or .vdoc)")
     ->required()
     ->check(CLI::Validator(CheckMeshFileName, "MESHFILE"));
-  info->footer("Example:\n  zhost info examples/prism.obj\n"
-               "prints \"examples/prism.obj: 12 points, 14 polygons, 2 n-gons\" and a line per tag.");
+  AddVerbose(*info, options.verbose);
+  info->footer(std::string(kExamplesHeading) +
+               "  zhost example prism prism.obj\n"
+               "    prism.obj: example prism written, 18 points, 14 faces (2 n-gons), 20 polygons\n"
+               "  zhost info prism.obj\n"
+               "    prism.obj: 18 points, 14 faces (2 n-gons), 20 polygons\n"
+               "      uvw: 20 polygons, 1920 bytes\n"
+               "      polygon selection \"sides\": 12 of 20 polygons\n"
+               "      polygon selection \"top\": 4 of 20 polygons\n"
+               "      polygon selection \"bottom\": 4 of 20 polygons\n"
+               "the faces are those of the file, each n-gon one face; the polygons are the pieces the host holds, an\n"
+               "n-gon cut into several.");
 }
 
 // Adds `example` with its arguments.
@@ -181,9 +236,13 @@ void AddExample(CLI::App& app, ExampleOptions& options)
     ->check(CLI::Range(1, 1 << 26));
   example->add_option("--shuffle", options.shuffle,
                       "Write the grid's points and faces in an order drawn from this seed (default 0: in rows)");
-  example->footer("Example:\n  zhost example grid build/grid.obj --quads 1048576\n"
-                  "writes a wavy 1024 x 1024 quad grid with UVs.\n"
-                  "  zhost example grid build/grid-shuffled.obj --quads 1048576 --shuffle 7\n"
+  AddVerbose(*example, options.verbose);
+  example->footer(std::string(kExamplesHeading) +
+                  "  zhost example grid grid.obj --quads 4096\n"
+                  "    grid.obj: example grid written, 4225 points, 4096 faces (0 n-gons), 4096 polygons\n"
+                  "writes a wavy 64 x 64 quad grid with UVs.\n"
+                  "  zhost example grid grid-shuffled.obj --quads 4096 --shuffle 7\n"
+                  "    grid-shuffled.obj: example grid written, 4225 points, 4096 faces (0 n-gons), 4096 polygons\n"
                   "writes the same grid with its points and faces in an order drawn from seed 7.");
 }
 } // namespace

@@ -47,6 +47,8 @@ struct ThickenOptions
   int threads = 0;
   bool json = false;
   bool quiet = false;
+  // A failure also prints the class of its error and where it was made.
+  bool verbose = false;
   // The module file; "" takes the one built beside the program for hostApi.
   std::string modulePath;
   // The host API generation the host offers; 0 follows the module (and loads the default build).
@@ -71,6 +73,7 @@ struct DragOptions
 struct InfoOptions
 {
   std::string file;
+  bool verbose = false;
 };
 
 // Options of `zhost example`.
@@ -82,6 +85,7 @@ struct ExampleOptions
   int quads = 65536;
   // Seed of the grid's point and face order (0: in rows).
   unsigned shuffle = 0;
+  bool verbose = false;
 };
 
 enum class COMMAND

@@ -1,7 +1,10 @@
 // Summary texts of a thickening run.
 #include "summary.h"
 
+#include <charconv>
 #include <cstdio>
+
+#include "failure.h"
 
 namespace zhost
 {
@@ -26,36 +29,50 @@ std::string FormatShortSeconds(double seconds)
   return text;
 }
 
+
 // The drag's part of the line for people.
 std::string FormatDragLine(const DragFigures& drag)
 {
-  char offset[32];
-  std::snprintf(offset, sizeof(offset), "%g", drag.offset);
-  return redov::FormatString("; drag of @ steps to offset @, @ s per step", drag.steps, offset,
-                             FormatShortSeconds(drag.secondsPerStep));
+  return redov::FormatString("; drag of @ to offset @, @ s per step", FormatCountOf(drag.steps, "step"),
+                             FormatOffset(drag.offset), FormatShortSeconds(drag.secondsPerStep));
 }
 
 // The drag's JSON member, with its leading comma.
 std::string FormatDragJson(const DragFigures& drag)
 {
-  char offset[32];
-  std::snprintf(offset, sizeof(offset), "%.17g", drag.offset);
   return redov::FormatString(",\"drag\":{\"steps\":@,\"offset\":@,\"step_seconds\":@,\"cancelled\":@}", drag.steps,
-                             offset, FormatSeconds(drag.secondsPerStep), drag.cancelled ? "true" : "false");
+                             FormatOffset(drag.offset), FormatSeconds(drag.secondsPerStep),
+                             drag.cancelled ? "true" : "false");
+}
+
+// How the line names the offset and the front: " at offset 25", " at offset 25 by the tool", or
+// nothing for a drag (its own part names the offset).
+std::string FormatOffsetAndFront(const ThickenSummary& summary)
+{
+  if (summary.drag)
+    return "";
+  return " at offset " + FormatOffset(summary.offset) + (summary.front == FRONT::TOOL ? " by the tool" : "");
 }
 } // namespace
+
+std::string FormatOffset(double value)
+{
+  char text[32];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof(text), value);
+  return std::string(text, end.ptr);
+}
 
 std::string FormatSummaryLine(const ThickenSummary& summary, const std::string& input, const std::string& output)
 {
   if (summary.drag && summary.drag->cancelled)
     return redov::FormatString(
-      "@: @ points, @ polygons; drag of @ steps cancelled by escape: the object is unchanged, nothing written\n", input,
-      summary.input.points, summary.input.polygons, summary.drag->steps);
+      "@: @ points, @ polygons; drag of @ cancelled by escape: the object is unchanged, nothing written\n", input,
+      summary.input.points, summary.input.polygons, FormatCountOf(summary.drag->steps, "step"));
   const std::string line = redov::FormatString(
-    "@: @ points, @ polygons -> @: @ points, @ polygons in @ s (load @, convert @, thicken @, "
+    "@: @ points, @ polygons -> @: @ points, @ polygons@ in @ s (load @, convert @, thicken @, "
     "write back @, save @)",
     input, summary.input.points, summary.input.polygons, output, summary.output.points, summary.output.polygons,
-    FormatShortSeconds(Seconds(summary, STAGE::TOTAL)), FormatShortSeconds(Seconds(summary, STAGE::LOAD)),
+    FormatOffsetAndFront(summary), FormatShortSeconds(Seconds(summary, STAGE::TOTAL)), FormatShortSeconds(Seconds(summary, STAGE::LOAD)),
     FormatShortSeconds(Seconds(summary, STAGE::CONVERT)), FormatShortSeconds(Seconds(summary, STAGE::THICKEN)),
     FormatShortSeconds(Seconds(summary, STAGE::WRITE_BACK)), FormatShortSeconds(Seconds(summary, STAGE::SAVE)));
   const std::string apply =
@@ -66,9 +83,10 @@ std::string FormatSummaryLine(const ThickenSummary& summary, const std::string& 
 std::string FormatSummaryJson(const ThickenSummary& summary)
 {
   return redov::FormatString(
-    "{\"input\":{\"points\":@,\"polygons\":@},\"output\":{\"points\":@,\"polygons\":@},\"seconds\":{\"load\":@,"
-    "\"convert\":@,\"thicken\":@,\"write_back\":@,\"save\":@,\"total\":@}@@}\n",
+    "{\"input\":{\"points\":@,\"polygons\":@},\"output\":{\"points\":@,\"polygons\":@},\"offset\":@,\"front\":\"@\","
+    "\"seconds\":{\"load\":@,\"convert\":@,\"thicken\":@,\"write_back\":@,\"save\":@,\"total\":@}@@}\n",
     summary.input.points, summary.input.polygons, summary.output.points, summary.output.polygons,
+    FormatOffset(summary.offset), summary.front == FRONT::TOOL ? "tool" : "generator",
     FormatSeconds(Seconds(summary, STAGE::LOAD)), FormatSeconds(Seconds(summary, STAGE::CONVERT)),
     FormatSeconds(Seconds(summary, STAGE::THICKEN)), FormatSeconds(Seconds(summary, STAGE::WRITE_BACK)),
     FormatSeconds(Seconds(summary, STAGE::SAVE)), FormatSeconds(Seconds(summary, STAGE::TOTAL)),

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "diagnosticcapture.h"
+#include "failure.h"
 #include "res/description/zoraderotool.h"
 #include "tooldocument.h"
 #include "veriri/basedocument.h"
@@ -25,11 +26,11 @@ Result<void> CheckToolEnabled(ToolData& tool, BaseDocument& document, const std:
   return redov::OK;
 }
 
-// The first diagnostic line as the run's failure, or OK.
+// The first diagnostic line as the run's failure (read back into the error it tells of), or OK.
 Result<void> CheckNoDiagnostics(const DiagnosticCapture& diagnostics, const std::string& input)
 {
   if (!diagnostics.GetLines().empty())
-    return redov::IllegalStateError(input + ": " + diagnostics.GetLines().front());
+    return ErrorFromDiagnostic(diagnostics.GetLines().front(), input);
   return redov::OK;
 }
 
@@ -86,7 +87,7 @@ Result<void> ApplyTool(ToolData& tool, BaseDocument& document, BaseContainer& da
   const Bool applied = tool.ApplyCommand(command);
   RETURN_IF_ERROR(CheckNoDiagnostics(diagnostics, input));
   if (!applied)
-    return redov::IllegalStateError(input + ": the modeling tool failed");
+    return redov::UnknownError(input + ": the modeling tool failed");
   return redov::OK;
 }
 

@@ -26,7 +26,8 @@ redov::Result<void> MakeToolParameters(ToolData& tool, BaseDocument& document, c
 
 // Applies the tool once to the document's active objects with the parameters data, adding undo
 // entries as the host's apply action does. Fails with "input: the modeling tool is not enabled in
-// this document's mode", "input: the modeling tool failed", or with the first diagnostic line the
+// this document's mode", with an unknown error "input: the modeling tool failed" (the tool gives no
+// reason), or with the first diagnostic line the
 // module wrote as "input: line".
 redov::Result<void> ApplyTool(ToolData& tool, BaseDocument& document, BaseContainer& data, const std::string& input);
 

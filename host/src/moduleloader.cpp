@@ -69,6 +69,16 @@ redov::Error ModuleError(const String& path, const String& problem)
   return redov::IllegalArgumentError(redov::FormatString("@: @", path, problem));
 }
 
+// The error of a module whose step failed with inner: "<path>: <problem>: <inner message>". A step
+// that ran out of memory answers an out-of-memory error, so that callers can tell it from a broken
+// module (its inner error carries no message to quote).
+redov::Error ModuleStepError(const String& path, const String& problem, const redov::Error& inner)
+{
+  if (inner.Is(redov::ERROR_TYPE::OUT_OF_MEMORY))
+    return redov::OutOfMemoryError(redov::FormatString("@: @: out of memory", path, problem));
+  return ModuleError(path, redov::FormatString("@: @", problem, inner.GetMessage()));
+}
+
 // Index of framework in the loader's list, or -1.
 redov::Int FindFramework(const LoaderState& state, const redov::Id& framework)
 {
@@ -193,14 +203,14 @@ Result<void> InitializeModule(LoaderState& state, LoadedModule& module)
   {
     Result<void> framework = AcquireFramework(state, declaration.GetDependency(index));
     if (framework.IsError())
-      return ModuleError(module.path,
-                         redov::FormatString("framework @ failed to start: @", declaration.GetDependency(index),
-                                             framework.GetError().GetMessage()));
+      return ModuleStepError(module.path,
+                             redov::FormatString("framework @ failed to start", declaration.GetDependency(index)),
+                             framework.GetError());
     ++module.initializedFrameworks;
   }
   Result<void> init = redov::InitModule(declaration.GetId().ToString());
   if (init.IsError())
-    return ModuleError(module.path, redov::FormatString("module init failed: @", init.GetError().GetMessage()));
+    return ModuleStepError(module.path, "module init failed", init.GetError());
   module.moduleInitialized = true;
   module.record->services = redov::GetPlatformServices();
   return redov::OK;

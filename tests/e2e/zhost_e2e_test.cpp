@@ -133,7 +133,7 @@ TEST(ZhostEndToEnd, DocumentFilesCarryTheShellBothWays)
   EXPECT_EQ(first.out + first.err, "") << "--quiet prints nothing";
   const ZhostRun info = RunZhost(folder, {"info", document});
   ASSERT_EQ(info.exitCode, 0) << info.err;
-  EXPECT_EQ(info.out.rfind(document + ": 36 points, 40 polygons, 4 n-gons\n", 0), 0u) << info.out;
+  EXPECT_EQ(info.out.rfind(document + ": 36 points, 28 faces (4 n-gons), 40 polygons\n", 0), 0u) << info.out;
   EXPECT_NE(info.out.find("polygon selection \"top\""), std::string::npos) << info.out;
   const ZhostRun second = RunZhost(folder, {"thicken", document, again, "--offset", "2"});
   ASSERT_EQ(second.exitCode, 0) << second.err;

@@ -12,9 +12,12 @@
 namespace testsupport
 {
 
-ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args)
+namespace
 {
-  std::string command = std::string("'") + ZHOST_PROGRAM + "'";
+// Runs zhost with args after the shell command prefix, its outputs caught in folder.
+ZhostRun RunZhostAfter(const std::string& prefix, const TempFolder& folder, const std::vector<std::string>& args)
+{
+  std::string command = prefix + "'" + ZHOST_PROGRAM + "'";
   for (const std::string& arg : args)
     command += " '" + arg + "'";
   command += " > '" + folder.Path("stdout.txt") + "' 2> '" + folder.Path("stderr.txt") + "' < /dev/null";
@@ -26,6 +29,17 @@ ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args
   std::remove(folder.Path("stdout.txt").c_str());
   std::remove(folder.Path("stderr.txt").c_str());
   return run;
+}
+} // namespace
+
+ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args)
+{
+  return RunZhostAfter("", folder, args);
+}
+
+ZhostRun RunZhostInFolder(const TempFolder& folder, const std::vector<std::string>& args)
+{
+  return RunZhostAfter("cd '" + folder.Path("") + "' && ", folder, args);
 }
 
 zhost::PolygonObjectPtr ReadBack(const std::string& path)

@@ -21,6 +21,9 @@ struct ZhostRun
 // Runs zhost with args (each quoted for the shell), its outputs caught in folder.
 ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args);
 
+// Runs zhost with args as RunZhost does, with folder as its working folder.
+ZhostRun RunZhostInFolder(const TempFolder& folder, const std::vector<std::string>& args);
+
 // Reads an OBJ file with the program's reader (a failed read fails the test and answers null).
 zhost::PolygonObjectPtr ReadBack(const std::string& path);
 

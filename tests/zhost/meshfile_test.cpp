@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "examples.h"
+#include "redov/core/alloc.h"
 #include "meshfile.h"
 #include "objreader.h"
 #include "support/host/hostfixtures.h"
@@ -51,4 +52,38 @@ TEST(MeshFile, DocumentFileKeepsTheObjectItsNgonsAndTags)
   redov::Result<PolygonObjectPtr> none = ReadMeshFile(emptyPath);
   ASSERT_TRUE(none.IsError());
   EXPECT_EQ(none.GetError().GetMessage(), emptyPath + ": holds no polygon object");
+}
+
+TEST(MeshFile, MemoryRunningOutNamesTheFileAndWhatItHolds)
+{
+  testsupport::TempFolder folder;
+  const struct
+  {
+    const char* name;
+    const char* text;
+    const char* words;
+  } rows[] = {
+    {"quad.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n", "read 1 face"},
+    {"two.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n\tf 1 2 3\r f 3 2 1\rfo 1\n#f 1 2 3\n", "read 2 faces"},
+    {"crlf.obj", "v 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\nf 1 2 3\r\nf\t3 2 1\r\nf 1 3 2", "read 3 faces"},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string path = folder.Write(row.name, row.text);
+    redov::Int failures = 0;
+    for (redov::Int nth = 1;; ++nth)
+    {
+      redov::Result<PolygonObjectPtr> read = redov::Result<PolygonObjectPtr>(redov::OutOfMemoryError());
+      {
+        redov::AllocFailureScope failure(nth);
+        read = ReadMeshFile(path);
+      }
+      if (read.IsOk())
+        break;
+      ++failures;
+      EXPECT_EQ(read.GetError().GetMessage(), path + ": not enough memory to " + row.words) << "allocation " << nth;
+    }
+    EXPECT_GT(failures, 0) << "the failures were injected";
+  }
 }

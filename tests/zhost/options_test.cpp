@@ -78,6 +78,41 @@ TEST(Options, ThickenTakesEveryOption)
   EXPECT_FALSE(defaults.line.thicken.selectionMode.has_value()) << "the tool's default selection mode applies";
 }
 
+TEST(Options, OnlyTakesOneGroupEachTime)
+{
+  const struct
+  {
+    std::vector<const char*> args;
+    std::vector<std::string> only;
+  } rows[] = {
+    {{"thicken", "--only", "caps", "in.obj", "out.obj"}, {"caps"}},
+    {{"thicken", "--only", "caps", "--only", "rim", "in.obj", "out.obj"}, {"caps", "rim"}},
+    {{"thicken", "in.obj", "--only", "caps", "out.obj"}, {"caps"}},
+    {{"thicken", "in.obj", "out.obj", "--only=rim", "--only", "lid"}, {"rim", "lid"}},
+    {{"drag", "--only", "caps", "in.obj", "out.obj", "--steps", "1"}, {"caps"}},
+  };
+  for (const auto& row : rows)
+  {
+    const Parsed parsed = Parse(row.args);
+    SCOPED_TRACE(parsed.err);
+    ASSERT_NE(parsed.line.command, COMMAND::NONE);
+    const ThickenOptions& options =
+      parsed.line.command == COMMAND::DRAG ? parsed.line.drag.thicken : parsed.line.thicken;
+    EXPECT_EQ(options.input, "in.obj");
+    EXPECT_EQ(options.output, "out.obj");
+    EXPECT_EQ(options.only, row.only);
+  }
+}
+
+TEST(Options, VerboseIsTakenByEveryCommand)
+{
+  EXPECT_TRUE(Parse({"thicken", "in.obj", "out.obj", "--verbose"}).line.thicken.verbose);
+  EXPECT_TRUE(Parse({"drag", "in.obj", "out.obj", "--steps", "1", "--verbose"}).line.drag.thicken.verbose);
+  EXPECT_TRUE(Parse({"info", "in.obj", "--verbose"}).line.info.verbose);
+  EXPECT_TRUE(Parse({"example", "sheet", "out.obj", "--verbose"}).line.example.verbose);
+  EXPECT_FALSE(Parse({"thicken", "in.obj", "out.obj"}).line.thicken.verbose);
+}
+
 TEST(Options, ToolFrontTakesItsSelectionOptions)
 {
   const struct
@@ -193,6 +228,10 @@ TEST(Options, UsageErrorsExitWithTwoAndOneLine)
     {{"drag", "in.obj", "out.obj", "--steps", "1", "--scale", "inf"}, "'inf' is not a finite number"},
     {{"drag", "in.obj", "out.obj", "--steps", "1", "--offset", "2"}, "--offset"},
     {{"drag", "in.obj", "out.obj", "--steps", "1", "--front", "tool"}, "--front"},
+    {{"thicken", "in.obj", "out.obj", "--only", "rim", "lid"}, "lid"},
+    {{"thicken", "in.obj", "out.obj", "--only"}, "--only"},
+    {{"thicken", "in.obj", "out.obj", "--module", ""}, "--module"},
+    {{"drag", "in.obj", "out.obj", "--steps", "1", "--module="}, "--module"},
     {{"info"}, "FILE"},
     {{"example", "cube", "out.obj"}, "cube"},
   };
@@ -217,7 +256,8 @@ TEST(Options, HelpShowsAWorkedExampleAndExitsWithZero)
     const Parsed parsed = Parse({command, "--help"});
     EXPECT_EQ(parsed.line.command, COMMAND::NONE);
     EXPECT_EQ(parsed.line.exitCode, 0);
-    EXPECT_NE(parsed.out.find(std::string("Example:\n  zhost ") + command), std::string::npos) << parsed.out;
+    EXPECT_NE(parsed.out.find("Examples (in an empty folder):\n  zhost "), std::string::npos) << parsed.out;
+    EXPECT_NE(parsed.out.find(std::string("\n  zhost ") + command + " "), std::string::npos) << parsed.out;
     EXPECT_EQ(parsed.err, "");
   }
 }
@@ -228,7 +268,7 @@ TEST(Options, InfoOfAMissingFileFailsWithOneLine)
   const std::string missing = folder.Path("none.obj");
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  const int code = RunInfoCommand(InfoOptions{missing});
+  const int code = RunInfoCommand(InfoOptions{missing, false});
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 1);

@@ -1,0 +1,172 @@
+// zhost as its user reads it: every example of every --help text runs and prints what the help
+// shows; a module named without a folder is the file in the current folder; a host API without a
+// module names the ones there are; a failed drag says why.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/tempfolder.h"
+#include "zhost_run.h"
+
+namespace
+{
+using testsupport::RunZhost;
+using testsupport::RunZhostInFolder;
+using testsupport::TempFolder;
+using testsupport::ZhostRun;
+
+// One example of a help text: its command line after "zhost" and the output it shows.
+struct HelpExample
+{
+  std::vector<std::string> args;
+  std::string output;
+};
+
+// The examples of a help text: each line "  zhost ARGS" and the lines indented by four after it.
+std::vector<HelpExample> ReadHelpExamples(const std::string& help)
+{
+  std::vector<HelpExample> examples;
+  std::istringstream lines(help.substr(help.find("Examples (in an empty folder):\n")));
+  std::string line;
+  while (std::getline(lines, line))
+  {
+    if (line.rfind("  zhost ", 0) == 0)
+    {
+      HelpExample example;
+      std::istringstream words(line.substr(8));
+      for (std::string word; words >> word;)
+        example.args.push_back(word);
+      examples.push_back(example);
+    }
+    else if (line.rfind("    ", 0) == 0 && !examples.empty())
+      examples.back().output += line.substr(4) + "\n";
+  }
+  return examples;
+}
+
+// text with every figure of seconds (three decimals) as "#": they differ from run to run.
+std::string WithoutSeconds(const std::string& text)
+{
+  static const std::regex seconds("[0-9]+\\.[0-9]{3}\\b");
+  return std::regex_replace(text, seconds, "#");
+}
+} // namespace
+
+TEST(ZhostMessages, EveryHelpExampleRunsAndPrintsWhatTheHelpShows)
+{
+  for (const char* command : {"thicken", "drag", "info", "example"})
+  {
+    SCOPED_TRACE(command);
+    TempFolder folder;
+    const ZhostRun help = RunZhost(folder, {command, "--help"});
+    ASSERT_EQ(help.exitCode, 0) << help.err;
+    const std::vector<HelpExample> examples = ReadHelpExamples(help.out);
+    ASSERT_FALSE(examples.empty()) << help.out;
+    bool showsCommand = false;
+    for (const HelpExample& example : examples)
+    {
+      SCOPED_TRACE(example.args.front() + " " + example.args[1]);
+      showsCommand = showsCommand || example.args.front() == command;
+      EXPECT_FALSE(example.output.empty()) << "the help shows what the example prints";
+      const ZhostRun run = RunZhostInFolder(folder, example.args);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(WithoutSeconds(run.out), WithoutSeconds(example.output));
+    }
+    EXPECT_TRUE(showsCommand) << "an example of zhost " << command;
+  }
+}
+
+TEST(ZhostMessages, AModuleNamedWithoutAFolderIsTheFileInTheCurrentFolder)
+{
+  TempFolder folder;
+  const std::string input = std::string(ZORADERO_SOURCE_DIR) + "/examples/sheet.obj";
+  const std::string output = folder.Path("shell.obj");
+  // A file of that name in the current folder that is no module: it is what gets opened.
+  folder.Write("libc.so.6", "not a library");
+  const ZhostRun local = RunZhostInFolder(folder, {"thicken", input, output, "--module", "libc.so.6"});
+  EXPECT_EQ(local.exitCode, 1);
+  EXPECT_EQ(local.err.rfind("zhost: ./libc.so.6: cannot be loaded (", 0), 0u) << local.err;
+  // No such file here: a library of that name on the system's search path is not opened instead.
+  const ZhostRun system = RunZhostInFolder(folder, {"thicken", input, output, "--module", "libm.so.6"});
+  EXPECT_EQ(system.exitCode, 1);
+  EXPECT_EQ(system.err, "zhost: ./libm.so.6: module file not found\n");
+  const ZhostRun empty = RunZhost(folder, {"thicken", input, output, "--module", ""});
+  EXPECT_EQ(empty.exitCode, 2) << "an empty module path is a usage error";
+  EXPECT_EQ(empty.err.rfind("zhost: --module", 0), 0u) << empty.err;
+  EXPECT_EQ(folder.List(), "libc.so.6");
+}
+
+TEST(ZhostMessages, FailuresSayWhatWentWrong)
+{
+  TempFolder folder;
+  const std::string input = std::string(ZORADERO_SOURCE_DIR) + "/examples/sheet.obj";
+  const std::string output = folder.Path("shell.obj");
+  const struct
+  {
+    const char* name;
+    std::vector<std::string> args;
+    std::regex message;
+  } rows[] = {
+    {"host API without a module",
+     {"thicken", input, output, "--host-api", "22000"},
+     std::regex("zhost: .*/zoradero_22000\\.so: no module is built for host API 22000; modules are built for host "
+                "API 19064, 20017, 21000 and 23000 \\(--host-api\\)\n")},
+    {"drag to an offset beyond the numbers",
+     {"drag", input, output, "--steps", "1e308,1e308,1"},
+     std::regex("zhost: " + input +
+                ": the drag failed at step 2 of 3: the offset \\(scale times the summed steps\\) is no longer a finite "
+                "number\n")},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const ZhostRun run = RunZhost(folder, row.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(std::regex_match(run.err, row.message)) << run.err;
+    EXPECT_EQ(folder.List(), "");
+  }
+}
+
+TEST(ZhostMessages, TheSummaryNamesTheOffsetAndTheFront)
+{
+  TempFolder folder;
+  const std::string input = std::string(ZORADERO_SOURCE_DIR) + "/examples/sheet.obj";
+  const std::string output = folder.Path("shell.obj");
+  const struct
+  {
+    const char* name;
+    std::vector<std::string> options;
+    std::string line;
+    std::string json;
+  } rows[] = {
+    {"generator's default", {}, " at offset 25 in ", "\"offset\":25,\"front\":\"generator\","},
+    {"tool", {"--front", "tool", "--offset", "0.3"}, " at offset 0.3 by the tool in ", "\"offset\":0.3,\"front\":\"tool\","},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> args = {"thicken", input, output};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    const ZhostRun line = RunZhost(folder, args);
+    ASSERT_EQ(line.exitCode, 0) << line.err;
+    EXPECT_NE(line.out.find(row.line), std::string::npos) << line.out;
+    args.push_back("--json");
+    const ZhostRun json = RunZhost(folder, args);
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find(row.json), std::string::npos) << json.out;
+  }
+  // A drag's offset is the same text in the line and in the JSON: 0.1 + 0.2 has no short form.
+  const ZhostRun drag = RunZhost(folder, {"drag", input, output, "--steps", "1,2", "--scale", "0.1"});
+  ASSERT_EQ(drag.exitCode, 0) << drag.err;
+  EXPECT_NE(drag.out.find("; drag of 2 steps to offset 0.30000000000000004, "), std::string::npos) << drag.out;
+  const ZhostRun dragJson = RunZhost(folder, {"drag", input, output, "--steps", "1,2", "--scale", "0.1", "--json"});
+  ASSERT_EQ(dragJson.exitCode, 0) << dragJson.err;
+  EXPECT_NE(dragJson.out.find("\"offset\":0.30000000000000004,"), std::string::npos) << dragJson.out;
+  const ZhostRun one = RunZhost(folder, {"drag", input, output, "--steps", "1"});
+  EXPECT_NE(one.out.find("; drag of 1 step to offset 1, "), std::string::npos) << one.out;
+}

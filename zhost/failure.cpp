@@ -1,0 +1,168 @@
+// Errors in words for the user, their source locations for --verbose.
+#include "failure.h"
+
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+namespace zhost
+{
+namespace
+{
+using redov::ERROR_TYPE;
+using redov::Int32;
+using redov::Int64;
+
+// Every error class, for reading a class name back.
+constexpr ERROR_TYPE kErrorTypes[] = {ERROR_TYPE::ILLEGAL_ARGUMENT, ERROR_TYPE::ILLEGAL_STATE,
+                                      ERROR_TYPE::NULLPTR,          ERROR_TYPE::OUT_OF_MEMORY,
+                                      ERROR_TYPE::THREAD_CANCELLED, ERROR_TYPE::FUNCTION_NOT_IMPLEMENTED,
+                                      ERROR_TYPE::UNKNOWN};
+
+// What an error of a class without a message means, for people.
+const char* ErrorTypeWords(ERROR_TYPE type)
+{
+  switch (type)
+  {
+    case ERROR_TYPE::ILLEGAL_ARGUMENT: return "invalid data";
+    case ERROR_TYPE::ILLEGAL_STATE: return "failed in an unexpected state";
+    case ERROR_TYPE::NULLPTR: return "a needed object is missing";
+    case ERROR_TYPE::OUT_OF_MEMORY: return "not enough memory";
+    case ERROR_TYPE::THREAD_CANCELLED: return "stopped before it ended";
+    case ERROR_TYPE::FUNCTION_NOT_IMPLEMENTED: return "asks for something not implemented";
+    case ERROR_TYPE::UNKNOWN: break;
+  }
+  return "failed for an unknown reason";
+}
+
+// A lasting copy of a source file name read from a diagnostic line: errors keep their file as a
+// plain pointer, which must outlive them.
+const char* KeepFileName(const std::string& file)
+{
+  static std::mutex mutex;
+  static std::set<std::string> names;
+  std::lock_guard lock(mutex);
+  return names.insert(file).first->c_str();
+}
+
+// True when text[begin, end) is a non-empty run of digits.
+bool AllDigits(const std::string& text, std::size_t begin, std::size_t end)
+{
+  if (begin >= end)
+    return false;
+  for (std::size_t i = begin; i < end; ++i)
+  {
+    if (!std::isdigit(static_cast<unsigned char>(text[i])))
+      return false;
+  }
+  return true;
+}
+
+// Splits "file:line" at its last colon; false unless a file and a line number are there.
+bool SplitLocation(const std::string& location, std::string& file, Int32& line)
+{
+  const std::size_t colon = location.rfind(':');
+  if (colon == std::string::npos || colon == 0 || !AllDigits(location, colon + 1, location.size()) ||
+      location.size() - colon > 10)
+    return false;
+  file = location.substr(0, colon);
+  line = static_cast<Int32>(std::stol(location.substr(colon + 1)));
+  return true;
+}
+
+// Reads "file:line: Class[: message]", the form of Error::ToString; false for another form.
+bool ReadErrorLine(const std::string& text, const std::string& subject, redov::Error& error)
+{
+  for (const ERROR_TYPE type : kErrorTypes)
+  {
+    const std::string name = std::string(": ") + redov::ErrorTypeName(type);
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1))
+    {
+      const std::size_t after = at + name.size();
+      const bool ends = after == text.size();
+      if (!ends && text.compare(after, 2, ": ") != 0)
+        continue;
+      std::string file;
+      Int32 line = 0;
+      if (!SplitLocation(text.substr(0, at), file, line))
+        continue;
+      const std::string message = ends ? std::string() : text.substr(after + 2);
+      // A message-less error stays so: the stage that reports it puts it into words.
+      error = redov::Error(type, message.empty() ? message : subject + ": " + message, KeepFileName(file), line);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reads "message (file:line)", the form of a failed check; false for another form.
+bool ReadCheckLine(const std::string& text, const std::string& subject, redov::Error& error)
+{
+  const std::size_t open = text.rfind(" (");
+  if (open == std::string::npos || text.back() != ')')
+    return false;
+  std::string file;
+  Int32 line = 0;
+  if (!SplitLocation(text.substr(open + 2, text.size() - open - 3), file, line))
+    return false;
+  error = redov::Error(ERROR_TYPE::ILLEGAL_STATE, subject + ": " + text.substr(0, open), KeepFileName(file), line);
+  return true;
+}
+} // namespace
+
+std::string FormatCount(Int64 count)
+{
+  const std::string digits = std::to_string(count < 0 ? -count : count);
+  std::string text = count < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i)
+  {
+    if (i > 0 && (digits.size() - i) % 3 == 0)
+      text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+std::string FormatCountOf(Int64 count, const std::string& noun)
+{
+  return FormatCount(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+redov::Error InWords(const redov::Error& error, const std::string& subject, const std::string& doing)
+{
+  const std::string& message = error.GetMessage();
+  std::string words;
+  if (error.Is(ERROR_TYPE::OUT_OF_MEMORY))
+  {
+    // Already put into words by a stage inside this one.
+    if (message.rfind(subject + ": not enough memory", 0) == 0)
+      return error;
+    words = subject + ": not enough memory to " + doing;
+  }
+  else if (message.empty())
+    words = subject + ": " + ErrorTypeWords(error.GetType());
+  else
+    return error;
+  return redov::Error(error.GetType(), words, error.GetFile(), error.GetLine());
+}
+
+redov::Error ErrorFromDiagnostic(const std::string& line, const std::string& subject)
+{
+  redov::Error error;
+  if (ReadErrorLine(line, subject, error) || ReadCheckLine(line, subject, error))
+    return error;
+  return redov::IllegalStateError(subject + ": " + line);
+}
+
+int ReportFailure(const redov::Error& error, bool verbose)
+{
+  const std::string& message = error.GetMessage();
+  std::fprintf(stderr, "zhost: %s\n", message.empty() ? ErrorTypeWords(error.GetType()) : message.c_str());
+  if (verbose)
+    std::fprintf(stderr, "zhost: (%s made at %s:%d)\n", redov::ErrorTypeName(error.GetType()), error.GetFile(),
+                 static_cast<int>(error.GetLine()));
+  return 1;
+}
+
+} // namespace zhost
