@@ -404,6 +404,7 @@ TEST(PolyToMeshAllocation, EveryFailedAllocationIsReported)
   ASSERT_TRUE(convert(0)->result.IsOk());
   const Int referenceAllocations = allocations;
   Int failures = 0;
+  std::set<std::string> messages;
   for (Int n = 1; n <= referenceAllocations; ++n)
   {
     SCOPED_TRACE(n);
@@ -416,8 +417,14 @@ TEST(PolyToMeshAllocation, EveryFailedAllocationIsReported)
     ++failures;
     ASSERT_TRUE(conversion->result.IsError());
     EXPECT_EQ(conversion->result.GetError().GetType(), ERROR_TYPE::OUT_OF_MEMORY) << conversion->Error();
+    messages.insert(conversion->result.GetError().GetMessage());
   }
   EXPECT_GT(failures, referenceAllocations / 2);
+  // The records that tie tags to maps and selections say which one could not be made.
+  for (const char* message : {"GetConvertTagsToMeshMapsInfo: failed to allocate MapSyncInfo instance",
+                              "ConvertTagsToMeshMaps: failed to allocate MapSyncInfo instance",
+                              "ConvertSelections: failed to allocate SelSyncInfo instance"})
+    EXPECT_EQ(messages.count(message), 1u) << message;
   g_enableParallelFor = true;
 }
 
