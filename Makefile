@@ -103,7 +103,7 @@ coverage: deps
 	cmake --build $(COVERAGE_DIR) -j $(JOBS)
 	find $(COVERAGE_DIR) -name '*.gcda' -delete
 	@ctest --test-dir $(COVERAGE_DIR) --output-on-failure -j $(JOBS); status=$$?; \
-	gcovr -r . --object-directory $(COVERAGE_DIR) --filter 'source/' --csv | \
+	gcovr -r . --object-directory $(COVERAGE_DIR) --filter 'source/' --gcov-ignore-parse-errors --csv | \
 	  awk -F, 'NR > 1 { n = split($$1, part, "/"); folder = part[1]; \
 	                    for (i = 2; i < n; i++) folder = folder "/" part[i]; \
 	                    lines[folder] += $$2; run[folder] += $$3; all += $$2; allrun += $$3 } \
