@@ -12,11 +12,12 @@ TEST_DIR ?= build/test
 OUT_DIR ?= build/out
 FUZZ_DIR ?= build/fuzz
 TSAN_DIR ?= build/tsan
+COVERAGE_DIR ?= build/coverage
 # The tests that run under ThreadSanitizer, by target and by ctest label.
 TSAN_TARGETS := conversion_tests driver_tests engine_tests mesh_tests reliability_tests
 TSAN_LABELS := conversion|driver|engine|mesh|reliability
 
-.PHONY: run test test-tsan deps build-release build-test build-tsan bench fuzz fuzz-run clean
+.PHONY: run test test-tsan deps build-release build-test build-tsan bench fuzz fuzz-run coverage clean
 
 # Installs the packages that dpkg does not list as installed; no network call when none is missing.
 deps:
@@ -106,6 +107,27 @@ fuzz-run: fuzz
 	    -artifact_prefix=$(FUZZ_DIR)/findings/$$t- $(FUZZ_FLAGS) || \
 	    { echo "$$t: finding saved under $(FUZZ_DIR)/findings; once fixed, keep it in fuzz/regressions/$$t/"; exit 1; }; \
 	done
+
+# Builds the coverage tree, runs every test on it and prints the line coverage of source/ per folder
+# (then the whole), from the counts of this run only. gcovr, which reads the counts, is installed
+# here only: no other target needs it. A failed test still prints the figures, then fails the target.
+coverage: deps
+	@dpkg-query -W -f='$${Status}' gcovr 2>/dev/null | grep -q "install ok installed" || { \
+	  echo "installing: gcovr"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq gcovr; }
+	cmake --preset coverage -B $(COVERAGE_DIR)
+	cmake --build $(COVERAGE_DIR) -j $(JOBS)
+	find $(COVERAGE_DIR) -name '*.gcda' -delete
+	@ctest --test-dir $(COVERAGE_DIR) --output-on-failure -j $(JOBS); status=$$?; \
+	gcovr -r . --object-directory $(COVERAGE_DIR) --filter 'source/' --gcov-ignore-parse-errors --csv | \
+	  awk -F, 'NR > 1 { n = split($$1, part, "/"); folder = part[1]; \
+	                    for (i = 2; i < n; i++) folder = folder "/" part[i]; \
+	                    lines[folder] += $$2; run[folder] += $$3; all += $$2; allrun += $$3 } \
+	           END { printf "%-16s %8s %8s %7s\n", "line coverage", "lines", "run", "cover"; \
+	                 for (f in lines) printf "%-16s %8d %8d %6.1f%%\n", f, lines[f], run[f], 100 * run[f] / lines[f] | "sort"; \
+	                 close("sort"); \
+	                 printf "%-16s %8d %8d %6.1f%%\n", "source (all)", all, allrun, 100 * allrun / all }'; \
+	exit $$status
 
 clean:
 	rm -rf build

@@ -48,6 +48,7 @@ Result<void> ThickenObject(BaseDocument* document, PolygonObject* object, const 
                            const SelectionIndexList& selections)
 {
   ASSIGN_OR_RETURN(PolyMeshState * state, GetPolyMeshState(document, object, true, true, SYNCFLAGS::SYNCFLAGS_ALL));
+  // No input reaches this: asked to create, the lookup answers a state or an error, never null.
   if (!state)
     return NullptrError("Zoradero: invalid PolyObject pointer");
   const Result<void> thickened = ThickenState(document, *state, settings, selections);

@@ -63,6 +63,7 @@ Result<void> AppendItem(PolyMeshState& state, MeshObjectInterface* mesh, const C
   MapSyncInfo* record = AllocMapSyncInfo();
   if (!record)
     return OutOfMemoryError(FormatString("@: failed to allocate MapSyncInfo instance", function));
+  // No input reaches this: MapSyncInfo::Set and SetMorph only store their values and never fail.
   if (fill(*record, static_cast<Int32>(mesh->GetMeshMapCount() - 1)).IsError())
   {
     FreeSyncInfo(record);

@@ -46,8 +46,7 @@ std::string MissingFramework()
 
 TEST(BuildModule, LoadsWithItsIdRecordAndGenerator)
 {
-  if (const std::string missing = MissingFramework(); !missing.empty())
-    GTEST_SKIP() << "this platform has no " << missing;
+  ASSERT_EQ(MissingFramework(), "") << "a framework this build depends on is not declared";
   redov::Result<LoadedModule*> loaded = LoadModule(ZORADERO_MODULE_FILE);
   ASSERT_TRUE(loaded.IsOk()) << loaded.GetError().ToString();
   LoadedModule* module = loaded.GetValue();
@@ -77,8 +76,7 @@ TEST(BuildModule, LoadsWithItsIdRecordAndGenerator)
 
 TEST(BuildModule, RefusesHostsOlderThanItsLowestHostApi)
 {
-  if (const std::string missing = MissingFramework(); !missing.empty())
-    GTEST_SKIP() << "this platform has no " << missing;
+  ASSERT_EQ(MissingFramework(), "") << "a framework this build depends on is not declared";
   const Int32 lowest = zoradero_build::LOWEST_HOST_API;
   const std::string refused = std::string(ZORADERO_MODULE_FILE) + ": needs a newer host (this host offers API " +
                               std::to_string(lowest - 1) + ")";

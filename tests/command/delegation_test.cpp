@@ -154,6 +154,7 @@ TEST_F(Delegation, AllocationFailureAtEveryStepIsOutOfMemoryAndReleasesEverythin
   ASSERT_TRUE(Delegate(selections, true).IsOk());
   const Int allocations = GetAllocCount() - before;
   ASSERT_GT(allocations, 0);
+  Int failures = 0;
   for (Int step = 1; step <= allocations; ++step)
   {
     SCOPED_TRACE("allocation " + std::to_string(step));
@@ -166,9 +167,12 @@ TEST_F(Delegation, AllocationFailureAtEveryStepIsOutOfMemoryAndReleasesEverythin
     }
     if (result.IsError())
     {
+      ++failures;
       EXPECT_EQ(result.GetError().GetType(), ERROR_TYPE::OUT_OF_MEMORY) << ErrorOf(result);
       EXPECT_TRUE(command->calls.empty());
     }
     EXPECT_TRUE(RecordPointerCleared(*command));
   }
+  // No allocation of the delegation has a way around its failure.
+  EXPECT_EQ(failures, allocations);
 }

@@ -375,36 +375,56 @@ TEST_P(PolyToMeshMalformed, ErrorOrNothingLost)
 }
 
 // Every allocation of a conversion of the all-kinds object failing in turn: the conversion reports
-// the failure (never success with something missing), and nothing leaks.
+// each failure as running out of memory (never success with something missing), and nothing leaks.
 TEST(PolyToMeshAllocation, EveryFailedAllocationIsReported)
 {
   g_enableParallelFor = false;
   CustomDataClasses customData;
   testsupport::AllKindsObject all = MakeAllKindsObjectWithCustomData();
-  const Int before = GetAllocCount();
-  std::unique_ptr<Conversion> reference = ConvertObject(all.object, SYNCFLAGS::SYNCFLAGS_ALL, all.doc.get());
-  ASSERT_TRUE(reference->result.IsOk()) << reference->Error();
-  const Int allocations = GetAllocCount() - before;
-  const Int maps = reference->Mesh().GetMeshMapCount();
-  reference.reset();
-  for (Int n = 1; n <= allocations; ++n)
-  {
-    SCOPED_TRACE(n);
+  // A fresh state and mesh, then the conversion alone with allocation failAt failing (0: none);
+  // allocations counts the conversion's own. The first conversions make a few allocations more
+  // than later ones (lookups filled once), so a step whose run made fewer than failAt allocations
+  // had nothing fail, and the sweep ends there.
+  Int allocations = 0;
+  auto convert = [&](Int failAt) {
     auto conversion = std::make_unique<Conversion>();
-    ASSERT_TRUE(conversion->state.Init().IsOk());
+    EXPECT_TRUE(conversion->state.Init().IsOk());
     conversion->state._flags = SYNCFLAGS::SYNCFLAGS_ALL;
     Result<MeshObjectRef> created = MeshObjectRef::Create();
-    ASSERT_TRUE(created.IsOk());
+    EXPECT_TRUE(created.IsOk());
     conversion->mesh = created.GetValue();
+    const Int before = GetAllocCount();
     {
-      AllocFailureScope failure(n);
+      AllocFailureScope failure(failAt);
       conversion->result = ConvertPolyToMeshObject(all.doc.get(), all.object, conversion->mesh, conversion->state);
     }
-    if (conversion->result.IsOk())
+    allocations = GetAllocCount() - before;
+    return conversion;
+  };
+  ASSERT_TRUE(convert(0)->result.IsOk());
+  const Int referenceAllocations = allocations;
+  Int failures = 0;
+  std::set<std::string> messages;
+  for (Int n = 1; n <= referenceAllocations; ++n)
+  {
+    SCOPED_TRACE(n);
+    std::unique_ptr<Conversion> conversion = convert(n);
+    if (allocations < n)
     {
-      EXPECT_EQ(conversion->Mesh().GetMeshMapCount(), maps);
+      EXPECT_TRUE(conversion->result.IsOk()) << conversion->Error();
+      break;
     }
+    ++failures;
+    ASSERT_TRUE(conversion->result.IsError());
+    EXPECT_EQ(conversion->result.GetError().GetType(), ERROR_TYPE::OUT_OF_MEMORY) << conversion->Error();
+    messages.insert(conversion->result.GetError().GetMessage());
   }
+  EXPECT_GT(failures, referenceAllocations / 2);
+  // The records that tie tags to maps and selections say which one could not be made.
+  for (const char* message : {"GetConvertTagsToMeshMapsInfo: failed to allocate MapSyncInfo instance",
+                              "ConvertTagsToMeshMaps: failed to allocate MapSyncInfo instance",
+                              "ConvertSelections: failed to allocate SelSyncInfo instance"})
+    EXPECT_EQ(messages.count(message), 1u) << message;
   g_enableParallelFor = true;
 }
 

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "conversion_fixture.h"
+#include "redov/core/alloc.h"
 #include "redov/core/profiling.h"
 #include "support/diagnostics.h"
 #include "utils/mesh_to_poly_selections.h"
@@ -231,6 +232,9 @@ struct AutoBreakCase
   Int expectedCalls;
   AutoBreakCall expectedCall;
   Int expectedEdges; // -1: the conversion fails
+  // The allocation of the conversion that fails (0: none), and the message the failure gives.
+  Int failAllocation = 0;
+  const char* failure = "ConvertSelections: invalid PolygonObject auto edge shading breaks";
 };
 
 // Prints a case by its name in test output.
@@ -264,13 +268,17 @@ TEST_P(AutoBreaks, FillEdgeSelection3)
   BaseSelect::Free(answer);
   SetAutoEdgeBreaksFails(c.computationFails);
 
-  const Result<void> result = ConvertSelections(fixture.object, *fixture.mesh, fixture.state);
+  Result<void> result = OK;
+  {
+    redov::AllocFailureScope failure(c.failAllocation);
+    result = ConvertSelections(fixture.object, *fixture.mesh, fixture.state);
+  }
 
   if (c.expectedEdges < 0)
   {
     ASSERT_TRUE(result.IsError());
     EXPECT_EQ(result.GetError().GetType(), ERROR_TYPE::ILLEGAL_ARGUMENT);
-    EXPECT_EQ(result.GetError().GetMessage(), "ConvertSelections: invalid PolygonObject auto edge shading breaks");
+    EXPECT_EQ(result.GetError().GetMessage(), c.failure);
   }
   else
   {
@@ -316,6 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {nullptr, false, true, 0.0872664626, kPi},
                   1},
     AutoBreakCase{"NullResultFails", true, true, false, true, kAutoBreaks, 1, {nullptr, true, false, kPi, 0.5}, -1},
+    // Every edge breaking: the set of all edges is made, then cannot take its one range.
+    AutoBreakCase{"NoPhongTagFullRangeThatCannotGrowFails", false, false, false, false, kAutoBreaks, 0, {}, -1, 2,
+                  "ConvertSelections: failed to select all auto break edges"},
     AutoBreakCase{"AllFlagsLeaveThemOut", false, false, false, false, SYNCFLAGS::SYNCFLAGS_ALL, 0, {}, 0},
     AutoBreakCase{
       "AllFlagsPlusTheBitCarryThem", false, false, false, false, SYNCFLAGS::SYNCFLAGS_ALL | kAutoBreaks, 0, {}, 8}),

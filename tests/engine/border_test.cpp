@@ -102,6 +102,15 @@ TEST(ZoraderoBorders, BorderNormalFacesLikeThePolygon)
     EXPECT_GT(Dot(normal, polygonNormal), 0.0) << "record " << r << " " << ToString(normal);
     EXPECT_EQ(engine.GetBorderData()[r]._normal, normal);
   }
+  // Once computed, a record's normal is kept: moving the reflex corner (on every record's polygon)
+  // changes the polygon but not the normals asked for again.
+  std::vector<Vector> first;
+  for (UInt32 r = 0; r < UInt32(engine.GetBorderData().GetCount()); ++r)
+    first.push_back(engine.GetBorderNormal(r));
+  ASSERT_TRUE(engine.MoveVertex(3, Vector(1.2, 0.9, -0.6)).IsOk());
+  EXPECT_FALSE(Near(mesh->CalculatePolygonNormal(0, true, 0), polygonNormal));
+  for (UInt32 r = 0; r < UInt32(first.size()); ++r)
+    EXPECT_EQ(engine.GetBorderNormal(r), first[r]) << "record " << r;
   // A triangle's border normal is its polygon normal.
   MeshBuilder t;
   t.Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Triangle(0, 1, 2);

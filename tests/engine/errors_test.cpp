@@ -243,6 +243,7 @@ TEST(ZoraderoOutOfMemory, EveryFailedAllocationIsReported)
   const Int allocations = GetAllocCount() - before;
   ASSERT_GT(allocations, 10);
   testsupport::CaptureDiagnostics diagnostics;
+  Int failures = 0;
   for (Int n = 1; n <= allocations; ++n)
   {
     const MeshObjectRef mesh = OpenBox();
@@ -253,9 +254,12 @@ TEST(ZoraderoOutOfMemory, EveryFailedAllocationIsReported)
     }
     if (result.IsError())
     {
+      ++failures;
       EXPECT_TRUE(result.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY)) << "allocation " << n << ": " << result.GetError().ToString();
     }
   }
+  // No allocation of the engine has a way around its failure.
+  EXPECT_EQ(failures, allocations);
 }
 
 TEST(ZoraderoOutOfMemory, LookupsPassItOn)

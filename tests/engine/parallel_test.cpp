@@ -118,29 +118,41 @@ TEST(ZoraderoParallelBorders, FlatGridIsUnchanged)
 
 TEST(ZoraderoParallelBorders, SplitCornerGivesAFiveSidedCap)
 {
-  MeshBuilder b;
-  const MeshObjectRef mesh = Build(SplitCornerQuads(b));
-  const double d = 0.2;
-  ZoraderoMesh engine;
-  PrepareSplitCorner(engine, mesh, d);
-  const Int32 offsetOne = engine.GetVertexCopy(1, 0);
-  ASSERT_EQ(mesh->GetVertexCount(), 14);
+  // Caps made once after the correction, or made before it and made again from the changed records
+  // (the second call rebuilds the existing caps in place).
+  for (const bool capsBefore : {false, true})
+  {
+    SCOPED_TRACE(capsBefore ? "caps made before the correction, then again" : "caps made after the correction");
+    MeshBuilder b;
+    const MeshObjectRef mesh = Build(SplitCornerQuads(b));
+    const double d = 0.2;
+    ZoraderoMesh engine;
+    PrepareSplitCorner(engine, mesh, d);
+    const Int32 offsetOne = engine.GetVertexCopy(1, 0);
+    ASSERT_EQ(mesh->GetVertexCount(), 14);
+    if (capsBefore)
+    {
+      ASSERT_TRUE(engine.GenerateCaps().IsOk());
+    }
+    const Int polygonsBefore = mesh->GetPolygonCount();
 
-  ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
-  ASSERT_EQ(mesh->GetVertexCount(), 15); // split once
-  const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
-  EXPECT_EQ(records[0]._vertices[2], 14u);
-  EXPECT_TRUE(Near(mesh->GetVertexPosition(14), Vector(1, 0, d)));
-  // The tilted quad's edge from 6 to 1 (record 7) takes the new vertex on its side edge {1, 1'}.
-  ASSERT_EQ(records[7]._insertions.GetCount(), 1);
-  EXPECT_EQ(records[7]._insertions[0]._edgeVertex1, 1);
-  EXPECT_EQ(records[7]._insertions[0]._edgeVertex2, offsetOne);
+    ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
+    ASSERT_EQ(mesh->GetVertexCount(), 15); // split once
+    const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
+    EXPECT_EQ(records[0]._vertices[2], 14u);
+    EXPECT_TRUE(Near(mesh->GetVertexPosition(14), Vector(1, 0, d)));
+    // The tilted quad's edge from 6 to 1 (record 7) takes the new vertex on its side edge {1, 1'}.
+    ASSERT_EQ(records[7]._insertions.GetCount(), 1);
+    EXPECT_EQ(records[7]._insertions[0]._edgeVertex1, 1);
+    EXPECT_EQ(records[7]._insertions[0]._edgeVertex2, offsetOne);
 
-  ASSERT_TRUE(engine.GenerateCaps().IsOk());
-  const MeshPolygon& splitCap = *mesh->GetPolygon(records[0]._capPolygon);
-  const MeshPolygon& fiveSided = *mesh->GetPolygon(records[7]._capPolygon);
-  EXPECT_EQ(splitCap.GetAllVertexCount(), 4);
-  EXPECT_EQ(splitCap.FindVertex(14), 2);
-  EXPECT_EQ(fiveSided.GetAllVertexCount(), 5);
-  EXPECT_GE(fiveSided.FindVertex(14), 0);
+    ASSERT_TRUE(engine.GenerateCaps().IsOk());
+    EXPECT_EQ(mesh->GetPolygonCount(), capsBefore ? polygonsBefore : polygonsBefore + 8);
+    const MeshPolygon& splitCap = *mesh->GetPolygon(records[0]._capPolygon);
+    const MeshPolygon& fiveSided = *mesh->GetPolygon(records[7]._capPolygon);
+    EXPECT_EQ(splitCap.GetAllVertexCount(), 4);
+    EXPECT_EQ(splitCap.FindVertex(14), 2);
+    EXPECT_EQ(fiveSided.GetAllVertexCount(), 5);
+    EXPECT_GE(fiveSided.FindVertex(14), 0);
+  }
 }

@@ -71,3 +71,38 @@ TEST(ZoraderoRecords, BorderRecordCopiesLeaveOutlineAndNormal)
   EXPECT_EQ(copy->GetVertices()[2], 50u);
   EXPECT_EQ(copy->_baseVertices[2], 12);
 }
+
+TEST(ZoraderoRecords, PolygonVertexEditsReplaceInHolesAndInsertAfterTheEdge)
+{
+  // The square n-gon with a hole: its outer points are 0 to 3, the hole's 4 to 7.
+  const MeshObjectRef holed = SquareWithHole();
+  ZoraderoMesh engine;
+  InitializeWhole(engine, holed, Settings(0.2));
+  const MeshPolygon& ngon = *holed->GetPolygon(0);
+  ASSERT_TRUE(ngon.IsNgon());
+  const Int32 holeEntry = ngon.FindVertex(5);
+  ASSERT_GE(holeEntry, 4);
+  ASSERT_TRUE(engine.ReplacePolygonVertex(0, 5, 2).IsOk());
+  EXPECT_EQ(Int32(ngon.GetAllVertexPtr()[holeEntry]), 2);
+  EXPECT_LT(ngon.FindVertex(5), 0);
+  EXPECT_EQ(ngon.GetAllVertexCount(), 8);
+  // A vertex the polygon does not hold changes nothing.
+  ASSERT_TRUE(engine.ReplacePolygonVertex(0, 99, 3).IsOk());
+  EXPECT_EQ(Int32(ngon.GetAllVertexPtr()[holeEntry]), 2);
+
+  // A quad (0, 1, 3, 2) takes a vertex after the segment joining the edge's ends, whichever way the
+  // edge is given, and becomes a five-sided n-gon.
+  const MeshObjectRef quadMesh = SingleQuad();
+  ZoraderoMesh quadEngine;
+  InitializeWhole(quadEngine, quadMesh, Settings(0.2));
+  ASSERT_TRUE(quadEngine.AppendOffsetVertex(0).IsOk());
+  const Int32 added = Int32(quadMesh->GetVertexCount() - 1);
+  const Result<void> inserted = quadEngine.AppendPolygonVertex(0, added, ZoraderoEdgePair(3, 1));
+  ASSERT_TRUE(inserted.IsOk()) << ErrorText(inserted);
+  const MeshPolygon& five = *quadMesh->GetPolygon(0);
+  EXPECT_TRUE(five.IsNgon());
+  ASSERT_EQ(five.GetAllVertexCount(), 5);
+  EXPECT_EQ(five.FindVertex(1), 1);
+  EXPECT_EQ(five.FindVertex(added), 2);
+  EXPECT_EQ(five.FindVertex(3), 3);
+}

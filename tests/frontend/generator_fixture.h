@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "support/diagnostics.h"
 #include "support/host/hostfixtures.h"
@@ -27,7 +28,9 @@ protected:
   // The generator's parameters.
   static BaseContainer& Parameters(BaseObject* generator) { return *generator->GetDataInstance(); }
   // Builds generator's output once per allocation a normal build makes, with that allocation
-  // failing, and hands each answer with the diagnostics written to check before freeing it.
+  // failing, and hands each answer with the diagnostics written to check before freeing it. Fails
+  // the test unless some build reports running out of memory, and unless every build either
+  // reports it in one line or gives the normal output (or a bare null when no clone was made).
   static void SweepBuildFailures(BaseObject* generator, BaseDocument* doc,
                                  const std::function<void(const BaseObject*, const CaptureDiagnostics&)>& check);
   // The generator's instance.

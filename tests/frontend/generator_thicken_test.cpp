@@ -59,8 +59,7 @@ protected:
     ASSERT_TRUE(redov::InitModule(MODULE_ID).IsOk());
     ASSERT_TRUE(
       RegisterObjectPlugin(QUAD_GENERATOR, "Quad Row", OBJECT_GENERATOR, &QuadRowGenerator::Alloc, "", nullptr, 0));
-    if (!DriverWorks())
-      GTEST_SKIP() << "the driver cannot thicken yet";
+    ASSERT_TRUE(DriverWorks()) << "a direct driver run does not thicken a quad";
   }
   void TearDown() override
   {

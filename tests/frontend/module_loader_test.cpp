@@ -2,6 +2,10 @@
 // registrations, its generator, and unloading; the loader's error paths with small test modules.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <cstdint>
+
 #include "redov/core/registry.h"
 #include "redov/geom/geometryutils.h"
 #include "support/diagnostics.h"
@@ -101,10 +105,9 @@ TEST(ModuleLoader, TheLoadedGeneratorThickensAndTheModuleUnloadsCleanly)
   PolygonObject* strip = InsertUnder(generator, MakeQuadStrip(3));
   CaptureDiagnostics diagnostics;
   ASSERT_TRUE(EvaluateDocument(doc.get()).IsOk());
-  if (diagnostics.Contains("FunctionNotImplemented"))
-    GTEST_SKIP() << "the driver cannot thicken yet";
   for (const std::string& line : diagnostics.Lines())
     ADD_FAILURE() << line;
+  ASSERT_NE(generator->GetCache(), nullptr);
   const auto* shell = static_cast<const PolygonObject*>(generator->GetCache()->GetDown());
   ASSERT_NE(shell, nullptr);
   // A kept source, its offset copy and one cap quad per border edge (8 for a strip of 3).
@@ -240,5 +243,61 @@ TEST(ModuleLoader, StartRegistersTheToolAfterTheGeneratorAndUnloadDestroysIt)
   EXPECT_EQ(FindToolPlugin(TOOL), nullptr);
   EXPECT_EQ(FindDescription(TOOL), nullptr);
   EXPECT_EQ(GetToolPluginCount(), 0);
+}
+// Allocates nothing: stands for a plugin of the host's own that takes one of the module's ids.
+NodeData* NoInstance() { return nullptr; }
+
+TEST(ModuleLoader, ARefusedGeneratorFailsTheStartBeforeTheToolIsTried)
+{
+  // Both of the module's ids are taken, so that a registration of either is refused with a line
+  // naming its id: only the generator's refusal shows, the tool is never tried.
+  ASSERT_TRUE(RegisterObjectPlugin(GENERATOR, "taken", 0, &NoInstance, "", nullptr, 0));
+  ASSERT_TRUE(RegisterObjectPlugin(TOOL, "taken", 0, &NoInstance, "", nullptr, 0));
+  CaptureDiagnostics diagnostics;
+  redov::Result<LoadedModule*> loaded = LoadModule(ZORADERO_MODULE_FILE);
+  ASSERT_TRUE(loaded.IsError());
+  EXPECT_NE(loaded.GetError().GetMessage().find("failed to start (a plugin registration failed)"), String::npos)
+    << loaded.GetError().GetMessage();
+  EXPECT_EQ(diagnostics.Lines(),
+            std::vector<std::string>{"RegisterObjectPlugin: plugin 1000004 refused (id already registered)"});
+  EXPECT_EQ(GetLoadedModuleCount(), 0);
+  EXPECT_EQ(GetToolPluginCount(), 0);
+  EXPECT_EQ(FindObjectPlugin(GENERATOR)->name, "taken");
+  EXPECT_TRUE(UnregisterObjectPlugin(GENERATOR));
+  EXPECT_TRUE(UnregisterObjectPlugin(TOOL));
+}
+
+TEST(ModuleLoader, TheModulesEntryAnswersTheStartedAndResourceMessagesOnly)
+{
+  LoadedZoradero zoradero;
+  ASSERT_NE(zoradero.module, nullptr);
+  // The loader's own handle of the module file, and through it the entry the host calls.
+  void* library = dlopen(ZORADERO_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  using Entry = Int32 (*)(Int32, void*, void*, void*);
+  const auto entry = reinterpret_cast<Entry>(dlsym(library, "re3_main"));
+  ASSERT_NE(entry, nullptr);
+  const struct
+  {
+    const char* name;
+    Int32 id;
+    Int32 answer;
+  } rows[] = {
+    {"started", MODULEMESSAGE_STARTED, 1},
+    {"resources, loaded once at start", MODULEMESSAGE_INITRESOURCES, 1},
+    {"the next id", 2, -1},
+    {"a negative id", -1, -1},
+    {"the generator's id", GENERATOR, -1},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(entry(MODULEACTION_MESSAGE, reinterpret_cast<void*>(static_cast<std::intptr_t>(row.id)), nullptr, nullptr),
+              row.answer);
+  }
+  dlclose(library);
+  // Unanswered messages change nothing: the module still works and unloads cleanly.
+  EXPECT_NE(FindObjectPlugin(GENERATOR), nullptr);
+  EXPECT_NE(FindToolPlugin(TOOL), nullptr);
 }
 } // namespace

@@ -198,6 +198,26 @@ TEST_F(ToolTest, ApplyThickensLikeTheDriverWithTheSelectionTheModeAsksFor)
   EXPECT_NE(DriverResult(rows[0].shape, parameters, 0.4), DriverResult(rows[2].shape, parameters, 0.4));
 }
 
+TEST_F(ToolTest, PolygonModeWithoutASelectedPolygonSetIsRefusedAndChangesNothing)
+{
+  // The host has no selected-polygon set for the first object: in polygon mode the tool cannot tell
+  // which polygons to thicken, for an apply as for a drag.
+  for (const bool drag : {false, true})
+  {
+    SCOPED_TRACE(drag ? "drag" : "apply");
+    Scene scene = MakeScene(SceneShape{2, true, false, DOCUMENTMODE_POLYGONS});
+    const std::vector<ObjectCopy> before = CopyObjects(scene);
+    scene.objects[0]->SetSelectionMissing(SELECTIONSET::POLYGON_SELECTED, true);
+    ScriptDrag({1.0, 2.0}, MOUSEDRAGRESULT::FINISHED);
+    const redov::Result<void> result = drag ? DragOn(scene) : ApplyOn(scene, false);
+    scene.objects[0]->SetSelectionMissing(SELECTIONSET::POLYGON_SELECTED, false);
+    ASSERT_TRUE(result.IsError());
+    EXPECT_EQ(result.GetError().GetType(), redov::ERROR_TYPE::ILLEGAL_ARGUMENT);
+    EXPECT_EQ(result.GetError().GetMessage(), "CallZoradero: invalid PolygonObject component selection");
+    EXPECT_EQ(CopyObjects(scene), before);
+  }
+}
+
 TEST_F(ToolTest, ApplyCommandAddsUndoOnlyWhenItsFlagAsks)
 {
   struct Row
