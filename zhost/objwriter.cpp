@@ -23,25 +23,27 @@ using redov::Result;
 constexpr std::size_t kBlockBytes = 1 << 20;
 constexpr Int32 kProgressPolygons = 1 << 16;
 
-// Significant digits of a written coordinate: what a double holds for certain, so a value read
-// back with a last-bit parsing error is written as it stood in the file.
-constexpr int kCoordinateDigits = 15;
-
-// Writes value's text into digits (room for 32 characters); answers its end.
+// Writes value's shortest text that reads back to the same double into digits (room for 32
+// characters; zero of either sign is "0"); answers its end.
 char* FormatCoordinate(char* digits, Float64 value)
 {
-  return std::to_chars(digits, digits + 32, value, std::chars_format::general, kCoordinateDigits).ptr;
+  if (value == 0.0)
+  {
+    *digits = '0';
+    return digits + 1;
+  }
+  return std::to_chars(digits, digits + 32, value).ptr;
 }
 
-// The coordinate the reader gets back from value's written text.
-Float64 AsWritten(Float64 value)
+// Writes a per-corner value (texture coordinate or normal component) as FormatCoordinate does,
+// except that a value a Float32 holds exactly (what the mesh kernel stores them in) is written in
+// the shortest text that reads back to that Float32.
+char* FormatCornerValue(char* digits, Float64 value)
 {
-  char digits[32];
-  const char* end = FormatCoordinate(digits, value);
-  Float64 read = value;
-  if (std::from_chars(digits, end, read).ec == std::errc::result_out_of_range)
-    return std::copysign(std::fabs(value) > 1.0 ? HUGE_VAL : 0.0, value);
-  return read;
+  const Float32 narrow = static_cast<Float32>(value);
+  if (value == 0.0 || static_cast<Float64>(narrow) != value)
+    return FormatCoordinate(digits, value);
+  return std::to_chars(digits, digits + 32, narrow).ptr;
 }
 
 // Receives each full block of text.
@@ -63,11 +65,18 @@ public:
     _block.push_back(c);
     return *this;
   }
-  // Coordinates with kCoordinateDigits significant digits.
+  // Coordinates in their shortest text.
   ObjText& operator<<(Float64 value)
   {
     char digits[32];
     _block.append(digits, FormatCoordinate(digits, value));
+    return *this;
+  }
+  // A per-corner value in its shortest text (FormatCornerValue).
+  ObjText& AppendCornerValue(Float64 value)
+  {
+    char digits[32];
+    _block.append(digits, FormatCornerValue(digits, value));
     return *this;
   }
   ObjText& operator<<(Int32 value)
@@ -132,9 +141,11 @@ Result<void> WriteCornerValues(const CORNERS* values, const PolygonObject& objec
       Int32& last = lastAtPoint[point];
       if (last < 0 || value != CornerValue(values[last >> 2], last & 3))
       {
-        text << keyword << ' ' << value.x << ' ' << value.y;
+        text << keyword << ' ';
+        text.AppendCornerValue(value.x) << ' ';
+        text.AppendCornerValue(value.y);
         if (!dropZeroW || value.z != 0.0)
-          text << ' ' << value.z;
+          (text << ' ').AppendCornerValue(value.z);
         text << '\n';
         RETURN_IF_ERROR(text.Flush());
         last = polygon * 4 + corner;
@@ -152,7 +163,7 @@ Result<void> WriteCornerValues(const CORNERS* values, const PolygonObject& objec
 }
 
 // Cuts the face through facePoints (indices into points) into polygons as the reader cuts a face it
-// reads: alone, on its points as written, numbered in the object's order so the cut runs the same
+// reads: alone, on its points (written so that they read back exactly), numbered in the object's order so the cut runs the same
 // way. Fails as the n-gon builder does, setting *refused when it refused the face itself (rather than
 // running out of memory).
 Result<void> CutAsRead(const Vector* points, const BaseArray<Int32>& facePoints, bool* refused)
@@ -167,8 +178,7 @@ Result<void> CutAsRead(const Vector* points, const BaseArray<Int32>& facePoints,
   Vector* facePointValues = face->GetPointW();
   for (Int i = 0; i < distinct.GetCount(); ++i)
   {
-    const Vector& point = points[distinct[i]];
-    facePointValues[i] = Vector(AsWritten(point.x), AsWritten(point.y), AsWritten(point.z));
+    facePointValues[i] = points[distinct[i]];
   }
   NgonOutlineList ngons;
   ASSIGN_OR_RETURN(BaseArray<BaseArray<Int32>> & outlines, ngons.Append());
@@ -377,8 +387,7 @@ Result<void> WriteObj(PolygonObject& object, const BlockSink& sink, const Progre
   const Vector* points = object.GetPointR();
   for (Int32 i = 0; i < object.GetPointCount(); ++i)
   {
-    if (!std::isfinite(AsWritten(points[i].x)) || !std::isfinite(AsWritten(points[i].y)) ||
-        !std::isfinite(AsWritten(points[i].z)))
+    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z))
       return redov::IllegalArgumentError(
         redov::FormatString("point @ would not read back (not a finite number)", i + 1));
     text << "v " << points[i].x << ' ' << points[i].y << ' ' << points[i].z << '\n';

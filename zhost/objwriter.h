@@ -5,6 +5,11 @@
 // OBJ cannot express, is written as its member polygons). A UVW tag gives `vt` and a normal tag
 // `vn` indices per corner (equal values at one point are written once); polygon-selection tags
 // become groups (`g`), written whenever the set of groups changes from one face to the next.
+//
+// Numbers: a point coordinate is written in the shortest text that reads back to the same double;
+// a texture coordinate or normal component that a Float32 holds exactly (the mesh kernel stores
+// them so) in the shortest text that reads back to that Float32, any other in the double's. A zero
+// of either sign is written "0".
 #pragma once
 
 #include <string>
@@ -16,7 +21,7 @@
 namespace zhost
 {
 
-// The OBJ text of object. Refuses what the reader would refuse, judged on the values as written:
+// The OBJ text of object. Refuses what the reader would refuse, judged on the values it writes:
 // fails with "point N would not read back (not a finite number)" or "face N would not read back
 // (reason)" (N counts from 1 in the text; reason as the reader gives it for a face it cannot cut into
 // polygons), and when memory runs out.

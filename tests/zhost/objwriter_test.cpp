@@ -161,10 +161,16 @@ const UnreadableCase kUnreadable[] = {
        points[i] = Vector(1.0, 2.0, 3.0);
    },
    "face 1 would not read back (the hull has no area)"},
-  {"corners on one line once written with 15 digits",
+  {"a hexagon a few last bits high, every bit written",
    [](Vector* points) {
      for (Int32 i = 0; i < 6; ++i)
-       points[i] = Vector(i, 1.0 + (i % 3 == 1 ? 4.0e-16 : 0.0), 0.0);
+       points[i].y = 1.0 + points[i].y * 1.0e-15;
+   },
+   nullptr},
+  {"corners on one line",
+   [](Vector* points) {
+     for (Int32 i = 0; i < 6; ++i)
+       points[i] = Vector(i, 1.0, 0.0);
    },
    "face 1 would not read back (the hull has no area)"},
   {"a corner at infinity", [](Vector* points) { points[3].y = HUGE_VAL; },
@@ -200,4 +206,42 @@ TEST(ObjWriter, RefusesWhatTheReaderWouldRefuse)
     EXPECT_EQ(file.GetError().GetMessage(), target + ": " + row.message);
     EXPECT_EQ(folder.List(), "") << "nothing is written";
   }
+}
+
+TEST(ObjWriter, NumbersAreTheShortestTextThatReadsBackToTheStoredValue)
+{
+  PolygonObjectPtr object = Read("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 0 0\nvt 0 0\nvn 0 0 1\n"
+                                 "f 1/1/1 2/2/1 3/3/1\n");
+  ASSERT_TRUE(object);
+  Vector* points = object->GetPointW();
+  points[0] = Vector(0.1, -0.0, 1.0 / 3.0);
+  points[1] = Vector(1e300, 2.0, -2.5);
+  // Texture coordinates as the mesh kernel hands them back (Float32 values), and as read (doubles).
+  UVWStruct& uv = object->GetTag(Tuvw)->WritableData<Tuvw>()[0];
+  uv.a = Vector(static_cast<Float32>(0.870622), 0.1, 0.0);
+  uv.b = Vector(-0.0, static_cast<Float32>(1.0 / 3.0), 0.5);
+  uv.c = Vector(static_cast<Float32>(-0.7), 0.25, 0.0);
+  const redov::Result<std::string> written = WriteObjText(*object);
+  ASSERT_TRUE(written.IsOk());
+  const std::string& text = written.GetValue();
+  for (const char* line : {"v 0.1 0 0.3333333333333333\n", "v 1e+300 2 -2.5\n", "vt 0.870622 0.1\n",
+                           "vt 0 0.33333334 0.5\n", "vt -0.7 0.25\n", "vn 0 0 1\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  EXPECT_EQ(text.find("-0 "), std::string::npos) << text;
+
+  PolygonObjectPtr back = Read(text);
+  ASSERT_TRUE(back);
+  for (Int32 i = 0; i < 3; ++i)
+    EXPECT_EQ(back->GetPointR()[i], object->GetPointR()[i]) << "point " << i;
+  const UVWStruct& backUv = back->GetTag(Tuvw)->ReadableData<Tuvw>()[0];
+  const Vector* read[3] = {&backUv.a, &backUv.b, &backUv.c};
+  const Vector* stored[3] = {&uv.a, &uv.b, &uv.c};
+  for (int k = 0; k < 3; ++k)
+  {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(static_cast<Float32>(read[k]->x), static_cast<Float32>(stored[k]->x));
+    EXPECT_EQ(static_cast<Float32>(read[k]->y), static_cast<Float32>(stored[k]->y));
+    EXPECT_EQ(static_cast<Float32>(read[k]->z), static_cast<Float32>(stored[k]->z));
+  }
+  EXPECT_EQ(backUv.a.y, 0.1) << "a value no Float32 holds keeps every bit of its double";
 }
