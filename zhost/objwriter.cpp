@@ -119,10 +119,11 @@ const Vector& CornerValue(const CORNERS& values, Int32 corner)
 
 // Writes one record line per distinct corner value of a per-corner tag (values repeated at a point
 // share one record) and sets cornerIndices[polygon * 4 + corner] to its 0-based number. A
-// triangle's fourth corner takes its third's number.
+// triangle's fourth corner takes its third's number. With dropZero a zero value (a corner without a
+// normal) gets no record and the number -1.
 template <typename CORNERS>
 Result<void> WriteCornerValues(const CORNERS* values, const PolygonObject& object, std::string_view keyword,
-                               bool dropZeroW, BaseArray<Int32>& cornerIndices, ObjText& text)
+                               bool dropZeroW, bool dropZero, BaseArray<Int32>& cornerIndices, ObjText& text)
 {
   const CPolygon* polygons = object.GetPolygonR();
   const Int32 polygonCount = object.GetPolygonCount();
@@ -139,7 +140,11 @@ Result<void> WriteCornerValues(const CORNERS* values, const PolygonObject& objec
       const Int32 point = CornerPoint(polygons[polygon], corner);
       const Vector& value = CornerValue(values[polygon], corner);
       Int32& last = lastAtPoint[point];
-      if (last < 0 || value != CornerValue(values[last >> 2], last & 3))
+      if (dropZero && value.IsZero())
+      {
+        cornerIndices[Int(polygon) * 4 + corner] = -1;
+      }
+      else if (last < 0 || value != CornerValue(values[last >> 2], last & 3))
       {
         text << keyword << ' ';
         text.AppendCornerValue(value.x) << ' ';
@@ -275,20 +280,34 @@ public:
       redov::FormatString("face @ would not read back (@)", _facesWritten + 1, reason));
   }
 
+  // True when every corner carries a normal: a face has normals at all its corners or at none.
+  bool HasNormals(const FaceCorner* corners, Int count) const
+  {
+    if (_normalIndices.IsEmpty())
+      return false;
+    for (Int i = 0; i < count; ++i)
+    {
+      if (_normalIndices[Int(corners[i].polygon) * 4 + corners[i].corner] < 0)
+        return false;
+    }
+    return true;
+  }
+
   // Writes one face through the corners; fails as CheckReadsBack does.
   Result<void> WriteFace(const FaceCorner* corners, Int count)
   {
     RETURN_IF_ERROR(CheckReadsBack(corners, count));
     ++_facesWritten;
     _text << 'f';
+    const bool hasUv = !_uvIndices.IsEmpty();
+    const bool hasNormals = HasNormals(corners, count);
     for (Int i = 0; i < count; ++i)
     {
       const Int slot = Int(corners[i].polygon) * 4 + corners[i].corner;
       _text << ' ' << (CornerPoint(_polygons[corners[i].polygon], corners[i].corner) + 1);
-      const bool hasUv = !_uvIndices.IsEmpty();
       if (hasUv)
         _text << '/' << (_uvIndices[slot] + 1);
-      if (!_normalIndices.IsEmpty())
+      if (hasNormals)
         _text << (hasUv ? "/" : "//") << (_normalIndices[slot] + 1);
     }
     _text << '\n';
@@ -397,10 +416,10 @@ Result<void> WriteObj(PolygonObject& object, const BlockSink& sink, const Progre
   BaseArray<Int32> normalIndices;
   const BaseTag* uvTag = object.GetTag(Tuvw);
   if (uvTag && uvTag->GetElementCount() == object.GetPolygonCount() && uvTag->ReadableData<Tuvw>())
-    RETURN_IF_ERROR(WriteCornerValues(uvTag->ReadableData<Tuvw>(), object, "vt", true, uvIndices, text));
+    RETURN_IF_ERROR(WriteCornerValues(uvTag->ReadableData<Tuvw>(), object, "vt", true, false, uvIndices, text));
   const BaseTag* normalTag = object.GetTag(Tnormal);
   if (normalTag && normalTag->GetElementCount() == object.GetPolygonCount() && normalTag->ReadableData<Tnormal>())
-    RETURN_IF_ERROR(WriteCornerValues(normalTag->ReadableData<Tnormal>(), object, "vn", false, normalIndices, text));
+    RETURN_IF_ERROR(WriteCornerValues(normalTag->ReadableData<Tnormal>(), object, "vn", false, true, normalIndices, text));
   RETURN_IF_ERROR(WriteFaces(object, uvIndices, normalIndices, text, progress));
   return text.Flush(true);
 }

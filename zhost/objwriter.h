@@ -3,7 +3,8 @@
 // Points become `v` records; each polygon becomes a face, except that the members of an n-gon
 // with one outline are written once, as one face along that outline (an n-gon with holes, which
 // OBJ cannot express, is written as its member polygons). A UVW tag gives `vt` and a normal tag
-// `vn` indices per corner (equal values at one point are written once); polygon-selection tags
+// `vn` indices per corner (equal values at one point are written once; a face gets normals only when
+// every corner carries one, as a zero normal stands for none); polygon-selection tags
 // become groups (`g`), written whenever the set of groups changes from one face to the next.
 //
 // Numbers: a point coordinate is written in the shortest text that reads back to the same double;

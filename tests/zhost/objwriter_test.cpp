@@ -245,3 +245,18 @@ TEST(ObjWriter, NumbersAreTheShortestTextThatReadsBackToTheStoredValue)
   }
   EXPECT_EQ(backUv.a.y, 0.1) << "a value no Float32 holds keeps every bit of its double";
 }
+
+TEST(ObjWriter, CornersWithoutNormalsGetNoneAndNoZeroNormalIsWritten)
+{
+  // Three quads; the second's corners carry no normal (zero), one corner of the third neither.
+  PolygonObjectPtr object = Read("v 0 0 0\nv 1 0 0\nv 2 0 0\nv 0 1 0\nv 1 1 0\nv 2 1 0\nv 0 2 0\nv 1 2 0\n"
+                                 "vn 0 0 1\nf 1//1 2//1 5//1 4//1\nf 2 3 6 5\nf 4//1 5//1 8//1 7//1\n");
+  ASSERT_TRUE(object);
+  object->GetTag(Tnormal)->WritableData<Tnormal>()[2].c = Vector();
+  const redov::Result<std::string> written = WriteObjText(*object);
+  ASSERT_TRUE(written.IsOk());
+  EXPECT_EQ(written.GetValue().find("vn 0 0 0"), std::string::npos) << written.GetValue();
+  EXPECT_NE(written.GetValue().find("\nf 1//1 2//2 5//3 4//4\nf 2 3 6 5\nf 4 5 8 7\n"), std::string::npos)
+    << "a face has normals at every corner or at none\n"
+    << written.GetValue();
+}
