@@ -46,6 +46,22 @@ char* FormatCornerValue(char* digits, Float64 value)
   return std::to_chars(digits, digits + 32, narrow).ptr;
 }
 
+// True for a character that cannot stand in a written name: one that ends the line or the name
+// (control characters, space), starts a comment ('#') or continues the line (a backslash).
+bool BreaksName(char c)
+{
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7f || c == ' ' || c == '#' || c == '\\';
+}
+
+// name as one OBJ name (see the header): each character that BreaksName becomes '_'.
+std::string ObjName(std::string_view name)
+{
+  std::string written(name);
+  std::replace_if(written.begin(), written.end(), BreaksName, '_');
+  return written;
+}
+
 // Receives each full block of text.
 using BlockSink = std::function<Result<void>(std::string_view block)>;
 
@@ -223,9 +239,7 @@ public:
     {
       if (tag->GetType() != Tpolygonselection)
         continue;
-      std::string name = tag->GetName();
-      for (char& c : name)
-        c = (c == ' ' || c == '\t') ? '_' : c;
+      std::string name = ObjName(tag->GetName());
       if (name.empty())
         name = "group" + std::to_string(_groups.size());
       _groups.push_back(static_cast<SelectionTag*>(tag)->GetBaseSelect());
@@ -402,7 +416,7 @@ Result<void> WriteObj(PolygonObject& object, const BlockSink& sink, const Progre
 {
   ObjText text(sink);
   if (!object.GetName().empty())
-    text << "o " << object.GetName() << '\n';
+    text << "o " << ObjName(object.GetName()) << '\n';
   const Vector* points = object.GetPointR();
   for (Int32 i = 0; i < object.GetPointCount(); ++i)
   {

@@ -7,6 +7,12 @@
 // every corner carries one, as a zero normal stands for none); polygon-selection tags
 // become groups (`g`), written whenever the set of groups changes from one face to the next.
 //
+// Names: the object's name (`o`) and each group name are written as one word, so that each reads
+// back as one name whether a reader takes the rest of the line or splits it at blanks: every
+// control character (line ends, tab), space, '#' (a comment) and backslash (a line continuation)
+// becomes '_'. Names that differ only there are written alike (and read back as one group). A
+// group without a name is written "groupN", N its place among the groups.
+//
 // Numbers: a point coordinate is written in the shortest text that reads back to the same double;
 // a texture coordinate or normal component that a Float32 holds exactly (the mesh kernel stores
 // them so) in the shortest text that reads back to that Float32, any other in the double's. A zero

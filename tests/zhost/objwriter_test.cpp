@@ -260,3 +260,39 @@ TEST(ObjWriter, CornersWithoutNormalsGetNoneAndNoZeroNormalIsWritten)
     << "a face has normals at every corner or at none\n"
     << written.GetValue();
 }
+
+TEST(ObjWriter, EachNameReadsBackAsOneName)
+{
+  const struct
+  {
+    const char* name;
+    const char* written;
+  } rows[] = {
+    {"prism\nv 9 9 9", "prism_v_9_9_9"}, {"two words", "two_words"},   {"tab\there", "tab_here"},
+    {"cr\rlf", "cr_lf"},                 {"# not a comment", "__not_a_comment"}, {"ends\\", "ends_"},
+    {"plain-name.1", "plain-name.1"},    {"ünïcode", "ünïcode"},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.written);
+    PolygonObjectPtr object = Read(kRoundTrips[2].text);
+    ASSERT_TRUE(object);
+    object->SetName(row.name);
+    for (BaseTag* tag = object->GetFirstTag(); tag; tag = tag->GetNext())
+    {
+      if (tag->GetType() == Tpolygonselection && tag->GetName() == "cap")
+        tag->SetName(row.name);
+    }
+    const redov::Result<std::string> written = WriteObjText(*object);
+    ASSERT_TRUE(written.IsOk());
+    PolygonObjectPtr back = Read(written.GetValue());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetName(), row.written);
+    EXPECT_EQ(back->GetPointCount(), object->GetPointCount()) << "no line was injected";
+    EXPECT_EQ(back->GetPolygonCount(), object->GetPolygonCount());
+    const std::vector<std::pair<std::string, int>> groups = Groups(*back);
+    EXPECT_NE(std::find(groups.begin(), groups.end(), std::pair<std::string, int>(row.written, 4)), groups.end())
+      << written.GetValue();
+    EXPECT_EQ(groups.size(), 3u) << "the name stays one group";
+  }
+}
