@@ -13,6 +13,9 @@
 // becomes '_'. Names that differ only there are written alike (and read back as one group). A
 // group without a name is written "groupN", N its place among the groups.
 //
+// The text is formatted in parallel chunks on the platform's job system and handed to its
+// destination in order: it is the same whatever the thread count.
+//
 // Numbers: a point coordinate is written in the shortest text that reads back to the same double;
 // a texture coordinate or normal component that a Float32 holds exactly (the mesh kernel stores
 // them so) in the shortest text that reads back to that Float32, any other in the double's. A zero

@@ -1,14 +1,19 @@
-// Writing OBJ text: what is read back equals what was written, n-gons stay one face, and a failed
-// write leaves the target as it was.
+// Writing OBJ text: what is read back equals what was written, n-gons stay one face, numbers, names
+// and normals read back as they were meant, the text does not depend on the thread count, and a
+// failed write leaves the target as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
+#include "chunkedtext.h"
+#include "examples.h"
 #include "fileio.h"
 #include "objreader.h"
 #include "objwriter.h"
+#include "redov/core/jobsystem.h"
+#include "redov/core/parallelfor.h"
 #include "support/host/hostfixtures.h"
 #include "support/tempfolder.h"
 
@@ -295,4 +300,34 @@ TEST(ObjWriter, EachNameReadsBackAsOneName)
       << written.GetValue();
     EXPECT_EQ(groups.size(), 3u) << "the name stays one group";
   }
+}
+
+TEST(ObjWriter, TheTextIsTheSameWhateverTheThreadCount)
+{
+  // A wavy grid with UV seams, large enough that points, records and faces each take several
+  // chunks, with groups and a hexagon n-gon added.
+  const redov::Result<std::string> grid = MakeExampleText("grid", 120000, 5);
+  ASSERT_TRUE(grid.IsOk());
+  PolygonObjectPtr object = Read(grid.GetValue() +
+                                 "v 2 0 0\nv 1 1.5 0\nv -1 1.5 0\nv -2 0 0\nv -1 -1.5 0\nv 1 -1.5 0\ng hexagon\n"
+                                 "f -6 -5 -4 -3 -2 -1\n");
+  ASSERT_TRUE(object);
+  std::string serial;
+  {
+    redov::g_enableParallelFor = false;
+    const redov::Result<std::string> written = WriteObjText(*object);
+    redov::g_enableParallelFor = true;
+    ASSERT_TRUE(written.IsOk());
+    serial = written.GetValue();
+  }
+  ASSERT_GT(serial.size(), 3 * kChunkBytes) << "several chunks";
+  for (Int threads : {1, 2, 8})
+  {
+    SCOPED_TRACE(threads);
+    ASSERT_TRUE(redov::SetJobSystemSize(threads).IsOk());
+    const redov::Result<std::string> written = WriteObjText(*object);
+    ASSERT_TRUE(written.IsOk());
+    EXPECT_TRUE(written.GetValue() == serial) << "the text differs from the one written on one thread";
+  }
+  ASSERT_TRUE(redov::SetJobSystemSize(0).IsOk());
 }
