@@ -16,9 +16,9 @@ for quads in 65536 1048576; do
 done
 
 # Prints one table row from a --json summary: input polygons, then each stage per polygon, then
-# the peak resident memory in MiB.
+# the peak resident memory in MiB and the saved text per second (MB/s of the output's $5 bytes).
 row() {
-  echo "$3" | tr -d '{}"' | tr ',' '\n' | awk -F: -v threads="$1" -v order="$2" -v peak="$4" '
+  echo "$3" | tr -d '{}"' | tr ',' '\n' | awk -F: -v threads="$1" -v order="$2" -v peak="$4" -v saved="$5" '
     { key = $(NF - 1); value = $NF }
     key == "polygons" && polygons == "" { polygons = value }
     key == "load" || key == "convert" || key == "thicken" || key == "write_back" || key == "save" || key == "total" {
@@ -27,9 +27,9 @@ row() {
     END {
       us = 1e6 / polygons
       module = (seconds["convert"] + seconds["thicken"] + seconds["write_back"]) * us
-      printf "%9d %8s %7d %9.3f %9.3f %9.3f %10.3f %9.3f %9.3f %11.3f %9d\n", polygons, order, threads,
+      printf "%9d %8s %7d %9.3f %9.3f %9.3f %10.3f %9.3f %9.3f %11.3f %9d %9.0f\n", polygons, order, threads,
         seconds["load"] * us, seconds["convert"] * us, seconds["thicken"] * us, seconds["write_back"] * us,
-        seconds["save"] * us, seconds["total"] * us, module, peak / 1024
+        seconds["save"] * us, seconds["total"] * us, module, peak / 1024, saved / 1e6 / seconds["save"]
     }'
 }
 
@@ -39,12 +39,12 @@ run() {
   measure=""
   [ -x /usr/bin/time ] && measure="/usr/bin/time -f %M -o $work/peak"
   summary=$($measure "$zhost" thicken "$work/$3.obj" "$work/out-$3.obj" --offset 5 --threads "$1" --json)
-  row "$1" "$2" "$summary" "$(cat "$work/peak")"
+  row "$1" "$2" "$summary" "$(cat "$work/peak")" "$(wc -c <"$work/out-$3.obj")"
 }
 
-echo "microseconds per input polygon; peak resident memory in MiB"
-printf '%9s %8s %7s %9s %9s %9s %10s %9s %9s %11s %9s\n' polygons order threads load convert thicken write_back \
-  save total module peak_mib
+echo "microseconds per input polygon; peak resident memory in MiB; saved megabytes of text per second"
+printf '%9s %8s %7s %9s %9s %9s %10s %9s %9s %11s %9s %9s\n' polygons order threads load convert thicken write_back \
+  save total module peak_mib save_mb_s
 for threads in 1 2 4 8; do
   for quads in 65536 1048576; do
     run "$threads" rows "grid-$quads"

@@ -1,16 +1,17 @@
-// OBJ writing: points, deduplicated corner values, then the faces in polygon order with their
-// group lines; the text goes to its destination in blocks.
+// OBJ writing: what goes where is decided first in one pass over the object (which corner values get
+// a record, which polygons start a face, where group lines go); then the points, the value records
+// and the faces are formatted in parallel chunks and handed to the destination in order.
 #include "objwriter.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
-#include <vector>
 
+#include "chunkedtext.h"
+#include "facecut.h"
 #include "fileio.h"
 #include "hostobject.h"
-#include "veriri/ngonbuilder.h"
+#include "veriri/ngonbase.h"
 #include "veriri/selectiontag.h"
 
 namespace zhost
@@ -20,78 +21,50 @@ namespace
 using redov::BaseArray;
 using redov::Result;
 
-constexpr std::size_t kBlockBytes = 1 << 20;
-constexpr Int32 kProgressPolygons = 1 << 16;
+// Longest text of one written number: a double's shortest form, or an index.
+constexpr std::size_t kNumberBytes = 32;
 
-// Significant digits of a written coordinate: what a double holds for certain, so a value read
-// back with a last-bit parsing error is written as it stood in the file.
-constexpr int kCoordinateDigits = 15;
-
-// Writes value's text into digits (room for 32 characters); answers its end.
-char* FormatCoordinate(char* digits, Float64 value)
+// Writes value in the shortest text that reads back to the same double (zero of either sign is
+// "0"); answers its end. Needs kNumberBytes of room.
+char* FormatCoordinate(char* out, Float64 value)
 {
-  return std::to_chars(digits, digits + 32, value, std::chars_format::general, kCoordinateDigits).ptr;
+  if (value == 0.0)
+  {
+    *out = '0';
+    return out + 1;
+  }
+  return std::to_chars(out, out + kNumberBytes, value).ptr;
 }
 
-// The coordinate the reader gets back from value's written text.
-Float64 AsWritten(Float64 value)
+// Writes a per-corner value (texture coordinate or normal component) as FormatCoordinate does,
+// except that a value a Float32 holds exactly (what the mesh kernel stores them in) is written in
+// the shortest text that reads back to that Float32.
+char* FormatCornerValue(char* out, Float64 value)
 {
-  char digits[32];
-  const char* end = FormatCoordinate(digits, value);
-  Float64 read = value;
-  if (std::from_chars(digits, end, read).ec == std::errc::result_out_of_range)
-    return std::copysign(std::fabs(value) > 1.0 ? HUGE_VAL : 0.0, value);
-  return read;
+  const Float32 narrow = static_cast<Float32>(value);
+  if (value == 0.0 || static_cast<Float64>(narrow) != value)
+    return FormatCoordinate(out, value);
+  return std::to_chars(out, out + kNumberBytes, narrow).ptr;
 }
 
-// Receives each full block of text.
-using BlockSink = std::function<Result<void>(std::string_view block)>;
+// Writes a 1-based index; answers its end.
+char* FormatIndex(char* out, Int32 index) { return std::to_chars(out, out + kNumberBytes, index).ptr; }
 
-// Text under construction, handed to the sink in blocks.
-class ObjText
+// True for a character that cannot stand in a written name: one that ends the line or the name
+// (control characters, space), starts a comment ('#') or continues the line (a backslash).
+bool BreaksName(char c)
 {
-public:
-  explicit ObjText(const BlockSink& sink) : _sink(sink) { _block.reserve(kBlockBytes + 256); }
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7f || c == ' ' || c == '#' || c == '\\';
+}
 
-  ObjText& operator<<(std::string_view text)
-  {
-    _block.append(text);
-    return *this;
-  }
-  ObjText& operator<<(char c)
-  {
-    _block.push_back(c);
-    return *this;
-  }
-  // Coordinates with kCoordinateDigits significant digits.
-  ObjText& operator<<(Float64 value)
-  {
-    char digits[32];
-    _block.append(digits, FormatCoordinate(digits, value));
-    return *this;
-  }
-  ObjText& operator<<(Int32 value)
-  {
-    char digits[16];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), value);
-    _block.append(digits, end.ptr);
-    return *this;
-  }
-
-  // Hands the block to the sink once it is full (or always, with force).
-  Result<void> Flush(bool force = false)
-  {
-    if (_block.size() < kBlockBytes && !force)
-      return redov::OK;
-    RETURN_IF_ERROR(_sink(_block));
-    _block.clear();
-    return redov::OK;
-  }
-
-private:
-  const BlockSink& _sink;
-  std::string _block;
-};
+// name as one OBJ name (see the header): each character that BreaksName becomes '_'.
+std::string ObjName(std::string_view name)
+{
+  std::string written(name);
+  std::replace_if(written.begin(), written.end(), BreaksName, '_');
+  return written;
+}
 
 // The point of corner k (0 to 3) of a polygon.
 Int32 CornerPoint(const CPolygon& polygon, Int32 corner)
@@ -108,41 +81,50 @@ const Vector& CornerValue(const CORNERS& values, Int32 corner)
   return *all[corner];
 }
 
-// Writes one record line per distinct corner value of a per-corner tag (values repeated at a point
-// share one record) and sets cornerIndices[polygon * 4 + corner] to its 0-based number. A
-// triangle's fourth corner takes its third's number.
+// The records of one per-corner tag: which corner's value each record holds (polygon * 4 + corner,
+// in writing order) and each corner's record number from 0 (-1: none).
+struct CornerRecords
+{
+  BaseArray<Int32> recordCorners;
+  BaseArray<Int32> cornerIndices;
+};
+
+// Numbers the distinct corner values of a per-corner tag: one record per value that differs from
+// the last record at its point (values repeated at a point share one record). A triangle's fourth
+// corner takes its third's number. With dropZero a zero value (a corner without a normal) gets no
+// record.
 template <typename CORNERS>
-Result<void> WriteCornerValues(const CORNERS* values, const PolygonObject& object, std::string_view keyword,
-                               bool dropZeroW, BaseArray<Int32>& cornerIndices, ObjText& text)
+Result<void> NumberCornerValues(const CORNERS* values, const PolygonObject& object, bool dropZero,
+                                CornerRecords& records)
 {
   const CPolygon* polygons = object.GetPolygonR();
   const Int32 polygonCount = object.GetPolygonCount();
   BaseArray<Int32> lastAtPoint;
   RETURN_IF_ERROR(lastAtPoint.Resize(object.GetPointCount()));
   lastAtPoint.Fill(-1);
+  BaseArray<Int32>& cornerIndices = records.cornerIndices;
   RETURN_IF_ERROR(cornerIndices.Resize(Int(polygonCount) * 4));
-  Int32 next = 0;
   for (Int32 polygon = 0; polygon < polygonCount; ++polygon)
   {
     const Int32 cornerCount = polygons[polygon].IsTriangle() ? 3 : 4;
     for (Int32 corner = 0; corner < cornerCount; ++corner)
     {
-      const Int32 point = CornerPoint(polygons[polygon], corner);
+      const Int slot = Int(polygon) * 4 + corner;
       const Vector& value = CornerValue(values[polygon], corner);
-      Int32& last = lastAtPoint[point];
-      if (last < 0 || value != CornerValue(values[last >> 2], last & 3))
+      Int32& last = lastAtPoint[CornerPoint(polygons[polygon], corner)];
+      if (dropZero && value.IsZero())
       {
-        text << keyword << ' ' << value.x << ' ' << value.y;
-        if (!dropZeroW || value.z != 0.0)
-          text << ' ' << value.z;
-        text << '\n';
-        RETURN_IF_ERROR(text.Flush());
+        cornerIndices[slot] = -1;
+      }
+      else if (last < 0 || value != CornerValue(values[last >> 2], last & 3))
+      {
         last = polygon * 4 + corner;
-        cornerIndices[Int(polygon) * 4 + corner] = next++;
+        cornerIndices[slot] = static_cast<Int32>(records.recordCorners.GetCount());
+        RETURN_IF_ERROR(records.recordCorners.Append(last));
       }
       else
       {
-        cornerIndices[Int(polygon) * 4 + corner] = cornerIndices[Int(last >> 2) * 4 + (last & 3)];
+        cornerIndices[slot] = cornerIndices[last];
       }
     }
     if (cornerCount == 3)
@@ -151,36 +133,58 @@ Result<void> WriteCornerValues(const CORNERS* values, const PolygonObject& objec
   return redov::OK;
 }
 
-// Cuts the face through facePoints (indices into points) into polygons as the reader cuts a face it
-// reads: alone, on its points as written, numbered in the object's order so the cut runs the same
-// way. Fails as the n-gon builder does, setting *refused when it refused the face itself (rather than
-// running out of memory).
-Result<void> CutAsRead(const Vector* points, const BaseArray<Int32>& facePoints, bool* refused)
+// Formats the record lines [from, to) of a per-corner tag ("vt u v [w]" without a zero w with
+// dropZeroW; "vn x y z").
+template <typename CORNERS>
+Result<void> FormatCornerRecords(const CORNERS* values, const CornerRecords& records, std::string_view keyword,
+                                 bool dropZeroW, Int from, Int to, ChunkText& text)
 {
-  BaseArray<Int32> distinct;
-  RETURN_IF_ERROR(distinct.AppendBlock(facePoints.GetFirst(), facePoints.GetCount()));
-  std::sort(distinct.begin(), distinct.end());
-  RETURN_IF_ERROR(distinct.Resize(std::unique(distinct.begin(), distinct.end()) - distinct.begin()));
-  PolygonObjectPtr face(PolygonObject::Alloc(static_cast<Int32>(distinct.GetCount()), 0));
-  if (!face)
-    return redov::OutOfMemoryError();
-  Vector* facePointValues = face->GetPointW();
-  for (Int i = 0; i < distinct.GetCount(); ++i)
+  for (Int r = from; r < to; ++r)
   {
-    const Vector& point = points[distinct[i]];
-    facePointValues[i] = Vector(AsWritten(point.x), AsWritten(point.y), AsWritten(point.z));
+    const Int32 corner = records.recordCorners[r];
+    const Vector& value = CornerValue(values[corner >> 2], corner & 3);
+    char* out = text.Room(keyword.size() + 3 * (kNumberBytes + 1) + 1);
+    if (!out)
+      return redov::OutOfMemoryError();
+    out = std::copy(keyword.begin(), keyword.end(), out);
+    *out++ = ' ';
+    out = FormatCornerValue(out, value.x);
+    *out++ = ' ';
+    out = FormatCornerValue(out, value.y);
+    if (!dropZeroW || value.z != 0.0)
+    {
+      *out++ = ' ';
+      out = FormatCornerValue(out, value.z);
+    }
+    *out++ = '\n';
+    text.Advance(out);
   }
-  NgonOutlineList ngons;
-  ASSIGN_OR_RETURN(BaseArray<BaseArray<Int32>> & outlines, ngons.Append());
-  ASSIGN_OR_RETURN(BaseArray<Int32> & hull, outlines.Append());
-  for (Int32 point : facePoints)
-    RETURN_IF_ERROR(
-      hull.Append(static_cast<Int32>(std::lower_bound(distinct.begin(), distinct.end(), point) - distinct.begin())));
-  BaseArray<Int32> firstPolygons;
-  Int failed = -1;
-  const Result<void> cut = AddNgonsFromOutlines(face.get(), ngons, firstPolygons, &failed);
-  *refused = failed >= 0;
-  return cut;
+  return redov::OK;
+}
+
+// Formats the point lines [from, to); fails with "point N would not read back (not a finite number)".
+Result<void> FormatPoints(const Vector* points, Int from, Int to, ChunkText& text)
+{
+  for (Int i = from; i < to; ++i)
+  {
+    const Vector& point = points[i];
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+      return redov::IllegalArgumentError(
+        redov::FormatString("point @ would not read back (not a finite number)", i + 1));
+    char* out = text.Room(3 * (kNumberBytes + 1) + 2);
+    if (!out)
+      return redov::OutOfMemoryError();
+    *out++ = 'v';
+    *out++ = ' ';
+    out = FormatCoordinate(out, point.x);
+    *out++ = ' ';
+    out = FormatCoordinate(out, point.y);
+    *out++ = ' ';
+    out = FormatCoordinate(out, point.z);
+    *out++ = '\n';
+    text.Advance(out);
+  }
+  return redov::OK;
 }
 
 // One face corner to write: its polygon and corner (0 to 3).
@@ -190,70 +194,173 @@ struct FaceCorner
   Int32 corner = 0;
 };
 
-// Writes the face records of polygons and n-gons with their group lines.
-class FaceWriter
+// One face of the text, in writing order: a plain polygon or an n-gon along its outline, and the
+// polygons whose groups decide its group line.
+struct FaceEntry
+{
+  // The polygon written, or -1 for an n-gon.
+  Int32 polygon = -1;
+  // The n-gon written along its one outline, or -1.
+  Int32 ngon = -1;
+  // The polygon whose groups the face is written under, or -1 when the face follows the last one
+  // without a group line (the further members of an n-gon with holes).
+  Int32 groupsOf = -1;
+  // The polygon groupsOf is compared with: the last one before that decided groups, or -1 (none).
+  Int32 previousGroupsOf = -1;
+};
+
+// The faces of an object in writing order: polygon order, an n-gon at its first member (along its
+// outline, or as its members when it has holes, which OBJ cannot express).
+Result<void> ListFaces(PolygonObject& object, BaseArray<FaceEntry>& faces)
+{
+  NgonBase* ngons = object.GetNgonBase();
+  if (ngons)
+    ngons->InitMap();
+  BaseArray<UChar> ngonListed;
+  RETURN_IF_ERROR(ngonListed.Resize(ngons ? ngons->GetCount() : 0));
+  const Int32 polygonCount = object.GetPolygonCount();
+  RETURN_IF_ERROR(faces.EnsureCapacity(polygonCount));
+  Int32 lastGroupsOf = -1;
+  for (Int32 polygon = 0; polygon < polygonCount; ++polygon)
+  {
+    const Int32 ngon = ngons ? ngons->FindNgon(polygon) : NOTOK;
+    if (ngon != NOTOK && ngonListed[ngon])
+      continue;
+    const FaceEntry first{polygon, -1, polygon, lastGroupsOf};
+    lastGroupsOf = polygon;
+    if (ngon == NOTOK)
+    {
+      RETURN_IF_ERROR(faces.Append(first));
+      continue;
+    }
+    ngonListed[ngon] = 1;
+    const NgonOutline& record = ngons->GetOutlines()[ngon];
+    Int outlineCount = 0;
+    for (Int32 i = 0; i < record.count; ++i)
+      outlineCount += (record.edges[i] & NGONCODE_OUTLINEEND) ? 1 : 0;
+    if (outlineCount == 1)
+    {
+      RETURN_IF_ERROR(faces.Append(FaceEntry{-1, ngon, first.groupsOf, first.previousGroupsOf}));
+      continue;
+    }
+    bool firstMember = true;
+    for (Int32 i = 0; i < record.count; ++i)
+    {
+      if (record.edges[i] & NGONCODE_REPEATED)
+        continue;
+      const Int32 member = NgonCodePolygon(record.edges[i]);
+      RETURN_IF_ERROR(faces.Append(firstMember ? FaceEntry{member, -1, first.groupsOf, first.previousGroupsOf}
+                                               : FaceEntry{member, -1, -1, -1}));
+      firstMember = false;
+    }
+  }
+  return redov::OK;
+}
+
+// Formats face records with their group lines.
+class FaceFormatter
 {
 public:
-  FaceWriter(PolygonObject& object, const BaseArray<Int32>& uvIndices, const BaseArray<Int32>& normalIndices,
-             ObjText& text)
-    : _points(object.GetPointR()), _polygons(object.GetPolygonR()), _uvIndices(uvIndices),
-      _normalIndices(normalIndices), _text(text)
+  FaceFormatter(PolygonObject& object, const BaseArray<FaceEntry>& faces, const BaseArray<Int32>& uvIndices,
+                const BaseArray<Int32>& normalIndices)
+    : _points(object.GetPointR()), _polygons(object.GetPolygonR()), _ngons(object.GetNgonBase()), _faces(faces),
+      _uvIndices(uvIndices), _normalIndices(normalIndices)
   {
   }
 
   // Collects the polygon-selection tags as groups.
-  void CollectGroups(const PolygonObject& object)
+  Result<void> CollectGroups(const PolygonObject& object)
   {
     for (BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
     {
       if (tag->GetType() != Tpolygonselection)
         continue;
-      std::string name = tag->GetName();
-      for (char& c : name)
-        c = (c == ' ' || c == '\t') ? '_' : c;
+      std::string name = ObjName(tag->GetName());
       if (name.empty())
-        name = "group" + std::to_string(_groups.size());
-      _groups.push_back(static_cast<SelectionTag*>(tag)->GetBaseSelect());
-      _groupNames.push_back(std::move(name));
+        name = "group" + std::to_string(_groupNames.GetCount());
+      RETURN_IF_ERROR(_groups.Append(static_cast<SelectionTag*>(tag)->GetBaseSelect()));
+      RETURN_IF_ERROR(_groupNames.Append(std::move(name)));
     }
-    _previous.assign(_groups.size(), false);
+    return redov::OK;
   }
 
-  // Writes a "g" line when polygon's groups differ from the last face's ("g " alone: no group).
-  void WriteGroups(Int32 polygon)
+  // Formats the faces [from, to) with their group lines; fails with "face N would not read back
+  // (reason)" for the first face the reader would refuse.
+  Result<void> Format(Int from, Int to, ChunkText& text) const
   {
-    bool changed = false;
-    for (std::size_t g = 0; g < _groups.size(); ++g)
+    BaseArray<FaceCorner> corners;
+    for (Int f = from; f < to; ++f)
     {
-      const bool member = _groups[g]->IsSelected(polygon);
-      changed = changed || member != _previous[g];
-      _previous[g] = member;
-    }
-    if (!changed)
-      return;
-    _text << 'g';
-    bool any = false;
-    for (std::size_t g = 0; g < _groups.size(); ++g)
-    {
-      if (_previous[g])
+      const FaceEntry& face = _faces[f];
+      RETURN_IF_ERROR(FormatGroups(face, text));
+      if (face.ngon < 0)
       {
-        _text << ' ' << _groupNames[g];
-        any = true;
+        const FaceCorner plain[4] = {{face.polygon, 0}, {face.polygon, 1}, {face.polygon, 2}, {face.polygon, 3}};
+        RETURN_IF_ERROR(FormatFace(plain, _polygons[face.polygon].IsTriangle() ? 3 : 4, text));
+        continue;
       }
+      RETURN_IF_ERROR(OutlineCorners(_ngons->GetOutlines()[face.ngon], corners));
+      RETURN_IF_ERROR(CheckReadsBack(corners.GetFirst(), corners.GetCount(), f));
+      RETURN_IF_ERROR(FormatFace(corners.GetFirst(), corners.GetCount(), text));
     }
-    _text << (any ? "\n" : " \n");
+    return redov::OK;
   }
 
-  // Fails with "face N would not read back (reason)" when the reader would refuse to cut the face
-  // through corners into polygons (only faces of more than 4 corners are cut), judging the points
-  // as they are written.
-  Result<void> CheckReadsBack(const FaceCorner* corners, Int count) const
+private:
+  // True when polygon is in group g (never for polygon -1).
+  bool InGroup(Int g, Int32 polygon) const { return polygon >= 0 && _groups[g]->IsSelected(polygon); }
+
+  // Writes a "g" line when the face's groups differ from those before it ("g " alone: no group).
+  Result<void> FormatGroups(const FaceEntry& face, ChunkText& text) const
+  {
+    if (face.groupsOf < 0)
+      return redov::OK;
+    bool changed = false;
+    for (Int g = 0; g < _groups.GetCount() && !changed; ++g)
+      changed = InGroup(g, face.groupsOf) != InGroup(g, face.previousGroupsOf);
+    if (!changed)
+      return redov::OK;
+    bool ok = text.Append("g");
+    bool any = false;
+    for (Int g = 0; g < _groups.GetCount(); ++g)
+    {
+      if (!InGroup(g, face.groupsOf))
+        continue;
+      ok = ok && text.Append(" ") && text.Append(_groupNames[g]);
+      any = true;
+    }
+    ok = ok && text.Append(any ? "\n" : " \n");
+    return ok ? Result<void>(redov::OK) : Result<void>(redov::OutOfMemoryError());
+  }
+
+  // The corners along an n-gon's one outline.
+  Result<void> OutlineCorners(const NgonOutline& record, BaseArray<FaceCorner>& corners) const
+  {
+    corners.Reset();
+    for (Int32 i = 0; i < record.count; ++i)
+    {
+      const UInt32 code = record.edges[i];
+      if (code & NGONCODE_NOEDGE)
+        continue;
+      const Int32 polygon = NgonCodePolygon(code);
+      const Int32 side = NgonCodeSide(code);
+      // A triangle's closing side starts at its third corner.
+      const Int32 corner = side == 3 && _polygons[polygon].IsTriangle() ? 2 : side;
+      RETURN_IF_ERROR(corners.Append(FaceCorner{polygon, corner}));
+    }
+    return redov::OK;
+  }
+
+  // Fails with "face N would not read back (reason)" (N = face + 1) when the reader would refuse to
+  // cut the face through corners into polygons (only faces of more than 4 corners are cut).
+  Result<void> CheckReadsBack(const FaceCorner* corners, Int count, Int face) const
   {
     if (count <= 4)
       return redov::OK;
     BaseArray<Int32> facePoints;
+    RETURN_IF_ERROR(facePoints.Resize(count));
     for (Int i = 0; i < count; ++i)
-      RETURN_IF_ERROR(facePoints.Append(CornerPoint(_polygons[corners[i].polygon], corners[i].corner)));
+      facePoints[i] = CornerPoint(_polygons[corners[i].polygon], corners[i].corner);
     bool refused = false;
     const Result<void> cut = CutAsRead(_points, facePoints, &refused);
     if (!refused)
@@ -261,139 +368,117 @@ public:
     std::string reason = cut.GetError().GetMessage();
     const std::size_t colon = reason.find(": ");
     reason = colon == std::string::npos ? reason : reason.substr(colon + 2);
-    return redov::IllegalArgumentError(
-      redov::FormatString("face @ would not read back (@)", _facesWritten + 1, reason));
+    return redov::IllegalArgumentError(redov::FormatString("face @ would not read back (@)", face + 1, reason));
   }
 
-  // Writes one face through the corners; fails as CheckReadsBack does.
-  Result<void> WriteFace(const FaceCorner* corners, Int count)
+  // True when every corner carries a normal: a face has normals at all its corners or at none.
+  bool HasNormals(const FaceCorner* corners, Int count) const
   {
-    RETURN_IF_ERROR(CheckReadsBack(corners, count));
-    ++_facesWritten;
-    _text << 'f';
+    if (_normalIndices.IsEmpty())
+      return false;
+    for (Int i = 0; i < count; ++i)
+    {
+      if (_normalIndices[Int(corners[i].polygon) * 4 + corners[i].corner] < 0)
+        return false;
+    }
+    return true;
+  }
+
+  // Writes one face record through the corners.
+  Result<void> FormatFace(const FaceCorner* corners, Int count, ChunkText& text) const
+  {
+    char* out = text.Room(2 + std::size_t(count) * (3 * kNumberBytes + 4));
+    if (!out)
+      return redov::OutOfMemoryError();
+    const bool hasUv = !_uvIndices.IsEmpty();
+    const bool hasNormals = HasNormals(corners, count);
+    *out++ = 'f';
     for (Int i = 0; i < count; ++i)
     {
       const Int slot = Int(corners[i].polygon) * 4 + corners[i].corner;
-      _text << ' ' << (CornerPoint(_polygons[corners[i].polygon], corners[i].corner) + 1);
-      const bool hasUv = !_uvIndices.IsEmpty();
+      *out++ = ' ';
+      out = FormatIndex(out, CornerPoint(_polygons[corners[i].polygon], corners[i].corner) + 1);
       if (hasUv)
-        _text << '/' << (_uvIndices[slot] + 1);
-      if (!_normalIndices.IsEmpty())
-        _text << (hasUv ? "/" : "//") << (_normalIndices[slot] + 1);
+      {
+        *out++ = '/';
+        out = FormatIndex(out, _uvIndices[slot] + 1);
+      }
+      if (hasNormals)
+      {
+        *out++ = '/';
+        if (!hasUv)
+          *out++ = '/';
+        out = FormatIndex(out, _normalIndices[slot] + 1);
+      }
     }
-    _text << '\n';
+    *out++ = '\n';
+    text.Advance(out);
     return redov::OK;
   }
 
-  // Writes a plain polygon.
-  Result<void> WritePolygon(Int32 polygon)
-  {
-    const FaceCorner corners[4] = {{polygon, 0}, {polygon, 1}, {polygon, 2}, {polygon, 3}};
-    return WriteFace(corners, _polygons[polygon].IsTriangle() ? 3 : 4);
-  }
-
-  // Writes an n-gon record: one face along its outline, or its members when it has holes.
-  Result<void> WriteNgon(const NgonOutline& record)
-  {
-    BaseArray<FaceCorner> outline;
-    Int outlineCount = 0;
-    for (Int32 i = 0; i < record.count; ++i)
-    {
-      const UInt32 code = record.edges[i];
-      outlineCount += (code & NGONCODE_OUTLINEEND) ? 1 : 0;
-      if (code & NGONCODE_NOEDGE)
-        continue;
-      const Int32 polygon = NgonCodePolygon(code);
-      const Int32 side = NgonCodeSide(code);
-      // A triangle's closing side starts at its third corner.
-      const Int32 corner = side == 3 && _polygons[polygon].IsTriangle() ? 2 : side;
-      RETURN_IF_ERROR(outline.Append(FaceCorner{polygon, corner}));
-    }
-    if (outlineCount == 1)
-      return WriteFace(outline.GetFirst(), outline.GetCount());
-    BaseArray<Int32> members;
-    for (Int32 i = 0; i < record.count; ++i)
-    {
-      if (!(record.edges[i] & NGONCODE_REPEATED))
-        RETURN_IF_ERROR(members.Append(NgonCodePolygon(record.edges[i])));
-    }
-    for (Int32 polygon : members)
-      RETURN_IF_ERROR(WritePolygon(polygon));
-    return redov::OK;
-  }
-
-private:
   const Vector* _points;
   const CPolygon* _polygons;
+  const NgonBase* _ngons;
+  const BaseArray<FaceEntry>& _faces;
   const BaseArray<Int32>& _uvIndices;
   const BaseArray<Int32>& _normalIndices;
-  ObjText& _text;
-  std::vector<BaseSelect*> _groups;
-  std::vector<std::string> _groupNames;
-  std::vector<bool> _previous;
-  Int _facesWritten = 0;
+  BaseArray<BaseSelect*> _groups;
+  BaseArray<std::string> _groupNames;
 };
 
-// Writes the faces in polygon order; an n-gon is written at its first member.
-Result<void> WriteFaces(PolygonObject& object, const BaseArray<Int32>& uvIndices, const BaseArray<Int32>& normalIndices,
-                        ObjText& text, const ProgressCallback& progress)
-{
-  FaceWriter faces(object, uvIndices, normalIndices, text);
-  faces.CollectGroups(object);
-  NgonBase* ngons = object.GetNgonBase();
-  if (ngons)
-    ngons->InitMap();
-  BaseArray<UChar> ngonWritten;
-  RETURN_IF_ERROR(ngonWritten.Resize(ngons ? ngons->GetCount() : 0));
-  const Int32 polygonCount = object.GetPolygonCount();
-  for (Int32 polygon = 0; polygon < polygonCount; ++polygon)
-  {
-    const Int32 ngon = ngons ? ngons->FindNgon(polygon) : NOTOK;
-    if (ngon != NOTOK && ngonWritten[ngon])
-      continue;
-    faces.WriteGroups(polygon);
-    if (ngon == NOTOK)
-    {
-      RETURN_IF_ERROR(faces.WritePolygon(polygon));
-    }
-    else
-    {
-      ngonWritten[ngon] = 1;
-      RETURN_IF_ERROR(faces.WriteNgon(ngons->GetOutlines()[ngon]));
-    }
-    RETURN_IF_ERROR(text.Flush());
-    if (progress && (polygon + 1) % kProgressPolygons == 0)
-      progress(static_cast<double>(polygon + 1) / polygonCount);
-  }
-  return redov::OK;
-}
+// Items per chunk for items of about itemBytes of text each.
+Int ItemsPerChunk(std::size_t itemBytes) { return Int(std::max<std::size_t>(1, kChunkBytes / itemBytes)); }
 
 // Writes the whole object to the sink.
-Result<void> WriteObj(PolygonObject& object, const BlockSink& sink, const ProgressCallback& progress)
+Result<void> WriteObj(PolygonObject& object, const TextSink& sink, const ProgressCallback& progress)
 {
-  ObjText text(sink);
+  ChunkedText text(sink);
   if (!object.GetName().empty())
-    text << "o " << object.GetName() << '\n';
+    RETURN_IF_ERROR(sink("o " + ObjName(object.GetName()) + "\n"));
   const Vector* points = object.GetPointR();
-  for (Int32 i = 0; i < object.GetPointCount(); ++i)
-  {
-    if (!std::isfinite(AsWritten(points[i].x)) || !std::isfinite(AsWritten(points[i].y)) ||
-        !std::isfinite(AsWritten(points[i].z)))
-      return redov::IllegalArgumentError(
-        redov::FormatString("point @ would not read back (not a finite number)", i + 1));
-    text << "v " << points[i].x << ' ' << points[i].y << ' ' << points[i].z << '\n';
-    RETURN_IF_ERROR(text.Flush());
-  }
-  BaseArray<Int32> uvIndices;
-  BaseArray<Int32> normalIndices;
+  RETURN_IF_ERROR(text.Format(object.GetPointCount(), ItemsPerChunk(64),
+                              [points](Int from, Int to, ChunkText& chunk) {
+                                return FormatPoints(points, from, to, chunk);
+                              }));
+
+  CornerRecords uvs;
   const BaseTag* uvTag = object.GetTag(Tuvw);
-  if (uvTag && uvTag->GetElementCount() == object.GetPolygonCount() && uvTag->ReadableData<Tuvw>())
-    RETURN_IF_ERROR(WriteCornerValues(uvTag->ReadableData<Tuvw>(), object, "vt", true, uvIndices, text));
+  const UVWStruct* uvValues =
+    uvTag && uvTag->GetElementCount() == object.GetPolygonCount() ? uvTag->ReadableData<Tuvw>() : nullptr;
+  if (uvValues)
+  {
+    RETURN_IF_ERROR(NumberCornerValues(uvValues, object, false, uvs));
+    RETURN_IF_ERROR(text.Format(uvs.recordCorners.GetCount(), ItemsPerChunk(40),
+                                [&](Int from, Int to, ChunkText& chunk) {
+                                  return FormatCornerRecords(uvValues, uvs, "vt", true, from, to, chunk);
+                                }));
+  }
+  CornerRecords normals;
   const BaseTag* normalTag = object.GetTag(Tnormal);
-  if (normalTag && normalTag->GetElementCount() == object.GetPolygonCount() && normalTag->ReadableData<Tnormal>())
-    RETURN_IF_ERROR(WriteCornerValues(normalTag->ReadableData<Tnormal>(), object, "vn", false, normalIndices, text));
-  RETURN_IF_ERROR(WriteFaces(object, uvIndices, normalIndices, text, progress));
-  return text.Flush(true);
+  const NormalStruct* normalValues =
+    normalTag && normalTag->GetElementCount() == object.GetPolygonCount() ? normalTag->ReadableData<Tnormal>()
+                                                                          : nullptr;
+  if (normalValues)
+  {
+    RETURN_IF_ERROR(NumberCornerValues(normalValues, object, true, normals));
+    RETURN_IF_ERROR(text.Format(normals.recordCorners.GetCount(), ItemsPerChunk(48),
+                                [&](Int from, Int to, ChunkText& chunk) {
+                                  return FormatCornerRecords(normalValues, normals, "vn", false, from, to, chunk);
+                                }));
+  }
+
+  BaseArray<FaceEntry> faces;
+  RETURN_IF_ERROR(ListFaces(object, faces));
+  FaceFormatter faceText(object, faces, uvs.cornerIndices, normals.cornerIndices);
+  RETURN_IF_ERROR(faceText.CollectGroups(object));
+  const Int faceCount = faces.GetCount();
+  return text.Format(
+    faceCount, ItemsPerChunk(48),
+    [&faceText](Int from, Int to, ChunkText& chunk) { return faceText.Format(from, to, chunk); },
+    [&progress, faceCount](Int done) {
+      if (progress)
+        progress(static_cast<double>(done) / static_cast<double>(faceCount));
+    });
 }
 } // namespace
 

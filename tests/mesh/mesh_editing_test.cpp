@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -271,4 +272,110 @@ TEST(MeshEditing, ReverseOutlinesKeepsEdgeSelectionsOnTheirVertexPairs)
   EXPECT_EQ(mesh->CalculatePolygonNormal(1, true, 1), normalBefore);
   EXPECT_EQ(mesh->GetPolygon(0)->operator[](3), MeshConstant::INVALID);
   EXPECT_TRUE(mesh->ReverseOutlines(context, Set({3})).GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+}
+
+namespace
+{
+// The normal of vertex v at polygon p in map (a zero vector where there is none).
+VertexNormal NormalAt(const MeshObjectInterface& mesh, Int map, MeshValue v, MeshValue p)
+{
+  const void* value = mesh.GetMeshMap(map)->GetValueAtPolygon(v, p);
+  return value ? *static_cast<const VertexNormal*>(value) : VertexNormal{};
+}
+
+// Every corner's normal, polygon by polygon, corner by corner.
+std::vector<VertexNormal> CornerNormals(const MeshObjectInterface& mesh, Int map)
+{
+  std::vector<VertexNormal> normals;
+  for (Int p = 0; p < mesh.GetPolygonCount(); ++p)
+  {
+    const MeshPolygon& polygon = *mesh.GetPolygon(p);
+    for (Int32 i = 0; i < polygon.GetAllVertexCount(); ++i)
+      normals.push_back(NormalAt(mesh, map, polygon.GetAllVertexPtr()[i], MeshValue(p)));
+  }
+  return normals;
+}
+} // namespace
+
+TEST(MeshEditing, ReverseOutlinesTurnsTheNormalsOfTheReversedCorners)
+{
+  // Three quads in a row (points (i, j), i 0..3, j 0..1) and a hexagon n-gon apart; map 1 holds
+  // normals, map 2 texture coordinates, which do not turn.
+  const struct
+  {
+    const char* name;
+    // The normal of vertex v at polygon p.
+    std::function<VertexNormal(MeshValue, MeshValue)> normal;
+    bool joined;
+  } rows[] = {
+    {"one joined normal per vertex", [](MeshValue v, MeshValue) { return VertexNormal{0.0f, 0.1f * v, 1.0f}; }, true},
+    {"flat: a normal per polygon", [](MeshValue, MeshValue p) { return VertexNormal{0.5f * p, 0.0f, 1.0f}; }, false},
+    {"the first two polygons share their normals, the others differ",
+     [](MeshValue v, MeshValue p) { return VertexNormal{p < 2 ? 0.0f : 1.0f * p, 0.25f * v, 1.0f}; }, false},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    auto build = [&] {
+      MeshBuilder builder;
+      builder.Grid(3, 1);
+      for (int k = 0; k < 6; ++k)
+        builder.Point(Vector(10.0 + std::cos(k * 1.0471975512), std::sin(k * 1.0471975512), 0.0));
+      builder.Ngon({8, 9, 10, 11, 12, 13});
+      if (row.joined)
+        builder.JoinedMapOf<VertexNormal>(MESHMAPCLASS_NORMAL, [&](MeshValue v) { return row.normal(v, 0); });
+      else
+        builder.CornerMapOf<VertexNormal>(MESHMAPCLASS_NORMAL, row.normal);
+      builder.CornerMapOf<VertexUVW>(MESHMAPCLASS_UVW,
+                                     [](MeshValue v, MeshValue p) { return VertexUVW{0.5f * v, 1.0f * p, 0.0f}; });
+      return *builder.Build();
+    };
+    MeshObjectRef mesh = build();
+    const std::vector<VertexNormal> before = CornerNormals(*mesh, 1);
+    const std::vector<VertexNormal> uvBefore = CornerNormals(*mesh, 2);
+    // Polygons 0 and 1 share vertices of which 2 uses some; 3 stands apart.
+    const IndexSet reversed = Set({0, 1, 3});
+
+    // Running out of memory at any step leaves every value as it was.
+    Int failures = 0;
+    for (Int nth = 1;; ++nth)
+    {
+      Result<void> result = OK;
+      ModelingContext context;
+      {
+        AllocFailureScope failure(nth);
+        result = mesh->ReverseOutlines(context, reversed);
+      }
+      if (result.IsOk())
+        break;
+      ++failures;
+      ASSERT_TRUE(result.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY)) << nth;
+      ASSERT_EQ(CornerNormals(*mesh, 1), before) << nth;
+      ASSERT_EQ(testsupport::CheckMeshInvariants(*mesh), "") << nth;
+    }
+    EXPECT_GT(failures, 0) << "failures were injected";
+
+    // Corners keep their place in the corner list (the outline now runs the other way), so compare
+    // by vertex: the reversed polygons' corners point the other way, the others are as they were.
+    MeshObjectRef original = build();
+    for (Int p = 0; p < mesh->GetPolygonCount(); ++p)
+    {
+      const MeshPolygon& polygon = *mesh->GetPolygon(p);
+      for (Int32 i = 0; i < polygon.GetAllVertexCount(); ++i)
+      {
+        const MeshValue v = polygon.GetAllVertexPtr()[i];
+        const VertexNormal was = NormalAt(*original, 1, v, MeshValue(p));
+        const VertexNormal now = NormalAt(*mesh, 1, v, MeshValue(p));
+        const float sign = reversed.Contains(UInt32(p)) ? -1.0f : 1.0f;
+        EXPECT_EQ(now, (VertexNormal{sign * was.x, sign * was.y, sign * was.z})) << "polygon " << p << " vertex " << v;
+        EXPECT_FALSE(std::signbit(now.x) && now.x == 0.0f) << "no -0";
+      }
+    }
+    EXPECT_EQ(testsupport::CheckMeshInvariants(*mesh), "");
+    // Turned back, every normal is as it was; texture coordinates never moved.
+    ModelingContext context;
+    ASSERT_TRUE(mesh->ReverseOutlines(context, reversed).IsOk());
+    EXPECT_EQ(CornerNormals(*mesh, 1), before);
+    EXPECT_EQ(CornerNormals(*mesh, 2), uvBefore);
+  }
 }

@@ -1,14 +1,19 @@
-// Writing OBJ text: what is read back equals what was written, n-gons stay one face, and a failed
-// write leaves the target as it was.
+// Writing OBJ text: what is read back equals what was written, n-gons stay one face, numbers, names
+// and normals read back as they were meant, the text does not depend on the thread count, and a
+// failed write leaves the target as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
+#include "chunkedtext.h"
+#include "examples.h"
 #include "fileio.h"
 #include "objreader.h"
 #include "objwriter.h"
+#include "redov/core/jobsystem.h"
+#include "redov/core/parallelfor.h"
 #include "support/host/hostfixtures.h"
 #include "support/tempfolder.h"
 
@@ -161,10 +166,16 @@ const UnreadableCase kUnreadable[] = {
        points[i] = Vector(1.0, 2.0, 3.0);
    },
    "face 1 would not read back (the hull has no area)"},
-  {"corners on one line once written with 15 digits",
+  {"a hexagon a few last bits high, every bit written",
    [](Vector* points) {
      for (Int32 i = 0; i < 6; ++i)
-       points[i] = Vector(i, 1.0 + (i % 3 == 1 ? 4.0e-16 : 0.0), 0.0);
+       points[i].y = 1.0 + points[i].y * 1.0e-15;
+   },
+   nullptr},
+  {"corners on one line",
+   [](Vector* points) {
+     for (Int32 i = 0; i < 6; ++i)
+       points[i] = Vector(i, 1.0, 0.0);
    },
    "face 1 would not read back (the hull has no area)"},
   {"a corner at infinity", [](Vector* points) { points[3].y = HUGE_VAL; },
@@ -200,4 +211,123 @@ TEST(ObjWriter, RefusesWhatTheReaderWouldRefuse)
     EXPECT_EQ(file.GetError().GetMessage(), target + ": " + row.message);
     EXPECT_EQ(folder.List(), "") << "nothing is written";
   }
+}
+
+TEST(ObjWriter, NumbersAreTheShortestTextThatReadsBackToTheStoredValue)
+{
+  PolygonObjectPtr object = Read("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 0 0\nvt 0 0\nvn 0 0 1\n"
+                                 "f 1/1/1 2/2/1 3/3/1\n");
+  ASSERT_TRUE(object);
+  Vector* points = object->GetPointW();
+  points[0] = Vector(0.1, -0.0, 1.0 / 3.0);
+  points[1] = Vector(1e300, 2.0, -2.5);
+  // Texture coordinates as the mesh kernel hands them back (Float32 values), and as read (doubles).
+  UVWStruct& uv = object->GetTag(Tuvw)->WritableData<Tuvw>()[0];
+  uv.a = Vector(static_cast<Float32>(0.870622), 0.1, 0.0);
+  uv.b = Vector(-0.0, static_cast<Float32>(1.0 / 3.0), 0.5);
+  uv.c = Vector(static_cast<Float32>(-0.7), 0.25, 0.0);
+  const redov::Result<std::string> written = WriteObjText(*object);
+  ASSERT_TRUE(written.IsOk());
+  const std::string& text = written.GetValue();
+  for (const char* line : {"v 0.1 0 0.3333333333333333\n", "v 1e+300 2 -2.5\n", "vt 0.870622 0.1\n",
+                           "vt 0 0.33333334 0.5\n", "vt -0.7 0.25\n", "vn 0 0 1\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  EXPECT_EQ(text.find("-0 "), std::string::npos) << text;
+
+  PolygonObjectPtr back = Read(text);
+  ASSERT_TRUE(back);
+  for (Int32 i = 0; i < 3; ++i)
+    EXPECT_EQ(back->GetPointR()[i], object->GetPointR()[i]) << "point " << i;
+  const UVWStruct& backUv = back->GetTag(Tuvw)->ReadableData<Tuvw>()[0];
+  const Vector* read[3] = {&backUv.a, &backUv.b, &backUv.c};
+  const Vector* stored[3] = {&uv.a, &uv.b, &uv.c};
+  for (int k = 0; k < 3; ++k)
+  {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(static_cast<Float32>(read[k]->x), static_cast<Float32>(stored[k]->x));
+    EXPECT_EQ(static_cast<Float32>(read[k]->y), static_cast<Float32>(stored[k]->y));
+    EXPECT_EQ(static_cast<Float32>(read[k]->z), static_cast<Float32>(stored[k]->z));
+  }
+  EXPECT_EQ(backUv.a.y, 0.1) << "a value no Float32 holds keeps every bit of its double";
+}
+
+TEST(ObjWriter, CornersWithoutNormalsGetNoneAndNoZeroNormalIsWritten)
+{
+  // Three quads; the second's corners carry no normal (zero), one corner of the third neither.
+  PolygonObjectPtr object = Read("v 0 0 0\nv 1 0 0\nv 2 0 0\nv 0 1 0\nv 1 1 0\nv 2 1 0\nv 0 2 0\nv 1 2 0\n"
+                                 "vn 0 0 1\nf 1//1 2//1 5//1 4//1\nf 2 3 6 5\nf 4//1 5//1 8//1 7//1\n");
+  ASSERT_TRUE(object);
+  object->GetTag(Tnormal)->WritableData<Tnormal>()[2].c = Vector();
+  const redov::Result<std::string> written = WriteObjText(*object);
+  ASSERT_TRUE(written.IsOk());
+  EXPECT_EQ(written.GetValue().find("vn 0 0 0"), std::string::npos) << written.GetValue();
+  EXPECT_NE(written.GetValue().find("\nf 1//1 2//2 5//3 4//4\nf 2 3 6 5\nf 4 5 8 7\n"), std::string::npos)
+    << "a face has normals at every corner or at none\n"
+    << written.GetValue();
+}
+
+TEST(ObjWriter, EachNameReadsBackAsOneName)
+{
+  const struct
+  {
+    const char* name;
+    const char* written;
+  } rows[] = {
+    {"prism\nv 9 9 9", "prism_v_9_9_9"}, {"two words", "two_words"},   {"tab\there", "tab_here"},
+    {"cr\rlf", "cr_lf"},                 {"# not a comment", "__not_a_comment"}, {"ends\\", "ends_"},
+    {"plain-name.1", "plain-name.1"},    {"ünïcode", "ünïcode"},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.written);
+    PolygonObjectPtr object = Read(kRoundTrips[2].text);
+    ASSERT_TRUE(object);
+    object->SetName(row.name);
+    for (BaseTag* tag = object->GetFirstTag(); tag; tag = tag->GetNext())
+    {
+      if (tag->GetType() == Tpolygonselection && tag->GetName() == "cap")
+        tag->SetName(row.name);
+    }
+    const redov::Result<std::string> written = WriteObjText(*object);
+    ASSERT_TRUE(written.IsOk());
+    PolygonObjectPtr back = Read(written.GetValue());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetName(), row.written);
+    EXPECT_EQ(back->GetPointCount(), object->GetPointCount()) << "no line was injected";
+    EXPECT_EQ(back->GetPolygonCount(), object->GetPolygonCount());
+    const std::vector<std::pair<std::string, int>> groups = Groups(*back);
+    EXPECT_NE(std::find(groups.begin(), groups.end(), std::pair<std::string, int>(row.written, 4)), groups.end())
+      << written.GetValue();
+    EXPECT_EQ(groups.size(), 3u) << "the name stays one group";
+  }
+}
+
+TEST(ObjWriter, TheTextIsTheSameWhateverTheThreadCount)
+{
+  // A wavy grid with UV seams, large enough that points, records and faces each take several
+  // chunks, with groups and a hexagon n-gon added.
+  const redov::Result<std::string> grid = MakeExampleText("grid", 120000, 5);
+  ASSERT_TRUE(grid.IsOk());
+  PolygonObjectPtr object = Read(grid.GetValue() +
+                                 "v 2 0 0\nv 1 1.5 0\nv -1 1.5 0\nv -2 0 0\nv -1 -1.5 0\nv 1 -1.5 0\ng hexagon\n"
+                                 "f -6 -5 -4 -3 -2 -1\n");
+  ASSERT_TRUE(object);
+  std::string serial;
+  {
+    redov::g_enableParallelFor = false;
+    const redov::Result<std::string> written = WriteObjText(*object);
+    redov::g_enableParallelFor = true;
+    ASSERT_TRUE(written.IsOk());
+    serial = written.GetValue();
+  }
+  ASSERT_GT(serial.size(), 3 * kChunkBytes) << "several chunks";
+  for (Int threads : {1, 2, 8})
+  {
+    SCOPED_TRACE(threads);
+    ASSERT_TRUE(redov::SetJobSystemSize(threads).IsOk());
+    const redov::Result<std::string> written = WriteObjText(*object);
+    ASSERT_TRUE(written.IsOk());
+    EXPECT_TRUE(written.GetValue() == serial) << "the text differs from the one written on one thread";
+  }
+  ASSERT_TRUE(redov::SetJobSystemSize(0).IsOk());
 }

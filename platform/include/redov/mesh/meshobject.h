@@ -170,7 +170,10 @@ public:
   // empties the queue. removeIsolatedVertices also drops every vertex left without polygons.
   Result<void> Compact(ModelingContext& context, Bool removeIsolatedVertices, MeshCompactCallback* callback);
   // Reverses every outline of the polygons and the winding of their tessellation; edge-selection
-  // segments on them are renamed so they name the same vertex pairs. Map entries do not move.
+  // segments on them are renamed so they name the same vertex pairs. Map entries do not move, but a
+  // normal follows the orientation of its polygon: in maps of VertexNormal values every corner of the
+  // polygons takes the opposite normal (a joined normal shared with polygons that stay becomes one
+  // entry per polygon first). Out of memory leaves the mesh as it was.
   Result<void> ReverseOutlines(ModelingContext& context, const IndexSet& polygons);
 
   // Bytes held by the mesh (for memory reports).
@@ -178,6 +181,8 @@ public:
 
 private:
   friend class MeshObjectRef;
+  // The change of the normal maps in ReverseOutlines.
+  class NormalReversal;
   // Initialize with caller-provided work room of at least vertex count + 1 entries (cannot fail when
   // the entries array already has the capacity it needs).
   Result<void> RebuildPolygonLists(BaseArray<UInt32>& cursor);
