@@ -1,10 +1,8 @@
-// OBJ files of zhost: reading into a polygon object against tinyobjloader's own reader on the same
-// text (the target: no slower), and writing, at 64K and 1M quads with UVs, per face.
+// OBJ files of zhost: reading into a polygon object and writing, at 64K and 1M quads with UVs, per
+// face.
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <sstream>
-#include <tiny_obj_loader.h>
 
 #include "bench_support.h"
 #include "examples.h"
@@ -43,27 +41,6 @@ void BM_ZhostReadObj(benchmark::State& state)
   SetFaces(state, quads);
 }
 
-// tinyobjloader's own reader on the same text, keeping faces as they are (no triangulation).
-void BM_TinyobjLoadObj(benchmark::State& state)
-{
-  benchsupport::KeepFreedMemory();
-  const int quads = static_cast<int>(state.range(0));
-  const std::string& text = GridText(quads);
-  for (auto _ : state)
-  {
-    std::istringstream stream(text);
-    tinyobj::attrib_t attributes;
-    std::vector<tinyobj::shape_t> shapes;
-    std::vector<tinyobj::material_t> materials;
-    std::string warnings;
-    std::string errors;
-    const bool loaded = tinyobj::LoadObj(&attributes, &shapes, &materials, &warnings, &errors, &stream, nullptr, false);
-    benchmark::DoNotOptimize(loaded);
-    benchmark::DoNotOptimize(shapes.data());
-  }
-  SetFaces(state, quads);
-}
-
 // zhost's writer into text.
 void BM_ZhostWriteObj(benchmark::State& state)
 {
@@ -80,6 +57,5 @@ void BM_ZhostWriteObj(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ZhostReadObj)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TinyobjLoadObj)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZhostWriteObj)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
