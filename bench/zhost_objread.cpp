@@ -1,7 +1,9 @@
 // OBJ files of zhost: reading into a polygon object and writing, at 64K and 1M quads with UVs, per
-// face.
+// face; reading one convex face of 4K and 64K corners with UVs, per corner.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "bench_support.h"
@@ -41,6 +43,43 @@ void BM_ZhostReadObj(benchmark::State& state)
   SetFaces(state, quads);
 }
 
+// The text of one convex face of corners corners round a circle, each with its UV, made once per size.
+const std::string& DiscText(int corners)
+{
+  static std::map<int, std::string> texts;
+  std::string& text = texts[corners];
+  if (!text.empty())
+    return text;
+  char line[96];
+  for (int i = 0; i < corners; ++i)
+  {
+    const double angle = 2.0 * 3.141592653589793 * i / corners;
+    std::snprintf(line, sizeof(line), "v %.17g %.17g 0\nvt %.17g 0\n", std::cos(angle), std::sin(angle),
+                  static_cast<double>(i) / corners);
+    text += line;
+  }
+  text += "f";
+  for (int i = 1; i <= corners; ++i)
+    text += " " + std::to_string(i) + "/" + std::to_string(i);
+  text += "\n";
+  return text;
+}
+
+// zhost's reader on one face of many corners: the n-gon's members, record and corner UVs.
+void BM_ZhostReadObjLargeFace(benchmark::State& state)
+{
+  benchsupport::KeepFreedMemory();
+  const int corners = static_cast<int>(state.range(0));
+  const std::string& text = DiscText(corners);
+  for (auto _ : state)
+  {
+    zhost::PolygonObjectPtr object = benchsupport::Require(zhost::ReadObjText(text, "disc.obj"));
+    benchmark::DoNotOptimize(object.get());
+  }
+  state.counters["per_corner"] = benchmark::Counter(static_cast<double>(state.iterations()) * corners,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // zhost's writer into text.
 void BM_ZhostWriteObj(benchmark::State& state)
 {
@@ -57,5 +96,6 @@ void BM_ZhostWriteObj(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ZhostReadObj)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZhostReadObjLargeFace)->Arg(1 << 12)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZhostWriteObj)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
