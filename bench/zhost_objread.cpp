@@ -1,5 +1,6 @@
-// OBJ files of zhost: reading into a polygon object and writing, at 64K and 1M quads with UVs, per
-// face; reading one convex face of 4K and 64K corners with UVs, per corner.
+// OBJ files of zhost: reading into a polygon object at 1, 2, 4 and 8 threads (per face and in bytes
+// of text per second, wall time) and writing, at 64K and 1M quads with UVs; reading one convex face
+// of 4K and 64K corners with UVs, per corner.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "examples.h"
 #include "objreader.h"
 #include "objwriter.h"
+#include "redov/core/jobsystem.h"
 
 namespace
 {
@@ -29,18 +31,27 @@ void SetFaces(benchmark::State& state, int quads)
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// zhost's reader: parse and build the polygon object with its UVW tag.
+// Limits parallel loops to threads for the life of the object.
+struct JobSystemSize
+{
+  explicit JobSystemSize(Int threads) { benchsupport::Require(redov::SetJobSystemSize(threads)); }
+  ~JobSystemSize() { benchsupport::Require(redov::SetJobSystemSize(0)); }
+};
+
+// zhost's reader: parse and build the polygon object with its UVW tag, at range(1) threads.
 void BM_ZhostReadObj(benchmark::State& state)
 {
   benchsupport::KeepFreedMemory();
   const int quads = static_cast<int>(state.range(0));
   const std::string& text = GridText(quads);
+  const JobSystemSize threads(state.range(1));
   for (auto _ : state)
   {
     zhost::PolygonObjectPtr object = benchsupport::Require(zhost::ReadObjText(text, "grid.obj"));
     benchmark::DoNotOptimize(object.get());
   }
   SetFaces(state, quads);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
 // The text of one convex face of corners corners round a circle, each with its UV, made once per size.
@@ -95,7 +106,11 @@ void BM_ZhostWriteObj(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_ZhostReadObj)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZhostReadObj)
+  ->ArgsProduct({{1 << 16, 1 << 20}, {1, 2, 4, 8}})
+  ->ArgNames({"quads", "threads"})
+  ->UseRealTime()
+  ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZhostReadObjLargeFace)->Arg(1 << 12)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZhostWriteObj)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

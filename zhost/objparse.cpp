@@ -6,7 +6,9 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <unordered_map>
@@ -52,13 +54,28 @@ constexpr std::string_view kIgnoredKeywords[] = {
 // True for a space or tab, the only blanks between tokens.
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The first LF or CR at or after at, or end.
+// True when one of the eight bytes of word is zero.
+bool HasZeroByte(std::uint64_t word)
+{
+  return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+}
+
+// The first LF or CR at or after at, or end. Eight bytes are looked at together while none of them
+// can end the line (lines are tens of bytes; this scan runs over the whole text twice).
 const char* FindLineEnd(const char* at, const char* end)
 {
+  constexpr std::uint64_t kLineFeeds = 0x0a0a0a0a0a0a0a0aull;
+  constexpr std::uint64_t kCarriageReturns = 0x0d0d0d0d0d0d0d0dull;
+  for (; end - at >= 8; at += 8)
+  {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof(word));
+    if (HasZeroByte(word ^ kLineFeeds) || HasZeroByte(word ^ kCarriageReturns))
+      break;
+  }
   for (; at < end; ++at)
   {
-    const char c = *at;
-    if (static_cast<unsigned char>(c) <= '\r' && (c == '\n' || c == '\r'))
+    if (*at == '\n' || *at == '\r')
       return at;
   }
   return end;
