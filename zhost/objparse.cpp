@@ -24,6 +24,13 @@ using redov::Result;
 // Bytes per chunk: big enough that a chunk's fixed costs vanish, small enough that the chunks of a
 // large file spread evenly over the threads. Texts below one chunk are parsed on the caller's thread.
 constexpr Int kChunkBytes = 1 << 20;
+
+// The threads for a loop over chunkCount chunks: the caller's alone for one chunk (no job is
+// handed out for a small text), else the job system's.
+Int ThreadsForChunks(std::size_t chunkCount)
+{
+  return chunkCount > 1 ? redov::PARALLELFOR_DEFAULT_THREADS : 1;
+}
 // Chunks parsed between two progress reports.
 constexpr Int kChunksPerReport = 64;
 // Bytes of a token quoted in a message at most.
@@ -565,7 +572,7 @@ Result<void> CountChunks(std::vector<Chunk>& chunks, Chunk& totals)
       CountChunk(chunks[i]);
       return redov::OK;
     },
-    redov::PARALLELFOR_DEFAULT_THREADS, 1));
+    ThreadsForChunks(chunks.size()), 1));
   for (Chunk& chunk : chunks)
   {
     const Chunk counts = chunk;
@@ -644,7 +651,7 @@ Result<void> ParseChunks(const std::vector<Chunk>& chunks, const ObjTargets& tar
         }
         return redov::OK;
       },
-      redov::PARALLELFOR_DEFAULT_THREADS, 1));
+      ThreadsForChunks(chunks.size()), 1));
     if (progress)
       progress(static_cast<double>(chunks[to - 1].end - text.data()) / static_cast<double>(text.size()));
   }
