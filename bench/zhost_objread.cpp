@@ -45,6 +45,8 @@ void BM_ZhostReadObj(benchmark::State& state)
   const int quads = static_cast<int>(state.range(0));
   const std::string& text = GridText(quads);
   const JobSystemSize threads(state.range(1));
+  // One read first, so that the blocks freed by it stay in the process as in a long-running host.
+  benchmark::DoNotOptimize(benchsupport::Require(zhost::ReadObjText(text, "grid.obj")).get());
   for (auto _ : state)
   {
     zhost::PolygonObjectPtr object = benchsupport::Require(zhost::ReadObjText(text, "grid.obj"));

@@ -7,6 +7,7 @@
 
 #include "fileio.h"
 #include "objparse.h"
+#include "redov/core/parallelfor.h"
 #include "veriri/ngonbuilder.h"
 #include "veriri/selectiontag.h"
 
@@ -24,6 +25,9 @@ struct FaceProblem
   Int face = 0;
   std::string text;
 };
+
+// Faces (or points) per task of the parallel loops that build the object.
+constexpr Int kFacesPerTask = 1 << 14;
 
 // Where each face went: its first polygon and the number of its polygons.
 struct FacePolygons
@@ -93,8 +97,13 @@ Result<void> BuildPolygons(PolygonObject& object, const ObjContent& content, Bas
                            FaceProblem& problem)
 {
   Vector* points = object.GetPointW();
-  for (Int i = 0; i < content.points.GetCount(); ++i)
-    points[i] = content.points[i];
+  RETURN_IF_ERROR(redov::ParallelForRanges(
+    0, content.points.GetCount(),
+    [&](Int from, Int to) -> Result<void> {
+      std::copy(content.points.GetFirst() + from, content.points.GetFirst() + to, points + from);
+      return redov::OK;
+    },
+    redov::PARALLELFOR_DEFAULT_THREADS, kFacesPerTask));
   RETURN_IF_ERROR(faces.Resize(content.faceEnds.GetCount()));
   CPolygon* polygons = object.GetPolygonW();
   Int32 next = 0;
@@ -142,7 +151,8 @@ Result<void> BuildPolygons(PolygonObject& object, const ObjContent& content, Bas
   return redov::OK;
 }
 
-// Fills a per-corner tag (UVWStruct or NormalStruct) from the corners' records of kind field.
+// Fills a per-corner tag (UVWStruct or NormalStruct) from the corners' records of kind field, a
+// range of faces per task (each face's polygons are its own).
 template <typename CORNERS>
 Result<void> FillCornerValues(CORNERS* values, const PolygonObject& object, const ObjContent& content,
                               const BaseArray<FacePolygons>& faces, const BaseArray<Vector>& records,
@@ -153,22 +163,28 @@ Result<void> FillCornerValues(CORNERS* values, const PolygonObject& object, cons
     return index >= 0 ? records[index] : Vector();
   };
   const CPolygon* polygons = object.GetPolygonR();
-  FaceCornerLookup lookup;
-  for (Int face = 0, begin = 0; face < faces.GetCount(); begin = content.faceEnds[face++])
-  {
-    RETURN_IF_ERROR(lookup.Prepare(content, static_cast<Int32>(begin), content.faceEnds[face]));
-    for (Int32 member = 0; member < faces[face].count; ++member)
-    {
-      const Int32 polygon = faces[face].first + member;
-      const CPolygon& p = polygons[polygon];
-      CORNERS& corners = values[polygon];
-      corners.a = valueOf(lookup.Find(p.a));
-      corners.b = valueOf(lookup.Find(p.b));
-      corners.c = valueOf(lookup.Find(p.c));
-      corners.d = valueOf(lookup.Find(p.d));
-    }
-  }
-  return redov::OK;
+  return redov::ParallelForRanges(
+    0, faces.GetCount(),
+    [&](Int from, Int to) -> Result<void> {
+      FaceCornerLookup lookup;
+      for (Int face = from, begin = from > 0 ? content.faceEnds[from - 1] : 0; face < to;
+           begin = content.faceEnds[face++])
+      {
+        RETURN_IF_ERROR(lookup.Prepare(content, static_cast<Int32>(begin), content.faceEnds[face]));
+        for (Int32 member = 0; member < faces[face].count; ++member)
+        {
+          const Int32 polygon = faces[face].first + member;
+          const CPolygon& p = polygons[polygon];
+          CORNERS& corners = values[polygon];
+          corners.a = valueOf(lookup.Find(p.a));
+          corners.b = valueOf(lookup.Find(p.b));
+          corners.c = valueOf(lookup.Find(p.c));
+          corners.d = valueOf(lookup.Find(p.d));
+        }
+      }
+      return redov::OK;
+    },
+    redov::PARALLELFOR_DEFAULT_THREADS, kFacesPerTask);
 }
 
 // Appends a per-corner tag of TYPE (Tuvw or Tnormal) filled from records through the corners' field.
