@@ -135,7 +135,8 @@ Result<void> BuildPolygons(PolygonObject& object, const ObjContent& content, Bas
   const Result<void> added = AddNgonsFromOutlines(&object, ngons, firstPolygons, &failed);
   if (added.IsError())
   {
-    if (failed < 0)
+    // Out of memory while cutting is no fault of the face.
+    if (failed < 0 || added.GetError().Is(redov::ERROR_TYPE::OUT_OF_MEMORY))
       return added.GetError();
     String reason = added.GetError().GetMessage();
     const std::size_t colon = reason.find(": ");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "objreader.h"
+#include "redov/core/alloc.h"
 #include "redov/core/jobsystem.h"
 #include "support/host/hostfixtures.h"
 #include "support/tempfolder.h"
@@ -367,4 +368,25 @@ TEST(ObjReader, LongTextsReadTheSameWhateverTheThreadsAndReportTheirFirstProblem
                                    ": expected a face corner v, v/vt, v//vn or v/vt/vn of whole numbers, 'x'";
   for (Int threads : {1, 8})
     EXPECT_EQ(ReadWithThreads(JoinLines(bad), threads), earlyMessage);
+}
+
+TEST(ObjReader, EveryFailedAllocationIsOutOfMemory)
+{
+  std::string text = "o part\n" + std::string(kHexagonPoints);
+  for (int k = 0; k < 6; ++k)
+    text += "vt " + std::to_string(k) + " 0\n";
+  text += "vn 0 0 1\ng a\nf 1/1/1 2/2/1 3/3/1 4/4/1 5/5/1 6/6/1\ng a b\nf 1/1 2/2 3/3\n";
+  Int failures = 0;
+  for (Int nth = 1;; ++nth)
+  {
+    redov::Result<PolygonObjectPtr> read = [&] {
+      redov::AllocFailureScope failure(nth);
+      return ReadObjText(text, "mesh.obj");
+    }();
+    if (read.IsOk())
+      break;
+    ++failures;
+    EXPECT_TRUE(read.GetError().Is(redov::ERROR_TYPE::OUT_OF_MEMORY)) << nth << ": " << read.GetError().GetMessage();
+  }
+  EXPECT_GT(failures, 10);
 }
