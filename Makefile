@@ -4,7 +4,7 @@
 # through sudo).
 # The build directories can be moved, e.g. `make test TEST_DIR=build/mine`.
 
-PACKAGES := cmake ninja-build g++ clang libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev libtinyobjloader-dev libcli11-dev
+PACKAGES := cmake ninja-build g++ clang libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 RELEASE_DIR ?= build/release

@@ -2,7 +2,8 @@
 # zhost thicken --json on generated wavy grids of 64K and 1M quads with UVs, at 1, 2, 4 and 8 threads,
 # each in rows and shuffled (points and faces in a random order, as exported meshes often come):
 # prints each stage's time per input polygon in microseconds and the peak resident memory, and
-# the module's share of a run (convert + thicken + write back), for comparing 1M with 64K.
+# the module's share of a run (convert + thicken + write back), for comparing 1M with 64K, and the
+# input's load speed in MB of text per second.
 # Usage: bench/zhost_thicken.sh [RELEASE_DIR]      (default build/release, built by `make bench`)
 set -eu
 release=${1:-build/release}
@@ -16,9 +17,10 @@ for quads in 65536 1048576; do
 done
 
 # Prints one table row from a --json summary: input polygons, then each stage per polygon, then
-# the peak resident memory in MiB and the saved text per second (MB/s of the output's $5 bytes).
+# the peak resident memory in MiB, then the load speed of the input's $5 bytes and the save speed of
+# the output's $6 bytes (MB of text per second).
 row() {
-  echo "$3" | tr -d '{}"' | tr ',' '\n' | awk -F: -v threads="$1" -v order="$2" -v peak="$4" -v saved="$5" '
+  echo "$3" | tr -d '{}"' | tr ',' '\n' | awk -F: -v threads="$1" -v order="$2" -v peak="$4" -v loaded="$5" -v saved="$6" '
     { key = $(NF - 1); value = $NF }
     key == "polygons" && polygons == "" { polygons = value }
     key == "load" || key == "convert" || key == "thicken" || key == "write_back" || key == "save" || key == "total" {
@@ -27,9 +29,10 @@ row() {
     END {
       us = 1e6 / polygons
       module = (seconds["convert"] + seconds["thicken"] + seconds["write_back"]) * us
-      printf "%9d %8s %7d %9.3f %9.3f %9.3f %10.3f %9.3f %9.3f %11.3f %9d %9.0f\n", polygons, order, threads,
+      printf "%9d %8s %7d %9.3f %9.3f %9.3f %10.3f %9.3f %9.3f %11.3f %9d %9.1f %9.1f\n", polygons, order, threads,
         seconds["load"] * us, seconds["convert"] * us, seconds["thicken"] * us, seconds["write_back"] * us,
-        seconds["save"] * us, seconds["total"] * us, module, peak / 1024, saved / 1e6 / seconds["save"]
+        seconds["save"] * us, seconds["total"] * us, module, peak / 1024, loaded / seconds["load"] / 1e6,
+        saved / seconds["save"] / 1e6
     }'
 }
 
@@ -39,12 +42,12 @@ run() {
   measure=""
   [ -x /usr/bin/time ] && measure="/usr/bin/time -f %M -o $work/peak"
   summary=$($measure "$zhost" thicken "$work/$3.obj" "$work/out-$3.obj" --offset 5 --threads "$1" --json)
-  row "$1" "$2" "$summary" "$(cat "$work/peak")" "$(wc -c <"$work/out-$3.obj")"
+  row "$1" "$2" "$summary" "$(cat "$work/peak")" "$(wc -c <"$work/$3.obj")" "$(wc -c <"$work/out-$3.obj")"
 }
 
-echo "microseconds per input polygon; peak resident memory in MiB; saved megabytes of text per second"
-printf '%9s %8s %7s %9s %9s %9s %10s %9s %9s %11s %9s %9s\n' polygons order threads load convert thicken write_back \
-  save total module peak_mib save_mb_s
+echo "microseconds per input polygon; peak resident memory in MiB; load and save in MB of text per second"
+printf '%9s %8s %7s %9s %9s %9s %10s %9s %9s %11s %9s %9s %9s\n' polygons order threads load convert thicken write_back \
+  save total module peak_mib load_mbps save_mbps
 for threads in 1 2 4 8; do
   for quads in 65536 1048576; do
     run "$threads" rows "grid-$quads"

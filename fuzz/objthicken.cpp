@@ -2,7 +2,9 @@
 // thickening generator in a document, in process, with the module file loaded as the program loads
 // it. The first byte picks the generator's switches and the offset's sign; the rest is the text.
 //
-// What must hold: a text the reader refuses fails with a message; a text it reads, and the
+// What must hold: a text the reader refuses fails with a message; a text it reads has the points
+// and faces that a small parse of its own of the `v` and `f` lines finds (so a misread is a finding,
+// not only a crash); a text it reads, and the
 // polygon object a successful thickening answers, name only existing points and polygons, have
 // finite points and write OBJ text that reads back (or are refused by the writer, saying they would
 // not read back), after which writing and reading is a fixed point (up to the order of the names on
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -24,6 +27,7 @@
 #include "thickendocument.h"
 #include "veriri/evaluation.h"
 #include "veriri/moduleloader.h"
+#include "veriri/ngonbase.h"
 
 namespace
 {
@@ -72,6 +76,82 @@ std::string SortGroupNames(const std::string& text)
     sorted += line + "\n";
   }
   return sorted;
+}
+
+// The points and faces (corner point indices, 0-based) of the `v` and `f` lines of a text, found
+// independently of the reader: lines end at LF, CRLF or CR, words are split as a stream splits them,
+// a word beginning with '#' ends a line, numbers are strtod's and indices strtoll's.
+struct PlainMesh
+{
+  std::vector<Vector> points;
+  std::vector<std::vector<Int32>> faces;
+};
+
+PlainMesh ParsePlainMesh(std::string_view text)
+{
+  if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    text.remove_prefix(3);
+  std::string lines(text);
+  std::replace(lines.begin(), lines.end(), '\r', '\n'); // a CRLF becomes an empty line more
+  PlainMesh mesh;
+  std::istringstream stream(lines);
+  for (std::string line; std::getline(stream, line);)
+  {
+    std::istringstream words(line);
+    std::vector<std::string> record;
+    for (std::string word; words >> word && word[0] != '#';)
+      record.push_back(word);
+    if (record.empty())
+      continue;
+    if (record[0] == "v")
+    {
+      mesh.points.emplace_back(std::strtod(record[1].c_str(), nullptr), std::strtod(record[2].c_str(), nullptr),
+                               std::strtod(record[3].c_str(), nullptr));
+    }
+    else if (record[0] == "f")
+    {
+      std::vector<Int32> face;
+      for (std::size_t i = 1; i < record.size(); ++i)
+      {
+        const long long written = std::strtoll(record[i].c_str(), nullptr, 10);
+        face.push_back(static_cast<Int32>(written > 0 ? written - 1 : static_cast<long long>(mesh.points.size()) + written));
+      }
+      mesh.faces.push_back(std::move(face));
+    }
+  }
+  return mesh;
+}
+
+// object must hold the plain parse's points (bit for bit) and faces: triangles and quads in file
+// order (a triangle repeats its third point), then the n-gons, each outlining its face's points.
+void CheckSameAsPlainParse(const PolygonObject& object, std::string_view text)
+{
+  const PlainMesh plain = ParsePlainMesh(text);
+  Check(object.GetPointCount() == static_cast<Int32>(plain.points.size()));
+  Check(plain.points.empty() ||
+        std::memcmp(object.GetPointR(), plain.points.data(), sizeof(Vector) * plain.points.size()) == 0);
+  Int32 polygon = 0;
+  Int32 ngon = 0;
+  const NgonBase* ngons = object.GetNgonBase();
+  for (const std::vector<Int32>& face : plain.faces)
+  {
+    if (face.size() > 4)
+    {
+      const redov::BaseArray<Int32>* outline = ngons ? ngons->GetOutlinePoints(ngon++) : nullptr;
+      Check(outline != nullptr);
+      std::vector<Int32> outlinePoints(outline->begin(), outline->end());
+      outlinePoints.erase(std::remove(outlinePoints.begin(), outlinePoints.end(), NOTOK), outlinePoints.end());
+      std::vector<Int32> facePoints = face;
+      std::sort(outlinePoints.begin(), outlinePoints.end());
+      std::sort(facePoints.begin(), facePoints.end());
+      Check(outlinePoints == facePoints);
+      continue;
+    }
+    Check(polygon < object.GetPolygonCount());
+    const CPolygon& read = object.GetPolygonR()[polygon++];
+    Check(read.a == face[0] && read.b == face[1] && read.c == face[2] && read.d == face[face.size() - 1]);
+  }
+  Check(ngon == object.CountNgons());
 }
 
 // The OBJ text of object must read back into an object of the same points, and from then on
@@ -147,6 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   PolygonObjectPtr source = std::move(read).GetValue();
   Check(IsSoundObject(*source));
+  CheckSameAsPlainParse(*source, text);
   CheckStableText(*source);
   if (zhost::CheckThickenInput(*source, "input.obj").IsError())
     return 0;

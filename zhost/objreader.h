@@ -1,6 +1,8 @@
 // Reads Wavefront OBJ text into a new polygon object.
 //
-// Points come from the `v` records; every coordinate is the double nearest to its digits. A face of 3 or 4 corners becomes one polygon (a triangle
+// The text is read strictly (objparse.h): every line is checked, and the first problem in the file
+// is reported with its line. Points come from the `v` records; every coordinate is the double
+// nearest to its digits. A face of 3 or 4 corners becomes one polygon (a triangle
 // repeats its third point as the fourth); a larger face becomes an n-gon: member polygons cut
 // from its outline plus one n-gon record naming that outline, so it is never split for good.
 // Texture coordinates (`vt`) become a UVW tag and normals (`vn`) a normal tag, both per polygon
@@ -22,9 +24,9 @@ namespace zhost
 {
 
 // Reads the OBJ file at path. Fails with "path: problem" for an unreadable file and with
-// "path:line: problem" for a face naming a missing vertex, texture coordinate or normal, a face of
-// fewer than 3 corners or one that cannot be cut into polygons, and a coordinate that is not a
-// finite number.
+// "path:line: problem" for a line that does not read (a token that is not wholly what its field
+// needs, quoted; a face naming a missing vertex, texture coordinate or normal; a face of fewer than
+// 3 corners) and, in a text without those, for a face that cannot be cut into polygons.
 redov::Result<PolygonObjectPtr> ReadObjFile(const std::string& path, const ProgressCallback& progress = {});
 
 // Reads OBJ text as ReadObjFile does; messages name the text as name.

@@ -200,12 +200,63 @@ void ForgetStatesAfterCut(const redov::BaseArray<Int32>& ring, Int cut, Int32 ti
   }
 }
 
+// True when ring is a strictly convex polygon run counter-clockwise: every corner turns left and
+// the edges' directions go round once, which shows as exactly two changes of sign of their x
+// components around the ring (a ring that turns left everywhere but winds k times has 2k). All
+// tests are exact.
+Bool IsStrictlyConvex(const redov::BaseArray<Int32>& ring, const redov::BaseArray<Point2>& projected)
+{
+  const Int count = ring.GetCount();
+  Int32 firstSign = 0;
+  Int32 lastSign = 0;
+  Int signChanges = 0;
+  for (Int i = 0; i < count; ++i)
+  {
+    const Point2& a = projected[ring[i]];
+    const Point2& b = projected[ring[(i + 1) % count]];
+    const Point2& c = projected[ring[(i + 2) % count]];
+    if (Turn(a, b, c) <= 0)
+      return false;
+    const Int32 sign = (b.x > a.x) - (b.x < a.x);
+    if (sign == 0)
+      continue;
+    if (lastSign != 0 && sign != lastSign)
+      ++signChanges;
+    firstSign = firstSign != 0 ? firstSign : sign;
+    lastSign = sign;
+  }
+  if (lastSign != firstSign)
+    ++signChanges;
+  return signChanges == 2;
+}
+
+// Cuts a strictly convex ring (IsStrictlyConvex) into the triangles that cutting the first ear in
+// ring order gives, without testing any: in such a ring every corner is an ear, so the first corner
+// is cut each time, a fan around the last point, and the last three points close it in ring order.
+redov::Result<void> CutConvexRing(const redov::BaseArray<Int32>& ring, redov::BaseArray<Int32>& triangles)
+{
+  const Int count = ring.GetCount();
+  RETURN_IF_ERROR(triangles.EnsureCapacity(triangles.GetCount() + 3 * (count - 2)));
+  for (Int i = 0; i + 3 < count; ++i)
+  {
+    RETURN_IF_ERROR(triangles.Append(ring[count - 1]));
+    RETURN_IF_ERROR(triangles.Append(ring[i]));
+    RETURN_IF_ERROR(triangles.Append(ring[i + 1]));
+  }
+  for (Int i = count - 3; i < count; ++i)
+    RETURN_IF_ERROR(triangles.Append(ring[i]));
+  return redov::OK;
+}
+
 // Cuts a counter-clockwise ring into triangles (three point indices each), always cutting the
-// first ear in ring order. Each corner's ear state is kept between cuts and tested again only where
-// a cut can change it, so a ring with few ears costs about n^2 tests instead of n^3.
+// first ear in ring order. A strictly convex ring is cut at once (linear in its size). Otherwise
+// each corner's ear state is kept between cuts and tested again only where a cut can change it, so
+// a ring with few ears costs about n^2 tests instead of n^3.
 redov::Result<void> ClipEars(redov::BaseArray<Int32>& ring, const redov::BaseArray<Point2>& projected,
                              redov::BaseArray<Int32>& triangles)
 {
+  if (ring.GetCount() > 3 && IsStrictlyConvex(ring, projected))
+    return CutConvexRing(ring, triangles);
   redov::BaseArray<UChar> states;
   RETURN_IF_ERROR(states.Resize(ring.GetCount()));
   std::fill(states.begin(), states.end(), kUntested);
@@ -405,11 +456,31 @@ Bool IsPlainPolygon(const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
   return outlines.GetCount() == 1 && outlines[0].GetCount() <= 4;
 }
 
-// The edge code of the directed edge from -> to among the member polygons, or 0 with
-// found false.
-UInt32 FindEdgeCode(const CPolygon* polygons, Int32 firstPolygon, Int32 memberCount, Int32 from, Int32 to, Bool& found)
+// One directed side of a member polygon: from -> to, the member and the side's number.
+struct MemberSide
 {
-  found = false;
+  Int32 from = 0;
+  Int32 to = 0;
+  Int32 member = 0;
+  Int32 side = 0;
+
+  // Ordered by the edge, then member and side, so the first match is the first member's first side.
+  Bool operator<(const MemberSide& other) const
+  {
+    if (from != other.from)
+      return from < other.from;
+    if (to != other.to)
+      return to < other.to;
+    return member != other.member ? member < other.member : side < other.side;
+  }
+};
+
+// The directed sides of the member polygons (a triangle has no side 2), sorted for lookup.
+redov::Result<void> SortMemberSides(const CPolygon* polygons, Int32 firstPolygon, Int32 memberCount,
+                                    redov::BaseArray<MemberSide>& sides)
+{
+  sides.Reset();
+  RETURN_IF_ERROR(sides.EnsureCapacity(4 * static_cast<Int>(memberCount)));
   for (Int32 m = 0; m < memberCount; ++m)
   {
     const CPolygon& polygon = polygons[firstPolygon + m];
@@ -418,14 +489,22 @@ UInt32 FindEdgeCode(const CPolygon* polygons, Int32 firstPolygon, Int32 memberCo
     {
       if (side == 2 && polygon.IsTriangle())
         continue;
-      if (corners[side] == from && corners[(side + 1) % 4] == to)
-      {
-        found = true;
-        return (static_cast<UInt32>(firstPolygon + m) << 2) | static_cast<UInt32>(side);
-      }
+      RETURN_IF_ERROR(sides.Append(MemberSide{corners[side], corners[(side + 1) % 4], m, side}));
     }
   }
-  return 0;
+  std::sort(sides.begin(), sides.end());
+  return redov::OK;
+}
+
+// The edge code of the directed edge from -> to among the member polygons (the first member's
+// first such side), or 0 with found false.
+UInt32 FindEdgeCode(const redov::BaseArray<MemberSide>& sides, Int32 firstPolygon, Int32 from, Int32 to, Bool& found)
+{
+  const MemberSide* match = std::lower_bound(sides.begin(), sides.end(), MemberSide{from, to, 0, 0});
+  found = match != sides.end() && match->from == from && match->to == to;
+  if (!found)
+    return 0;
+  return (static_cast<UInt32>(firstPolygon + match->member) << 2) | static_cast<UInt32>(match->side);
 }
 // The record codes of the n-gon whose members start at firstPolygon: every outline edge in
 // outline order, then the members without an outline edge.
@@ -434,6 +513,8 @@ redov::Result<void> MakeNgonCodes(const CPolygon* polygons, Int32 firstPolygon, 
                                   redov::BaseArray<UInt32>& codes)
 {
   codes.Reset();
+  redov::BaseArray<MemberSide> sides;
+  RETURN_IF_ERROR(SortMemberSides(polygons, firstPolygon, memberCount, sides));
   redov::BaseArray<UChar> named;
   RETURN_IF_ERROR(named.Resize(memberCount));
   for (const redov::BaseArray<Int32>& outline : oriented)
@@ -441,8 +522,7 @@ redov::Result<void> MakeNgonCodes(const CPolygon* polygons, Int32 firstPolygon, 
     for (Int i = 0; i < outline.GetCount(); ++i)
     {
       Bool found = false;
-      UInt32 code =
-        FindEdgeCode(polygons, firstPolygon, memberCount, outline[i], outline[(i + 1) % outline.GetCount()], found);
+      UInt32 code = FindEdgeCode(sides, firstPolygon, outline[i], outline[(i + 1) % outline.GetCount()], found);
       if (!found)
         return redov::IllegalStateError("AddNgonFromOutlines: an outline edge has no member polygon");
       const Int32 member = NgonCodePolygon(code) - firstPolygon;

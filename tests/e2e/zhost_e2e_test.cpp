@@ -169,7 +169,7 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
     {"non-finite coordinate",
      {"thicken", badCoordinate, output},
      1,
-     "zhost: " + badCoordinate + ":2: coordinate 'nan' is not a finite number\n"},
+     "zhost: " + badCoordinate + ":2: expected a coordinate (a finite number), 'nan'\n"},
     {"non-finite offset", {"thicken", good, output, "--offset", "inf"}, 2, "'inf' is not a finite number"},
     {"unknown option", {"thicken", good, output, "--thickness", "2"}, 2, "--thickness"},
     {"no faces", {"thicken", noFaces, output}, 1, "zhost: " + noFaces + ": no polygons to thicken\n"},

@@ -442,6 +442,19 @@ std::vector<Vector> Star(Int32 tips)
   return points;
 }
 
+// corners points on a circle of radius 1000, on whole numbers, visited with stride step (1: a convex
+// polygon; 2 for an odd count: a star that turns left at every corner and winds twice).
+std::vector<Vector> RoundPolygon(Int32 corners, Int32 step)
+{
+  std::vector<Vector> points;
+  for (Int32 k = 0; k < corners; ++k)
+  {
+    const Float angle = 2.0 * 3.141592653589793 * (k * step % corners) / corners;
+    points.push_back(Vector(std::round(1000.0 * std::cos(angle)), std::round(1000.0 * std::sin(angle)), 0));
+  }
+  return points;
+}
+
 // The eight lattice points round a 4 x 4 square, walked times times (each visit a point of its own).
 std::vector<Vector> SquareWalkedRound(Float times)
 {
@@ -471,6 +484,10 @@ TEST(HostNgons, CutsTheFirstEarAfterEveryCut)
     {"pentagon crossing itself: a cut frees a corner tested before",
      {Vector(1, 2, 0), Vector(4, 3, 0), Vector(3, 0, 0), Vector(3, 3, 0), Vector(1, 4, 0)}},
     {"square walked round once", SquareWalkedRound(1.0)},
+    {"convex 40-gon, cut at once", RoundPolygon(40, 1)},
+    {"convex pentagon, cut at once", RoundPolygon(5, 1)},
+    {"heptagram: left turns only, but winding twice", RoundPolygon(7, 2)},
+    {"star of 41 corners winding twice", RoundPolygon(41, 2)},
     {"square walked round 1.5 times", SquareWalkedRound(1.5)},
     {"square walked round 2.5 times", SquareWalkedRound(2.5)},
   };

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <vector>
 
 #include "objreader.h"
+#include "redov/core/alloc.h"
+#include "redov/core/jobsystem.h"
 #include "support/host/hostfixtures.h"
 #include "support/tempfolder.h"
 
@@ -121,34 +124,142 @@ TEST(ObjReader, NgonMembersTakeTheUvsOfTheirOutlineCorners)
   }
 }
 
-TEST(ObjReader, BadInputNamesTheFileLineAndProblem)
+namespace
 {
-  const std::string points = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
-  const struct
+// The object as text: name, points, polygons, n-gon count, corner UVs and normals, groups.
+std::string Describe(const PolygonObject& object)
+{
+  std::ostringstream text;
+  text.precision(17);
+  text << "o " << object.GetName() << "\n";
+  for (Int32 i = 0; i < object.GetPointCount(); ++i)
   {
-    const char* name;
-    std::string text;
-    const char* message;
-  } rows[] = {
-    {"vertex beyond the last", points + "f 1 2 3\nf 1 2 9\n", "mesh.obj:6: face names vertex 9 of 4"},
-    {"negative vertex before the first", points + "f 1 2 -9\n", "mesh.obj:5: face names vertex -9 of 4"},
-    {"vertex 0", points + "f 0 1 2\n", "mesh.obj:5: face names vertex 0 of 4"},
-    {"missing texture coordinate", points + "vt 0 0\nf 1/1 2/7 3/1\n",
-     "mesh.obj:6: face names texture coordinate 7 of 1"},
-    {"missing normal", points + "vn 0 0 1\n\n# note\nf 1//1 2//1 3//3\n", "mesh.obj:8: face names normal 3 of 1"},
-    {"two corners", points + "f 1 2\n", "mesh.obj:5: face has only 2 corners"},
-    {"nan coordinate", "v 0 0 0\nv nan 0 0\n", "mesh.obj:2: coordinate 'nan' is not a finite number"},
-    {"infinite texture coordinate", points + "vt 0 -inf\n", "mesh.obj:5: coordinate '-inf' is not a finite number"},
-    {"overflowing coordinate", points + "v 0 1e999 0\n", "mesh.obj:5: coordinate is not a finite number"},
-    {"n-gon without area", "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\nf 1 2 3 4 5\n",
-     "mesh.obj:6: face cannot be cut into polygons (the hull has no area)"},
+    const Vector& p = object.GetPointR()[i];
+    text << "v " << p.x << ' ' << p.y << ' ' << p.z << "\n";
+  }
+  for (Int32 i = 0; i < object.GetPolygonCount(); ++i)
+  {
+    const CPolygon& p = object.GetPolygonR()[i];
+    text << "f " << p.a << ' ' << p.b << ' ' << p.c << ' ' << p.d << "\n";
+  }
+  text << "ngons " << object.CountNgons() << "\n";
+  auto corners = [&](const char* label, const auto* values) {
+    for (Int32 i = 0; values && i < object.GetPolygonCount(); ++i)
+    {
+      for (const Vector& v : {values[i].a, values[i].b, values[i].c, values[i].d})
+        text << label << ' ' << v.x << ' ' << v.y << ' ' << v.z << "\n";
+    }
   };
-  for (const auto& row : rows)
+  corners("vt", object.GetTag(Tuvw) ? object.GetTag(Tuvw)->ReadableData<Tuvw>() : nullptr);
+  corners("vn", object.GetTag(Tnormal) ? object.GetTag(Tnormal)->ReadableData<Tnormal>() : nullptr);
+  for (const auto& [name, count] : testsupport::PolygonSelectionCounts(object))
+    text << "g " << name << ' ' << count << "\n";
+  return text.str();
+}
+
+// The description of text read as mesh.obj, or its error message.
+std::string ReadAndDescribe(const std::string& text)
+{
+  redov::Result<PolygonObjectPtr> read = ReadObjText(text, "mesh.obj");
+  return read.IsOk() ? Describe(*read.GetValue()) : read.GetError().GetMessage();
+}
+
+// One OBJ text and what it reads as: the same object as a plain text (reads), or the message
+// that refuses it (a text that must not read).
+struct ObjTextRow
+{
+  const char* name;
+  std::string text;
+  std::string readsAs;
+  const char* message;
+};
+
+const std::string kQuad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
+const std::string kPoints = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+const std::string kTextured = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\n";
+
+const std::vector<ObjTextRow>& ObjTextRows()
+{
+  static const std::vector<ObjTextRow> rows = {
+    // What exports contain, read as the plain text says.
+    {"byte-order mark", "\xEF\xBB\xBF" + kQuad, kQuad, nullptr},
+    {"CRLF lines", "v 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\nv 0 1 0\r\nf 1 2 3 4\r\n", kQuad, nullptr},
+    {"CR lines", "v 0 0 0\rv 1 0 0\rv 1 1 0\rv 0 1 0\rf 1 2 3 4", kQuad, nullptr},
+    {"mixed line ends and blank lines", "v 0 0 0\r\n\r\rv 1 0 0\n\nv 1 1 0\rv 0 1 0\r\n\nf 1 2 3 4\n", kQuad, nullptr},
+    {"tabs and runs of blanks", "\tv\t0  0\t0 \nv 1 0 0\nv 1 1 0\nv 0 1 0\n  f 1\t2  3 4\t\n", kQuad, nullptr},
+    {"comments after records", "v 0 0 0 # origin\nv 1 0 0\nv 1 1 0\t# tab\nv 0 1 0\n# points above\nf 1 2 3 4 # c\n",
+     kQuad, nullptr},
+    {"relative negative indices", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf -3 -2 -1\nv 0 1 0\nf -4 -2 -1\n",
+     "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\nv 0 1 0\nf 1 3 4\n", nullptr},
+    {"v/vt and v//vn corners", kTextured + "f 1/1 2/2 3/3\nf 1//1 3//1 4//1\n",
+     kTextured + "f 1/-3 2/-2 3/-1\nf 1//-1 3//-1 4//-1\n", nullptr},
+    {"v/vt/vn corners with relative indices", kTextured + "f 1/-3/-1 2/-2/-1 3/-1/-1\n",
+     kTextured + "f 1/1/1 2/2/1 3/3/1\n", nullptr},
+    {"w and vertex colours", "v 0 0 0 1\nv 1 0 0 0.5 0.5 0.5\nv 1 1 0\nv 0 1 0 1 0 0\nf 1 2 3 4\n", kQuad, nullptr},
+    {"o, s, usemtl, mtllib, l and p", "mtllib a.mtl\no my part\n" + kPoints + "s 1\nusemtl red\nl 1 2\np 3\nf 1 2 3 4\ns off\n",
+     "o my part\n" + kQuad, nullptr},
+    {"signs, exponents and tiny numbers", "v +0 0e5 .0\nv 1e0 1e-400 0\nv 1 +1 0\nv 0.0 0.1e1 0\nf 1 2 3 4\n",
+     kQuad, nullptr},
+    // What must not read: the first bad line, its true number and its token.
+    {"comma as decimal point", "v 1,5 0 0\n", "", "mesh.obj:1: expected a coordinate (a finite number), '1,5'"},
+    {"comment glued to a number", kPoints + "v 1 1 0#not\n", "", "mesh.obj:5: expected a coordinate (a finite number), '0#not'"},
+    {"dashes for a coordinate", "v 0 0 0\nv -- 0 0\n", "", "mesh.obj:2: expected a coordinate (a finite number), '--'"},
+    {"nan after a lone CR", "# x\rv nan 7 7\n", "", "mesh.obj:2: expected a coordinate (a finite number), 'nan'"},
+    {"infinite texture coordinate", kPoints + "vt 0 -inf\n", "", "mesh.obj:5: expected a coordinate (a finite number), '-inf'"},
+    {"overflowing coordinate", kPoints + "v 0 1e999 0\n", "", "mesh.obj:5: expected a coordinate (a finite number), '1e999'"},
+    {"control byte in a token", "v 1\x01 0 0\n", "", "mesh.obj:1: expected a coordinate (a finite number), '1\\x01'"},
+    {"bad coordinate after a byte-order mark", "\xEF\xBB\xBFv x 0 0\n", "", "mesh.obj:1: expected a coordinate (a finite number), 'x'"},
+    {"too few coordinates", "v 1 2\n", "", "mesh.obj:1: expected x y z, x y z w or x y z r g b, 'v 1 2'"},
+    {"five coordinates", "v 1 2 3 4 5\n", "", "mesh.obj:1: expected x y z, x y z w or x y z r g b, 'v 1 2 3 4 5'"},
+    {"normal of two coordinates", "vn 0 1\n", "", "mesh.obj:1: expected x y z, 'vn 0 1'"},
+    {"unknown record", kPoints + "V 1 2 3\n", "", "mesh.obj:5: expected a record such as v, vt, vn, f, g or o, 'V'"},
+    {"vertex beyond the last", kPoints + "f 1 2 3\nf 1 2 9\n", "", "mesh.obj:6: face names vertex 9 of 4"},
+    {"negative vertex before the first", kPoints + "f 1 2 -9\n", "", "mesh.obj:5: face names vertex -9 of 4"},
+    {"vertex 0", kPoints + "f 0 1 2\n", "", "mesh.obj:5: face names vertex 0 of 4"},
+    {"vertex -0", kPoints + "f 1 2 -0\n", "", "mesh.obj:5: face names vertex -0 of 4"},
+    {"index beyond 64 bits", kPoints + "f 1 2 99999999999999999999\n", "", "mesh.obj:5: face names vertex 99999999999999999999 of 4"},
+    {"index beyond 32 bits", kPoints + "f 1 2 4294967298\n", "", "mesh.obj:5: face names vertex 4294967298 of 4"},
+    {"negative index beyond 64 bits", kPoints + "f 1 2 -99999999999999999999\n", "",
+     "mesh.obj:5: face names vertex -99999999999999999999 of 4"},
+    {"missing texture coordinate", kPoints + "vt 0 0\nf 1/1 2/7 3/1\n", "", "mesh.obj:6: face names texture coordinate 7 of 1"},
+    {"missing normal", kPoints + "vn 0 0 1\n\n# note\nf 1//1 2//1 3//3\n", "", "mesh.obj:8: face names normal 3 of 1"},
+    {"letters for corners", kPoints + "f a b c\n", "", "mesh.obj:5: expected a face corner v, v/vt, v//vn or v/vt/vn of whole numbers, 'a'"},
+    {"corner of four parts", kPoints + "f 1/1/1/1 2 3\n", "",
+     "mesh.obj:5: expected a face corner v, v/vt, v//vn or v/vt/vn of whole numbers, '1/1/1/1'"},
+    {"corner ending in a slash", kTextured + "f 1/1/ 2/2 3/3\n", "",
+     "mesh.obj:9: expected a face corner v, v/vt, v//vn or v/vt/vn of whole numbers, '1/1/'"},
+    {"corner with a plus sign", kPoints + "f +1 2 3\n", "",
+     "mesh.obj:5: expected a face corner v, v/vt, v//vn or v/vt/vn of whole numbers, '+1'"},
+    {"empty face line before a bad face", kPoints + "f\nf 1 2 9\n", "", "mesh.obj:5: face has only 0 corners"},
+    {"blank and comment lines before a bad face", kPoints + "\n# c\n\r\nf 1 2 9\n", "", "mesh.obj:8: face names vertex 9 of 4"},
+    {"two corners", kPoints + "f 1 2\n", "", "mesh.obj:5: face has only 2 corners"},
+    {"continued line", kPoints + "f 1 2 \\\n3 4\n", "",
+     "mesh.obj:5: a line continued with '\\' is not read (join it with the next line), '\\'"},
+    {"CR-only file with a bad face", "v 0 0 0\rv 1 0 0\rv 1 1 0\rf 1 2 9\r", "", "mesh.obj:4: face names vertex 9 of 3"},
+    {"n-gon without area", "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\nf 1 2 3 4 5\n", "",
+     "mesh.obj:6: face cannot be cut into polygons (the hull has no area)"},
+    {"n-gon without area, CR lines after a byte-order mark", "\xEF\xBB\xBF\rv 0 0 0\rv 1 0 0\rv 2 0 0\rv 3 0 0\rv 4 0 0\rf 1 2 3 4 5\r",
+     "", "mesh.obj:7: face cannot be cut into polygons (the hull has no area)"},
+  };
+  return rows;
+}
+} // namespace
+
+TEST(ObjReader, TextsReadAsTheirPlainFormOrNameTheLineAndToken)
+{
+  for (const ObjTextRow& row : ObjTextRows())
   {
     SCOPED_TRACE(row.name);
-    redov::Result<PolygonObjectPtr> read = ReadObjText(row.text, "mesh.obj");
-    ASSERT_TRUE(read.IsError());
-    EXPECT_EQ(read.GetError().GetMessage(), row.message);
+    const std::string read = ReadAndDescribe(row.text);
+    if (row.message)
+      EXPECT_EQ(read, row.message);
+    else
+    {
+      const std::string plain = ReadAndDescribe(row.readsAs);
+      ASSERT_EQ(plain.find("mesh.obj:"), std::string::npos) << plain;
+      EXPECT_EQ(read, plain);
+    }
+    EXPECT_EQ(read.find('\r'), std::string::npos);
   }
 }
 
@@ -180,4 +291,102 @@ TEST(ObjReader, UnreadableFilesNameThePath)
   read = ReadObjFile(folder.Path(""));
   ASSERT_TRUE(read.IsError());
   EXPECT_NE(read.GetError().GetMessage().find("is a directory"), std::string::npos);
+}
+
+namespace
+{
+// The lines of a strip of quads long enough to be read in several chunks: each quad comes after
+// its points, named by relative indices or by absolute ones, with a group line every 1000 quads.
+std::vector<std::string> LongStripLines(int quads, bool relative)
+{
+  std::vector<std::string> lines = {"v 0 0 0", "v 0 1 0"};
+  for (int i = 0; i < quads; ++i)
+  {
+    if (i % 1000 == 0)
+      lines.push_back("g band" + std::to_string(i / 1000 % 3) + (i % 2000 == 0 ? " even" : ""));
+    lines.push_back("v " + std::to_string(i + 1) + " 0 0");
+    lines.push_back("v " + std::to_string(i + 1) + " 1 0");
+    lines.push_back(relative ? std::string("f -4 -2 -1 -3")
+                             : "f " + std::to_string(2 * i + 1) + " " + std::to_string(2 * i + 3) + " " +
+                                 std::to_string(2 * i + 4) + " " + std::to_string(2 * i + 2));
+  }
+  return lines;
+}
+
+// lines joined by line ends that take turns: LF, CRLF, CR.
+std::string JoinLines(const std::vector<std::string>& lines)
+{
+  static const char* const ends[] = {"\n", "\r\n", "\r"};
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    text += lines[i] + ends[i % 3];
+  return text;
+}
+
+// The bytes of the points and polygons and the group counts of text read with threads threads,
+// or its message.
+std::string ReadWithThreads(const std::string& text, Int threads)
+{
+  EXPECT_TRUE(redov::SetJobSystemSize(threads).IsOk());
+  redov::Result<PolygonObjectPtr> read = ReadObjText(text, "mesh.obj");
+  EXPECT_TRUE(redov::SetJobSystemSize(0).IsOk());
+  if (read.IsError())
+    return read.GetError().GetMessage();
+  const PolygonObject& object = *read.GetValue();
+  std::string bytes(reinterpret_cast<const char*>(object.GetPointR()), sizeof(Vector) * object.GetPointCount());
+  bytes.append(reinterpret_cast<const char*>(object.GetPolygonR()), sizeof(CPolygon) * object.GetPolygonCount());
+  for (const auto& [name, count] : testsupport::PolygonSelectionCounts(object))
+    bytes += "g " + name + " " + std::to_string(count) + "\n";
+  return bytes;
+}
+} // namespace
+
+TEST(ObjReader, LongTextsReadTheSameWhateverTheThreadsAndReportTheirFirstProblem)
+{
+  const std::vector<std::string> lines = LongStripLines(100000, true);
+  const std::string text = JoinLines(lines);
+  ASSERT_GT(text.size(), std::size_t(3) << 20); // several chunks
+  const std::string serial = ReadWithThreads(text, 1);
+  ASSERT_EQ(serial.find("mesh.obj:"), std::string::npos) << serial;
+  EXPECT_EQ(ReadWithThreads(text, 8), serial);
+  EXPECT_EQ(ReadWithThreads(JoinLines(LongStripLines(100000, false)), 8), serial);
+
+  // A bad line far down, then one before it: the earlier one is reported, with its true number.
+  std::vector<std::string> bad = lines;
+  std::size_t late = bad.size() - 10;
+  while (bad[late].rfind("v ", 0) != 0)
+    --late;
+  std::size_t early = bad.size() / 2;
+  while (bad[early].rfind("f ", 0) != 0)
+    ++early;
+  bad[late] = "v 1,5 0 0";
+  const std::string lateMessage = "mesh.obj:" + std::to_string(late + 1) + ": expected a coordinate (a finite number), '1,5'";
+  for (Int threads : {1, 8})
+    EXPECT_EQ(ReadWithThreads(JoinLines(bad), threads), lateMessage);
+  bad[early] = "f -4 -2 -1 x";
+  const std::string earlyMessage = "mesh.obj:" + std::to_string(early + 1) +
+                                   ": expected a face corner v, v/vt, v//vn or v/vt/vn of whole numbers, 'x'";
+  for (Int threads : {1, 8})
+    EXPECT_EQ(ReadWithThreads(JoinLines(bad), threads), earlyMessage);
+}
+
+TEST(ObjReader, EveryFailedAllocationIsOutOfMemory)
+{
+  std::string text = "o part\n" + std::string(kHexagonPoints);
+  for (int k = 0; k < 6; ++k)
+    text += "vt " + std::to_string(k) + " 0\n";
+  text += "vn 0 0 1\ng a\nf 1/1/1 2/2/1 3/3/1 4/4/1 5/5/1 6/6/1\ng a b\nf 1/1 2/2 3/3\n";
+  Int failures = 0;
+  for (Int nth = 1;; ++nth)
+  {
+    redov::Result<PolygonObjectPtr> read = [&] {
+      redov::AllocFailureScope failure(nth);
+      return ReadObjText(text, "mesh.obj");
+    }();
+    if (read.IsOk())
+      break;
+    ++failures;
+    EXPECT_TRUE(read.GetError().Is(redov::ERROR_TYPE::OUT_OF_MEMORY)) << nth << ": " << read.GetError().GetMessage();
+  }
+  EXPECT_GT(failures, 10);
 }

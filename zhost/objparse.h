@@ -1,0 +1,66 @@
+// Parses Wavefront OBJ text into flat arrays of records, strictly and in parallel.
+//
+// A line ends at LF, CRLF or a lone CR, everywhere in the reader; a UTF-8 byte-order mark at the
+// start is skipped. Every line is checked: a record is a known keyword followed by blank-separated
+// tokens, a token beginning with '#' ends it (a trailing comment), and every token of a `v`, `vt`,
+// `vn` or `f` record must be wholly what its field needs (a finite number; a corner `v`, `v/vt`,
+// `v//vn` or `v/vt/vn` of whole numbers naming existing records). `s`, `usemtl`, `mtllib`, `l`, `p`
+// and the free-form records are read past; an unknown keyword and a line continued with a
+// backslash are refused.
+//
+// The text is cut into chunks of whole lines that are parsed on the job system in two passes: the
+// first counts each chunk's lines and records, so that every record has its final place before the
+// second pass parses the chunks straight into the arrays. The first problem in file order is the
+// one reported, and the result does not depend on the number of threads.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostobject.h"
+#include "progress.h"
+#include "redov/core/basearray.h"
+#include "redov/core/result.h"
+
+namespace zhost
+{
+
+// One face corner: 0-based indices of its point, texture coordinate and normal (-1 for none).
+struct ObjCorner
+{
+  Int32 point = -1;
+  Int32 uv = -1;
+  Int32 normal = -1;
+};
+
+// Everything a parse collects.
+struct ObjContent
+{
+  redov::BaseArray<Vector> points;
+  redov::BaseArray<Vector> uvs;
+  redov::BaseArray<Vector> normals;
+  redov::BaseArray<ObjCorner> corners;
+  // End of each face's corners in corners.
+  redov::BaseArray<Int32> faceEnds;
+  // Per face the group set it was listed under.
+  redov::BaseArray<Int32> faceGroupSets;
+  // Group sets as lists of group numbers; set 0 is "no group".
+  std::vector<std::vector<Int32>> groupSets{{}};
+  // Group names in order of first mention.
+  std::vector<std::string> groupNames;
+  // The first named `o` record's name, or "".
+  std::string objectName;
+  bool anyUv = false;
+  bool anyNormal = false;
+};
+
+// Parses text into content (which must be fresh). Fails with "name:line: problem" for the first
+// problem in file order, or with out of memory.
+redov::Result<void> ParseObjText(std::string_view text, const std::string& name, ObjContent& content,
+                                 const ProgressCallback& progress = {});
+
+// The line number of the face record number face (0-based) of text, or 0 when there is none.
+Int FindObjFaceLine(std::string_view text, Int face);
+
+} // namespace zhost
