@@ -28,7 +28,7 @@ int RunInfoCommand(const InfoOptions& options)
 
 int RunExampleCommand(const ExampleOptions& options)
 {
-  redov::Result<std::string> text = MakeExampleText(options.name, options.quads, options.shuffle);
+  redov::Result<std::string> text = MakeExampleText(options.name, options.quads, options.shuffle, options.uvIslands);
   if (text.IsError())
     return ReportFailure(text.GetError());
   redov::Result<PolygonObjectPtr> object = ReadObjText(text.GetValue(), options.name + ".obj");

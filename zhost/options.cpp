@@ -181,10 +181,15 @@ void AddExample(CLI::App& app, ExampleOptions& options)
     ->check(CLI::Range(1, 1 << 26));
   example->add_option("--shuffle", options.shuffle,
                       "Write the grid's points and faces in an order drawn from this seed (default 0: in rows)");
+  example->add_option("--uv-islands", options.uvIslands,
+                      "Cut the grid's UV map into N x N islands with UV seams between them (default 1: no seams)")
+    ->check(CLI::Range(1, 256));
   example->footer("Example:\n  zhost example grid build/grid.obj --quads 1048576\n"
                   "writes a wavy 1024 x 1024 quad grid with UVs.\n"
                   "  zhost example grid build/grid-shuffled.obj --quads 1048576 --shuffle 7\n"
-                  "writes the same grid with its points and faces in an order drawn from seed 7.");
+                  "writes the same grid with its points and faces in an order drawn from seed 7.\n"
+                  "  zhost example grid build/grid-seams.obj --quads 1048576 --uv-islands 8\n"
+                  "writes the same grid with its UVs in 8 x 8 islands, split along their seams.");
 }
 } // namespace
 
