@@ -1,19 +1,21 @@
 #!/bin/sh
-# zhost thicken --json on generated wavy grids of 64K and 1M quads with UVs, at 1, 2, 4 and 8 threads,
-# each in rows and shuffled (points and faces in a random order, as exported meshes often come):
+# zhost thicken --json on generated wavy grids of 64K, 256K and 1M quads with UVs in 8 x 8 islands (so
+# with UV seams, as modelled meshes have), at 1, 2, 4 and 8 threads, each in rows and shuffled (points
+# and faces in a random order, as exported meshes often come):
 # prints each stage's time per input polygon in microseconds and the peak resident memory, and
-# the module's share of a run (convert + thicken + write back), for comparing 1M with 64K, and the
-# input's load speed in MB of text per second.
+# the module's share of a run (convert + thicken + write back), for comparing 1M with 64K and 256K,
+# and the load and save speeds in MB of text per second.
 # Usage: bench/zhost_thicken.sh [RELEASE_DIR]      (default build/release, built by `make bench`)
 set -eu
 release=${1:-build/release}
 zhost="$release/zhost/zhost"
 work="$release/bench-data"
 mkdir -p "$work"
-for quads in 65536 1048576; do
-  [ -f "$work/grid-$quads.obj" ] || "$zhost" example grid "$work/grid-$quads.obj" --quads "$quads"
-  [ -f "$work/grid-$quads-shuffled.obj" ] ||
-    "$zhost" example grid "$work/grid-$quads-shuffled.obj" --quads "$quads" --shuffle 7
+for quads in 65536 262144 1048576; do
+  [ -f "$work/grid-$quads-seams.obj" ] ||
+    "$zhost" example grid "$work/grid-$quads-seams.obj" --quads "$quads" --uv-islands 8
+  [ -f "$work/grid-$quads-seams-shuffled.obj" ] ||
+    "$zhost" example grid "$work/grid-$quads-seams-shuffled.obj" --quads "$quads" --shuffle 7 --uv-islands 8
 done
 
 # Prints one table row from a --json summary: input polygons, then each stage per polygon, then
@@ -49,8 +51,8 @@ echo "microseconds per input polygon; peak resident memory in MiB; load and save
 printf '%9s %8s %7s %9s %9s %9s %10s %9s %9s %11s %9s %9s %9s\n' polygons order threads load convert thicken write_back \
   save total module peak_mib load_mbps save_mbps
 for threads in 1 2 4 8; do
-  for quads in 65536 1048576; do
-    run "$threads" rows "grid-$quads"
-    run "$threads" shuffled "grid-$quads-shuffled"
+  for quads in 65536 262144 1048576; do
+    run "$threads" rows "grid-$quads-seams"
+    run "$threads" shuffled "grid-$quads-seams-shuffled"
   done
 done

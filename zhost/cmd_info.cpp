@@ -23,7 +23,7 @@ int RunInfoCommand(const InfoOptions& options)
 
 int RunExampleCommand(const ExampleOptions& options)
 {
-  redov::Result<std::string> text = MakeExampleText(options.name, options.quads, options.shuffle);
+  redov::Result<std::string> text = MakeExampleText(options.name, options.quads, options.shuffle, options.uvIslands);
   if (text.IsError())
     return ReportFailure(InWords(text.GetError(), options.output, "make the " + options.name + " example"),
                          options.verbose);

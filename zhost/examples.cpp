@@ -1,6 +1,7 @@
 // Example meshes drawn as OBJ text. Sizes suit the generator's default offset of 25 units.
 #include "examples.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -231,35 +232,86 @@ std::vector<int> DrawOrder(int count, unsigned seed)
   return order;
 }
 
-// A wavy grid of about quads quads, 10 units apart, with UVs over the unit square; points (each
-// with its UV) and faces written in the order drawn from shuffleSeed.
-std::string MakeGrid(int quads, unsigned shuffleSeed)
+// Islands of the grid's UV map along one side: the number of tiles a grid line of cells lies in, and
+// the place of grid line i (of cells lines) in that map.
+struct GridIslands
+{
+  int islands = 1;
+  int cells = 1;
+
+  // The tile of cell c.
+  int TileOfCell(int c) const { return static_cast<int>(static_cast<long long>(c) * islands / cells); }
+  // The tile line i counts as its own: that of the cell after it (the last cell's for the far edge).
+  int HomeTile(int i) const { return TileOfCell(std::min(i, cells - 1)); }
+  // The coordinate of line i in the island of tile: the line's place across the whole grid, shrunk
+  // towards the tile's start so that neighbouring islands keep a gap (one island: i / cells).
+  double Coordinate(int i, int tile) const
+  {
+    const double across = i / double(cells) * islands;
+    return islands == 1 ? i / double(cells) : (tile + 0.9 * (across - tile)) / islands;
+  }
+};
+
+// A wavy grid of about quads quads, 10 units apart, with UVs over the unit square cut into
+// uvIslands x uvIslands islands (1: one UV per point); points (each with the UV of its own island)
+// and faces written in the order drawn from shuffleSeed. A point on an island's edge gets one more
+// UV per further island it touches, written after the points in point order.
+std::string MakeGrid(int quads, unsigned shuffleSeed, int uvIslands)
 {
   const int columns = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(quads))));
   const int rows = std::max(1, quads / columns);
   const int pointCount = (rows + 1) * (columns + 1);
+  const GridIslands across{uvIslands, columns};
+  const GridIslands down{uvIslands, rows};
   ObjSketch sketch("grid");
   std::vector<int> number(static_cast<std::size_t>(pointCount)); // per grid point: its 1-based number
-  for (const int at : DrawOrder(pointCount, shuffleSeed))
+  std::vector<int> uvNumber(static_cast<std::size_t>(pointCount)); // per grid point: its own island's UV
+  const std::vector<int> pointOrder = DrawOrder(pointCount, shuffleSeed);
+  for (const int at : pointOrder)
   {
     const int i = at % (columns + 1);
     const int j = at / (columns + 1);
     const double x = i * 10.0;
     const double y = j * 10.0;
-    sketch.Point(x, y, Wave(x, y, 30.0));
-    number[static_cast<std::size_t>(at)] = sketch.Uv(i / double(columns), j / double(rows));
+    number[static_cast<std::size_t>(at)] = sketch.Point(x, y, Wave(x, y, 30.0));
+    uvNumber[static_cast<std::size_t>(at)] = sketch.Uv(across.Coordinate(i, across.HomeTile(i)),
+                                                        down.Coordinate(j, down.HomeTile(j)));
   }
-  auto at = [&](int i, int j) { return number[static_cast<std::size_t>(j * (columns + 1) + i)]; };
+  // Per grid point, the UVs in the islands of the cells before it: left (0), below (1), both (2).
+  std::vector<int> seamUv(uvIslands == 1 ? 0 : static_cast<std::size_t>(pointCount) * 3);
+  for (const int at : pointOrder)
+  {
+    if (uvIslands == 1)
+      break;
+    const int i = at % (columns + 1);
+    const int j = at / (columns + 1);
+    const int leftTile = i > 0 ? across.TileOfCell(i - 1) : across.HomeTile(i);
+    const int lowerTile = j > 0 ? down.TileOfCell(j - 1) : down.HomeTile(j);
+    const bool leftSeam = leftTile != across.HomeTile(i);
+    const bool lowerSeam = lowerTile != down.HomeTile(j);
+    int* seams = &seamUv[static_cast<std::size_t>(at) * 3];
+    if (leftSeam)
+      seams[0] = sketch.Uv(across.Coordinate(i, leftTile), down.Coordinate(j, down.HomeTile(j)));
+    if (lowerSeam)
+      seams[1] = sketch.Uv(across.Coordinate(i, across.HomeTile(i)), down.Coordinate(j, lowerTile));
+    if (leftSeam && lowerSeam)
+      seams[2] = sketch.Uv(across.Coordinate(i, leftTile), down.Coordinate(j, lowerTile));
+  }
+  // The corner of cell (ci, cj) at grid point (i, j): the point and its UV in the cell's island.
+  auto corner = [&](int ci, int cj, int i, int j) {
+    const std::size_t at = static_cast<std::size_t>(j * (columns + 1) + i);
+    const bool left = uvIslands > 1 && across.TileOfCell(ci) != across.HomeTile(i);
+    const bool lower = uvIslands > 1 && down.TileOfCell(cj) != down.HomeTile(j);
+    const int uv = left || lower ? seamUv[at * 3 + (left && lower ? 2 : (left ? 0 : 1))] : uvNumber[at];
+    return SketchCorner{number[at], uv};
+  };
   // The faces draw from a seed of their own, so that they do not repeat the points' order; without a
   // seed both stay in rows.
   for (const int face : DrawOrder(rows * columns, shuffleSeed == 0 ? 0 : shuffleSeed + 1))
   {
     const int i = face % columns;
     const int j = face / columns;
-    sketch.Face({{at(i, j), at(i, j)},
-                 {at(i + 1, j), at(i + 1, j)},
-                 {at(i + 1, j + 1), at(i + 1, j + 1)},
-                 {at(i, j + 1), at(i, j + 1)}});
+    sketch.Face({corner(i, j, i, j), corner(i, j, i + 1, j), corner(i, j, i + 1, j + 1), corner(i, j, i, j + 1)});
   }
   return sketch.Text();
 }
@@ -275,7 +327,7 @@ std::string ExampleNames()
   return names;
 }
 
-redov::Result<std::string> MakeExampleText(const std::string& name, int quads, unsigned shuffleSeed)
+redov::Result<std::string> MakeExampleText(const std::string& name, int quads, unsigned shuffleSeed, int uvIslands)
 {
   if (name == "sheet")
     return MakeSheet();
@@ -284,7 +336,7 @@ redov::Result<std::string> MakeExampleText(const std::string& name, int quads, u
   if (name == "tube")
     return MakeTube();
   if (name == "grid")
-    return MakeGrid(quads, shuffleSeed);
+    return MakeGrid(quads, shuffleSeed, uvIslands);
   return redov::IllegalArgumentError("unknown example '" + name + "' (expected " + ExampleNames() + ")");
 }
 

@@ -19,8 +19,10 @@ std::string ExampleNames();
 
 // The OBJ text of the example name; quads sets the grid's size (rounded to a rectangle of about
 // that many quads) and a shuffle seed other than 0 writes the grid's points and faces in an order
-// drawn from that seed (as exported meshes often come), the same mesh otherwise. Fails with an
-// illegal-argument error for an unknown name.
-redov::Result<std::string> MakeExampleText(const std::string& name, int quads, unsigned shuffleSeed = 0);
+// drawn from that seed (as exported meshes often come), the same mesh otherwise; uvIslands above 1
+// cuts the grid's UV map into that many by that many islands, with UV seams between them. Fails
+// with an illegal-argument error for an unknown name.
+redov::Result<std::string> MakeExampleText(const std::string& name, int quads, unsigned shuffleSeed = 0,
+                                           int uvIslands = 1);
 
 } // namespace zhost

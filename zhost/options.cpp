@@ -236,6 +236,9 @@ void AddExample(CLI::App& app, ExampleOptions& options)
     ->check(CLI::Range(1, 1 << 26));
   example->add_option("--shuffle", options.shuffle,
                       "Write the grid's points and faces in an order drawn from this seed (default 0: in rows)");
+  example->add_option("--uv-islands", options.uvIslands,
+                      "Cut the grid's UV map into N x N islands with UV seams between them (default 1: no seams)")
+    ->check(CLI::Range(1, 256));
   AddVerbose(*example, options.verbose);
   example->footer(std::string(kExamplesHeading) +
                   "  zhost example grid grid.obj --quads 4096\n"
@@ -243,7 +246,10 @@ void AddExample(CLI::App& app, ExampleOptions& options)
                   "writes a wavy 64 x 64 quad grid with UVs.\n"
                   "  zhost example grid grid-shuffled.obj --quads 4096 --shuffle 7\n"
                   "    grid-shuffled.obj: example grid written, 4225 points, 4096 faces (0 n-gons), 4096 polygons\n"
-                  "writes the same grid with its points and faces in an order drawn from seed 7.");
+                  "writes the same grid with its points and faces in an order drawn from seed 7.\n"
+                  "  zhost example grid grid-seams.obj --quads 4096 --uv-islands 8\n"
+                  "    grid-seams.obj: example grid written, 4225 points, 4096 faces (0 n-gons), 4096 polygons\n"
+                  "writes the same grid with its UVs in 8 x 8 islands, split along their seams.");
 }
 } // namespace
 

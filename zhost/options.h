@@ -85,6 +85,8 @@ struct ExampleOptions
   int quads = 65536;
   // Seed of the grid's point and face order (0: in rows).
   unsigned shuffle = 0;
+  // Islands of the grid's UV map along each side (1: one UV per point, no seams).
+  int uvIslands = 1;
   bool verbose = false;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -219,6 +220,73 @@ TEST(AllocMemory, LargeBlockUnderALockInAParallelLoopFinishes)
     PARALLELFOR_DEFAULT_THREADS, 1);
   EXPECT_TRUE(result.IsOk());
   EXPECT_EQ(allocated, std::size_t(64));
+}
+
+// Freed large blocks are kept within the limit and serve later large allocations: a kept block is
+// handed out again, cleared where asked, and the limit gives blocks back.
+TEST(AllocMemory, FreedLargeBlocksAreKeptWithinTheLimit)
+{
+  const std::size_t limit = GetFreedBlockLimit();
+  const std::size_t large = std::size_t(3) << 20;
+  for (const Bool parallel : {true, false})
+  {
+    SCOPED_TRACE(parallel);
+    g_enableParallelFor = parallel;
+    SetFreedBlockLimit(0);
+    SetFreedBlockLimit(std::size_t(16) << 20);
+    unsigned char* block = static_cast<unsigned char*>(AllocMemory(large));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xAB, large);
+    FreeMemory(block);
+    EXPECT_GE(GetFreedBlockBytes(), large);
+    FreeMemory(AllocMemory(100)); // small blocks are not kept
+    EXPECT_GE(GetFreedBlockBytes(), large);
+
+    // A cleared request served by the kept block has no byte of its old values left.
+    unsigned char* cleared = static_cast<unsigned char*>(AllocClearedMemory(large - 5));
+    ASSERT_NE(cleared, nullptr);
+    EXPECT_EQ(GetFreedBlockBytes(), 0u);
+    EXPECT_EQ(std::count(cleared, cleared + large - 5, 0), std::ptrdiff_t(large - 5));
+    FreeMemory(cleared);
+
+    // A small block grown past 1 MiB moves into a kept block with its values.
+    FreeMemory(AllocMemory(large));
+    EXPECT_GE(GetFreedBlockBytes(), large);
+    unsigned char* growing = static_cast<unsigned char*>(AllocMemory(1000));
+    ASSERT_NE(growing, nullptr);
+    for (std::size_t i = 0; i < 1000; ++i)
+      growing[i] = static_cast<unsigned char>(i % 251 + 1);
+    growing = static_cast<unsigned char*>(ReallocMemory(growing, large));
+    ASSERT_NE(growing, nullptr);
+    EXPECT_EQ(GetFreedBlockBytes(), 0u);
+    std::size_t same = 0;
+    while (same < 1000 && growing[same] == static_cast<unsigned char>(same % 251 + 1))
+      ++same;
+    EXPECT_EQ(same, std::size_t(1000));
+    FreeMemory(growing);
+
+    // A request the kept blocks do not serve (less than two thirds of the smallest) gives them all
+    // back before fresh memory is mapped for it.
+    EXPECT_GE(GetFreedBlockBytes(), large);
+    unsigned char* small = static_cast<unsigned char*>(AllocMemory(std::size_t(1) << 20));
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(GetFreedBlockBytes(), 0u);
+    FreeMemory(small);
+
+    // Blocks beyond the limit go back to the system, at once when the limit falls.
+    SetFreedBlockLimit(0);
+    SetFreedBlockLimit(std::size_t(16) << 20);
+    unsigned char* first = static_cast<unsigned char*>(AllocMemory(std::size_t(12) << 20));
+    unsigned char* second = static_cast<unsigned char*>(AllocMemory(std::size_t(12) << 20));
+    ASSERT_TRUE(first && second);
+    FreeMemory(first);
+    FreeMemory(second);
+    EXPECT_LE(GetFreedBlockBytes(), std::size_t(16) << 20);
+    SetFreedBlockLimit(0);
+    EXPECT_EQ(GetFreedBlockBytes(), 0u);
+  }
+  g_enableParallelFor = true;
+  SetFreedBlockLimit(limit);
 }
 
 TEST(Assert, ReportsAndContinues)

@@ -132,3 +132,28 @@ TEST(Examples, ShuffledGridIsTheSameMeshInAnotherOrder)
   }
   EXPECT_EQ(MakeExampleText("grid", 100, 7).GetValue(), MakeExampleText("grid", 100, 7).GetValue());
 }
+
+// UV islands cut the grid's UV map along seams and change nothing else: as many points and faces,
+// seam points only with more than one island, the same mesh whatever the order.
+TEST(Examples, GridUvIslandsAddSeamsOnly)
+{
+  redov::Result<PolygonObjectPtr> plain = ReadObjText(MakeExampleText("grid", 4096).GetValue(), "grid.obj");
+  ASSERT_TRUE(plain.IsOk());
+  EXPECT_EQ(testsupport::CountUvSeamPoints(*plain.GetValue()), 0);
+  EXPECT_EQ(MakeExampleText("grid", 4096, 0, 1).GetValue(), MakeExampleText("grid", 4096).GetValue());
+  redov::Result<PolygonObjectPtr> inRows =
+    ReadObjText(MakeExampleText("grid", 4096, 0, 4).GetValue(), "grid-islands.obj");
+  ASSERT_TRUE(inRows.IsOk());
+  for (const unsigned seed : {0u, 7u})
+  {
+    SCOPED_TRACE(seed);
+    redov::Result<PolygonObjectPtr> islands =
+      ReadObjText(MakeExampleText("grid", 4096, seed, 4).GetValue(), "grid-islands.obj");
+    ASSERT_TRUE(islands.IsOk());
+    EXPECT_EQ(islands.GetValue()->GetPointCount(), plain.GetValue()->GetPointCount());
+    EXPECT_EQ(islands.GetValue()->GetPolygonCount(), plain.GetValue()->GetPolygonCount());
+    EXPECT_EQ(FaceShapes(*islands.GetValue()), FaceShapes(*inRows.GetValue()));
+    // Three seam lines each way across a 64 x 64 grid: 65 points on each line, the crossings once.
+    EXPECT_EQ(testsupport::CountUvSeamPoints(*islands.GetValue()), 6 * 65 - 9);
+  }
+}

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <mutex>
 #include <sys/mman.h>
@@ -90,6 +91,20 @@ void AdviseLargePages(void* block, std::size_t bytes)
 constexpr std::size_t kTouchMinBytes = std::size_t(1) << 20;
 constexpr std::size_t kTouchPieceBytes = std::size_t(256) << 10;
 
+// Most bytes of freed large blocks the process keeps for later allocations, unless set otherwise.
+// None under AddressSanitizer, which must see every freed block to find later uses of it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kDefaultFreedBlockLimit = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t kDefaultFreedBlockLimit = 0;
+#else
+constexpr std::size_t kDefaultFreedBlockLimit = std::size_t(512) << 20;
+#endif
+#else
+constexpr std::size_t kDefaultFreedBlockLimit = std::size_t(512) << 20;
+#endif
+
 // Writes a zero byte into each page of [first, first + bytes).
 void TouchPageRange(Byte* first, std::size_t bytes)
 {
@@ -97,21 +112,16 @@ void TouchPageRange(Byte* first, std::size_t bytes)
     static_cast<volatile Byte*>(first)[at] = Byte{0};
 }
 
-// Touches every page of a fresh block of bytes at first, a piece of kTouchPieceBytes per task on the
-// job system's threads: the system then backs the block on many threads at once, where the one thread that fills
-// it first would wait for every page alone (backing a fresh page costs far more than writing it).
-// Only for bytes the caller has not been handed a value in (fresh from malloc or calloc, or the
-// grown end of a realloc), so that nothing the caller may read changes. Blocks under kTouchMinBytes
-// are left alone. The loop is isolated: a thread waiting for it takes no unrelated task, so a caller
-// that allocates while holding a lock cannot be handed a task that waits for that lock.
-void TouchFreshPages(void* first, std::size_t bytes)
+// Runs work(from, bytes) over [first, first + bytes) in pieces of kTouchPieceBytes on the job system's
+// threads (serially when parallel loops are off). The loop is isolated: a thread waiting for it takes
+// no unrelated task, so a caller that allocates while holding a lock cannot be handed a task that
+// waits for that lock.
+template <typename WORK>
+void ForEachPiece(Byte* first, std::size_t bytes, const WORK& work)
 {
-  if (!first || bytes < kTouchMinBytes)
-    return;
-  Byte* const start = static_cast<Byte*>(first);
   if (!g_enableParallelFor.load(std::memory_order_relaxed))
   {
-    TouchPageRange(start, bytes);
+    work(first, bytes);
     return;
   }
   const std::size_t pieces = (bytes + kTouchPieceBytes - 1) / kTouchPieceBytes;
@@ -119,9 +129,141 @@ void TouchFreshPages(void* first, std::size_t bytes)
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pieces, 1), [&](const tbb::blocked_range<std::size_t>& range) {
       const std::size_t from = range.begin() * kTouchPieceBytes;
       const std::size_t to = std::min(bytes, range.end() * kTouchPieceBytes);
-      TouchPageRange(start + from, to - from);
+      work(first + from, to - from);
     });
   });
+}
+
+// Touches every page of a fresh block of bytes at first on the job system's threads: the system then
+// backs the block on many threads at once, where the one thread that fills it first would wait for
+// every page alone (backing a fresh page costs far more than writing it). Only for bytes the caller
+// has not been handed a value in (fresh from malloc or calloc, or the grown end of a realloc), so
+// that nothing the caller may read changes. Blocks under kTouchMinBytes are left alone.
+void TouchFreshPages(void* first, std::size_t bytes)
+{
+  if (!first || bytes < kTouchMinBytes)
+    return;
+  ForEachPiece(static_cast<Byte*>(first), bytes, TouchPageRange);
+}
+
+// Freed blocks of at least kTouchMinBytes kept for the next large allocation, so that a later stage
+// of a run, and the next run of a long-lived host, write into pages the system already backs instead
+// of having fresh ones mapped and cleared. A request takes the smallest kept block that holds it and
+// is at most half as large again. A request that no kept block serves gives every kept block back
+// before fresh memory is mapped for it: the kept blocks only take the place of blocks freed since
+// the last fresh mapping, so a run never holds more memory at its peak than it would without them
+// (beyond the slack of the blocks it was handed).
+class FreedBlockCache
+{
+public:
+  // A kept block that serves a request of bytes, taken out of the cache; null when none fits.
+  void* Take(std::size_t bytes)
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::size_t best = _blocks.size();
+    for (std::size_t k = 0; k < _blocks.size(); ++k)
+    {
+      const std::size_t size = _blocks[k].bytes;
+      if (size >= bytes && size - size / 3 <= bytes && (best == _blocks.size() || size < _blocks[best].bytes))
+        best = k;
+    }
+    if (best == _blocks.size())
+      return nullptr;
+    const Block block = _blocks[best];
+    _blocks[best] = _blocks.back();
+    _blocks.pop_back();
+    _keptBytes -= block.bytes;
+    return block.start;
+  }
+
+  // Keeps a freed block of bytes; false (the block not taken) when it would pass the limit.
+  Bool Keep(void* start, std::size_t bytes)
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_keptBytes + bytes > _limitBytes.load(std::memory_order_relaxed))
+      return false;
+    if (_blocks.capacity() < kMaxBlocks)
+      _blocks.reserve(kMaxBlocks);
+    if (_blocks.size() == kMaxBlocks)
+      return false;
+    _blocks.push_back(Block{start, bytes});
+    _keptBytes += bytes;
+    return true;
+  }
+
+  // Gives every kept block back to the system.
+  void ReleaseAll() { SetLimit(GetLimit(), 0); }
+
+  // Sets the most bytes kept and gives the blocks beyond it back to the system.
+  void SetLimit(std::size_t bytes) { SetLimit(bytes, bytes); }
+
+  // Sets the most bytes kept and gives blocks back to the system until keptBytes remain.
+  void SetLimit(std::size_t bytes, std::size_t keptBytes)
+  {
+    std::vector<Block> released;
+    {
+      std::lock_guard<std::mutex> lock(_mutex);
+      _limitBytes.store(bytes, std::memory_order_relaxed);
+      while (_keptBytes > std::min(bytes, keptBytes))
+      {
+        released.push_back(_blocks.back());
+        _keptBytes -= _blocks.back().bytes;
+        _blocks.pop_back();
+      }
+    }
+    for (const Block& block : released)
+      std::free(block.start);
+  }
+
+  std::size_t GetLimit() const { return _limitBytes.load(std::memory_order_relaxed); }
+
+  std::size_t GetKeptBytes()
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _keptBytes;
+  }
+
+private:
+  struct Block
+  {
+    void* start;
+    std::size_t bytes; // usable bytes
+  };
+  static constexpr std::size_t kMaxBlocks = 256;
+
+  std::mutex _mutex;
+  std::vector<Block> _blocks;
+  std::size_t _keptBytes = 0;
+  std::atomic<std::size_t> _limitBytes{kDefaultFreedBlockLimit};
+};
+
+// The process's cache; never destroyed, so blocks freed during shutdown still find it.
+FreedBlockCache& Cache()
+{
+  static FreedBlockCache* cache = new FreedBlockCache();
+  return *cache;
+}
+
+// Large blocks are always mappings of their own (the system's default moves its mapping threshold up
+// as mapped blocks are freed, after which large blocks come from the heap and are copied as they
+// grow); the freed ones are kept by the cache above instead. Fixing the threshold also fixes the
+// heap's trim threshold, which is set high so that the heap keeps its freed memory for the next
+// stage too instead of giving it back and having it mapped and cleared again.
+constexpr int kHeapKeptBytes = 64 << 20;
+[[maybe_unused]] const Bool g_mallocThresholdsSet =
+  mallopt(M_MMAP_THRESHOLD, int(kTouchMinBytes)) == 1 && mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes) == 1;
+
+// A kept block that holds bytes, taken from the cache; null for a small request or when none fits.
+// When none fits, every kept block is given back, so that the fresh block the caller maps next takes
+// their place.
+void* TakeFreedBlock(std::size_t bytes)
+{
+  if (bytes < kTouchMinBytes)
+    return nullptr;
+  if (void* block = Cache().Take(bytes))
+    return block;
+  Cache().ReleaseAll();
+  return nullptr;
 }
 
 // True when this fallible allocation must fail by injection.
@@ -144,6 +286,8 @@ void* AllocMemory(std::size_t bytes)
 {
   if (InjectedFailureDue())
     return nullptr;
+  if (void* kept = TakeFreedBlock(bytes))
+    return kept;
   void* block = std::malloc(bytes ? bytes : 1);
   AdviseLargePages(block, bytes);
   TouchFreshPages(block, bytes);
@@ -154,6 +298,11 @@ void* AllocClearedMemory(std::size_t bytes)
 {
   if (InjectedFailureDue())
     return nullptr;
+  if (void* kept = TakeFreedBlock(bytes))
+  {
+    ForEachPiece(static_cast<Byte*>(kept), bytes, [](Byte* first, std::size_t count) { std::memset(first, 0, count); });
+    return kept;
+  }
   void* block = std::calloc(bytes ? bytes : 1, 1);
   AdviseLargePages(block, bytes);
   TouchFreshPages(block, bytes);
@@ -165,6 +314,21 @@ void* ReallocMemory(void* block, std::size_t bytes)
   if (InjectedFailureDue())
     return nullptr;
   const std::size_t kept = block ? malloc_usable_size(block) : 0;
+  // A block that becomes large is moved into a kept block that holds it, its values copied; a block
+  // already large grows in place or by moving its mapping, without a copy.
+  if (kept < kTouchMinBytes)
+  {
+    if (void* taken = TakeFreedBlock(bytes))
+    {
+      if (block)
+        std::memcpy(taken, block, kept);
+      std::free(block);
+      return taken;
+    }
+  }
+  // A large block that grows has fresh pages mapped for its new end: those take the kept blocks' place.
+  if (bytes > kept && bytes >= kTouchMinBytes)
+    Cache().ReleaseAll();
   void* grown = std::realloc(block, bytes ? bytes : 1);
   AdviseLargePages(grown, bytes);
   if (grown && bytes > kept)
@@ -172,7 +336,21 @@ void* ReallocMemory(void* block, std::size_t bytes)
   return grown;
 }
 
-void FreeMemory(void* block) { std::free(block); }
+void FreeMemory(void* block)
+{
+  if (!block)
+    return;
+  const std::size_t bytes = malloc_usable_size(block);
+  if (bytes >= kTouchMinBytes && Cache().Keep(block, bytes))
+    return;
+  std::free(block);
+}
+
+void SetFreedBlockLimit(std::size_t bytes) { Cache().SetLimit(bytes); }
+
+std::size_t GetFreedBlockLimit() { return Cache().GetLimit(); }
+
+std::size_t GetFreedBlockBytes() { return Cache().GetKeptBytes(); }
 
 void InjectAllocFailure(Int nth, Bool sticky)
 {

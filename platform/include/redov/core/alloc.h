@@ -6,21 +6,35 @@
 namespace redov
 {
 
-// Allocates bytes; null when the system is out of memory or an injected failure is due. The pages
-// of a block of 1 MiB and more are touched on the job system's threads before it is answered, so
-// that the system backs them on many threads at once.
+// Allocates bytes; null when the system is out of memory or an injected failure is due. A block of
+// 1 MiB and more is taken from the freed blocks the process keeps where one fits (at most half as
+// large again as asked; when none fits, the kept blocks are given back first); the fresh pages of a large block are touched on the job system's threads before it is
+// answered, so that the system backs them on many threads at once.
 void* AllocMemory(std::size_t bytes);
 
-// Allocates bytes set to zero, as AllocMemory fails; large blocks come zeroed from the system
-// without a pass over them (their pages only touched, as AllocMemory does).
+// Allocates bytes set to zero, as AllocMemory fails; a fresh large block comes zeroed from the system
+// without a pass over them (its pages only touched, as AllocMemory does), a kept one is cleared on the
+// job system's threads.
 void* AllocClearedMemory(std::size_t bytes);
 
-// Resizes a block from AllocMemory; null (old block untouched) on failure. A grown end of 1 MiB and
-// more has its pages touched as AllocMemory does; the values kept are not written.
+// Resizes a block from AllocMemory; null (old block untouched) on failure. A block that grows past
+// 1 MiB is moved into a kept freed block where one fits, as AllocMemory takes them; a grown end of
+// 1 MiB and more has its pages touched as AllocMemory does; the values kept are not written.
 void* ReallocMemory(void* block, std::size_t bytes);
 
-// Frees a block from AllocMemory, AllocClearedMemory or ReallocMemory; null is fine.
+// Frees a block from AllocMemory, AllocClearedMemory or ReallocMemory; null is fine. A block of 1 MiB
+// and more is kept for later large allocations while the kept blocks stay within the limit below.
 void FreeMemory(void* block);
+
+// Sets the most bytes of freed large blocks the process keeps (512 MiB by default, none under
+// AddressSanitizer); the blocks beyond it are given back to the system at once (0 gives back all).
+void SetFreedBlockLimit(std::size_t bytes);
+
+// The most bytes of freed large blocks the process keeps.
+std::size_t GetFreedBlockLimit();
+
+// Bytes of freed large blocks the process keeps now.
+std::size_t GetFreedBlockBytes();
 
 // Makes the nth fallible allocation from now fail (1 = the next one); with sticky every
 // later one fails too. n <= 0 clears any pending failure.
