@@ -156,3 +156,75 @@ TEST(ZoraderoParallelBorders, SplitCornerGivesAFiveSidedCap)
     EXPECT_GE(fiveSided.FindVertex(14), 0);
   }
 }
+
+TEST(ZoraderoParallelBorders, SplitCornerTakesItsPlaceInTheOffsetPolygon)
+{
+  // A floor quad, a wall quad facing +y and a sloping triangle on the floor's edge 0-1 meet at vertex 1.
+  // The wall's bottom edge (4 to 1) runs along the floor's offset plane, so its corner at 1 is split;
+  // the floor's and the triangle's border edges at 1 meet the wall's offset plane (no mitre of the two
+  // offset lines exists there). The whole offset, with the correction, puts the new vertex into the
+  // wall's offset polygon in place of the offset vertex of 1.
+  for (double d : {0.2, -0.2})
+  {
+    SCOPED_TRACE(d);
+    MeshBuilder b;
+    b.Points({{-1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {-1, 1, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, -1, 0}, {-1, -1, -0.5}});
+    b.Quad(0, 1, 2, 3).Quad(1, 6, 5, 4).Triangle(1, 0, 8);
+    const MeshObjectRef mesh = Build(b);
+    ZoraderoMesh engine;
+    InitializeWhole(engine, mesh, Settings(d, true));
+    ASSERT_TRUE(engine.GenerateOffset(true, true, false).IsOk());
+    const Int32 offsetOne = engine.GetVertexCopy(1, 0);
+    ASSERT_EQ(mesh->GetVertexCount(), 19); // 9 source, 9 offset, 1 split
+    // The wall's bottom edge is split at 1: its record names the new vertex 18 instead of 1's offset.
+    Int splitRecords = 0;
+    Int insertions = 0;
+    for (const ZoraderoBorderData& record : engine.GetBorderData())
+    {
+      const bool split = record._vertices[2] != UInt32(record._baseVertices[2]);
+      splitRecords += split ? 1 : 0;
+      if (split)
+      {
+        EXPECT_EQ(record._polygon, 1u);
+        EXPECT_EQ(record._vertices[0], 4u);
+        EXPECT_EQ(record._vertices[3], 1u);
+        EXPECT_EQ(record._vertices[2], 18u);
+        // On the wall's offset line through 1, level with the floor.
+        EXPECT_TRUE(Near(mesh->GetVertexPosition(18), Vector(0, d, 0))) << ToString(mesh->GetVertexPosition(18));
+        const MeshPolygon& offsetWall = *mesh->GetPolygon(engine.GetOffsetPolygon(1));
+        EXPECT_GE(offsetWall.FindVertex(18), 0);
+        EXPECT_LT(offsetWall.FindVertex(offsetOne), 0);
+      }
+      for (const auto& insertion : record._insertions)
+      {
+        insertions += 1;
+        EXPECT_EQ(insertion._edgeVertex1, 1);
+        EXPECT_EQ(insertion._edgeVertex2, offsetOne);
+      }
+    }
+    EXPECT_EQ(splitRecords, 1);
+    EXPECT_EQ(insertions, 1);
+  }
+}
+
+TEST(ZoraderoParallelBorders, SplitNeedsTheFarEdgeParallel)
+{
+  // The corner at 1 of the flat quad's bottom edge (record 0) would be split, but the offset edge of
+  // the record meeting its other end (3 to 0) is lifted out of parallel first: nothing is split.
+  MeshBuilder b;
+  const MeshObjectRef mesh = Build(SplitCornerQuads(b));
+  const double d = 0.2;
+  ZoraderoMesh engine;
+  PrepareSplitCorner(engine, mesh, d);
+  const Int32 offsetOne = engine.GetVertexCopy(1, 0);
+  const Int32 offsetThree = engine.GetVertexCopy(3, 0);
+  const Vector preparedOne = mesh->GetVertexPosition(offsetOne);
+  ASSERT_TRUE(engine.MoveVertex(offsetThree, mesh->GetVertexPosition(offsetThree) + Vector(0, 0, 0.05)).IsOk());
+
+  ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
+  EXPECT_EQ(mesh->GetVertexCount(), 14);
+  const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
+  EXPECT_EQ(records[0]._vertices[2], UInt32(offsetOne));
+  EXPECT_TRUE(records[7]._insertions.IsEmpty());
+  EXPECT_TRUE(Near(mesh->GetVertexPosition(offsetOne), preparedOne));
+}
