@@ -204,6 +204,14 @@ TEST(ZoraderoParallelBorders, SplitCornerTakesItsPlaceInTheOffsetPolygon)
     }
     EXPECT_EQ(splitRecords, 1);
     EXPECT_EQ(insertions, 1);
+    // The triangle's border edge into 1 is corrected last: the offset vertex of 1 goes to where the
+    // triangle's offset line meets the wall's offset plane (y = d), the wall's edge along x running
+    // parallel to the triangle's offset plane.
+    const Vector one = mesh->GetVertexPosition(offsetOne);
+    const Vector triangleNormal = mesh->CalculatePolygonNormal(2, true, 0);
+    EXPECT_NEAR(one.y, d, 1e-9) << ToString(one);
+    EXPECT_TRUE(ZoraderoUtils::AreParallel(one - (Vector(0, 0, 0) + triangleNormal * d), Vector(1, 1, 0.5)))
+      << ToString(one);
   }
 }
 
