@@ -160,59 +160,74 @@ TEST(ZoraderoParallelBorders, SplitCornerGivesAFiveSidedCap)
 TEST(ZoraderoParallelBorders, SplitCornerTakesItsPlaceInTheOffsetPolygon)
 {
   // A floor quad, a wall quad facing +y and a sloping triangle on the floor's edge 0-1 meet at vertex 1.
-  // The wall's bottom edge (4 to 1) runs along the floor's offset plane, so its corner at 1 is split;
-  // the floor's and the triangle's border edges at 1 meet the wall's offset plane (no mitre of the two
+  // The wall's bottom edge (4 to 1) runs along the triangle's offset plane, so its corner at 1 is split;
+  // the other border edges at 1 meet the triangle's or the wall's offset plane (no mitre of the two
   // offset lines exists there). The whole offset, with the correction, puts the new vertex into the
-  // wall's offset polygon in place of the offset vertex of 1.
-  for (double d : {0.2, -0.2})
-  {
-    SCOPED_TRACE(d);
-    MeshBuilder b;
-    b.Points({{-1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {-1, 1, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, -1, 0}, {-1, -1, -0.5}});
-    b.Quad(0, 1, 2, 3).Quad(1, 6, 5, 4).Triangle(1, 0, 8);
-    const MeshObjectRef mesh = Build(b);
-    ZoraderoMesh engine;
-    InitializeWhole(engine, mesh, Settings(d, true));
-    ASSERT_TRUE(engine.GenerateOffset(true, true, false).IsOk());
-    const Int32 offsetOne = engine.GetVertexCopy(1, 0);
-    ASSERT_EQ(mesh->GetVertexCount(), 19); // 9 source, 9 offset, 1 split
-    // The wall's bottom edge is split at 1: its record names the new vertex 18 instead of 1's offset.
-    Int splitRecords = 0;
-    Int insertions = 0;
-    for (const ZoraderoBorderData& record : engine.GetBorderData())
+  // wall's offset polygon in place of the offset vertex of 1. A leaning quad whose edge into 1 also runs
+  // along the triangle's plane reaches the split at 1 a second time: 1 is split once only.
+  for (const bool leaningQuad : {false, true})
+    for (double d : {0.2, -0.2})
     {
-      const bool split = record._vertices[2] != UInt32(record._baseVertices[2]);
-      splitRecords += split ? 1 : 0;
-      if (split)
+      SCOPED_TRACE(std::string(leaningQuad ? "with the leaning quad" : "floor, wall and triangle") + " offset " +
+                   std::to_string(d));
+      auto build = [&] {
+        MeshBuilder b;
+        b.Points(
+          {{-1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {-1, 1, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, -1, 0}, {-1, -1, -0.5}});
+        b.Quad(0, 1, 2, 3).Quad(1, 6, 5, 4);
+        if (leaningQuad)
+          b.Points({{0, 1, 0.5}, {-0.8, 0.2, 1}, {-0.8, 1.2, 1.5}}).Quad(1, 10, 11, 9);
+        b.Triangle(1, 0, 8);
+        return Build(b);
+      };
+      const MeshObjectRef mesh = build();
+      const MeshValue sourceCount = leaningQuad ? 12 : 9;
+      ZoraderoMesh engine;
+      InitializeWhole(engine, mesh, Settings(d, true));
+      ASSERT_TRUE(engine.GenerateOffset(true, true, false).IsOk());
+      const Int32 offsetOne = engine.GetVertexCopy(1, 0);
+      const MeshValue splitVertex = 2 * sourceCount; // after the source and offset vertices
+      ASSERT_EQ(mesh->GetVertexCount(), splitVertex + 1);
+      // The wall's bottom edge is split at 1: its record names the new vertex instead of 1's offset.
+      Int splitRecords = 0;
+      Int insertions = 0;
+      for (const ZoraderoBorderData& record : engine.GetBorderData())
       {
-        EXPECT_EQ(record._polygon, 1u);
-        EXPECT_EQ(record._vertices[0], 4u);
-        EXPECT_EQ(record._vertices[3], 1u);
-        EXPECT_EQ(record._vertices[2], 18u);
-        // On the wall's offset line through 1, level with the floor.
-        EXPECT_TRUE(Near(mesh->GetVertexPosition(18), Vector(0, d, 0))) << ToString(mesh->GetVertexPosition(18));
-        const MeshPolygon& offsetWall = *mesh->GetPolygon(engine.GetOffsetPolygon(1));
-        EXPECT_GE(offsetWall.FindVertex(18), 0);
-        EXPECT_LT(offsetWall.FindVertex(offsetOne), 0);
+        const bool split = record._vertices[2] != UInt32(record._baseVertices[2]);
+        splitRecords += split || record._vertices[1] != UInt32(record._baseVertices[1]) ? 1 : 0;
+        if (split)
+        {
+          EXPECT_EQ(record._polygon, 1u);
+          EXPECT_EQ(record._vertices[0], 4u);
+          EXPECT_EQ(record._vertices[3], 1u);
+          EXPECT_EQ(record._vertices[2], UInt32(splitVertex));
+          // On the wall's offset line through 1, level with the floor.
+          EXPECT_TRUE(Near(mesh->GetVertexPosition(splitVertex), Vector(0, d, 0)))
+            << ToString(mesh->GetVertexPosition(splitVertex));
+          const MeshPolygon& offsetWall = *mesh->GetPolygon(engine.GetOffsetPolygon(1));
+          EXPECT_GE(offsetWall.FindVertex(splitVertex), 0);
+          EXPECT_LT(offsetWall.FindVertex(offsetOne), 0);
+        }
+        for (const auto& insertion : record._insertions)
+        {
+          insertions += 1;
+          EXPECT_EQ(insertion._edgeVertex1, 1);
+          EXPECT_EQ(insertion._edgeVertex2, offsetOne);
+        }
       }
-      for (const auto& insertion : record._insertions)
+      EXPECT_EQ(splitRecords, 1);
+      EXPECT_EQ(insertions, 1);
+      if (!leaningQuad)
       {
-        insertions += 1;
-        EXPECT_EQ(insertion._edgeVertex1, 1);
-        EXPECT_EQ(insertion._edgeVertex2, offsetOne);
+        // The triangle's border edge into 1 is corrected last: the offset vertex of 1 goes to where the
+        // triangle's offset line meets the wall's offset plane (y = d), the wall's edge along x running
+        // parallel to the triangle's offset plane.
+        const Vector one = mesh->GetVertexPosition(offsetOne);
+        const Vector triangleNormal = mesh->CalculatePolygonNormal(2, true, 0);
+        EXPECT_NEAR(one.y, d, 1e-9) << ToString(one);
+        EXPECT_TRUE(ZoraderoUtils::AreParallel(one - triangleNormal * d, Vector(1, 1, 0.5))) << ToString(one);
       }
     }
-    EXPECT_EQ(splitRecords, 1);
-    EXPECT_EQ(insertions, 1);
-    // The triangle's border edge into 1 is corrected last: the offset vertex of 1 goes to where the
-    // triangle's offset line meets the wall's offset plane (y = d), the wall's edge along x running
-    // parallel to the triangle's offset plane.
-    const Vector one = mesh->GetVertexPosition(offsetOne);
-    const Vector triangleNormal = mesh->CalculatePolygonNormal(2, true, 0);
-    EXPECT_NEAR(one.y, d, 1e-9) << ToString(one);
-    EXPECT_TRUE(ZoraderoUtils::AreParallel(one - (Vector(0, 0, 0) + triangleNormal * d), Vector(1, 1, 0.5)))
-      << ToString(one);
-  }
 }
 
 TEST(ZoraderoParallelBorders, SplitNeedsTheFarEdgeParallel)
@@ -236,3 +251,4 @@ TEST(ZoraderoParallelBorders, SplitNeedsTheFarEdgeParallel)
   EXPECT_TRUE(records[7]._insertions.IsEmpty());
   EXPECT_TRUE(Near(mesh->GetVertexPosition(offsetOne), preparedOne));
 }
+
