@@ -252,3 +252,34 @@ TEST(ZoraderoParallelBorders, SplitNeedsTheFarEdgeParallel)
   EXPECT_TRUE(Near(mesh->GetVertexPosition(offsetOne), preparedOne));
 }
 
+
+TEST(ZoraderoParallelBorders, CornerTakesTheCandidateThatBendsLess)
+{
+  // The open box's rim: the offset vertex of 4 is pushed 0.1 further out from the front wall, so the
+  // front rim (record 5 to 4) is slanted. At its corner 5 the front rim's offset line through the pushed
+  // end meets the right wall's offset plane on the right rim's offset line (bending nothing), while the
+  // mitre of the two offset lines would leave the front rim bent: the corner takes the first point, and
+  // every offset rim edge runs parallel to its source edge again.
+  for (double d : {0.2, -0.2})
+  {
+    SCOPED_TRACE(d);
+    const MeshObjectRef mesh = OpenBox();
+    ZoraderoMesh engine;
+    InitializeWhole(engine, mesh, Settings(d));
+    ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
+    const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
+    ASSERT_EQ(records.GetCount(), 4);
+    ASSERT_EQ(records[0]._vertices[0], 5u);
+    ASSERT_EQ(records[0]._vertices[3], 4u);
+    const Int32 offsetFour = engine.GetVertexCopy(4, 0);
+    const Vector pushed = mesh->GetVertexPosition(offsetFour) + Vector(0, -0.1, 0);
+    ASSERT_TRUE(engine.MoveVertex(offsetFour, pushed).IsOk());
+
+    ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
+    EXPECT_TRUE(Near(mesh->GetVertexPosition(engine.GetVertexCopy(5, 0)), Vector(1 + d, -d - 0.1, 1)))
+      << ToString(mesh->GetVertexPosition(engine.GetVertexCopy(5, 0)));
+    EXPECT_TRUE(Near(mesh->GetVertexPosition(offsetFour), pushed));
+    for (const ZoraderoBorderData& record : records)
+      EXPECT_TRUE(OffsetEdgeParallel(*mesh, record)) << record._vertices[0] << "-" << record._vertices[3];
+  }
+}
