@@ -283,3 +283,36 @@ TEST(ZoraderoParallelBorders, CornerTakesTheCandidateThatBendsLess)
       EXPECT_TRUE(OffsetEdgeParallel(*mesh, record)) << record._vertices[0] << "-" << record._vertices[3];
   }
 }
+
+TEST(ZoraderoParallelBorders, LongEdgeCornerTakesThePointOfTheThreePlanes)
+{
+  // A leaning quad (first) and a floor quad share the edge 0-3. The floor's border edge from 0 along +x
+  // (length 2) is longer than the edges beside it, the quad's edge into 0 (from 4, along (1, 0, 1)) lies
+  // in the plane of the floor's edge and the floor's normal, and the two offset lines pass each other.
+  // The floor's offset line meets the quad's offset plane at x, the quad's offset line meets the floor's
+  // offset plane a little nearer to 0; the corner goes to the point of the two offset planes and the
+  // plane of the two source edges, which is x (on the floor's offset line, level with y = 0).
+  for (double d : {0.2, -0.2})
+  {
+    SCOPED_TRACE(d);
+    MeshBuilder b;
+    b.Points({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {-0.3, 1, 0}, {-1, 0, -1}, {-1.3, 1, -1}});
+    b.Quad(4, 0, 3, 5).Quad(0, 1, 2, 3);
+    const MeshObjectRef mesh = Build(b);
+    ZoraderoMesh engine;
+    InitializeWhole(engine, mesh, Settings(d, true));
+    ASSERT_TRUE(engine.GenerateOffset(true, true, false).IsOk());
+    // The quad's normal is along (-1, -0.3, 1): its offset plane meets the line (t, 0, d) where
+    // -t + d = d |(-1, -0.3, 1)|.
+    const Vector corner(d * (1 - std::sqrt(2.09)), 0, d);
+    const Vector offsetZero = mesh->GetVertexPosition(engine.GetVertexCopy(0, 0));
+    EXPECT_TRUE(Near(offsetZero, corner)) << ToString(offsetZero);
+    for (const ZoraderoBorderData& record : engine.GetBorderData())
+    {
+      if (record._vertices[0] == 0u && record._vertices[3] == 1u)
+      {
+        EXPECT_TRUE(OffsetEdgeParallel(*mesh, record));
+      }
+    }
+  }
+}
