@@ -211,7 +211,7 @@ Result<void> ZoraderoMesh::CorrectParallelBorders()
 
   auto neighbourOf = [&](UInt32 record) {
     NeighbourBorder x;
-    if (record == kNoRecord)
+    if (record == kNoRecord) // not reached: open borders form closed loops, so every corner has a neighbour
       return x;
     const ZoraderoBorderData& border = _borderData[Int(record)];
     x.exists = true;
@@ -229,7 +229,7 @@ Result<void> ZoraderoMesh::CorrectParallelBorders()
   };
   // True when the source edge from vertex to the record's entry k and its offset edge are parallel.
   auto edgeStaysParallel = [&](UInt32 record, Int k, const Vector& position, const Vector& offsetPosition) {
-    if (record == kNoRecord)
+    if (record == kNoRecord) // not reached: open borders form closed loops, so every corner has a neighbour
       return false;
     const Int32 end = Int32(_borderData[Int(record)]._vertices[k]);
     const Int32 offsetEnd = GetOffsetVertex(end);

@@ -10,6 +10,7 @@
 #include "support/host/tagfixtures.h"
 #include "support/mesh_builder.h"
 #include "utils/mesh_to_poly.h"
+#include "veriri/baseselect.h"
 
 using namespace redov;
 using namespace backtest;
@@ -99,6 +100,10 @@ const ErrorRow kErrorRows[] = {
    },
    [](MeshObjectInterface& m) { m.GetPolygon(0)->GetTessellationPtr()[1] = 42; }, nullptr, ERROR_TYPE::ILLEGAL_ARGUMENT,
    "ConvertPolygons: n-gon 0 has an invalid tessellation"},
+  {"host refusing a vertex selection",
+   [](MeshBuilder& b) { b.Grid(2, 1).StandardSelections().SelectVertices(0, {1, 4}); },
+   nullptr, [](BackRun&) { BaseSelect::SetFromArrayFails(true); }, ERROR_TYPE::UNKNOWN,
+   "ConvertVertexSelection: call to BaseSelect::FromArray failed"},
   {"no polygon array", Strip, nullptr, [](BackRun& r) { r.object->SetPolygonArrayMissing(true); }, ERROR_TYPE::UNKNOWN,
    "ConvertPolygons: call to GetPolygonW failed"},
   {"no n-gon records", Strip, nullptr, [](BackRun& r) { r.object->SetNgonBuildFails(true); }, ERROR_TYPE::OUT_OF_MEMORY,
@@ -145,6 +150,7 @@ TEST(MeshToPolyErrors, MalformedMeshesRecordsAndTagsGiveClearErrors)
         },
         nullptr, &thread);
       VariableTag::SetModeSwitchFails(false);
+      BaseSelect::SetFromArrayFails(false);
       g_enableParallelFor = true;
       ASSERT_TRUE(run->result.IsError());
       EXPECT_EQ(run->result.GetError().GetType(), row.type) << ErrorText(run->result);

@@ -156,3 +156,163 @@ TEST(ZoraderoParallelBorders, SplitCornerGivesAFiveSidedCap)
     EXPECT_GE(fiveSided.FindVertex(14), 0);
   }
 }
+
+TEST(ZoraderoParallelBorders, SplitCornerTakesItsPlaceInTheOffsetPolygon)
+{
+  // A floor quad, a wall quad facing +y and a sloping triangle on the floor's edge 0-1 meet at vertex 1.
+  // The wall's bottom edge (4 to 1) runs along the triangle's offset plane, so its corner at 1 is split;
+  // the other border edges at 1 meet the triangle's or the wall's offset plane (no mitre of the two
+  // offset lines exists there). The whole offset, with the correction, puts the new vertex into the
+  // wall's offset polygon in place of the offset vertex of 1. A leaning quad whose edge into 1 also runs
+  // along the triangle's plane reaches the split at 1 a second time: 1 is split once only.
+  for (const bool leaningQuad : {false, true})
+    for (double d : {0.2, -0.2})
+    {
+      SCOPED_TRACE(std::string(leaningQuad ? "with the leaning quad" : "floor, wall and triangle") + " offset " +
+                   std::to_string(d));
+      auto build = [&] {
+        MeshBuilder b;
+        b.Points(
+          {{-1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {-1, 1, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, -1, 0}, {-1, -1, -0.5}});
+        b.Quad(0, 1, 2, 3).Quad(1, 6, 5, 4);
+        if (leaningQuad)
+          b.Points({{0, 1, 0.5}, {-0.8, 0.2, 1}, {-0.8, 1.2, 1.5}}).Quad(1, 10, 11, 9);
+        b.Triangle(1, 0, 8);
+        return Build(b);
+      };
+      const MeshObjectRef mesh = build();
+      const MeshValue sourceCount = leaningQuad ? 12 : 9;
+      ZoraderoMesh engine;
+      InitializeWhole(engine, mesh, Settings(d, true));
+      ASSERT_TRUE(engine.GenerateOffset(true, true, false).IsOk());
+      const Int32 offsetOne = engine.GetVertexCopy(1, 0);
+      const MeshValue splitVertex = 2 * sourceCount; // after the source and offset vertices
+      ASSERT_EQ(mesh->GetVertexCount(), splitVertex + 1);
+      // The wall's bottom edge is split at 1: its record names the new vertex instead of 1's offset.
+      Int splitRecords = 0;
+      Int insertions = 0;
+      for (const ZoraderoBorderData& record : engine.GetBorderData())
+      {
+        const bool split = record._vertices[2] != UInt32(record._baseVertices[2]);
+        splitRecords += split || record._vertices[1] != UInt32(record._baseVertices[1]) ? 1 : 0;
+        if (split)
+        {
+          EXPECT_EQ(record._polygon, 1u);
+          EXPECT_EQ(record._vertices[0], 4u);
+          EXPECT_EQ(record._vertices[3], 1u);
+          EXPECT_EQ(record._vertices[2], UInt32(splitVertex));
+          // On the wall's offset line through 1, level with the floor.
+          EXPECT_TRUE(Near(mesh->GetVertexPosition(splitVertex), Vector(0, d, 0)))
+            << ToString(mesh->GetVertexPosition(splitVertex));
+          const MeshPolygon& offsetWall = *mesh->GetPolygon(engine.GetOffsetPolygon(1));
+          EXPECT_GE(offsetWall.FindVertex(splitVertex), 0);
+          EXPECT_LT(offsetWall.FindVertex(offsetOne), 0);
+        }
+        for (const auto& insertion : record._insertions)
+        {
+          insertions += 1;
+          EXPECT_EQ(insertion._edgeVertex1, 1);
+          EXPECT_EQ(insertion._edgeVertex2, offsetOne);
+        }
+      }
+      EXPECT_EQ(splitRecords, 1);
+      EXPECT_EQ(insertions, 1);
+      if (!leaningQuad)
+      {
+        // The triangle's border edge into 1 is corrected last: the offset vertex of 1 goes to where the
+        // triangle's offset line meets the wall's offset plane (y = d), the wall's edge along x running
+        // parallel to the triangle's offset plane.
+        const Vector one = mesh->GetVertexPosition(offsetOne);
+        const Vector triangleNormal = mesh->CalculatePolygonNormal(2, true, 0);
+        EXPECT_NEAR(one.y, d, 1e-9) << ToString(one);
+        EXPECT_TRUE(ZoraderoUtils::AreParallel(one - triangleNormal * d, Vector(1, 1, 0.5))) << ToString(one);
+      }
+    }
+}
+
+TEST(ZoraderoParallelBorders, SplitNeedsTheFarEdgeParallel)
+{
+  // The corner at 1 of the flat quad's bottom edge (record 0) would be split, but the offset edge of
+  // the record meeting its other end (3 to 0) is lifted out of parallel first: nothing is split.
+  MeshBuilder b;
+  const MeshObjectRef mesh = Build(SplitCornerQuads(b));
+  const double d = 0.2;
+  ZoraderoMesh engine;
+  PrepareSplitCorner(engine, mesh, d);
+  const Int32 offsetOne = engine.GetVertexCopy(1, 0);
+  const Int32 offsetThree = engine.GetVertexCopy(3, 0);
+  const Vector preparedOne = mesh->GetVertexPosition(offsetOne);
+  ASSERT_TRUE(engine.MoveVertex(offsetThree, mesh->GetVertexPosition(offsetThree) + Vector(0, 0, 0.05)).IsOk());
+
+  ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
+  EXPECT_EQ(mesh->GetVertexCount(), 14);
+  const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
+  EXPECT_EQ(records[0]._vertices[2], UInt32(offsetOne));
+  EXPECT_TRUE(records[7]._insertions.IsEmpty());
+  EXPECT_TRUE(Near(mesh->GetVertexPosition(offsetOne), preparedOne));
+}
+
+
+TEST(ZoraderoParallelBorders, CornerTakesTheCandidateThatBendsLess)
+{
+  // The open box's rim: the offset vertex of 4 is pushed 0.1 further out from the front wall, so the
+  // front rim (record 5 to 4) is slanted. At its corner 5 the front rim's offset line through the pushed
+  // end meets the right wall's offset plane on the right rim's offset line (bending nothing), while the
+  // mitre of the two offset lines would leave the front rim bent: the corner takes the first point, and
+  // every offset rim edge runs parallel to its source edge again.
+  for (double d : {0.2, -0.2})
+  {
+    SCOPED_TRACE(d);
+    const MeshObjectRef mesh = OpenBox();
+    ZoraderoMesh engine;
+    InitializeWhole(engine, mesh, Settings(d));
+    ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
+    const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
+    ASSERT_EQ(records.GetCount(), 4);
+    ASSERT_EQ(records[0]._vertices[0], 5u);
+    ASSERT_EQ(records[0]._vertices[3], 4u);
+    const Int32 offsetFour = engine.GetVertexCopy(4, 0);
+    const Vector pushed = mesh->GetVertexPosition(offsetFour) + Vector(0, -0.1, 0);
+    ASSERT_TRUE(engine.MoveVertex(offsetFour, pushed).IsOk());
+
+    ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
+    EXPECT_TRUE(Near(mesh->GetVertexPosition(engine.GetVertexCopy(5, 0)), Vector(1 + d, -d - 0.1, 1)))
+      << ToString(mesh->GetVertexPosition(engine.GetVertexCopy(5, 0)));
+    EXPECT_TRUE(Near(mesh->GetVertexPosition(offsetFour), pushed));
+    for (const ZoraderoBorderData& record : records)
+      EXPECT_TRUE(OffsetEdgeParallel(*mesh, record)) << record._vertices[0] << "-" << record._vertices[3];
+  }
+}
+
+TEST(ZoraderoParallelBorders, LongEdgeCornerTakesThePointOfTheThreePlanes)
+{
+  // A leaning quad (first) and a floor quad share the edge 0-3. The floor's border edge from 0 along +x
+  // (length 2) is longer than the edges beside it, the quad's edge into 0 (from 4, along (1, 0, 1)) lies
+  // in the plane of the floor's edge and the floor's normal, and the two offset lines pass each other.
+  // The floor's offset line meets the quad's offset plane at x, the quad's offset line meets the floor's
+  // offset plane a little nearer to 0; the corner goes to the point of the two offset planes and the
+  // plane of the two source edges, which is x (on the floor's offset line, level with y = 0).
+  for (double d : {0.2, -0.2})
+  {
+    SCOPED_TRACE(d);
+    MeshBuilder b;
+    b.Points({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {-0.3, 1, 0}, {-1, 0, -1}, {-1.3, 1, -1}});
+    b.Quad(4, 0, 3, 5).Quad(0, 1, 2, 3);
+    const MeshObjectRef mesh = Build(b);
+    ZoraderoMesh engine;
+    InitializeWhole(engine, mesh, Settings(d, true));
+    ASSERT_TRUE(engine.GenerateOffset(true, true, false).IsOk());
+    // The quad's normal is along (-1, -0.3, 1): its offset plane meets the line (t, 0, d) where
+    // -t + d = d |(-1, -0.3, 1)|.
+    const Vector corner(d * (1 - std::sqrt(2.09)), 0, d);
+    const Vector offsetZero = mesh->GetVertexPosition(engine.GetVertexCopy(0, 0));
+    EXPECT_TRUE(Near(offsetZero, corner)) << ToString(offsetZero);
+    for (const ZoraderoBorderData& record : engine.GetBorderData())
+    {
+      if (record._vertices[0] == 0u && record._vertices[3] == 1u)
+      {
+        EXPECT_TRUE(OffsetEdgeParallel(*mesh, record));
+      }
+    }
+  }
+}
