@@ -56,8 +56,8 @@ String DrawNameSuffix()
   {
     timespec now = {};
     clock_gettime(CLOCK_REALTIME, &now);
-    const UInt64 seed = MixBits(static_cast<UInt64>(getpid()) << 32 ^ static_cast<UInt64>(now.tv_nsec) ^
-                                static_cast<UInt64>(now.tv_sec) << 20);
+    const UInt64 seed = MixBits((static_cast<UInt64>(getpid()) << 32) ^ static_cast<UInt64>(now.tv_nsec) ^
+                                (static_cast<UInt64>(now.tv_sec) << 20));
     bool expected = false;
     if (g_nameStateSeeded.compare_exchange_strong(expected, true))
       g_nameState.store(seed);
