@@ -1,7 +1,7 @@
 # Two entry points: `make test` builds the sanitizer tree and runs every test, then the
-# ThreadSanitizer tree and its conversion and driver tests; `make run` builds the release tree and
-# thickens the examples into build/out. Both install missing Debian packages first (as root, or
-# through sudo).
+# ThreadSanitizer tree and its conversion and driver tests; `make run` builds the host program and
+# the modules in the release tree (no tests, no benchmarks) and thickens the examples into
+# build/out. Both install missing Debian packages first (as root, or through sudo).
 # The build directories can be moved, e.g. `make test TEST_DIR=build/mine`.
 
 PACKAGES := cmake ninja-build g++ clang libtbb-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
@@ -17,7 +17,7 @@ COVERAGE_DIR ?= build/coverage
 TSAN_TARGETS := conversion_tests driver_tests engine_tests mesh_tests reliability_tests
 TSAN_LABELS := conversion|driver|engine|mesh|reliability
 
-.PHONY: run test test-tsan deps build-release build-test build-tsan bench fuzz fuzz-run coverage clean
+.PHONY: run test test-tsan deps configure-release build-release build-test build-tsan bench fuzz fuzz-run coverage clean
 
 # Installs the packages that dpkg does not list as installed; no network call when none is missing.
 deps:
@@ -29,9 +29,13 @@ deps:
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
 
-build-release: deps
+# The release tree builds only what a target runs: `run` the host program, the modules and their
+# resources (zoradero_programs); `bench` those and the benchmarks (zoradero_benchmarks).
+configure-release: deps
 	cmake --preset release -B $(RELEASE_DIR)
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+build-release: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target zoradero_programs
 
 build-test: deps
 	cmake --preset test -B $(TEST_DIR)
@@ -62,7 +66,8 @@ run: build-release
 	echo "a scripted drag of the modeling tool: five mouse steps, 2 units a pixel"; \
 	$(RELEASE_DIR)/zhost/zhost drag examples/sheet.obj "$(OUT_DIR)/sheet-drag.obj" --steps 3,3,3,3,-2 --scale 2
 
-bench: build-release
+bench: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target zoradero_programs zoradero_benchmarks
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	@sh bench/zhost_thicken.sh $(RELEASE_DIR)
 	@sh bench/zhost_drag.sh $(RELEASE_DIR)

@@ -1,7 +1,8 @@
-// Whole-file reads and temporary-file writes.
+// Whole-file reads and the program's saves.
 #include "fileio.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -43,86 +44,25 @@ redov::Result<FileBytes> ReadFileBytes(const std::string& path)
   return bytes;
 }
 
-OutputFile::~OutputFile() { Discard(); }
-
-redov::Result<void> OutputFile::Open(const std::string& target)
+namespace
 {
-  Discard();
-  _target = target;
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string pattern = folder + "." + name + ".zhost-XXXXXX";
-  const int descriptor = mkstemp(pattern.data());
-  if (descriptor < 0)
-    return WriteError();
-  _temporaryPath = pattern;
-  // New files get the permissions an ordinary create would give (mkstemp makes them private).
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(descriptor, 0666 & ~mask);
-  _file = fdopen(descriptor, "wb");
-  if (!_file)
+// Holds a save before its rename until standard input ends (see PrepareSaves).
+void HoldSave(const char* temporaryPath)
+{
+  std::fprintf(stderr, "zhost: holding %s\n", temporaryPath);
+  std::fflush(stderr);
+  char ignored[256];
+  while (read(STDIN_FILENO, ignored, sizeof(ignored)) > 0)
   {
-    const redov::Error error = WriteError();
-    close(descriptor);
-    Discard();
-    return error;
   }
-  return redov::OK;
 }
+} // namespace
 
-redov::Result<void> OutputFile::Write(std::string_view bytes)
+void PrepareSaves()
 {
-  if (!_file)
-    return redov::IllegalStateError(_target + ": cannot write (not open)");
-  if (std::fwrite(bytes.data(), 1, bytes.size(), _file) != bytes.size())
-    return WriteError();
-  return redov::OK;
-}
-
-redov::Result<void> OutputFile::Commit()
-{
-  if (!_file)
-    return redov::IllegalStateError(_target + ": cannot write (not open)");
-  const bool flushed = std::fflush(_file) == 0;
-  const int reason = errno;
-  const bool closed = std::fclose(_file) == 0;
-  _file = nullptr;
-  if (!flushed || !closed)
-  {
-    errno = flushed ? errno : reason;
-    const redov::Error error = WriteError();
-    Discard();
-    return error;
-  }
-  if (std::rename(_temporaryPath.c_str(), _target.c_str()) != 0)
-  {
-    const redov::Error error = WriteError();
-    Discard();
-    return error;
-  }
-  _temporaryPath.clear();
-  return redov::OK;
-}
-
-redov::Error OutputFile::WriteError() const
-{
-  return redov::IllegalArgumentError(_target + ": cannot write (" + std::strerror(errno) + ")");
-}
-
-void OutputFile::Discard()
-{
-  if (_file)
-  {
-    std::fclose(_file);
-    _file = nullptr;
-  }
-  if (!_temporaryPath.empty())
-  {
-    std::remove(_temporaryPath.c_str());
-    _temporaryPath.clear();
-  }
+  redov::RemoveTemporaryFilesOnSignals();
+  if (std::getenv("ZHOST_HOLD_SAVES"))
+    redov::SetBeforeReplaceHook(HoldSave);
 }
 
 } // namespace zhost

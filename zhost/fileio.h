@@ -1,11 +1,11 @@
 // Whole-file reads and all-or-nothing file writes for the host program.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "redov/core/replacingfile.h"
 #include "redov/core/result.h"
 
 namespace zhost
@@ -31,36 +31,15 @@ struct FileBytes
 // or read, and with "path: is a directory" for a directory.
 redov::Result<FileBytes> ReadFileBytes(const std::string& path);
 
-// An output file written under a temporary name in the target's folder and renamed onto the target
-// by Commit, so a failed or interrupted run never leaves a partial file or clobbers an existing
-// one. The temporary file is removed when the object goes without a successful Commit.
-class OutputFile
-{
-public:
-  OutputFile() = default;
-  ~OutputFile();
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
+// An output file written under a unique temporary name in the target's folder and renamed onto the
+// target by Commit, so a failed or interrupted run never leaves a partial file or clobbers an
+// existing one (redov/core/replacingfile.h).
+using OutputFile = redov::ReplacingFile;
 
-  // Creates the temporary file for target; fails with "target: cannot write (reason)".
-  redov::Result<void> Open(const std::string& target);
-  // Appends bytes; fails with "target: cannot write (reason)".
-  redov::Result<void> Write(std::string_view bytes);
-  // Flushes, closes and renames the file onto the target; fails with "target: cannot write
-  // (reason)", leaving the target as it was.
-  redov::Result<void> Commit();
-  // The temporary file's path ("" before Open), for callers that write through their own stream.
-  const std::string& GetTemporaryPath() const { return _temporaryPath; }
-
-private:
-  // The write error for the target with errno's reason.
-  redov::Error WriteError() const;
-  // Closes and removes the temporary file.
-  void Discard();
-
-  std::string _target;
-  std::string _temporaryPath;
-  std::FILE* _file = nullptr;
-};
+// Prepares the program's saves: their temporaries are removed on SIGINT and SIGTERM. When the
+// environment sets ZHOST_HOLD_SAVES (tests that catch a run in the middle of a save), every save
+// stops before its rename, prints "zhost: holding TEMPORARY" on standard error and goes on when
+// standard input ends.
+void PrepareSaves();
 
 } // namespace zhost

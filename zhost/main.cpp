@@ -2,6 +2,7 @@
 #include <malloc.h>
 
 #include "commands.h"
+#include "fileio.h"
 
 namespace
 {
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
   // arrays are then mapped on their own, grow without being copied and go back to the system
   // when freed.
   mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+  zhost::PrepareSaves();
   const zhost::CommandLine line = zhost::ParseCommandLine(argc, argv);
   if (line.command == zhost::COMMAND::DRAG)
     KeepFreedMemory();

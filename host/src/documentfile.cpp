@@ -1,8 +1,9 @@
-// Document files on disk: saved through a temporary file, loaded whole.
+// Document files on disk: saved through a temporary file that replaces the old file whole, loaded whole.
 #include "veriri/documentfile.h"
 
-#include <cstdio>
-#include <sys/stat.h>
+#include <string_view>
+
+#include "redov/core/replacingfile.h"
 
 namespace
 {
@@ -10,15 +11,6 @@ namespace
 redov::Error WithPath(const redov::Error& error, const String& path)
 {
   return redov::Error(error.GetType(), path + ": " + error.GetMessage(), error.GetFile(), error.GetLine());
-}
-
-// Removes the temporary file of a failed save; anything else under that name (a directory
-// the user made) stays.
-void RemoveTemporary(const String& temporary)
-{
-  struct stat info;
-  if (::stat(temporary.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-    std::remove(temporary.c_str());
 }
 } // namespace
 
@@ -28,19 +20,12 @@ redov::Result<void> SaveDocument(const BaseDocument& doc, const String& path)
   redov::Result<void> written = WriteDocument(doc, stream);
   if (written.IsError())
     return WithPath(written.GetError(), path);
-  // The old file is replaced only by a complete new one.
-  const String temporary = path + ".tmp";
-  if (!stream.WriteToFile(temporary))
-  {
-    RemoveTemporary(temporary);
-    return redov::IllegalStateError(redov::FormatString("@: cannot write the temporary file @", path, temporary));
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0)
-  {
-    RemoveTemporary(temporary);
-    return redov::IllegalStateError(redov::FormatString("@: cannot replace the file", path));
-  }
-  return redov::OK;
+  // The old file is replaced only by a complete new one, written under a unique temporary name.
+  redov::ReplacingFile file;
+  RETURN_IF_ERROR(file.Open(path));
+  RETURN_IF_ERROR(file.Write(std::string_view(reinterpret_cast<const char*>(stream.GetBytes()),
+                                              static_cast<std::size_t>(stream.GetSize()))));
+  return file.Commit();
 }
 
 redov::Result<BaseDocument*> LoadDocument(const String& path)

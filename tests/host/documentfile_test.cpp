@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "support/host/hostfixtures.h"
+#include "support/tempfolder.h"
 #include "veriri/plugins.h"
 
 using testsupport::AddPointAnimation;
@@ -563,7 +564,8 @@ TEST(HostDocumentFile, FailedSaveKeepsTheOldFile)
   TaggedScene scene;
   HostPtr<BaseDocument> old = MakeDocument();
   old->SetName("old");
-  const String path = TempPath("keep.vdoc");
+  testsupport::TempFolder folder;
+  const String path = folder.Path("keep.vdoc");
   ASSERT_TRUE(SaveDocument(*old, path).IsOk());
   // Every allocation of the save in turn fails; then a save into a directory's place.
   redov::Result<void> saved = redov::IllegalStateError("not run");
@@ -574,7 +576,7 @@ TEST(HostDocumentFile, FailedSaveKeepsTheOldFile)
       redov::AllocFailureScope failure(n);
       saved = SaveDocument(*scene.doc, path);
     }
-    EXPECT_FALSE(FileExists(path + ".tmp"));
+    EXPECT_EQ(folder.List(), "keep.vdoc") << "no temporary file is left behind";
     if (saved.IsOk())
       break;
     EXPECT_NE(saved.GetError().GetMessage().find(path), String::npos) << saved.GetError().GetMessage();
@@ -583,18 +585,17 @@ TEST(HostDocumentFile, FailedSaveKeepsTheOldFile)
     HostPtr<BaseDocument> kept(loaded.GetValue());
     EXPECT_EQ(kept->GetName(), "old");
   }
-  // A directory where the temporary file would go blocks the save and stays.
+  // A directory under the name of the temporary file of earlier saves neither blocks the save nor
+  // is touched by it.
   ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);
-  EXPECT_TRUE(SaveDocument(*scene.doc, path).IsError());
+  EXPECT_TRUE(SaveDocument(*scene.doc, path).IsOk());
   EXPECT_TRUE(FileExists(path + ".tmp"));
-  ::rmdir((path + ".tmp").c_str());
-  const String directory = TempPath("keep_dir.vdoc");
+  const String directory = folder.Path("keep_dir.vdoc");
   ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
   const redov::Result<void> intoDirectory = SaveDocument(*scene.doc, directory);
-  EXPECT_TRUE(intoDirectory.IsError());
-  EXPECT_FALSE(FileExists(directory + ".tmp"));
-  ::rmdir(directory.c_str());
-  std::remove(path.c_str());
+  ASSERT_TRUE(intoDirectory.IsError());
+  EXPECT_EQ(intoDirectory.GetError().GetMessage(), directory + ": cannot write (Is a directory)");
+  EXPECT_EQ(folder.List(), "keep.vdoc keep.vdoc.tmp keep_dir.vdoc");
 }
 
 namespace

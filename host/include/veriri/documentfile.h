@@ -24,9 +24,11 @@ inline constexpr const char* DOCUMENT_FILE_EXTENSION = ".vdoc";
 // must not be able to ask for more, and the writer refuses what the reader would.
 inline constexpr Int32 DOCUMENT_MAX_NESTING = 200;
 
-// Writes doc to the file at path through a temporary file beside it that is renamed over
-// path once complete; on any failure the temporary is removed and an existing file at path
-// stays as it was. Fails with an out-of-memory error or an error naming the file.
+// Writes doc to the file at path through a temporary file of a unique name, created exclusively
+// beside it, that is flushed to the disk and renamed over path once complete
+// (redov::ReplacingFile: a replaced file's permission bits are kept); on any failure the
+// temporary is removed and an existing file at path stays as it was. Fails with an out-of-memory
+// error or "path: cannot write (reason)".
 redov::Result<void> SaveDocument(const BaseDocument& doc, const String& path);
 
 // Reads the document file at path; the caller frees the document with BaseDocument::Free.

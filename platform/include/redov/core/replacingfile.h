@@ -1,0 +1,69 @@
+// A file that replaces its target whole: written under a unique temporary name beside the target
+// and renamed onto it once complete, so a reader of the target sees the old file or the whole new
+// one, never a part, and a failed or interrupted save leaves the target as it was.
+//
+// The temporary is created exclusively (O_CREAT | O_EXCL) under a drawn name in the target's
+// folder, ".NAME.tmp-XXXXXX": a file or symbolic link already under that name is never opened,
+// followed or removed, another name is drawn instead, so concurrent saves to one target each write
+// their own temporary and the last rename wins with a whole file. The temporary takes the replaced
+// file's permission bits; a new file gets those of an ordinary create (0666 less the umask). Commit
+// writes the buffered bytes, flushes them to the disk (fsync) and renames.
+//
+// Each open temporary's path is kept in a fixed static table (64 entries; a save beyond that is
+// not covered), which the handler of RemoveTemporaryFilesOnSignals reads: on SIGINT or SIGTERM it
+// removes the temporaries and ends the process by the signal, as its default action would.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "redov/core/result.h"
+
+namespace redov
+{
+
+class ReplacingFile
+{
+public:
+  ReplacingFile() = default;
+  // Removes the temporary file unless Commit succeeded.
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Creates the temporary file for target; fails with "target: cannot write (reason)".
+  Result<void> Open(const String& target);
+  // Appends bytes; fails with "target: cannot write (reason)".
+  Result<void> Write(std::string_view bytes);
+  // Flushes the file to the disk, closes it and renames it onto the target; fails with
+  // "target: cannot write (reason)", the temporary removed and the target as it was.
+  Result<void> Commit();
+  // The temporary file's path ("" before Open and after Commit).
+  const String& GetTemporaryPath() const { return _temporaryPath; }
+
+private:
+  // The write error for the target with errno's reason.
+  Error WriteError() const;
+  // Closes and removes the temporary file.
+  void Discard();
+
+  String _target;
+  String _temporaryPath;
+  std::FILE* _file = nullptr;
+  Int _slot = -1;
+};
+
+// Installs the handler that removes the open temporary files of this process on SIGINT and SIGTERM
+// and then ends it by that signal (exit status 128 + signal in a shell). A signal the process
+// ignores stays ignored. Call once at program start; a program that handles those signals itself
+// does not call it.
+void RemoveTemporaryFilesOnSignals();
+
+// Test switches. The hook runs in Commit after the temporary is complete and closed, before the
+// rename, with the temporary's path (null: none). The seed fixes the names drawn from now on (the
+// same seed draws the same names again); by default they are drawn from a random seed.
+void SetBeforeReplaceHook(void (*hook)(const char* temporaryPath));
+void SetTemporaryNameSeed(UInt64 seed);
+
+} // namespace redov

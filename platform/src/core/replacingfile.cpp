@@ -1,0 +1,278 @@
+// Files that replace their target whole, and the removal of their temporaries on a signal.
+#include "redov/core/replacingfile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace redov
+{
+namespace
+{
+// Names tried before a save gives up with "File exists".
+constexpr Int kNameAttempts = 100;
+// Open temporaries the signal handler knows of at most.
+constexpr Int kTemporaryTableSize = 64;
+// The signals that remove the temporaries.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM};
+
+// A table entry's state: free, being filled (the handler skips it) or holding a temporary's path.
+enum : int
+{
+  SLOT_FREE,
+  SLOT_FILLING,
+  SLOT_HELD,
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the table's states");
+
+std::atomic<int> g_slotStates[kTemporaryTableSize];
+char g_slotPaths[kTemporaryTableSize][PATH_MAX];
+
+std::atomic<void (*)(const char*)> g_beforeReplaceHook{nullptr};
+
+// State of the drawn names: advanced by a fixed step per draw, so a seed repeats its names.
+std::atomic<UInt64> g_nameState{0};
+std::atomic<bool> g_nameStateSeeded{false};
+
+// Mixes the bits of x (the finaliser of splitmix64).
+UInt64 MixBits(UInt64 x)
+{
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// Six letters or digits for a temporary's name, different for each call and each process.
+String DrawNameSuffix()
+{
+  if (!g_nameStateSeeded.load(std::memory_order_acquire))
+  {
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const UInt64 seed = MixBits((static_cast<UInt64>(getpid()) << 32) ^ static_cast<UInt64>(now.tv_nsec) ^
+                                (static_cast<UInt64>(now.tv_sec) << 20));
+    bool expected = false;
+    if (g_nameStateSeeded.compare_exchange_strong(expected, true))
+      g_nameState.store(seed);
+  }
+  static const char kSymbols[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  UInt64 bits = MixBits(g_nameState.fetch_add(0x9E3779B97F4A7C15ull) + 0x9E3779B97F4A7C15ull);
+  String suffix(6, 'a');
+  for (char& symbol : suffix)
+  {
+    symbol = kSymbols[bits % 36];
+    bits /= 36;
+  }
+  return suffix;
+}
+
+// Holds SIGINT and SIGTERM back from this thread while it lives, so a temporary is never created
+// or renamed without the table knowing of it.
+class CleanupSignalsBlocked
+{
+public:
+  CleanupSignalsBlocked()
+  {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : kCleanupSignals)
+      sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_BLOCK, &blocked, &_previous);
+  }
+  ~CleanupSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &_previous, nullptr); }
+  CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
+  CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
+
+private:
+  sigset_t _previous;
+};
+
+// Enters path in the table; its entry, or -1 when the table is full or the path too long.
+Int EnterTemporary(const String& path)
+{
+  if (path.size() >= PATH_MAX)
+    return -1;
+  for (Int slot = 0; slot < kTemporaryTableSize; ++slot)
+  {
+    int expected = SLOT_FREE;
+    if (g_slotStates[slot].compare_exchange_strong(expected, SLOT_FILLING))
+    {
+      std::memcpy(g_slotPaths[slot], path.c_str(), path.size() + 1);
+      g_slotStates[slot].store(SLOT_HELD, std::memory_order_release);
+      return slot;
+    }
+  }
+  return -1;
+}
+
+// Frees a table entry (-1: none).
+void LeaveTemporary(Int slot)
+{
+  if (slot >= 0)
+    g_slotStates[slot].store(SLOT_FREE, std::memory_order_release);
+}
+
+// The signal handler: removes every temporary in the table, then raises the signal again, whose
+// disposition SA_RESETHAND has made the default, so the process ends by it once this returns.
+// Calls only async-signal-safe functions.
+extern "C" void RemoveTemporariesAndResignal(int signal)
+{
+  for (Int slot = 0; slot < kTemporaryTableSize; ++slot)
+  {
+    if (g_slotStates[slot].load(std::memory_order_acquire) == SLOT_HELD)
+      unlink(g_slotPaths[slot]);
+  }
+  raise(signal);
+}
+} // namespace
+
+ReplacingFile::~ReplacingFile() { Discard(); }
+
+Result<void> ReplacingFile::Open(const String& target)
+{
+  Discard();
+  _target = target;
+  const std::size_t slash = target.rfind('/');
+  const String folder = slash == String::npos ? String() : target.substr(0, slash + 1);
+  const String name = slash == String::npos ? target : target.substr(slash + 1);
+  struct stat replaced = {};
+  const bool replacesFile = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  for (Int attempt = 0; attempt < kNameAttempts; ++attempt)
+  {
+    const String candidate = folder + "." + name + ".tmp-" + DrawNameSuffix();
+    int descriptor = -1;
+    int reason = 0;
+    {
+      CleanupSignalsBlocked blocked;
+      descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      reason = errno;
+      if (descriptor >= 0)
+      {
+        _temporaryPath = candidate;
+        _slot = EnterTemporary(candidate);
+      }
+    }
+    if (descriptor < 0 && reason == EEXIST)
+      continue;
+    if (descriptor >= 0)
+    {
+      // The replaced file's permission bits; a new file keeps those the create gave it.
+      const bool permitted = !replacesFile || fchmod(descriptor, replaced.st_mode & 0777) == 0;
+      reason = errno;
+      _file = permitted ? fdopen(descriptor, "wb") : nullptr;
+      if (_file)
+        return OK;
+      reason = permitted ? errno : reason;
+      close(descriptor);
+    }
+    errno = reason;
+    const Error error = WriteError();
+    Discard();
+    return error;
+  }
+  errno = EEXIST;
+  return WriteError();
+}
+
+Result<void> ReplacingFile::Write(std::string_view bytes)
+{
+  if (!_file)
+    return IllegalStateError(_target + ": cannot write (not open)");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), _file) != bytes.size())
+    return WriteError();
+  return OK;
+}
+
+Result<void> ReplacingFile::Commit()
+{
+  if (!_file)
+    return IllegalStateError(_target + ": cannot write (not open)");
+  const bool flushed = std::fflush(_file) == 0 && fsync(fileno(_file)) == 0;
+  int reason = errno;
+  const bool closed = std::fclose(_file) == 0;
+  if (flushed && !closed)
+    reason = errno;
+  _file = nullptr;
+  if (!flushed || !closed)
+  {
+    errno = reason;
+    const Error error = WriteError();
+    Discard();
+    return error;
+  }
+  if (void (*hook)(const char*) = g_beforeReplaceHook.load())
+    hook(_temporaryPath.c_str());
+  bool renamed = false;
+  {
+    CleanupSignalsBlocked blocked;
+    renamed = std::rename(_temporaryPath.c_str(), _target.c_str()) == 0;
+    reason = errno;
+    if (renamed)
+    {
+      LeaveTemporary(_slot);
+      _slot = -1;
+      _temporaryPath.clear();
+    }
+  }
+  if (!renamed)
+  {
+    errno = reason;
+    const Error error = WriteError();
+    Discard();
+    return error;
+  }
+  return OK;
+}
+
+Error ReplacingFile::WriteError() const { return IllegalArgumentError(_target + ": cannot write (" + std::strerror(errno) + ")"); }
+
+void ReplacingFile::Discard()
+{
+  if (_file)
+  {
+    std::fclose(_file);
+    _file = nullptr;
+  }
+  if (!_temporaryPath.empty())
+  {
+    CleanupSignalsBlocked blocked;
+    unlink(_temporaryPath.c_str());
+    LeaveTemporary(_slot);
+    _slot = -1;
+    _temporaryPath.clear();
+  }
+}
+
+void RemoveTemporaryFilesOnSignals()
+{
+  for (const int signal : kCleanupSignals)
+  {
+    struct sigaction current = {};
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+      continue;
+    struct sigaction action = {};
+    action.sa_handler = RemoveTemporariesAndResignal;
+    sigemptyset(&action.sa_mask);
+    for (const int other : kCleanupSignals)
+      sigaddset(&action.sa_mask, other);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+void SetBeforeReplaceHook(void (*hook)(const char* temporaryPath)) { g_beforeReplaceHook.store(hook); }
+
+void SetTemporaryNameSeed(UInt64 seed)
+{
+  g_nameStateSeeded.store(true, std::memory_order_release);
+  g_nameState.store(seed);
+}
+
+} // namespace redov
