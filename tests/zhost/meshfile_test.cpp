@@ -64,7 +64,7 @@ TEST(MeshFile, MemoryRunningOutNamesTheFileAndWhatItHolds)
     const char* words;
   } rows[] = {
     {"quad.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n", "read 1 face"},
-    {"two.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n\tf 1 2 3\r f 3 2 1\rfo 1\n#f 1 2 3\n", "read 2 faces"},
+    {"two.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n\tf 1 2 3\r f 3 2 1\ro f1\n#f 1 2 3\n", "read 2 faces"},
     {"crlf.obj", "v 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\nf 1 2 3\r\nf\t3 2 1\r\nf 1 3 2", "read 3 faces"},
   };
   for (const auto& row : rows)
@@ -82,6 +82,7 @@ TEST(MeshFile, MemoryRunningOutNamesTheFileAndWhatItHolds)
       if (read.IsOk())
         break;
       ++failures;
+      ASSERT_TRUE(read.GetError().Is(redov::ERROR_TYPE::OUT_OF_MEMORY)) << read.GetError().GetMessage();
       EXPECT_EQ(read.GetError().GetMessage(), path + ": not enough memory to " + row.words) << "allocation " << nth;
     }
     EXPECT_GT(failures, 0) << "the failures were injected";
