@@ -33,7 +33,7 @@ redov::Result<void> ChunkedText::Format(redov::Int count, redov::Int itemsPerChu
 {
   itemsPerChunk = std::max<redov::Int>(itemsPerChunk, 1);
   const redov::Int chunkCount = (count + itemsPerChunk - 1) / itemsPerChunk;
-  const redov::Int wave = std::max<redov::Int>(1, redov::Int(kWaveBytes / kChunkBytes));
+  constexpr redov::Int wave = std::max<redov::Int>(1, redov::Int(kWaveBytes / kChunkBytes));
   // Two sets of buffers: one wave is handed on while the next is formatted.
   const redov::Int buffers = 2 * std::min(wave, chunkCount);
   if (_chunks.GetCount() < buffers)
@@ -43,7 +43,7 @@ redov::Result<void> ChunkedText::Format(redov::Int count, redov::Int itemsPerChu
   // The chunks [from, to) of the wave before, formatted into their buffers and not yet handed on.
   redov::Int pendingFrom = 0;
   redov::Int pendingTo = 0;
-  auto buffer = [wave](redov::Int chunk) { return (chunk / wave) % 2 * wave + chunk % wave; };
+  auto buffer = [](redov::Int chunk) { return (chunk / wave) % 2 * wave + chunk % wave; };
   // Hands the pending chunks to the sink up to the first that failed, whose error it answers.
   auto handOn = [&]() -> redov::Result<void> {
     for (redov::Int chunk = pendingFrom; chunk < pendingTo; ++chunk)
