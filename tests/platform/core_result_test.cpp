@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "redov/core/basearray.h"
 #include "redov/core/id.h"
@@ -286,6 +287,68 @@ TEST(AllocMemory, FreedLargeBlocksAreKeptWithinTheLimit)
     EXPECT_EQ(GetFreedBlockBytes(), 0u);
   }
   g_enableParallelFor = true;
+  SetFreedBlockLimit(limit);
+}
+
+// Large blocks keep their values however they grow: in place, or moved to a larger mapping when the
+// addresses after them are taken; a block shrunk and grown within its mapping stays where it is; and
+// many large blocks alive at once are each freed and found again.
+TEST(AllocMemory, LargeBlocksKeepTheirValuesAsTheyGrow)
+{
+  const std::size_t limit = GetFreedBlockLimit();
+  SetFreedBlockLimit(0);
+  auto fill = [](unsigned char* block, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; i += 4093)
+      block[i] = static_cast<unsigned char>(i / 4093 % 251 + 1);
+  };
+  auto kept = [](const unsigned char* block, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; i += 4093)
+      if (block[i] != static_cast<unsigned char>(i / 4093 % 251 + 1))
+        return false;
+    return true;
+  };
+  const std::size_t start = (std::size_t(3) << 20) + 100;
+  unsigned char* block = static_cast<unsigned char*>(AllocMemory(start));
+  ASSERT_NE(block, nullptr);
+  fill(block, start);
+  // Blocks taken after it leave it no room to grow where it is.
+  void* neighbours[4];
+  for (void*& neighbour : neighbours)
+    ASSERT_NE(neighbour = AllocMemory(std::size_t(2) << 20), nullptr);
+  for (const std::size_t bytes : {std::size_t(5) << 20, std::size_t(40) << 20, (std::size_t(40) << 20) + 1})
+  {
+    SCOPED_TRACE(bytes);
+    block = static_cast<unsigned char*>(ReallocMemory(block, bytes));
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(kept(block, start));
+    block[bytes - 1] = 7; // the whole block is writable
+  }
+  unsigned char* shrunk = static_cast<unsigned char*>(ReallocMemory(block, std::size_t(2) << 20));
+  ASSERT_NE(shrunk, nullptr);
+  EXPECT_TRUE(kept(shrunk, std::size_t(2) << 20));
+  EXPECT_EQ(ReallocMemory(shrunk, std::size_t(30) << 20), shrunk);
+  FreeMemory(shrunk);
+  for (void* neighbour : neighbours)
+    FreeMemory(neighbour);
+
+  std::vector<unsigned char*> many;
+  for (int k = 0; k < 40; ++k)
+  {
+    many.push_back(static_cast<unsigned char*>(AllocClearedMemory(std::size_t(1) << 20)));
+    ASSERT_NE(many.back(), nullptr);
+    EXPECT_EQ(many.back()[(std::size_t(1) << 20) - 1], 0);
+    many.back()[0] = static_cast<unsigned char>(k + 1);
+  }
+  for (int k = 0; k < 40; k += 2)
+    FreeMemory(many[std::size_t(k)]);
+  for (int k = 1; k < 40; k += 2)
+  {
+    EXPECT_EQ(many[std::size_t(k)][0], k + 1);
+    many[std::size_t(k)] = static_cast<unsigned char*>(ReallocMemory(many[std::size_t(k)], std::size_t(9) << 20));
+    ASSERT_NE(many[std::size_t(k)], nullptr);
+    EXPECT_EQ(many[std::size_t(k)][0], k + 1);
+    FreeMemory(many[std::size_t(k)]);
+  }
   SetFreedBlockLimit(limit);
 }
 

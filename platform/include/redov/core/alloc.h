@@ -7,9 +7,11 @@ namespace redov
 {
 
 // Allocates bytes; null when the system is out of memory or an injected failure is due. A block of
-// 1 MiB and more is taken from the freed blocks the process keeps where one fits (at most half as
-// large again as asked; when none fits, the kept blocks are given back first); the fresh pages of a large block are touched on the job system's threads before it is
-// answered, so that the system backs them on many threads at once.
+// 1 MiB and more is a mapping of its own, starting on a large page (2 MiB) and spanning whole large
+// pages, so that the system backs it with large pages; it is taken from the freed blocks the process
+// keeps where one fits (at most half as large again as asked; when none fits, the kept blocks are
+// given back first). Where the job system has several threads, the fresh pages of a large block are
+// touched on them before it is answered, so that the system backs them on many threads at once.
 void* AllocMemory(std::size_t bytes);
 
 // Allocates bytes set to zero, as AllocMemory fails; a fresh large block comes zeroed from the system
@@ -18,16 +20,18 @@ void* AllocMemory(std::size_t bytes);
 void* AllocClearedMemory(std::size_t bytes);
 
 // Resizes a block from AllocMemory; null (old block untouched) on failure. A block that grows past
-// 1 MiB is moved into a kept freed block where one fits, as AllocMemory takes them; a grown end of
-// 1 MiB and more has its pages touched as AllocMemory does; the values kept are not written.
+// 1 MiB moves into a large block, its values copied; a large block grows within its mapping, or past
+// it in place or by moving its pages to a larger mapping, without a copy. A grown end of 1 MiB and
+// more has its pages touched as AllocMemory does; the values kept are not written.
 void* ReallocMemory(void* block, std::size_t bytes);
 
-// Frees a block from AllocMemory, AllocClearedMemory or ReallocMemory; null is fine. A block of 1 MiB
-// and more is kept for later large allocations while the kept blocks stay within the limit below.
+// Frees a block from AllocMemory, AllocClearedMemory or ReallocMemory; null is fine. A large block is
+// kept for later large allocations while the kept blocks stay within the limit below.
 void FreeMemory(void* block);
 
 // Sets the most bytes of freed large blocks the process keeps (512 MiB by default, none under
-// AddressSanitizer); the blocks beyond it are given back to the system at once (0 gives back all).
+// AddressSanitizer; under ThreadSanitizer large blocks come from malloc and none is kept); the
+// blocks beyond it are given back to the system at once (0 gives back all).
 void SetFreedBlockLimit(std::size_t bytes);
 
 // The most bytes of freed large blocks the process keeps.
