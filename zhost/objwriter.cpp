@@ -11,6 +11,8 @@
 #include "facecut.h"
 #include "fileio.h"
 #include "hostobject.h"
+#include "redov/core/countinglayout.h"
+#include "redov/core/parallelfor.h"
 #include "veriri/ngonbase.h"
 #include "veriri/selectiontag.h"
 
@@ -89,48 +91,129 @@ struct CornerRecords
   BaseArray<Int32> cornerIndices;
 };
 
+// Corner slots (polygon * 4 + corner) per block of the parallel numbering.
+constexpr Int kSlotBlock = 16384;
+// Point ranges the corner slots are sorted into, at most: each range is walked by one thread.
+constexpr Int kMaxPointRanges = 512;
+
+// The corners of a polygon: 3 for a triangle, else 4.
+Int32 CornerCount(const CPolygon& polygon) { return polygon.IsTriangle() ? 3 : 4; }
+
 // Numbers the distinct corner values of a per-corner tag: one record per value that differs from
-// the last record at its point (values repeated at a point share one record). A triangle's fourth
-// corner takes its third's number. With dropZero a zero value (a corner without a normal) gets no
-// record.
+// the last record at its point (values repeated at a point share one record), records numbered in
+// corner order. A triangle's fourth corner takes its third's number. With dropZero a zero value (a
+// corner without a normal) gets no record.
+//
+// The rule looks back only at corners of the same point, so the corners are sorted by point range
+// (each range keeping its corners in corner order) and every range is walked on its own: each corner
+// that starts a record becomes its own owner, each other one takes the owner of the record it
+// repeats. The records are then numbered in corner order from per-block counts. The numbers are
+// those of one walk over the corners in order, whatever the thread count.
 template <typename CORNERS>
 Result<void> NumberCornerValues(const CORNERS* values, const PolygonObject& object, bool dropZero,
                                 CornerRecords& records)
 {
   const CPolygon* polygons = object.GetPolygonR();
-  const Int32 polygonCount = object.GetPolygonCount();
-  BaseArray<Int32> lastAtPoint;
-  RETURN_IF_ERROR(lastAtPoint.Resize(object.GetPointCount()));
-  lastAtPoint.Fill(-1);
-  BaseArray<Int32>& cornerIndices = records.cornerIndices;
-  RETURN_IF_ERROR(cornerIndices.Resize(Int(polygonCount) * 4));
-  for (Int32 polygon = 0; polygon < polygonCount; ++polygon)
-  {
-    const Int32 cornerCount = polygons[polygon].IsTriangle() ? 3 : 4;
-    for (Int32 corner = 0; corner < cornerCount; ++corner)
+  const Int slotCount = Int(object.GetPolygonCount()) * 4;
+  const Int pointCount = object.GetPointCount();
+  const Int blockCount = (slotCount + kSlotBlock - 1) / kSlotBlock;
+  const Int rangeCount = std::max<Int>(1, std::min<Int>(kMaxPointRanges, pointCount / 1024));
+  const Int pointsPerRange = (pointCount + rangeCount - 1) / std::max<Int>(rangeCount, 1);
+  auto rangeOf = [pointsPerRange](Int32 point) { return Int(point) / std::max<Int>(pointsPerRange, 1); };
+  auto isCorner = [polygons](Int slot) { return (slot & 3) < CornerCount(polygons[slot >> 2]); };
+
+  // Where each block's corners of each range go, then the corners sorted by range.
+  BaseArray<Int> place;
+  RETURN_IF_ERROR(place.Resize(blockCount * rangeCount));
+  RETURN_IF_ERROR(redov::ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
+    Int* counts = &place[block * rangeCount];
+    for (Int slot = block * kSlotBlock, end = std::min(slotCount, slot + kSlotBlock); slot < end; ++slot)
     {
-      const Int slot = Int(polygon) * 4 + corner;
-      const Vector& value = CornerValue(values[polygon], corner);
-      Int32& last = lastAtPoint[CornerPoint(polygons[polygon], corner)];
+      if (isCorner(slot))
+        ++counts[rangeOf(CornerPoint(polygons[slot >> 2], Int32(slot & 3)))];
+    }
+    return redov::OK;
+  }, redov::PARALLELFOR_DEFAULT_THREADS, 1));
+  BaseArray<Int> rangeStart;
+  RETURN_IF_ERROR(rangeStart.Resize(rangeCount + 1));
+  const Int cornerCount = redov::LayOutPerRange(place.GetFirst(), blockCount, rangeCount, rangeStart.GetFirst());
+  BaseArray<Int32> sorted;
+  RETURN_IF_ERROR(sorted.Resize(cornerCount, redov::COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  RETURN_IF_ERROR(redov::ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
+    Int* next = &place[block * rangeCount];
+    for (Int slot = block * kSlotBlock, end = std::min(slotCount, slot + kSlotBlock); slot < end; ++slot)
+    {
+      if (isCorner(slot))
+        sorted[next[rangeOf(CornerPoint(polygons[slot >> 2], Int32(slot & 3)))]++] = Int32(slot);
+    }
+    return redov::OK;
+  }, redov::PARALLELFOR_DEFAULT_THREADS, 1));
+
+  // Each corner's entry in cornerIndices says first who owns its record: the corner itself when it
+  // starts one, -2 - owner when it repeats the record of owner, -1 when it has none.
+  BaseArray<Int32>& cornerIndices = records.cornerIndices;
+  RETURN_IF_ERROR(cornerIndices.Resize(slotCount, redov::COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  BaseArray<Int32> lastAtPoint;
+  RETURN_IF_ERROR(lastAtPoint.Resize(pointCount, redov::COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  RETURN_IF_ERROR(redov::ParallelFor(0, rangeCount, [&](Int range) -> Result<void> {
+    const Int firstPoint = std::min(pointCount, range * pointsPerRange);
+    const Int endPoint = std::min(pointCount, firstPoint + pointsPerRange);
+    std::fill(lastAtPoint.GetFirst() + firstPoint, lastAtPoint.GetFirst() + endPoint, -1);
+    for (Int k = rangeStart[range]; k < rangeStart[range + 1]; ++k)
+    {
+      const Int32 slot = sorted[k];
+      const Vector& value = CornerValue(values[slot >> 2], slot & 3);
+      Int32& last = lastAtPoint[CornerPoint(polygons[slot >> 2], slot & 3)];
       if (dropZero && value.IsZero())
-      {
         cornerIndices[slot] = -1;
-      }
       else if (last < 0 || value != CornerValue(values[last >> 2], last & 3))
-      {
-        last = polygon * 4 + corner;
-        cornerIndices[slot] = static_cast<Int32>(records.recordCorners.GetCount());
-        RETURN_IF_ERROR(records.recordCorners.Append(last));
-      }
+        cornerIndices[slot] = last = slot;
       else
+        cornerIndices[slot] = -2 - last;
+    }
+    return redov::OK;
+  }, redov::PARALLELFOR_DEFAULT_THREADS, 1));
+  sorted.Reset();
+  lastAtPoint.Reset();
+
+  // Records numbered in corner order: each block's count, the blocks before it, then the numbers.
+  auto startsRecord = [&](Int slot) { return isCorner(slot) && cornerIndices[slot] == slot; };
+  BaseArray<Int> blockRecords;
+  RETURN_IF_ERROR(blockRecords.Resize(blockCount + 1));
+  RETURN_IF_ERROR(redov::ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
+    Int count = 0;
+    for (Int slot = block * kSlotBlock, end = std::min(slotCount, slot + kSlotBlock); slot < end; ++slot)
+      count += startsRecord(slot) ? 1 : 0;
+    blockRecords[block + 1] = count;
+    return redov::OK;
+  }, redov::PARALLELFOR_DEFAULT_THREADS, 1));
+  for (Int block = 0; block < blockCount; ++block)
+    blockRecords[block + 1] += blockRecords[block];
+  RETURN_IF_ERROR(records.recordCorners.Resize(blockRecords[blockCount], redov::COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  RETURN_IF_ERROR(redov::ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
+    Int record = blockRecords[block];
+    for (Int slot = block * kSlotBlock, end = std::min(slotCount, slot + kSlotBlock); slot < end; ++slot)
+    {
+      if (startsRecord(slot))
       {
-        cornerIndices[slot] = cornerIndices[last];
+        cornerIndices[slot] = Int32(record);
+        records.recordCorners[record++] = Int32(slot);
       }
     }
-    if (cornerCount == 3)
-      cornerIndices[Int(polygon) * 4 + 3] = cornerIndices[Int(polygon) * 4 + 2];
-  }
-  return redov::OK;
+    return redov::OK;
+  }, redov::PARALLELFOR_DEFAULT_THREADS, 1));
+  // The other corners take their owner's number (a triangle's fourth its third's); owners only
+  // start records, whose numbers this loop does not change.
+  return redov::ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
+    for (Int slot = block * kSlotBlock, end = std::min(slotCount, slot + kSlotBlock); slot < end; ++slot)
+    {
+      if (!isCorner(slot))
+        cornerIndices[slot] = cornerIndices[slot - 1];
+      else if (cornerIndices[slot] < -1)
+        cornerIndices[slot] = cornerIndices[-2 - cornerIndices[slot]];
+    }
+    return redov::OK;
+  }, redov::PARALLELFOR_DEFAULT_THREADS, 1);
 }
 
 // Formats the record lines [from, to) of a per-corner tag ("vt u v [w]" without a zero w with

@@ -63,6 +63,31 @@ std::vector<Vector> CornerValues(const PolygonObject& object)
   return values;
 }
 
+// The UV records one walk over the corners in polygon order gives: a corner starts one when its
+// value differs from that of the last record at its point.
+Int UvRecordsOfOneWalk(const PolygonObject& object)
+{
+  const std::vector<Vector> values = CornerValues<Tuvw>(object);
+  std::vector<Int> lastAtPoint(std::size_t(object.GetPointCount()), -1);
+  Int records = 0;
+  std::size_t k = 0;
+  for (Int32 p = 0; p < object.GetPolygonCount(); ++p)
+  {
+    const CPolygon& polygon = object.GetPolygonR()[p];
+    const Int32 points[] = {polygon.a, polygon.b, polygon.c, polygon.d};
+    for (Int32 corner = 0; corner < (polygon.IsTriangle() ? 3 : 4); ++corner, ++k)
+    {
+      Int& last = lastAtPoint[std::size_t(points[corner])];
+      if (last < 0 || values[std::size_t(last)] != values[k])
+      {
+        last = Int(k);
+        ++records;
+      }
+    }
+  }
+  return records;
+}
+
 // The polygon-selection tags as (name, selected count), sorted: faces are written in polygon
 // order, where n-gons follow the other faces, so groups may come back in another order.
 std::vector<std::pair<std::string, int>> Groups(const PolygonObject& object)
@@ -321,6 +346,15 @@ TEST(ObjWriter, TheTextIsTheSameWhateverTheThreadCount)
     serial = written.GetValue();
   }
   ASSERT_GT(serial.size(), 3 * kChunkBytes) << "several chunks";
+  // Its UV records are those of one walk over the corners, and every corner reads back its value.
+  Int uvRecords = 0;
+  for (std::size_t at = serial.find("\nvt "); at != std::string::npos; at = serial.find("\nvt ", at + 1))
+    ++uvRecords;
+  EXPECT_EQ(uvRecords, UvRecordsOfOneWalk(*object));
+  EXPECT_LT(uvRecords, Int(CornerValues<Tuvw>(*object).size())) << "corners share records";
+  PolygonObjectPtr back = Read(serial);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(CornerValues<Tuvw>(*back), CornerValues<Tuvw>(*object));
   for (Int threads : {1, 2, 8})
   {
     SCOPED_TRACE(threads);
