@@ -20,6 +20,8 @@ namespace
 constexpr Int kNameAttempts = 100;
 // Open temporaries the signal handler knows of at most.
 constexpr Int kTemporaryTableSize = 64;
+// Bytes written between two requests to start writing the file to the disk.
+constexpr std::size_t kWriteBehindBytes = std::size_t(8) << 20;
 // The signals that remove the temporaries.
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM};
 
@@ -139,6 +141,8 @@ Result<void> ReplacingFile::Open(const String& target)
 {
   Discard();
   _target = target;
+  _written = 0;
+  _writtenBehind = 0;
   const std::size_t slash = target.rfind('/');
   const String folder = slash == String::npos ? String() : target.substr(0, slash + 1);
   const String name = slash == String::npos ? target : target.substr(slash + 1);
@@ -187,6 +191,22 @@ Result<void> ReplacingFile::Write(std::string_view bytes)
     return IllegalStateError(_target + ": cannot write (not open)");
   if (std::fwrite(bytes.data(), 1, bytes.size(), _file) != bytes.size())
     return WriteError();
+  _written += bytes.size();
+  if (_written - _writtenBehind >= kWriteBehindBytes)
+    return StartWriteBehind();
+  return OK;
+}
+
+Result<void> ReplacingFile::StartWriteBehind()
+{
+  if (std::fflush(_file) != 0)
+    return WriteError();
+#if defined(SYNC_FILE_RANGE_WRITE)
+  // Only a request: a system that refuses it writes the bytes at Commit's flush all the same.
+  static_cast<void>(sync_file_range(fileno(_file), off64_t(_writtenBehind), off64_t(_written - _writtenBehind),
+                                    SYNC_FILE_RANGE_WRITE));
+#endif
+  _writtenBehind = _written;
   return OK;
 }
 

@@ -7,7 +7,9 @@
 // followed or removed, another name is drawn instead, so concurrent saves to one target each write
 // their own temporary and the last rename wins with a whole file. The temporary takes the replaced
 // file's permission bits; a new file gets those of an ordinary create (0666 less the umask). Commit
-// writes the buffered bytes, flushes them to the disk (fsync) and renames.
+// writes the buffered bytes, flushes them to the disk (fsync) and renames. While a long file is
+// written, the system is asked every few MiB to start writing what it holds to the disk, so that the
+// disk works while the rest is made and Commit waits only for the last of it.
 //
 // Each open temporary's path is kept in a fixed static table (64 entries; a save beyond that is
 // not covered), which the handler of RemoveTemporaryFilesOnSignals reads: on SIGINT or SIGTERM it
@@ -47,11 +49,17 @@ private:
   Error WriteError() const;
   // Closes and removes the temporary file.
   void Discard();
+  // Hands the buffered bytes to the system and asks it to start writing those not yet asked for to
+  // the disk, without waiting; fails as Write does.
+  Result<void> StartWriteBehind();
 
   String _target;
   String _temporaryPath;
   std::FILE* _file = nullptr;
   Int _slot = -1;
+  // Bytes written so far, and those the system was asked to start writing to the disk.
+  std::size_t _written = 0;
+  std::size_t _writtenBehind = 0;
 };
 
 // Installs the handler that removes the open temporary files of this process on SIGINT and SIGTERM
