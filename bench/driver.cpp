@@ -1,4 +1,4 @@
-// Driver benchmark: a polygon object of 64K and 1M quads (a wavy grid) with a UV tag that has
+// Driver benchmark: a polygon object of 64K, 256K and 1M quads (a wavy grid) with a UV tag that has
 // seams, thickened through Zoradero: the whole driver on a fresh object (first build), the driver
 // on an object whose converted state is already cached (rebuild), and its three stages alone
 // (conversion, engine, write-back), at 1, 2, 4 and 8 threads. Reports the time per polygon.
@@ -170,11 +170,11 @@ void BM_StageWriteBack(benchmark::State& state)
   Report(state, bench.source->GetPolygonCount());
 }
 
-// 64K and 1M quads at 1, 2, 4 and 8 threads.
+// 64K, 256K and 1M quads at 1, 2, 4 and 8 threads.
 void SizesAndThreads(benchmark::internal::Benchmark* b)
 {
   for (const int64_t threads : {1, 2, 4, 8})
-    for (const int64_t quads : {int64_t(1) << 16, int64_t(1) << 20})
+    for (const int64_t quads : {int64_t(1) << 16, int64_t(1) << 18, int64_t(1) << 20})
       b->Args({quads, threads});
   b->ArgNames({"quads", "threads"})->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 }

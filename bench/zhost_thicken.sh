@@ -4,10 +4,12 @@
 # and faces in a random order, as exported meshes often come):
 # prints each stage's time per input polygon in microseconds and the peak resident memory, and
 # the module's share of a run (convert + thicken + write back), for comparing 1M with 64K and 256K,
-# and the load and save speeds in MB of text per second.
+# and the load and save speeds in MB of text per second. Each row gives the median of each column over
+# TRIES runs (5 unless the environment says otherwise).
 # Usage: bench/zhost_thicken.sh [RELEASE_DIR]      (default build/release, built by `make bench`)
 set -eu
 release=${1:-build/release}
+tries=${TRIES:-5}
 zhost="$release/zhost/zhost"
 work="$release/bench-data"
 mkdir -p "$work"
@@ -38,13 +40,34 @@ row() {
     }'
 }
 
-# Runs one thickening; prints its row (peak 0 where GNU time is not installed).
+# Runs one thickening TRIES times; prints the median of each column of its rows (peak 0 where GNU
+# time is not installed).
 run() {
-  echo 0 >"$work/peak"
-  measure=""
-  [ -x /usr/bin/time ] && measure="/usr/bin/time -f %M -o $work/peak"
-  summary=$($measure "$zhost" thicken "$work/$3.obj" "$work/out-$3.obj" --offset 5 --threads "$1" --json)
-  row "$1" "$2" "$summary" "$(cat "$work/peak")" "$(wc -c <"$work/$3.obj")" "$(wc -c <"$work/out-$3.obj")"
+  : >"$work/rows"
+  try=0
+  while [ "$try" -lt "$tries" ]; do
+    echo 0 >"$work/peak"
+    measure=""
+    [ -x /usr/bin/time ] && measure="/usr/bin/time -f %M -o $work/peak"
+    summary=$($measure "$zhost" thicken "$work/$3.obj" "$work/out-$3.obj" --offset 5 --threads "$1" --json)
+    row "$1" "$2" "$summary" "$(cat "$work/peak")" "$(wc -c <"$work/$3.obj")" "$(wc -c <"$work/out-$3.obj")" >>"$work/rows"
+    try=$((try + 1))
+  done
+  awk '
+    { for (i = 1; i <= NF; ++i) cell[NR, i] = $i; columns = NF }
+    END {
+      for (i = 1; i <= columns; ++i) {
+        n = 0
+        for (r = 1; r <= NR; ++r) sorted[++n] = cell[r, i]
+        if (i != 2) for (a = 2; a <= n; ++a) for (b = a; b > 1 && sorted[b - 1] + 0 > sorted[b] + 0; --b) {
+          t = sorted[b]; sorted[b] = sorted[b - 1]; sorted[b - 1] = t
+        }
+        median[i] = sorted[int((n + 1) / 2)]
+      }
+      printf "%9d %8s %7d %9.3f %9.3f %9.3f %10.3f %9.3f %9.3f %11.3f %9d %9.1f %9.1f\n", median[1], median[2],
+        median[3], median[4], median[5], median[6], median[7], median[8], median[9], median[10], median[11],
+        median[12], median[13]
+    }' "$work/rows"
 }
 
 echo "microseconds per input polygon; peak resident memory in MiB; load and save in MB of text per second"
