@@ -266,13 +266,23 @@ TEST(AllocMemory, FreedLargeBlocksAreKeptWithinTheLimit)
     EXPECT_EQ(same, std::size_t(1000));
     FreeMemory(growing);
 
-    // A request the kept blocks do not serve (less than two thirds of the smallest) gives them all
-    // back before fresh memory is mapped for it.
+    // A request far smaller than the kept block takes it, its end given back; one larger than every
+    // kept block grows the largest and gives the others back.
     EXPECT_GE(GetFreedBlockBytes(), large);
     unsigned char* small = static_cast<unsigned char*>(AllocMemory(std::size_t(1) << 20));
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(GetFreedBlockBytes(), 0u);
     FreeMemory(small);
+    EXPECT_GT(GetFreedBlockBytes(), 0u);
+    EXPECT_LT(GetFreedBlockBytes(), large);
+    void* other = AllocMemory(large);
+    ASSERT_NE(other, nullptr);
+    FreeMemory(other);
+    unsigned char* larger = static_cast<unsigned char*>(AllocClearedMemory(std::size_t(6) << 20));
+    ASSERT_NE(larger, nullptr);
+    EXPECT_EQ(GetFreedBlockBytes(), 0u);
+    EXPECT_EQ(std::count(larger, larger + (std::size_t(6) << 20), 0), std::ptrdiff_t(6) << 20);
+    FreeMemory(larger);
 
     // Blocks beyond the limit go back to the system, at once when the limit falls.
     SetFreedBlockLimit(0);

@@ -22,6 +22,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include "redov/core/jobsystem.h"
 #include "redov/core/parallelfor.h"
 
 namespace redov
@@ -222,7 +223,7 @@ void ForEachPiece(Byte* first, std::size_t bytes, const WORK& work)
 void TouchFreshPages(void* first, std::size_t bytes)
 {
   if (!first || bytes < kTouchMinBytes || !g_enableParallelFor.load(std::memory_order_relaxed) ||
-      tbb::this_task_arena::max_concurrency() < 2)
+      tbb::this_task_arena::max_concurrency() < 2 || GetJobSystemSize() < 2)
     return;
   ForEachPiece(static_cast<Byte*>(first), bytes, TouchPageRange);
 }
@@ -294,6 +295,22 @@ public:
     WatchForPointers(block, oldMapped, false);
     WatchForPointers(target, mapped, true);
     return target;
+  }
+
+  // Gives the end of the large block at block, of mapped bytes, beyond what a block of bytes maps back
+  // to the system; answers the mapped bytes left.
+  std::size_t Trim(void* block, std::size_t mapped, std::size_t bytes)
+  {
+    const std::size_t kept = MappedFor(bytes);
+    if (kept >= mapped)
+      return mapped;
+    Byte* end = static_cast<Byte*>(block) + kept;
+    Update(reinterpret_cast<std::uintptr_t>(block), reinterpret_cast<std::uintptr_t>(block), kept);
+    WatchForPointers(block, mapped, false);
+    WatchForPointers(block, kept, true);
+    MarkUsable(end, mapped - kept, mapped - kept);
+    munmap(end, mapped - kept);
+    return kept;
   }
 
   // Gives the large block at block, of mapped bytes, back to the system.
@@ -421,19 +438,21 @@ LargeBlocks& Large() { return g_largeBlocks; }
 class FreedBlockCache
 {
 public:
-  // A kept block whose mapped bytes hold bytes, taken out of the cache; null when none fits.
+  // The kept block of the fewest mapped bytes that hold bytes, else the largest kept block (which
+  // holds fewer), taken out of the cache with its mapped bytes; null when none is kept.
   void* Take(std::size_t bytes, std::size_t& mapped)
   {
     std::lock_guard<std::mutex> lock(_mutex);
-    std::size_t best = _blocks.size();
-    for (std::size_t k = 0; k < _blocks.size(); ++k)
+    if (_blocks.empty())
+      return nullptr;
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < _blocks.size(); ++k)
     {
       const std::size_t size = _blocks[k].bytes;
-      if (size >= bytes && size - size / 3 <= bytes && (best == _blocks.size() || size < _blocks[best].bytes))
+      const std::size_t bestSize = _blocks[best].bytes;
+      if (bestSize >= bytes ? size >= bytes && size < bestSize : size > bestSize)
         best = k;
     }
-    if (best == _blocks.size())
-      return nullptr;
     const Block block = _blocks[best];
     _blocks[best] = _blocks.back();
     _blocks.pop_back();
@@ -521,19 +540,33 @@ constexpr int kHeapKeptBytes = 64 << 20;
 [[maybe_unused]] const Bool g_mallocThresholdsSet =
   mallopt(M_MMAP_THRESHOLD, int(kTouchMinBytes)) == 1 && mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes) == 1;
 
-// A large block of bytes: a kept one where one fits (every kept block given back when none does, so
-// that the fresh mapping takes their place), else a fresh mapping with its pages touched; null when
-// the system has no memory. Sets fresh when the block comes from the system, its bytes zero.
+// A large block of bytes, from the kept blocks where there are any: the one of the fewest bytes that
+// holds bytes, its end beyond them given back to the system, else the largest grown to hold them
+// (its pages kept, fresh ones mapped for the rest, every other kept block given back first so that
+// the fresh pages take their place); else a fresh mapping with its pages touched. Null when the
+// system has no memory. Sets fresh when every byte comes from the system, zero.
 void* TakeLargeBlock(std::size_t bytes, Bool& fresh)
 {
   std::size_t mapped = 0;
   fresh = false;
   if (void* kept = Cache().Take(bytes, mapped))
   {
-    MarkUsable(kept, bytes, mapped);
-    return kept;
+    if (mapped >= bytes)
+    {
+      mapped = Large().Trim(kept, mapped, bytes);
+      MarkUsable(kept, bytes, mapped);
+      return kept;
+    }
+    Cache().ReleaseAll();
+    std::size_t grownMapped = 0;
+    if (void* grown = Large().Grow(kept, mapped, bytes, grownMapped))
+    {
+      MarkUsable(grown, bytes, grownMapped);
+      TouchFreshPages(static_cast<Byte*>(grown) + mapped, bytes - mapped);
+      return grown;
+    }
+    Large().Unmap(kept, mapped);
   }
-  Cache().ReleaseAll();
   void* block = Large().Map(bytes, mapped);
   if (!block)
     return nullptr;
