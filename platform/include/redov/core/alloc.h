@@ -8,9 +8,9 @@ namespace redov
 
 // Allocates bytes; null when the system is out of memory or an injected failure is due. A block of
 // 1 MiB and more is a mapping of its own, starting on a large page (2 MiB) and spanning whole large
-// pages, so that the system backs it with large pages; it is taken from the freed blocks the process
-// keeps where one fits (at most half as large again as asked; when none fits, the kept blocks are
-// given back first). Where the job system has several threads, the fresh pages of a large block are
+// pages (but for an end of less than 1 MiB), so that the system backs it with large pages. It is
+// taken from the freed blocks the process keeps where there are any: the smallest that holds it, its
+// end beyond it given back, else the largest grown to hold it (the other kept blocks given back). Where the job system has several threads, the fresh pages of a large block are
 // touched on them before it is answered, so that the system backs them on many threads at once.
 void* AllocMemory(std::size_t bytes);
 
