@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "redov/core/parallelfor.h"
 #include "redov/mesh/meshvaluetypes.h"
 
 namespace redov
@@ -372,8 +373,29 @@ Result<void> MeshObjectInterface::ReverseOutlines(ModelingContext& context, cons
   // Segments are renamed from the outlines as they are now; reversing keeps every outline's length.
   for (Int e = 0; e < _edgeSelection.GetCount(); ++e)
     RETURN_IF_ERROR(_edgeSelection[e].ReverseSegments(*this, polygons));
-  for (UInt32 p : polygons)
-    _polygonStructure[p].Reverse();
+  // Each outline is its own polygon's: a set of a large share of the polygons is reversed in parallel
+  // blocks of polygons, a small one in set order.
+  const Int polygonCount = GetPolygonCount();
+  if (polygons.GetCount() * 8 < polygonCount)
+  {
+    for (UInt32 p : polygons)
+      _polygonStructure[p].Reverse();
+  }
+  else
+  {
+    constexpr Int kReverseBlock = 4096;
+    RETURN_IF_ERROR(ParallelFor(
+      0, (polygonCount + kReverseBlock - 1) / kReverseBlock,
+      [&](Int block) -> Result<void> {
+        for (Int p = block * kReverseBlock, end = std::min(polygonCount, p + kReverseBlock); p < end; ++p)
+        {
+          if (polygons.Contains(static_cast<UInt32>(p)))
+            _polygonStructure[p].Reverse();
+        }
+        return OK;
+      },
+      PARALLELFOR_DEFAULT_THREADS, 1));
+  }
   return normals.Apply(polygons);
 }
 

@@ -80,8 +80,14 @@ MeshMap& MeshMap::operator=(MeshMap&& other) noexcept
 
 void MeshMap::Free()
 {
+  // Values of a trivial type need no destruction: only the marked slots, which hold blocks, are freed.
+  const Bool trivial = _layout._trivial;
+  const UChar* marks = _marks.GetFirst();
   for (Int s = 0; s < _marks.GetCount(); ++s)
-    DestroySlot(s);
+  {
+    if (marks[s] || !trivial)
+      DestroySlot(s);
+  }
   if (_layout._dataType && !_default.IsEmpty())
     Destroy(_layout, _default.GetFirst());
   _slots.Free();
