@@ -118,36 +118,45 @@ Result<void> NumberCornerValues(const CORNERS* values, const PolygonObject& obje
   const Int pointCount = object.GetPointCount();
   const Int blockCount = (slotCount + kSlotBlock - 1) / kSlotBlock;
   const Int rangeCount = std::max<Int>(1, std::min<Int>(kMaxPointRanges, pointCount / 1024));
-  const Int pointsPerRange = (pointCount + rangeCount - 1) / std::max<Int>(rangeCount, 1);
-  auto rangeOf = [pointsPerRange](Int32 point) { return Int(point) / std::max<Int>(pointsPerRange, 1); };
+  const Int pointsPerRange = std::max<Int>(1, (pointCount + rangeCount - 1) / rangeCount);
   auto isCorner = [polygons](Int slot) { return (slot & 3) < CornerCount(polygons[slot >> 2]); };
+  auto pointOf = [polygons](Int slot) { return CornerPoint(polygons[slot >> 2], Int32(slot & 3)); };
+  auto rangeOf = [&](Int slot) { return Int(pointOf(slot)) / pointsPerRange; };
+  // Runs body(block, from, to) over the blocks of kSlotBlock slots in parallel.
+  auto forEachBlock = [blockCount, slotCount](auto&& body) {
+    return redov::ParallelFor(
+      0, blockCount,
+      [&](Int block) -> Result<void> {
+        body(block, block * kSlotBlock, std::min(slotCount, (block + 1) * kSlotBlock));
+        return redov::OK;
+      },
+      redov::PARALLELFOR_DEFAULT_THREADS, 1);
+  };
 
   // Where each block's corners of each range go, then the corners sorted by range.
   BaseArray<Int> place;
   RETURN_IF_ERROR(place.Resize(blockCount * rangeCount));
-  RETURN_IF_ERROR(redov::ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
+  RETURN_IF_ERROR(forEachBlock([&](Int block, Int from, Int to) {
     Int* counts = &place[block * rangeCount];
-    for (Int slot = block * kSlotBlock, end = std::min(slotCount, slot + kSlotBlock); slot < end; ++slot)
+    for (Int slot = from; slot < to; ++slot)
     {
       if (isCorner(slot))
-        ++counts[rangeOf(CornerPoint(polygons[slot >> 2], Int32(slot & 3)))];
+        ++counts[rangeOf(slot)];
     }
-    return redov::OK;
-  }, redov::PARALLELFOR_DEFAULT_THREADS, 1));
+  }));
   BaseArray<Int> rangeStart;
   RETURN_IF_ERROR(rangeStart.Resize(rangeCount + 1));
   const Int cornerCount = redov::LayOutPerRange(place.GetFirst(), blockCount, rangeCount, rangeStart.GetFirst());
   BaseArray<Int32> sorted;
   RETURN_IF_ERROR(sorted.Resize(cornerCount, redov::COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  RETURN_IF_ERROR(redov::ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
+  RETURN_IF_ERROR(forEachBlock([&](Int block, Int from, Int to) {
     Int* next = &place[block * rangeCount];
-    for (Int slot = block * kSlotBlock, end = std::min(slotCount, slot + kSlotBlock); slot < end; ++slot)
+    for (Int slot = from; slot < to; ++slot)
     {
       if (isCorner(slot))
-        sorted[next[rangeOf(CornerPoint(polygons[slot >> 2], Int32(slot & 3)))]++] = Int32(slot);
+        sorted[next[rangeOf(slot)]++] = Int32(slot);
     }
-    return redov::OK;
-  }, redov::PARALLELFOR_DEFAULT_THREADS, 1));
+  }));
 
   // Each corner's entry in cornerIndices says first who owns its record: the corner itself when it
   // starts one, -2 - owner when it repeats the record of owner, -1 when it has none.
@@ -163,7 +172,7 @@ Result<void> NumberCornerValues(const CORNERS* values, const PolygonObject& obje
     {
       const Int32 slot = sorted[k];
       const Vector& value = CornerValue(values[slot >> 2], slot & 3);
-      Int32& last = lastAtPoint[CornerPoint(polygons[slot >> 2], slot & 3)];
+      Int32& last = lastAtPoint[pointOf(slot)];
       if (dropZero && value.IsZero())
         cornerIndices[slot] = -1;
       else if (last < 0 || value != CornerValue(values[last >> 2], last & 3))
@@ -180,19 +189,18 @@ Result<void> NumberCornerValues(const CORNERS* values, const PolygonObject& obje
   auto startsRecord = [&](Int slot) { return isCorner(slot) && cornerIndices[slot] == slot; };
   BaseArray<Int> blockRecords;
   RETURN_IF_ERROR(blockRecords.Resize(blockCount + 1));
-  RETURN_IF_ERROR(redov::ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
+  RETURN_IF_ERROR(forEachBlock([&](Int block, Int from, Int to) {
     Int count = 0;
-    for (Int slot = block * kSlotBlock, end = std::min(slotCount, slot + kSlotBlock); slot < end; ++slot)
+    for (Int slot = from; slot < to; ++slot)
       count += startsRecord(slot) ? 1 : 0;
     blockRecords[block + 1] = count;
-    return redov::OK;
-  }, redov::PARALLELFOR_DEFAULT_THREADS, 1));
+  }));
   for (Int block = 0; block < blockCount; ++block)
     blockRecords[block + 1] += blockRecords[block];
   RETURN_IF_ERROR(records.recordCorners.Resize(blockRecords[blockCount], redov::COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  RETURN_IF_ERROR(redov::ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
+  RETURN_IF_ERROR(forEachBlock([&](Int block, Int from, Int to) {
     Int record = blockRecords[block];
-    for (Int slot = block * kSlotBlock, end = std::min(slotCount, slot + kSlotBlock); slot < end; ++slot)
+    for (Int slot = from; slot < to; ++slot)
     {
       if (startsRecord(slot))
       {
@@ -200,20 +208,18 @@ Result<void> NumberCornerValues(const CORNERS* values, const PolygonObject& obje
         records.recordCorners[record++] = Int32(slot);
       }
     }
-    return redov::OK;
-  }, redov::PARALLELFOR_DEFAULT_THREADS, 1));
+  }));
   // The other corners take their owner's number (a triangle's fourth its third's); owners only
   // start records, whose numbers this loop does not change.
-  return redov::ParallelFor(0, blockCount, [&](Int block) -> Result<void> {
-    for (Int slot = block * kSlotBlock, end = std::min(slotCount, slot + kSlotBlock); slot < end; ++slot)
+  return forEachBlock([&](Int, Int from, Int to) {
+    for (Int slot = from; slot < to; ++slot)
     {
       if (!isCorner(slot))
         cornerIndices[slot] = cornerIndices[slot - 1];
       else if (cornerIndices[slot] < -1)
         cornerIndices[slot] = cornerIndices[-2 - cornerIndices[slot]];
     }
-    return redov::OK;
-  }, redov::PARALLELFOR_DEFAULT_THREADS, 1);
+  });
 }
 
 // Formats the record lines [from, to) of a per-corner tag ("vt u v [w]" without a zero w with
@@ -379,7 +385,7 @@ public:
       if (face.ngon < 0)
       {
         const FaceCorner plain[4] = {{face.polygon, 0}, {face.polygon, 1}, {face.polygon, 2}, {face.polygon, 3}};
-        RETURN_IF_ERROR(FormatFace(plain, _polygons[face.polygon].IsTriangle() ? 3 : 4, text));
+        RETURN_IF_ERROR(FormatFace(plain, CornerCount(_polygons[face.polygon]), text));
         continue;
       }
       RETURN_IF_ERROR(OutlineCorners(_ngons->GetOutlines()[face.ngon], corners));

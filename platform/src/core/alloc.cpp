@@ -576,10 +576,10 @@ void* TakeLargeBlock(std::size_t bytes, Bool& fresh)
   return block;
 }
 
-// A block of bytes from malloc, its fresh pages touched when it is large.
-void* TakeHeapBlock(std::size_t bytes)
+// A block of bytes from malloc (set to zero with cleared), its fresh pages touched when it is large.
+void* TakeHeapBlock(std::size_t bytes, Bool cleared)
 {
-  void* block = std::malloc(bytes ? bytes : 1);
+  void* block = cleared ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
   AdviseLargePages(block, bytes);
   TouchFreshPages(block, bytes);
   return block;
@@ -611,7 +611,7 @@ void* AllocMemory(std::size_t bytes)
     if (void* block = TakeLargeBlock(bytes, fresh))
       return block;
   }
-  return TakeHeapBlock(bytes);
+  return TakeHeapBlock(bytes, false);
 }
 
 void* AllocClearedMemory(std::size_t bytes)
@@ -628,10 +628,7 @@ void* AllocClearedMemory(std::size_t bytes)
       return block;
     }
   }
-  void* block = std::calloc(bytes ? bytes : 1, 1);
-  AdviseLargePages(block, bytes);
-  TouchFreshPages(block, bytes);
-  return block;
+  return TakeHeapBlock(bytes, true);
 }
 
 void* ReallocMemory(void* block, std::size_t bytes)
