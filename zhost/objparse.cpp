@@ -757,4 +757,6 @@ Int FindObjFaceLine(std::string_view text, Int face)
   return 0;
 }
 
+bool ReadObjNumber(std::string_view token, double& value) { return ParseCoordinate(token, value); }
+
 } // namespace zhost

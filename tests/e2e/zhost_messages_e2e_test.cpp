@@ -195,6 +195,12 @@ TEST(ZhostMessages, AFailedWriteToStandardOutputFailsTheRun)
     {"cancelled drag", {"drag", input, output, "--steps", "1", "--escape"}, 1, full},
     {"info", {"info", input}, 1, full},
     {"example", {"example", "sheet", output}, 1, full},
+    {"help", {"thicken", "--help"}, 1, full},
+    {"help of the program", {"--help"}, 1, full},
+    {"usage error: nothing to write",
+     {"thicken", input},
+     2,
+     "zhost: OUTPUT is missing; use: zhost thicken INPUT OUTPUT [options]\n"},
   };
   for (const auto& row : rows)
   {
