@@ -13,6 +13,7 @@
 #include "objwriter.h"
 #include "redov/core/jobsystem.h"
 #include "res/description/zoraderotool.h"
+#include "summary.h"
 #include "thickeninput.h"
 #include "tooldocument.h"
 #include "toolrun.h"
@@ -130,10 +131,9 @@ int RunDragCommand(const DragOptions& options)
   const Result<ThickenSummary> summary = RunDrag(options);
   if (summary.IsError())
     return ReportFailure(summary.GetError(), options.thicken.verbose);
-  if (options.thicken.json)
-    std::fputs(FormatSummaryJson(summary.GetValue()).c_str(), stdout);
-  else if (!options.thicken.quiet)
-    std::fputs(FormatSummaryLine(summary.GetValue(), options.thicken.input, options.thicken.output).c_str(), stdout);
+  const Result<void> printed = PrintSummary(summary.GetValue(), options.thicken);
+  if (printed.IsError())
+    return ReportFailure(printed.GetError(), options.thicken.verbose);
   return options.escape ? kCancelledExit : 0;
 }
 

@@ -1,12 +1,12 @@
 // `zhost info` and `zhost example`.
-#include <cstdio>
-
 #include "commands.h"
 #include "examples.h"
 #include "failure.h"
 #include "meshfile.h"
 #include "meshinfo.h"
 #include "objreader.h"
+#include "printable.h"
+#include "standardoutput.h"
 
 namespace zhost
 {
@@ -17,7 +17,9 @@ int RunInfoCommand(const InfoOptions& options)
   redov::Result<PolygonObjectPtr> object = ReadMeshFile(options.file, progress.Callback());
   if (object.IsError())
     return ReportFailure(object.GetError(), options.verbose);
-  std::fputs(DescribeMesh(*object.GetValue(), options.file).c_str(), stdout);
+  const redov::Result<void> printed = WriteStandardOutput(DescribeMesh(*object.GetValue(), options.file));
+  if (printed.IsError())
+    return ReportFailure(printed.GetError(), options.verbose);
   return 0;
 }
 
@@ -37,8 +39,10 @@ int RunExampleCommand(const ExampleOptions& options)
     if (written.IsError())
       return ReportFailure(written.GetError(), options.verbose);
   }
-  std::printf("%s: example %s written, %s\n", options.output.c_str(), options.name.c_str(),
-              DescribeCounts(*object.GetValue()).c_str());
+  const redov::Result<void> printed = WriteStandardOutput(Printable(options.output) + ": example " + options.name +
+                                                          " written, " + DescribeCounts(*object.GetValue()) + "\n");
+  if (printed.IsError())
+    return ReportFailure(printed.GetError(), options.verbose);
   return 0;
 }
 

@@ -91,10 +91,9 @@ int RunThickenCommand(const ThickenOptions& options)
   const Result<ThickenSummary> summary = RunThicken(options);
   if (summary.IsError())
     return ReportFailure(summary.GetError(), options.verbose);
-  if (options.json)
-    std::fputs(FormatSummaryJson(summary.GetValue()).c_str(), stdout);
-  else if (!options.quiet)
-    std::fputs(FormatSummaryLine(summary.GetValue(), options.input, options.output).c_str(), stdout);
+  const Result<void> printed = PrintSummary(summary.GetValue(), options);
+  if (printed.IsError())
+    return ReportFailure(printed.GetError(), options.verbose);
   return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <set>
 
+#include "printable.h"
+
 namespace zhost
 {
 namespace
@@ -35,6 +37,9 @@ const char* ErrorTypeWords(ERROR_TYPE type)
   }
   return "failed for an unknown reason";
 }
+
+// noun as it follows count: with an "s" unless count is 1.
+std::string NounAfter(Int64 count, const std::string& noun) { return count == 1 ? noun : noun + "s"; }
 
 // A lasting copy of a source file name read from a diagnostic line: errors keep their file as a
 // plain pointer, which must outlive them.
@@ -126,7 +131,12 @@ std::string FormatCount(Int64 count)
 
 std::string FormatCountOf(Int64 count, const std::string& noun)
 {
-  return FormatCount(count) + " " + noun + (count == 1 ? "" : "s");
+  return FormatCount(count) + " " + NounAfter(count, noun);
+}
+
+std::string FormatPlainCountOf(Int64 count, const std::string& noun)
+{
+  return std::to_string(count) + " " + NounAfter(count, noun);
 }
 
 redov::Error InWords(const redov::Error& error, const std::string& subject, const std::string& doing)
@@ -158,10 +168,10 @@ redov::Error ErrorFromDiagnostic(const std::string& line, const std::string& sub
 int ReportFailure(const redov::Error& error, bool verbose)
 {
   const std::string& message = error.GetMessage();
-  std::fprintf(stderr, "zhost: %s\n", message.empty() ? ErrorTypeWords(error.GetType()) : message.c_str());
+  std::fprintf(stderr, "zhost: %s\n", Printable(message.empty() ? ErrorTypeWords(error.GetType()) : message).c_str());
   if (verbose)
-    std::fprintf(stderr, "zhost: (%s made at %s:%d)\n", redov::ErrorTypeName(error.GetType()), error.GetFile(),
-                 static_cast<int>(error.GetLine()));
+    std::fprintf(stderr, "zhost: (%s made at %s:%d)\n", redov::ErrorTypeName(error.GetType()),
+                 Printable(error.GetFile() ? error.GetFile() : "").c_str(), static_cast<int>(error.GetLine()));
   return 1;
 }
 

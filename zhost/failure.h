@@ -18,6 +18,10 @@ std::string FormatCount(redov::Int64 count);
 // count and noun, the noun with an "s" unless count is 1 ("1 face", "2,000,000 faces").
 std::string FormatCountOf(redov::Int64 count, const std::string& noun);
 
+// count and noun as FormatCountOf writes them but with the digits ungrouped ("1 polygon", "4225
+// points"): the figures of summaries and descriptions, which scripts read too.
+std::string FormatPlainCountOf(redov::Int64 count, const std::string& noun);
+
 // error as the user reads it: an out-of-memory error becomes "subject: not enough memory to
 // doing", an error without a message "subject: " and its class in words; any other error is kept.
 // The result keeps the class and source location of error.
@@ -39,7 +43,7 @@ redov::Result<T> InWords(redov::Result<T> result, const std::string& subject, co
 redov::Error ErrorFromDiagnostic(const std::string& line, const std::string& subject);
 
 // Prints "zhost: message" to standard error (with verbose a second line with the error's class
-// and where it was made) and answers the failed-run exit code 1.
+// and where it was made), both as Printable shows them, and answers the failed-run exit code 1.
 int ReportFailure(const redov::Error& error, bool verbose);
 
 } // namespace zhost

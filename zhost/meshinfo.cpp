@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "failure.h"
+#include "printable.h"
 #include "veriri/selectiontag.h"
 #include "veriri/variabletag.h"
 
@@ -20,17 +22,17 @@ std::string TagSize(const BaseTag& tag, const PolygonObject& object)
     const BaseSelect* select = static_cast<const SelectionTag&>(tag).GetBaseSelect();
     const bool points = type == Tpointselection;
     const Int32 total = points ? object.GetPointCount() : object.GetPolygonCount() * (type == Tedgeselection ? 4 : 1);
-    return redov::FormatString("@ of @ @", select ? select->GetCount() : 0, total,
-                               points                   ? "points"
-                               : type == Tedgeselection ? "edges"
-                                                        : "polygons");
+    return redov::FormatString("@ of @", select ? select->GetCount() : 0,
+                               FormatPlainCountOf(total, points                   ? "point"
+                                                         : type == Tedgeselection ? "edge"
+                                                                                  : "polygon"));
   }
   if (VariableTag::IsVariableType(type))
   {
     const VariableTag& variable = static_cast<const VariableTag&>(tag);
     const Int bytes = Int(variable.GetElementCount()) * variable.GetElementSize();
-    return redov::FormatString("@ @, @ bytes", variable.GetElementCount(),
-                               variable.IsPerPoint() ? "points" : "polygons", bytes);
+    return FormatPlainCountOf(variable.GetElementCount(), variable.IsPerPoint() ? "point" : "polygon") + ", " +
+           FormatPlainCountOf(bytes, "byte");
   }
   return "";
 }
@@ -85,18 +87,18 @@ std::string DescribeCounts(const PolygonObject& object)
     faces += outlines == 1 ? 1 : members;
   }
   faces += std::count(inNgon.begin(), inNgon.end(), false);
-  return redov::FormatString("@ points, @ faces (@ n-gons), @ polygons", object.GetPointCount(), faces,
-                             object.CountNgons(), polygons);
+  return FormatPlainCountOf(object.GetPointCount(), "point") + ", " + FormatPlainCountOf(faces, "face") + " (" +
+         FormatPlainCountOf(object.CountNgons(), "n-gon") + "), " + FormatPlainCountOf(polygons, "polygon");
 }
 
 std::string DescribeMesh(const PolygonObject& object, const std::string& name)
 {
-  std::string text = name + ": " + DescribeCounts(object) + "\n";
+  std::string text = Printable(name) + ": " + DescribeCounts(object) + "\n";
   for (const BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
   {
     text += "  " + TagKindName(*tag);
     if (!tag->GetName().empty())
-      text += " \"" + tag->GetName() + "\"";
+      text += " \"" + Printable(tag->GetName()) + "\"";
     const std::string size = TagSize(*tag, object);
     if (!size.empty())
       text += ": " + size;

@@ -13,6 +13,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "printable.h"
 #include "redov/core/parallelfor.h"
 
 namespace zhost
@@ -174,22 +175,17 @@ Record Classify(std::string_view keyword)
   return Record::UNKNOWN;
 }
 
-// token as a message quotes it: control bytes as \xNN, and cut short after kQuotedBytes bytes.
+// token as a message quotes it: as Printable shows it, and cut short after kQuotedBytes bytes (never
+// inside a character).
 std::string Quoted(std::string_view token)
 {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string quoted = "'";
-  for (std::size_t i = 0; i < token.size() && i < kQuotedBytes; ++i)
-  {
-    const unsigned char c = static_cast<unsigned char>(token[i]);
-    if (c < 0x20 || c == 0x7f)
-      quoted += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-    else
-      quoted += static_cast<char>(c);
-  }
-  if (token.size() > kQuotedBytes)
-    quoted += "...";
-  return quoted + "'";
+  const std::size_t cut = std::min(token.size(), kQuotedBytes);
+  // A cut before a continuation byte (10xxxxxx) moves back to its character's start, at most three.
+  std::size_t shown = cut;
+  while (shown > 0 && shown < token.size() && cut - shown < 3 &&
+         (static_cast<unsigned char>(token[shown]) & 0xc0) == 0x80)
+    --shown;
+  return "'" + Printable(token.substr(0, shown)) + (shown < token.size() ? "...'" : "'");
 }
 
 // The number a whole token spells (a leading '+' allowed), nearest double to its digits; false
@@ -760,5 +756,7 @@ Int FindObjFaceLine(std::string_view text, Int face)
   }
   return 0;
 }
+
+bool ReadObjNumber(std::string_view token, double& value) { return ParseCoordinate(token, value); }
 
 } // namespace zhost

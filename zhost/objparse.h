@@ -60,6 +60,11 @@ struct ObjContent
 redov::Result<void> ParseObjText(std::string_view text, const std::string& name, ObjContent& content,
                                  const ProgressCallback& progress = {});
 
+// The finite number a whole token spells, read as a coordinate is read: decimal digits with an
+// optional sign, point and exponent, nothing before or after them; false for anything else (hex,
+// blanks, "inf", "nan") and for a number beyond the doubles.
+bool ReadObjNumber(std::string_view token, double& value);
+
 // The line number of the face record number face (0-based) of text, or 0 when there is none.
 Int FindObjFaceLine(std::string_view text, Int face);
 

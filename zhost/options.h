@@ -100,7 +100,8 @@ enum class COMMAND
 };
 
 // A parsed command line: the command to run with its options, or the exit code to end with at
-// once (0 after --help, 2 after a usage error, whose message was printed).
+// once (0 after --help, 1 when the help could not be written, 2 after a usage error, whose message
+// was printed).
 struct CommandLine
 {
   COMMAND command = COMMAND::NONE;
@@ -111,8 +112,11 @@ struct CommandLine
   ExampleOptions example;
 };
 
-// Parses argv. Help goes to standard output, a usage error to standard error as one line
-// "zhost: problem"; both set command NONE with the exit code.
+// Parses argv. Values are read wholly and strictly (numbers as the OBJ reader reads them, whole
+// numbers as decimal digits, choices as their words). Help goes to standard output; a usage error
+// (no or an unknown command, an option the command does not take or one given twice, a missing
+// argument, a value that is not what its option takes) to standard error as one line "zhost:
+// problem" in words, as Printable shows it; both set command NONE with the exit code.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 } // namespace zhost

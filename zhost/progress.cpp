@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "printable.h"
+
 namespace zhost
 {
 namespace
@@ -13,7 +15,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 } // namespace
 
 Progress::Progress(std::string label, bool enabled)
-  : _label(std::move(label)), _enabled(enabled), _start(Clock::now()), _lastDraw(_start)
+  : _label(Printable(label)), _enabled(enabled), _start(Clock::now()), _lastDraw(_start)
 {
 }
 

@@ -17,7 +17,7 @@ using ProgressCallback = std::function<void(double fraction)>;
 class Progress
 {
 public:
-  // Starts a stage labelled label; enabled false shows nothing.
+  // Starts a stage labelled label (shown as Printable shows it); enabled false shows nothing.
   Progress(std::string label, bool enabled);
   ~Progress();
   Progress(const Progress&) = delete;

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "failure.h"
+#include "printable.h"
+#include "standardoutput.h"
 
 namespace zhost
 {
@@ -45,6 +47,12 @@ std::string FormatDragJson(const DragFigures& drag)
                              drag.cancelled ? "true" : "false");
 }
 
+// "P points, Q polygons" for people.
+std::string FormatMeshCounts(const MeshCounts& counts)
+{
+  return FormatPlainCountOf(counts.points, "point") + ", " + FormatPlainCountOf(counts.polygons, "polygon");
+}
+
 // How the line names the offset and the front: " at offset 25", " at offset 25 by the tool", or
 // nothing for a drag (its own part names the offset).
 std::string FormatOffsetAndFront(const ThickenSummary& summary)
@@ -65,14 +73,13 @@ std::string FormatOffset(double value)
 std::string FormatSummaryLine(const ThickenSummary& summary, const std::string& input, const std::string& output)
 {
   if (summary.drag && summary.drag->cancelled)
-    return redov::FormatString(
-      "@: @ points, @ polygons; drag of @ cancelled by escape: the object is unchanged, nothing written\n", input,
-      summary.input.points, summary.input.polygons, FormatCountOf(summary.drag->steps, "step"));
+    return redov::FormatString("@: @; drag of @ cancelled by escape: the object is unchanged, nothing written\n",
+                               Printable(input), FormatMeshCounts(summary.input),
+                               FormatCountOf(summary.drag->steps, "step"));
   const std::string line = redov::FormatString(
-    "@: @ points, @ polygons -> @: @ points, @ polygons@ in @ s (load @, convert @, thicken @, "
-    "write back @, save @)",
-    input, summary.input.points, summary.input.polygons, output, summary.output.points, summary.output.polygons,
-    FormatOffsetAndFront(summary), FormatShortSeconds(Seconds(summary, STAGE::TOTAL)), FormatShortSeconds(Seconds(summary, STAGE::LOAD)),
+    "@: @ -> @: @@ in @ s (load @, convert @, thicken @, write back @, save @)", Printable(input),
+    FormatMeshCounts(summary.input), Printable(output), FormatMeshCounts(summary.output), FormatOffsetAndFront(summary),
+    FormatShortSeconds(Seconds(summary, STAGE::TOTAL)), FormatShortSeconds(Seconds(summary, STAGE::LOAD)),
     FormatShortSeconds(Seconds(summary, STAGE::CONVERT)), FormatShortSeconds(Seconds(summary, STAGE::THICKEN)),
     FormatShortSeconds(Seconds(summary, STAGE::WRITE_BACK)), FormatShortSeconds(Seconds(summary, STAGE::SAVE)));
   const std::string apply =
@@ -92,6 +99,15 @@ std::string FormatSummaryJson(const ThickenSummary& summary)
     FormatSeconds(Seconds(summary, STAGE::SAVE)), FormatSeconds(Seconds(summary, STAGE::TOTAL)),
     summary.applySeconds ? ",\"apply_seconds\":" + FormatSeconds(*summary.applySeconds) : std::string(),
     summary.drag ? FormatDragJson(*summary.drag) : std::string());
+}
+
+redov::Result<void> PrintSummary(const ThickenSummary& summary, const ThickenOptions& options)
+{
+  if (options.json)
+    return WriteStandardOutput(FormatSummaryJson(summary));
+  if (options.quiet)
+    return redov::OK;
+  return WriteStandardOutput(FormatSummaryLine(summary, options.input, options.output));
 }
 
 } // namespace zhost

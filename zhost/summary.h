@@ -5,6 +5,7 @@
 #include <string>
 
 #include "options.h"
+#include "redov/core/result.h"
 #include "stageclock.h"
 #include "veriri/types.h"
 
@@ -54,7 +55,9 @@ std::string FormatOffset(double value);
 // apply of the tool reads "at offset 25 by the tool" and adds "; tool applied in 0.031 s"; a drag
 // names its offset in "; drag of 30 steps to offset 7.5, 0.002 s per step" instead; a cancelled
 // drag reads "in.obj: 289 points, 252 polygons; drag of 30 steps cancelled by escape: the object
-// is unchanged, nothing written". Offsets are the shortest text that reads back as the same number.
+// is unchanged, nothing written". Offsets are the shortest text that reads back as the same number;
+// a count of one reads "1 point", "1 polygon", "1 step"; the file names are shown as Printable
+// shows them.
 std::string FormatSummaryLine(const ThickenSummary& summary, const std::string& input, const std::string& output);
 
 // {"input":{"points":..,"polygons":..},"output":{...},"offset":..,"front":"generator"|"tool",
@@ -64,5 +67,9 @@ std::string FormatSummaryLine(const ThickenSummary& summary, const std::string& 
 // "drag":{"steps":..,"offset":..,"step_seconds":..,"cancelled":false|true} at the end; a cancelled
 // drag's output counts are those of the unchanged input.
 std::string FormatSummaryJson(const ThickenSummary& summary);
+
+// Prints the run's summary on standard output as options ask: the JSON object with --json, else the
+// line unless --quiet. Fails as WriteStandardOutput does.
+redov::Result<void> PrintSummary(const ThickenSummary& summary, const ThickenOptions& options);
 
 } // namespace zhost

@@ -1,12 +1,15 @@
 // zhost as its user reads it: every example of every --help text runs and prints what the help
 // shows; a module named without a folder is the file in the current folder; a host API without a
-// module names the ones there are; a failed drag says why.
+// module names the ones there are; a failed drag says why; a failed write to standard output fails
+// the run; names and tokens from files reach the terminal escaped.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+using namespace std::string_literals;
 
 #include "support/tempfolder.h"
 #include "zhost_run.h"
@@ -15,6 +18,7 @@ namespace
 {
 using testsupport::RunZhost;
 using testsupport::RunZhostInFolder;
+using testsupport::RunZhostWritingTo;
 using testsupport::TempFolder;
 using testsupport::ZhostRun;
 
@@ -169,4 +173,100 @@ TEST(ZhostMessages, TheSummaryNamesTheOffsetAndTheFront)
   EXPECT_NE(dragJson.out.find("\"offset\":0.30000000000000004,"), std::string::npos) << dragJson.out;
   const ZhostRun one = RunZhost(folder, {"drag", input, output, "--steps", "1"});
   EXPECT_NE(one.out.find("; drag of 1 step to offset 1, "), std::string::npos) << one.out;
+}
+
+TEST(ZhostMessages, AFailedWriteToStandardOutputFailsTheRun)
+{
+  TempFolder folder;
+  const std::string input = std::string(ZORADERO_SOURCE_DIR) + "/examples/sheet.obj";
+  const std::string output = folder.Path("shell.obj");
+  const std::string full = "zhost: standard output: cannot write (No space left on device)\n";
+  const struct
+  {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;
+  } rows[] = {
+    {"summary line", {"thicken", input, output}, 1, full},
+    {"JSON", {"thicken", input, output, "--json"}, 1, full},
+    {"quiet: nothing to write", {"thicken", input, output, "--quiet"}, 0, ""},
+    {"drag", {"drag", input, output, "--steps", "1"}, 1, full},
+    {"cancelled drag", {"drag", input, output, "--steps", "1", "--escape"}, 1, full},
+    {"info", {"info", input}, 1, full},
+    {"example", {"example", "sheet", output}, 1, full},
+    {"help", {"thicken", "--help"}, 1, full},
+    {"help of the program", {"--help"}, 1, full},
+    {"usage error: nothing to write",
+     {"thicken", input},
+     2,
+     "zhost: OUTPUT is missing; use: zhost thicken INPUT OUTPUT [options]\n"},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const ZhostRun run = RunZhostWritingTo(folder, "/dev/full", row.args);
+    EXPECT_EQ(run.exitCode, row.exitCode);
+    EXPECT_EQ(run.err, row.err);
+  }
+}
+
+TEST(ZhostMessages, NamesAndTokensFromFilesReachTheTerminalEscaped)
+{
+  TempFolder folder;
+  // Two triangles, the first in a group named with an escape sequence, a NUL, a byte that is no
+  // UTF-8, a C1 control character and an accented letter; the second in a group after it.
+  const std::string names = folder.Write("names.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\ng a\x1b[31mb\0c\xff"
+                                                      "d\xc2\x9b"
+                                                      "e\xc3\xa9\nf 1 2 3\ng next\nf 1 3 2\n"s);
+  const std::string token = folder.Write("token.obj", "v 0 0 0\nv 1 \x1b[2J\xff 0\n");
+  const std::string named = folder.Write("e\x1b[2J.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  const std::string namedShown = folder.Path("e\\x1b[2J.obj");
+  const std::string output = folder.Path("shell.obj");
+  const struct
+  {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string err;
+  } rows[] = {
+    {"group names in info",
+     {"info", names},
+     0,
+     names + ": 3 points, 2 faces (0 n-gons), 2 polygons\n"
+             "  polygon selection \"a\\x1b[31mb\\x00c\\xffd\\xc2\\x9be\xc3\xa9\": 1 of 2 polygons\n"
+             "  polygon selection \"next\": 1 of 2 polygons\n",
+     ""},
+    {"a token the reader refuses",
+     {"info", token},
+     1,
+     "",
+     "zhost: " + token + ":2: expected a coordinate (a finite number), '\\x1b[2J\\xff'\n"},
+    {"a group the file does not hold",
+     {"thicken", names, output, "--only", "r\x1b[2J"},
+     1,
+     "",
+     "zhost: " + names + ": no group named 'r\\x1b[2J'\n"},
+    {"a file name in the summary",
+     {"thicken", named, output, "--offset", "1"},
+     0,
+     namedShown + ": 3 points, 1 polygon -> " + output +
+       ": 6 points, 5 polygons at offset 1 in # s (load #, convert #, "
+       "thicken #, write back #, save #)\n",
+     ""},
+    {"a file name in an error",
+     {"info", folder.Path("none\x1b[2J.obj")},
+     1,
+     "",
+     "zhost: " + folder.Path("none\\x1b[2J.obj") + ": cannot read (No such file or directory)\n"},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const ZhostRun run = RunZhost(folder, row.args);
+    EXPECT_EQ(run.exitCode, row.exitCode);
+    EXPECT_EQ(WithoutSeconds(run.out), row.out);
+    EXPECT_EQ(run.err, row.err);
+  }
 }

@@ -14,13 +14,16 @@ namespace testsupport
 
 namespace
 {
-// Runs zhost with args after the shell command prefix, its outputs caught in folder.
-ZhostRun RunZhostAfter(const std::string& prefix, const TempFolder& folder, const std::vector<std::string>& args)
+// Runs zhost with args after the shell command prefix, its outputs caught in folder (its standard
+// output in standardOutput instead when one is given).
+ZhostRun RunZhostAfter(const std::string& prefix, const TempFolder& folder, const std::vector<std::string>& args,
+                       const std::string& standardOutput = "")
 {
   std::string command = prefix + "'" + ZHOST_PROGRAM + "'";
   for (const std::string& arg : args)
     command += " '" + arg + "'";
-  command += " > '" + folder.Path("stdout.txt") + "' 2> '" + folder.Path("stderr.txt") + "' < /dev/null";
+  const std::string out = standardOutput.empty() ? folder.Path("stdout.txt") : standardOutput;
+  command += " > '" + out + "' 2> '" + folder.Path("stderr.txt") + "' < /dev/null";
   const int status = std::system(command.c_str());
   ZhostRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -35,6 +38,12 @@ ZhostRun RunZhostAfter(const std::string& prefix, const TempFolder& folder, cons
 ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args)
 {
   return RunZhostAfter("", folder, args);
+}
+
+ZhostRun RunZhostWritingTo(const TempFolder& folder, const std::string& standardOutput,
+                           const std::vector<std::string>& args)
+{
+  return RunZhostAfter("", folder, args, standardOutput);
 }
 
 ZhostRun RunZhostInFolder(const TempFolder& folder, const std::vector<std::string>& args)

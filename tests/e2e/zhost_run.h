@@ -21,6 +21,11 @@ struct ZhostRun
 // Runs zhost with args (each quoted for the shell), its outputs caught in folder.
 ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args);
 
+// Runs zhost with args as RunZhost does, its standard output going to the file standardOutput
+// (such as /dev/full) instead of being caught: the run's out stays empty.
+ZhostRun RunZhostWritingTo(const TempFolder& folder, const std::string& standardOutput,
+                           const std::vector<std::string>& args);
+
 // Runs zhost with args as RunZhost does, with folder as its working folder.
 ZhostRun RunZhostInFolder(const TempFolder& folder, const std::vector<std::string>& args);
 

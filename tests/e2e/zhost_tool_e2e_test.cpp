@@ -155,11 +155,14 @@ TEST(ZhostToolEndToEnd, BadDragInputFailsWithOneLineAndLeavesTheOutputAlone)
      1,
      "zhost: " + good + ": no group named 'right'\n"},
     {"wrong module", {"drag", good, output, "--steps", "1", "--module", notModule}, 1, "zhost: " + notModule + ":"},
-    {"non-finite scale", {"drag", good, output, "--steps", "1", "--scale", "nan"}, 2, "'nan' is not a finite number"},
+    {"non-finite scale",
+     {"drag", good, output, "--steps", "1", "--scale", "nan"},
+     2,
+     "zhost: --scale: expected a finite decimal number, 'nan'\n"},
     {"tool option on the generator",
      {"thicken", good, output, "--cap-selection"},
      2,
-     "--cap-selection: needs --front tool"},
+     "zhost: --cap-selection: needs --front tool\n"},
   };
   for (const auto& row : rows)
   {

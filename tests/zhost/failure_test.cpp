@@ -6,6 +6,7 @@
 
 using namespace zhost;
 using redov::ERROR_TYPE;
+using namespace std::string_literals;
 
 TEST(Failure, DiagnosticLinesBecomeErrorsWithoutTheirSourceLocation)
 {
@@ -74,6 +75,9 @@ TEST(Failure, CountsReadAsPeopleWriteThem)
   EXPECT_EQ(FormatCountOf(1, "step"), "1 step");
   EXPECT_EQ(FormatCountOf(0, "face"), "0 faces");
   EXPECT_EQ(FormatCountOf(1048576, "polygon"), "1,048,576 polygons");
+  EXPECT_EQ(FormatPlainCountOf(1, "polygon"), "1 polygon");
+  EXPECT_EQ(FormatPlainCountOf(0, "n-gon"), "0 n-gons");
+  EXPECT_EQ(FormatPlainCountOf(4225, "point"), "4225 points");
 }
 
 TEST(Failure, TheReportIsOneLineAndVerboseAddsWhereTheErrorWasMade)
@@ -89,4 +93,12 @@ TEST(Failure, TheReportIsOneLineAndVerboseAddsWhereTheErrorWasMade)
   testing::internal::CaptureStderr();
   EXPECT_EQ(ReportFailure(redov::OutOfMemoryError(), false), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "zhost: not enough memory\n") << "never an empty problem";
+  // Names and tokens from files reach the terminal escaped, a NUL included.
+  const redov::Error named(ERROR_TYPE::ILLEGAL_ARGUMENT, "a\x1b[2J.obj: no group named 'r\0im\xff'"s, "src/\x1b.cpp",
+                           3);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ReportFailure(named, true), 1);
+  EXPECT_EQ(
+    testing::internal::GetCapturedStderr(),
+    "zhost: a\\x1b[2J.obj: no group named 'r\\x00im\\xff'\nzhost: (IllegalArgumentError made at src/\\x1b.cpp:3)\n");
 }

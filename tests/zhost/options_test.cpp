@@ -201,51 +201,139 @@ TEST(Options, DragTakesStepsScaleEscapeAndTheThickeningChoices)
 
 TEST(Options, UsageErrorsExitWithTwoAndOneLine)
 {
+  const std::string commands =
+    "the commands are thicken, drag, info and example (zhost COMMAND --help shows how to use each)\n";
+  const std::string useThicken = "; use: zhost thicken INPUT OUTPUT [options]\n";
+  const std::string decimal = ": expected a finite decimal number, '";
+  const std::string steps = "zhost: --steps: expected finite decimal numbers separated by commas, '";
   const struct
   {
     std::vector<const char*> args;
-    const char* message;
+    std::string message;
   } rows[] = {
-    {{}, "subcommand"},
-    {{"thicken", "in.obj"}, "OUTPUT"},
-    {{"thicken", "in.obj", "out.obj", "--bogus"}, "--bogus"},
-    {{"thicken", "in.ply", "out.obj"}, "in.ply: unknown file type (expected .obj or .vdoc)"},
-    {{"thicken", "in.obj", "out"}, "out: unknown file type"},
-    {{"thicken", "in.obj", "out.obj", "--offset", "nan"}, "'nan' is not a finite number"},
-    {{"thicken", "in.obj", "out.obj", "--offset", "-inf"}, "'-inf' is not a finite number"},
-    {{"thicken", "in.obj", "out.obj", "--offset", "ten"}, "'ten' is not a finite number"},
-    {{"thicken", "in.obj", "out.obj", "--threads", "0"}, "--threads"},
-    {{"thicken", "in.obj", "out.obj", "--host-api", "0"}, "--host-api"},
-    {{"thicken", "in.obj", "out.obj", "--host-api", "new"}, "--host-api"},
-    {{"thicken", "in.obj", "out.obj", "--front", "brush"}, "brush"},
-    {{"thicken", "in.obj", "out.obj", "--selection-mode", "both"}, "--selection-mode: needs --front tool"},
-    {{"thicken", "in.obj", "out.obj", "--cap-selection"}, "--cap-selection: needs --front tool"},
-    {{"thicken", "in.obj", "out.obj", "--front", "generator", "--cap-selection"}, "needs --front tool"},
-    {{"thicken", "in.obj", "out.obj", "--front", "tool", "--selection-mode", "all"}, "all"},
-    {{"drag", "in.obj", "out.obj"}, "--steps"},
-    {{"drag", "in.obj", "out.obj", "--steps", "1,nan"}, "'nan' is not a finite number"},
-    {{"drag", "in.obj", "out.obj", "--steps", "1,,2"}, "'' is not a finite number"},
-    {{"drag", "in.obj", "out.obj", "--steps", "1", "--scale", "inf"}, "'inf' is not a finite number"},
-    {{"drag", "in.obj", "out.obj", "--steps", "1", "--offset", "2"}, "--offset"},
-    {{"drag", "in.obj", "out.obj", "--steps", "1", "--front", "tool"}, "--front"},
-    {{"thicken", "in.obj", "out.obj", "--only", "rim", "lid"}, "lid"},
-    {{"thicken", "in.obj", "out.obj", "--only"}, "--only"},
-    {{"thicken", "in.obj", "out.obj", "--module", ""}, "--module"},
-    {{"drag", "in.obj", "out.obj", "--steps", "1", "--module="}, "--module"},
-    {{"info"}, "FILE"},
-    {{"example", "cube", "out.obj"}, "cube"},
+    {{}, "zhost: a command is needed; " + commands},
+    {{"bogus"}, "zhost: unknown command 'bogus'; " + commands},
+    {{"--offset", "2", "thicken", "in.obj", "out.obj"}, "zhost: '--offset' comes before the command" + useThicken},
+    {{"thicken", "in.obj"}, "zhost: OUTPUT is missing" + useThicken},
+    {{"thicken", "in.obj", "out.obj", "--bogus"},
+     "zhost: thicken has no option --bogus; zhost thicken --help lists its options\n"},
+    {{"thicken", "in.obj", "out.obj", "--bogus=2"},
+     "zhost: thicken has no option --bogus; zhost thicken --help lists its options\n"},
+    {{"thicken", "in.obj", "out.obj", "more.obj"}, "zhost: unexpected argument 'more.obj'" + useThicken},
+    {{"thicken", "in.ply", "out.obj"}, "zhost: in.ply: unknown file type (expected .obj or .vdoc)\n"},
+    {{"thicken", "in.obj", "out"}, "zhost: out: unknown file type (expected .obj or .vdoc)\n"},
+    {{"thicken", "in.obj", "out.obj", "--offset", "nan"}, "zhost: --offset" + decimal + "nan'\n"},
+    {{"thicken", "in.obj", "out.obj", "--offset", "-inf"}, "zhost: --offset" + decimal + "-inf'\n"},
+    {{"thicken", "in.obj", "out.obj", "--offset", "ten"}, "zhost: --offset" + decimal + "ten'\n"},
+    {{"thicken", "in.obj", "out.obj", "--offset", "0x10"}, "zhost: --offset" + decimal + "0x10'\n"},
+    {{"thicken", "in.obj", "out.obj", "--offset", " 5"}, "zhost: --offset" + decimal + " 5'\n"},
+    {{"thicken", "in.obj", "out.obj", "--offset", "5 "}, "zhost: --offset" + decimal + "5 '\n"},
+    {{"thicken", "in.obj", "out.obj", "--offset", "1e999"}, "zhost: --offset" + decimal + "1e999'\n"},
+    {{"thicken", "in.obj", "out.obj", "--offset", "1", "--offset", "2"},
+     "zhost: --offset is given 2 times; give it once\n"},
+    {{"thicken", "in.obj", "out.obj", "--offset"}, "zhost: --offset: expected a finite decimal number after it\n"},
+    {{"thicken", "in.obj", "out.obj", "--threads", "0"},
+     "zhost: --threads: expected a whole number from 1 to 4096, '0'\n"},
+    {{"thicken", "in.obj", "out.obj", "--threads", "0x10"},
+     "zhost: --threads: expected a whole number from 1 to 4096, '0x10'\n"},
+    {{"thicken", "in.obj", "out.obj", "--threads", " 4"},
+     "zhost: --threads: expected a whole number from 1 to 4096, ' 4'\n"},
+    {{"thicken", "in.obj", "out.obj", "--threads", "+4"},
+     "zhost: --threads: expected a whole number from 1 to 4096, '+4'\n"},
+    {{"thicken", "in.obj", "out.obj", "--threads", "99999999999999999999"},
+     "zhost: --threads: expected a whole number from 1 to 4096, '99999999999999999999'\n"},
+    {{"thicken", "in.obj", "out.obj", "--host-api", "0"},
+     "zhost: --host-api: expected a whole number from 1 to 999999, '0'\n"},
+    {{"thicken", "in.obj", "out.obj", "--host-api", "new"},
+     "zhost: --host-api: expected a whole number from 1 to 999999, 'new'\n"},
+    {{"thicken", "in.obj", "out.obj", "--front", "brush"}, "zhost: --front: expected generator or tool, 'brush'\n"},
+    {{"thicken", "in.obj", "out.obj", "--front", "1"}, "zhost: --front: expected generator or tool, '1'\n"},
+    {{"thicken", "in.obj", "out.obj", "--front", "\x1b[2J"},
+     "zhost: --front: expected generator or tool, '\\x1b[2J'\n"},
+    {{"thicken", "in.obj", "out.obj", "--selection-mode", "both"}, "zhost: --selection-mode: needs --front tool\n"},
+    {{"thicken", "in.obj", "out.obj", "--cap-selection"}, "zhost: --cap-selection: needs --front tool\n"},
+    {{"thicken", "in.obj", "out.obj", "--front", "generator", "--cap-selection"},
+     "zhost: --cap-selection: needs --front tool\n"},
+    {{"thicken", "in.obj", "out.obj", "--front", "tool", "--selection-mode", "all"},
+     "zhost: --selection-mode: expected source, offset or both, 'all'\n"},
+    {{"thicken", "in.obj", "out.obj", "--front", "tool", "--selection-mode", "2"},
+     "zhost: --selection-mode: expected source, offset or both, '2'\n"},
+    {{"thicken", "in.obj", "out.obj", "--json=yes"}, "zhost: --json: takes no value, 'yes'\n"},
+    {{"drag", "in.obj", "out.obj"},
+     "zhost: --steps is missing; use: zhost drag INPUT OUTPUT --steps DX[,DX...] [options]\n"},
+    {{"drag", "in.obj", "out.obj", "--steps", "1,nan"}, steps + "1,nan'\n"},
+    {{"drag", "in.obj", "out.obj", "--steps", "1,,2"}, steps + "1,,2'\n"},
+    {{"drag", "in.obj", "out.obj", "--steps", "1, 2"}, steps + "1, 2'\n"},
+    {{"drag", "in.obj", "out.obj", "--steps", "0x1"}, steps + "0x1'\n"},
+    {{"drag", "in.obj", "out.obj", "--steps", "1", "--scale", "inf"}, "zhost: --scale" + decimal + "inf'\n"},
+    {{"drag", "in.obj", "out.obj", "--steps", "1", "--offset", "2"},
+     "zhost: drag has no option --offset; zhost drag --help lists its options\n"},
+    {{"drag", "in.obj", "out.obj", "--offset", "3", "--steps", "1"},
+     "zhost: drag has no option --offset; zhost drag --help lists its options\n"},
+    {{"drag", "in.obj", "out.obj", "--steps", "1", "--front", "tool"},
+     "zhost: drag has no option --front; zhost drag --help lists its options\n"},
+    {{"thicken", "in.obj", "out.obj", "--only", "rim", "lid"}, "zhost: unexpected argument 'lid'" + useThicken},
+    {{"thicken", "in.obj", "out.obj", "--only"}, "zhost: --only: expected a group name after it\n"},
+    {{"thicken", "in.obj", "out.obj", "--module", ""}, "zhost: --module: expected the path of a module file, ''\n"},
+    {{"drag", "in.obj", "out.obj", "--steps", "1", "--module="},
+     "zhost: --module: expected the path of a module file after it\n"},
+    {{"info"}, "zhost: FILE is missing; use: zhost info FILE [--verbose]\n"},
+    {{"info", "in.obj", "out.obj"}, "zhost: unexpected argument 'out.obj'; use: zhost info FILE [--verbose]\n"},
+    {{"example", "cube", "out.obj"}, "zhost: NAME: expected an example name (sheet, prism, tube, grid), 'cube'\n"},
+    {{"example", "sheet", "out.obj", "--quads", "5"}, "zhost: --quads: needs the grid example\n"},
+    {{"example", "prism", "out.obj", "--shuffle", "0"}, "zhost: --shuffle: needs the grid example\n"},
+    {{"example", "tube", "out.obj", "--uv-islands", "2"}, "zhost: --uv-islands: needs the grid example\n"},
+    {{"example", "grid", "out.obj", "--quads", "0x100"},
+     "zhost: --quads: expected a whole number from 1 to 67108864, '0x100'\n"},
+    {{"example", "grid", "out.obj", "--shuffle", "-1"},
+     "zhost: --shuffle: expected a whole number from 0 to 4294967295, '-1'\n"},
   };
   for (const auto& row : rows)
   {
     const Parsed parsed = Parse(row.args);
-    SCOPED_TRACE(parsed.err);
+    SCOPED_TRACE(row.message);
     EXPECT_EQ(parsed.line.command, COMMAND::NONE);
     EXPECT_EQ(parsed.line.exitCode, 2);
     EXPECT_EQ(parsed.out, "");
-    EXPECT_EQ(parsed.err.rfind("zhost: ", 0), 0u);
-    EXPECT_EQ(parsed.err.find('\n'), parsed.err.size() - 1) << "one line";
-    EXPECT_NE(parsed.err.find(row.message), std::string::npos);
+    EXPECT_EQ(parsed.err, row.message);
   }
+}
+
+TEST(Options, NumbersAreReadWhollyAsDecimals)
+{
+  const struct
+  {
+    std::vector<const char*> args;
+    double offset;
+  } offsets[] = {
+    {{"thicken", "in.obj", "out.obj", "--offset", "1e3"}, 1000.0},
+    {{"thicken", "in.obj", "out.obj", "--offset=+2.5"}, 2.5},
+    {{"thicken", "in.obj", "out.obj", "--offset", "-0.125"}, -0.125},
+    {{"thicken", "in.obj", "out.obj", "--offset", "010"}, 10.0},
+  };
+  for (const auto& row : offsets)
+  {
+    const Parsed parsed = Parse(row.args);
+    SCOPED_TRACE(row.args.back());
+    ASSERT_EQ(parsed.line.command, COMMAND::THICKEN) << parsed.err;
+    EXPECT_EQ(parsed.line.thicken.offset, row.offset);
+  }
+
+  const Parsed grid =
+    Parse({"example", "grid", "g.obj", "--quads", "4096", "--shuffle", "4294967295", "--uv-islands=8", "--verbose"});
+  ASSERT_EQ(grid.line.command, COMMAND::EXAMPLE) << grid.err;
+  EXPECT_EQ(grid.line.example.name, "grid");
+  EXPECT_EQ(grid.line.example.output, "g.obj");
+  EXPECT_EQ(grid.line.example.quads, 4096);
+  EXPECT_EQ(grid.line.example.shuffle, 4294967295u);
+  EXPECT_EQ(grid.line.example.uvIslands, 8);
+  const Parsed sheet = Parse({"example", "sheet", "s.vdoc"});
+  ASSERT_EQ(sheet.line.command, COMMAND::EXAMPLE) << sheet.err;
+  EXPECT_EQ(sheet.line.example.quads, 65536) << "the grid's default stays";
+  const Parsed limits = Parse({"thicken", "in.obj", "out.obj", "--threads", "4096", "--host-api", "999999"});
+  ASSERT_EQ(limits.line.command, COMMAND::THICKEN) << limits.err;
+  EXPECT_EQ(limits.line.thicken.threads, 4096);
+  EXPECT_EQ(limits.line.thicken.hostApi, 999999);
 }
 
 TEST(Options, HelpShowsAWorkedExampleAndExitsWithZero)

@@ -72,12 +72,17 @@ TEST(Summary, LineAndJsonCarryCountsOffsetFrontAndEveryStage)
   summary.offset = 25.0;
   summary.seconds = {0.5, 0.25, 0.125, 1.0, 2.0, 4.0};
   EXPECT_EQ(FormatSummaryLine(summary, "in.obj", "out.obj"),
-            "in.obj: 4 points, 1 polygons -> out.obj: 8 points, 6 polygons at offset 25 in 4.000 s (load 0.500, "
+            "in.obj: 4 points, 1 polygon -> out.obj: 8 points, 6 polygons at offset 25 in 4.000 s (load 0.500, "
             "convert 0.250, thicken 0.125, write back 1.000, save 2.000)\n");
   EXPECT_EQ(FormatSummaryJson(summary),
             "{\"input\":{\"points\":4,\"polygons\":1},\"output\":{\"points\":8,\"polygons\":6},\"offset\":25,"
             "\"front\":\"generator\",\"seconds\":{\"load\":0.500000,\"convert\":0.250000,\"thicken\":0.125000,"
             "\"write_back\":1.000000,\"save\":2.000000,\"total\":4.000000}}\n");
+  // File names reach the terminal escaped; one point is a point.
+  summary.output = MeshCounts{1, 6};
+  EXPECT_EQ(FormatSummaryLine(summary, "in\x1b[2J.obj", "out\xff.obj"),
+            "in\\x1b[2J.obj: 4 points, 1 polygon -> out\\xff.obj: 1 point, 6 polygons at offset 25 in 4.000 s (load "
+            "0.500, convert 0.250, thicken 0.125, write back 1.000, save 2.000)\n");
 }
 
 TEST(Summary, ToolRunsAddTheirApplyTimeOrDragFigures)
@@ -104,8 +109,8 @@ TEST(Summary, ToolRunsAddTheirApplyTimeOrDragFigures)
      "6 polygons in 4.000 s", "save 2.000); drag of 1 step to offset 0.30000000000000004, 0.125 s per step\n",
      "\"offset\":0.30000000000000004,\"front\":\"tool\",",
      "\"drag\":{\"steps\":1,\"offset\":0.30000000000000004,\"step_seconds\":0.125000,\"cancelled\":false}}\n"},
-    {"cancelled drag", std::nullopt, DragFigures{3, -1.5, 0.5, true}, "in.obj: 4 points, 1 polygons; drag of 3 steps",
-     "in.obj: 4 points, 1 polygons; drag of 3 steps cancelled by escape: the object is unchanged, nothing written\n",
+    {"cancelled drag", std::nullopt, DragFigures{3, -1.5, 0.5, true}, "in.obj: 4 points, 1 polygon; drag of 3 steps",
+     "in.obj: 4 points, 1 polygon; drag of 3 steps cancelled by escape: the object is unchanged, nothing written\n",
      "\"output\":{\"points\":4,\"polygons\":1},\"offset\":-1.5,\"front\":\"tool\",",
      "\"output\":{\"points\":4,\"polygons\":1},\"offset\":-1.5,\"front\":\"tool\",\"seconds\":{\"load\":0.500000,"
      "\"convert\":0.250000,\"thicken\":0.125000,\"write_back\":1.000000,\"save\":2.000000,\"total\":4.000000},"

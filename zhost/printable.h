@@ -1,0 +1,16 @@
+// Text from files and command lines as the program shows it: nothing in it acts on a terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zhost
+{
+
+// text with every byte a terminal would act on, or could not show, written as \xNN (two lower-case
+// hex digits): control bytes (below 0x20, and 0x7f), both bytes of a C1 control character (U+0080
+// to U+009F) and each byte that is not part of well-formed UTF-8. Other UTF-8, the backslash
+// included, stays as it is, so that text shown once is shown again unchanged.
+std::string Printable(std::string_view text);
+
+} // namespace zhost
