@@ -175,11 +175,16 @@ Vector ZoraderoMesh::GetBorderNormal(UInt32 record)
   {
     const Float64 distanceBeforeA = PointToLineDistance(positionA, w, positionBeforeA);
     const Float64 distanceAfterB = PointToLineDistance(positionA, w, positionAfterB);
+    Vector triangleNormal;
     if (distanceBeforeA < distanceAfterB)
-      normal = Cross(w, positionBeforeA - positionA).GetNormalized();
+      triangleNormal = Cross(w, positionBeforeA - positionA);
     else if (distanceBeforeA > distanceAfterB)
-      normal = Cross(w, positionAfterB - positionB).GetNormalized();
-    // At a reflex corner or on a hole edge the triangle can face against the polygon.
+      triangleNormal = Cross(w, positionAfterB - positionB);
+    // A repeated corner (the neighbour is a or b itself) makes a triangle without area: the
+    // polygon's normal stays. At a reflex corner or on a hole edge the triangle can face against the
+    // polygon.
+    if (!triangleNormal.IsZero())
+      normal = triangleNormal.GetNormalized();
     if (Dot(normal, polygonNormal) < 0.0)
       normal = -normal;
   }

@@ -154,4 +154,15 @@ TEST(ZoraderoBorders, BorderNormalFacesLikeThePolygon)
   Offset(triangleEngine, triangle, SelectionIndexList());
   EXPECT_TRUE(Near(triangleEngine.GetBorderNormal(0), Vector(0, 0, 1)));
   EXPECT_EQ(triangleEngine.GetBorderNormal(7), Vector());
+  // On a quad naming a corner twice, the edges beside the repeated corner (whose corner triangle has
+  // no area) and the edge from the corner to itself take the polygon normal.
+  MeshBuilder r;
+  r.Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Quad(0, 1, 1, 2);
+  const MeshObjectRef repeated = Build(r);
+  ZoraderoMesh repeatedEngine;
+  Offset(repeatedEngine, repeated, SelectionIndexList());
+  ASSERT_EQ(repeatedEngine.GetBorderData().GetCount(), 4);
+  for (UInt32 record = 0; record < 4; ++record)
+    EXPECT_TRUE(Near(repeatedEngine.GetBorderNormal(record), Vector(0, 0, 1)))
+      << "record " << record << " " << ToString(repeatedEngine.GetBorderNormal(record));
 }
