@@ -316,3 +316,95 @@ TEST(ZoraderoParallelBorders, LongEdgeCornerTakesThePointOfTheThreePlanes)
     }
   }
 }
+
+TEST(ZoraderoParallelBorders, CornerRulesPlaceTheOffsetVertex)
+{
+  // Each row shapes one corner so that it takes one rule of the correction, runs the correction over
+  // the offset vertices (moved first where the plain offset is parallel already) and checks where the
+  // corner's offset vertex ends up.
+  struct Case
+  {
+    const char* name;
+    std::function<MeshObjectRef()> make;
+    // Moves offset vertices before the correction; may be empty.
+    std::function<void(ZoraderoMesh&, const MeshObjectInterface&)> displace;
+    MeshValue vertex;
+    // The expected offset position of vertex for offset d.
+    std::function<Vector(const MeshObjectInterface&, double d)> expected;
+  };
+  // A flat quad (0) and a quad (1) folded up by 10 degrees about their shared edge 1-3, which runs
+  // slantwise across the flat quad: the two border edges at 1 are neither in line nor does the fold
+  // keep their offset lines in one plane, so the offset lines pass each other.
+  auto slantFold = [] {
+    const Vector fold = Vector(0.3, 1, 0);
+    const Vector across = Vector(1, -0.3, 0).GetNormalized();
+    const double angle = 10.0 * M_PI / 180.0;
+    const Vector up = across * std::cos(angle) + Vector(0, 0, std::sin(angle));
+    MeshBuilder b;
+    b.Points({{0, 0, 0}, {1, 0, 0}, Vector(1, 0, 0) + up, Vector(1, 0, 0) + fold, Vector(1, 0, 0) + fold + up, {0, 1, 0}});
+    b.Quad(0, 1, 3, 5).Quad(1, 2, 4, 3);
+    return Build(b);
+  };
+  // The open box with its left wall flared out to x = -0.5 at the rim: the rim stays in the plane
+  // z = 1 and the back wall stays upright, while the left wall's offset plane slopes.
+  auto flaredBox = [] {
+    const MeshObjectRef mesh = OpenBox();
+    EXPECT_TRUE(mesh->SetVertexPosition(4, Vector(-0.5, 0, 1)).IsOk());
+    EXPECT_TRUE(mesh->SetVertexPosition(7, Vector(-0.5, 1, 1)).IsOk());
+    return mesh;
+  };
+  // A quad upright in x = 10 (records 0 to 3) and a quad naming vertex 5 twice (records 4 to 7: 4-5,
+  // 5-5, 5-6, 6-4) in z = 0.
+  auto repeatedCorner = [] {
+    MeshBuilder b;
+    b.Points({{10, 0, 0}, {10, 1, 0}, {10, 1, 1}, {10, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    b.Quad(0, 1, 2, 3).Quad(4, 5, 5, 6);
+    return Build(b);
+  };
+  auto pushOffset = [](MeshValue vertex, Vector by) {
+    return [vertex, by](ZoraderoMesh& engine, const MeshObjectInterface& mesh) {
+      const Int32 offsetVertex = engine.GetVertexCopy(vertex, 0);
+      ASSERT_GE(offsetVertex, 0);
+      ASSERT_TRUE(engine.MoveVertex(offsetVertex, mesh.GetVertexPosition(offsetVertex) + by).IsOk());
+    };
+  };
+  const Case cases[] = {
+    // The faces at 1 differ by less than 25 degrees: the corner moves from 1 along the sum of the two
+    // face normals onto the flat quad's offset plane (the offset vertex of 1 pushed up first).
+    {"nearly flat fold, offset lines passing each other", slantFold, pushOffset(1, Vector(0, 0, 0.1)), 1,
+     [](const MeshObjectInterface& mesh, double d) {
+       const Vector n(0, 0, 1);
+       const Vector m = mesh.CalculatePolygonNormal(1, true, 0);
+       return mesh.GetVertexPosition(1) + (n + m) * (d / (1 + Dot(n, m)));
+     }},
+    // The back rim's offset line (y = 1 + d, z = 1) passes above the left rim's, and the four rim
+    // points lie in one plane: the corner at 7 goes where the back rim's offset line meets the left
+    // wall's offset plane, -2x - z = d sqrt(5).
+    {"upright wall beside a flared one at a flat rim", flaredBox, {}, 7,
+     [](const MeshObjectInterface&, double d) { return Vector(-(1 + d * std::sqrt(5.0)) / 2, 1 + d, 1); }},
+    // The mirror corner at 4, on the front rim's offset line.
+    {"the same at the front rim's far end", flaredBox, {}, 4,
+     [](const MeshObjectInterface&, double d) { return Vector(-(1 + d * std::sqrt(5.0)) / 2, -d, 1); }},
+    // The offset vertex of 5 pushed aside: the edge 4-5 takes 5-6 as its neighbour at 5 and puts the
+    // corner back where their offset lines meet, not on the upright quad far away.
+    {"face with a repeated corner", repeatedCorner, pushOffset(5, Vector(0.1, 0.05, 0.03)), 5,
+     [](const MeshObjectInterface&, double d) { return Vector(1, 0, d); }},
+  };
+  for (const Case& c : cases)
+    for (double d : {0.2, -0.2})
+    {
+      SCOPED_TRACE(std::string(c.name) + " offset " + std::to_string(d));
+      const MeshObjectRef mesh = c.make();
+      ZoraderoMesh engine;
+      InitializeWhole(engine, mesh, Settings(d));
+      ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
+      if (c.displace)
+        c.displace(engine, *mesh);
+      const Int vertexCount = mesh->GetVertexCount();
+      ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
+      EXPECT_EQ(mesh->GetVertexCount(), vertexCount); // nothing split
+      const Vector corrected = mesh->GetVertexPosition(engine.GetVertexCopy(c.vertex, 0));
+      const Vector expected = c.expected(*mesh, d);
+      EXPECT_TRUE(Near(corrected, expected)) << ToString(corrected) << " expected " << ToString(expected);
+    }
+}
