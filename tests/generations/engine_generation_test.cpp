@@ -187,28 +187,71 @@ TEST(GenerationEngine, CornerOfThreeFaces)
 
 TEST(GenerationEngine, ParallelBorderCorrection)
 {
-  // The offset edges of a quad moved sideways stay parallel to their source edges: the reference
-  // skips such records, the older generations' shorter correction puts every corner back where the
-  // neighbouring offset lines meet.
-  const Float64 d = 0.2;
-  const MeshObjectRef mesh = SingleQuad();
-  ZoraderoMesh engine;
-  InitializeWhole(engine, mesh, Settings(d, true));
-  ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
+  struct Row
+  {
+    const char* name;
+    std::function<MeshObjectRef()> make;
+    // Makes the offset vertices and border records (and moves offset vertices) for offset d.
+    std::function<void(ZoraderoMesh&, const MeshObjectRef&, Float64 d)> prepare;
+    std::function<void(const ZoraderoMesh&, const MeshObjectInterface&, Float64 d)> check;
+  };
   const Vector shift(0, -0.3, 0);
-  for (UInt32 v = 0; v < 4; ++v)
-  {
-    const Int32 copy = engine.GetVertexCopy(v, 0);
-    ASSERT_TRUE(engine.MoveVertex(copy, mesh->GetVertexPosition(copy) + shift).IsOk());
-  }
-  ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
-  for (UInt32 v = 0; v < 4; ++v)
-  {
-    SCOPED_TRACE("vertex " + std::to_string(v));
-    const Vector offsetPosition = mesh->GetVertexPosition(engine.GetVertexCopy(v, 0));
-    const Vector expected = mesh->GetVertexPosition(v) + Vector(0, 0, d) + (kOlder ? Vector() : shift);
-    EXPECT_TRUE(Near(offsetPosition, expected)) << ToString(offsetPosition);
-  }
+  const Row rows[] = {
+    // The offset edges of a quad moved sideways stay parallel to their source edges: the reference
+    // skips such records, the older generations' shorter correction puts every corner back where the
+    // neighbouring offset lines meet.
+    {"quad whose offset is moved sideways", SingleQuad,
+     [&](ZoraderoMesh& engine, const MeshObjectRef& mesh, Float64 d) {
+       InitializeWhole(engine, mesh, Settings(d, true));
+       ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
+       for (UInt32 v = 0; v < 4; ++v)
+       {
+         const Int32 copy = engine.GetVertexCopy(v, 0);
+         ASSERT_TRUE(engine.MoveVertex(copy, mesh->GetVertexPosition(copy) + shift).IsOk());
+       }
+     },
+     [&](const ZoraderoMesh& engine, const MeshObjectInterface& mesh, Float64 d) {
+       for (UInt32 v = 0; v < 4; ++v)
+       {
+         SCOPED_TRACE("vertex " + std::to_string(v));
+         const Vector offsetPosition = mesh.GetVertexPosition(engine.GetVertexCopy(v, 0));
+         const Vector expected = mesh.GetVertexPosition(v) + Vector(0, 0, d) + (kOlder ? Vector() : shift);
+         EXPECT_TRUE(Near(offsetPosition, expected)) << ToString(offsetPosition);
+       }
+     }},
+    // The flat quad's offset line at 1 runs along the tilted quad's offset plane and the two source
+    // edges there are not parallel: every generation splits the corner, the new vertex on the flat
+    // quad's offset line above 1 and in the cap of the tilted quad's edge 6 to 1.
+    {"corner where the offset line runs along the neighbour's offset plane",
+     [] {
+       MeshBuilder b;
+       return Build(SplitCornerQuads(b));
+     },
+     [](ZoraderoMesh& engine, const MeshObjectRef& mesh, Float64 d) { PrepareSplitCorner(engine, mesh, d); },
+     [](const ZoraderoMesh& engine, const MeshObjectInterface& mesh, Float64 d) {
+       ASSERT_EQ(mesh.GetVertexCount(), 15);
+       const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
+       EXPECT_EQ(records[0]._vertices[2], 14u);
+       EXPECT_TRUE(Near(mesh.GetVertexPosition(14), Vector(1, 0, d))) << ToString(mesh.GetVertexPosition(14));
+       for (Int r = 0; r < records.GetCount(); ++r)
+       {
+         EXPECT_EQ(records[r]._insertions.GetCount(), r == 7 ? 1 : 0) << "record " << r;
+       }
+       ASSERT_EQ(records[7]._insertions.GetCount(), 1);
+       EXPECT_EQ(records[7]._insertions[0]._edgeVertex1, 1);
+       EXPECT_EQ(records[7]._insertions[0]._edgeVertex2, engine.GetVertexCopy(1, 0));
+     }},
+  };
+  for (const Row& row : rows)
+    for (Float64 d : {0.2, -0.2})
+    {
+      SCOPED_TRACE(std::string(row.name) + " offset " + std::to_string(d));
+      const MeshObjectRef mesh = row.make();
+      ZoraderoMesh engine;
+      row.prepare(engine, mesh, d);
+      ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
+      row.check(engine, *mesh, d);
+    }
 }
 
 TEST(GenerationEngine, ShellsStayClosedAndOriented)
