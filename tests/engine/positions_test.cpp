@@ -37,6 +37,27 @@ TEST(ZoraderoOffsetPositions, LocalRules)
     // Checks the offset position of the vertex; d is the offset.
     std::function<void(const MeshObjectInterface&, const Vector&, double)> check;
   };
+  // A 2 x 2 grid with its corner point 2 raised: around the middle point 4 the quads 0, 2 and 3 face
+  // +z and quad 1 leans, so the fan's first and last quads (in index order) face alike.
+  auto raisedCorner = [] {
+    MeshBuilder b;
+    b.Grid(2, 2);
+    EXPECT_TRUE(b.Mesh().SetVertexPosition(2, Vector(2, 0, 0.5)).IsOk());
+    return Build(b);
+  };
+  // Around point 0: a fan of three sloping triangles (0 to 2) and, touching it at point 0 only, two
+  // triangles over the same points wound against each other (3 and 4): five distinct face normals,
+  // and the last fan's normals cancel.
+  auto cancellingFan = [] {
+    MeshBuilder b;
+    const Vector p(1, 2, 3);
+    b.Point(p);
+    for (int k = 0; k < 4; ++k)
+      b.Point(p + Vector(std::cos(k * M_PI / 3), std::sin(k * M_PI / 3), -1));
+    b.Points({p + Vector(0.3, -1, 0.5), p + Vector(-0.4, -1, -0.2)});
+    b.Triangle(0, 1, 2).Triangle(0, 2, 3).Triangle(0, 3, 4).Triangle(0, 5, 6).Triangle(0, 6, 5);
+    return Build(b);
+  };
   const Case cases[] = {
     {"flat region: d along the normal", [] { return FlatGrid(3); }, 5,
      [](const MeshObjectInterface& mesh, const Vector& q, double d) {
@@ -71,6 +92,15 @@ TEST(ZoraderoOffsetPositions, LocalRules)
      [](const MeshObjectInterface& mesh, const Vector& q, double d) {
        EXPECT_NEAR((q - mesh.GetVertexPosition(0)).GetLength(), std::abs(d), 1e-9) << ToString(q);
      }},
+    {"closed fan whose first and last faces agree: that face counts once", raisedCorner, 4,
+     [](const MeshObjectInterface& mesh, const Vector& q, double d) {
+       // Two distinct normals: on the offset plane of quad 0 (z = d), along the normalised sum of the
+       // flat normal and quad 1's (the flat one not counted twice).
+       const Vector sum = Vector(0, 0, 1) + mesh.CalculatePolygonNormal(1, true, 0);
+       EXPECT_TRUE(Near(q, mesh.GetVertexPosition(4) + sum * (d / sum.z))) << ToString(q);
+     }},
+    {"more than three normals and a vanishing vertex normal: the point itself", cancellingFan, 0,
+     [](const MeshObjectInterface& mesh, const Vector& q, double) { EXPECT_EQ(q, mesh.GetVertexPosition(0)); }},
   };
   for (const Case& c : cases)
     for (double d : {0.2, -0.2})
