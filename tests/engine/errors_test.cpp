@@ -68,6 +68,8 @@ TEST(ZoraderoErrors, Table)
     {"selections without mesh", [&] { return empty.UpdateMeshSelection(true, true, true); }, ERROR_TYPE::ILLEGAL_STATE,
      "ZoraderoMesh UpdateMeshSelection: undefined source object"},
     {"removal without mesh", [&] { return empty.DeleteSource(); }, ERROR_TYPE::ILLEGAL_STATE, "ZoraderoMesh DeleteSource: undefined source object"},
+    {"cap selection without mesh", [&] { return empty.AddCapSelection(); }, ERROR_TYPE::ILLEGAL_STATE,
+     "ZoraderoMesh AddCapSelection: undefined source object"},
     {"normals without mesh", [&] { return empty.ComputeVertexNormals(); }, ERROR_TYPE::ILLEGAL_STATE,
      "ZoraderoMesh ZoraderoMesh::ComputeVertexNormals: undefined source object"},
     {"offset step without maps", [&] { return noMaps.GenerateOffset(true, false, false); }, ERROR_TYPE::UNKNOWN,
