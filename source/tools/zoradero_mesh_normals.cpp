@@ -98,9 +98,6 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
     });
   }
 
-  // Nothing to compute for a mesh without vertices.
-  if (_vertexData.IsEmpty())
-    return OK;
   PolygonNormalCacheScope cacheScope{_polygonNormals};
   CornerIndexScope cornerIndexScope{_cornerIndex};
   RETURN_IF_ERROR(CheckVertexNormalInput());

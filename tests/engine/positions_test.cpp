@@ -148,4 +148,9 @@ TEST(ZoraderoOffsetPositions, ParallelExtrusion)
     const BaseArray<Vector> positions = OffsetPositions(FlatGrid(1), 0.5, Vector(0, 0.5, 0));
     EXPECT_TRUE(Near(positions[0], Vector(0, 0.25, 0)));
   }
+  // A mesh without vertices gives no position along a direction (along the normals it is an error).
+  {
+    MeshBuilder empty;
+    EXPECT_EQ(OffsetPositions(Build(empty), 0.5, Vector(0, 0, 1)).GetCount(), 0);
+  }
 }

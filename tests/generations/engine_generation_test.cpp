@@ -88,6 +88,14 @@ TEST(GenerationEngine, Messages)
     {"normals of a mesh without vertices", [&] { return noVertices.ComputeVertexNormals(); }, ERROR_TYPE::UNKNOWN,
      Text("ZoraderoMesh ZoraderoMesh::ComputeVertexNormals: invalid vertex count in ComputeVertexNormals",
           "ZoraderoMesh: invalid vertex count in ComputeVertexNormals")},
+    {"offset positions along the normals of a mesh without vertices",
+     [&] {
+       BaseArray<Vector> out;
+       return noVertices.ComputeOffsetVertices(0.2, Vector(), out);
+     },
+     ERROR_TYPE::UNKNOWN,
+     Text("ZoraderoMesh ZoraderoMesh::ComputeVertexNormals: invalid vertex count in ComputeVertexNormals",
+          "ZoraderoMesh: invalid vertex count in ComputeVertexNormals")},
     {"empty polygon in ReplacePolygonVertex", [&] { return withEmptyPolygon.ReplacePolygonVertex(1, 0, 2); },
      ERROR_TYPE::NULLPTR,
      Text("ZoraderoMesh ReplacePolygonVertex: null vertex pointer in ReplacePolygonVertex function",
