@@ -90,6 +90,8 @@ TEST(ZoraderoBorders, LookupsReturnTheLastMatch)
     return Build(b);
   };
   const Case cases[] = {
+    // The middle point 4 of a 2 x 2 grid is on no border; point 0 only on records 0 (0-1) and 1 (3-0).
+    {"grid", [] { return FlatGrid(2); }, 8, {{UInt32(-1), 4, UInt32(-1)}, {1, 0, 0}, {0, 0, 1}}},
     // Records 1 (1-2), 2 (2-3), 4 (2-4) and 7 (6-2) hold vertex 2.
     {"two quads touching at a corner", touching, 8, {{UInt32(-1), 2, 7}, {7, 2, 4}, {0, 5, 6}, {0, 99, UInt32(-1)}}},
     // Record 1 holds vertex 1 at both ends and counts once.
