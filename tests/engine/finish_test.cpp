@@ -118,6 +118,8 @@ TEST(ZoraderoFinish, SelectionPhases)
     // are 9 to 12, the offset polygon of quad 0 is 4 and its caps are 5 to 8.
     bool partlyProcessed = false;
     std::set<UInt32> capSlot = {8, 9, 10, 11, 12, 13, 14, 15};
+    // The current selections also hold offset vertex 9 and offset polygon 4 when the step runs.
+    bool engineMadeSelected = false;
   };
   const MeshEdge sourceEdge{0, 0, 0};
   const MeshEdge offsetEdge{4, 0, 0};
@@ -131,11 +133,13 @@ TEST(ZoraderoFinish, SelectionPhases)
     // The selected elements of the unprocessed quad 3 stay selected and gain no partner and no cap.
     {true, true, true, {0, 1, 3, 4, 8, 9, 10, 11, 12}, {0, 3, 4, 5, 6, 7, 8}, {sourceEdge, unprocessedEdge, offsetEdge},
      true, {0, 5, 6, 7, 8}},
+    // Elements the engine made are no source elements: they keep their selection.
+    {false, false, false, {9}, {4}, {}, false, {8, 9, 10, 11, 12, 13, 14, 15}, true},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(std::string(c.source ? "source " : "") + (c.offset ? "offset " : "") + (c.caps ? "caps" : "") +
-                 (c.partlyProcessed ? ", partly processed" : ""));
+                 (c.partlyProcessed ? ", partly processed" : "") + (c.engineMadeSelected ? ", engine-made selected" : ""));
     MeshBuilder builder;
     builder.Grid(2, 2).StandardSelections().SelectVertices(0, {0, 1, 3, 4}).SelectPolygons(0, {0}).SelectEdge(0, 0, 0, 1);
     if (c.partlyProcessed)
@@ -146,6 +150,11 @@ TEST(ZoraderoFinish, SelectionPhases)
     ASSERT_TRUE(engine.GenerateOffset(true, false, false).IsOk());
     ASSERT_TRUE(engine.GenerateCaps().IsOk());
     ASSERT_EQ(engine.GetBorderData()[0]._capPolygon, c.partlyProcessed ? 5 : 8);
+    if (c.engineMadeSelected)
+    {
+      ASSERT_TRUE(mesh->GetVertexSelection(0)->Select(9).IsOk());
+      ASSERT_TRUE(mesh->GetPolygonSelection(0)->Select(4).IsOk());
+    }
     ASSERT_TRUE(engine.UpdateMeshSelection(c.source, c.offset, c.caps).IsOk());
     EXPECT_EQ(Held(mesh->GetVertexSelection(0)), c.vertices);
     EXPECT_EQ(Held(mesh->GetPolygonSelection(0)), c.polygons);
