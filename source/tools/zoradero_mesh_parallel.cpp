@@ -368,7 +368,7 @@ Result<void> ZoraderoMesh::CorrectParallelBordersShort()
     const Int32 vertex = atStart ? a : b;
     const Int32 offsetVertex = GetOffsetVertex(vertex);
     const UInt32 neighbour = FindBorderByVertex(UInt32(i), border._baseVertices[atStart ? 0 : 3]);
-    if (offsetVertex < 0 || neighbour == kNoRecord)
+    if (offsetVertex < 0 || neighbour == kNoRecord) // not reached: open borders form closed loops of processed vertices
       return OK;
     const ZoraderoBorderData& other = _borderData[Int(neighbour)];
     const Vector r0 = GetPosition(Int32(other._vertices[0]));

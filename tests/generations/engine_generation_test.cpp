@@ -249,6 +249,33 @@ TEST(GenerationEngine, ParallelBorderCorrection)
        EXPECT_EQ(records[7]._insertions[0]._edgeVertex1, 1);
        EXPECT_EQ(records[7]._insertions[0]._edgeVertex2, engine.GetVertexCopy(1, 0));
      }},
+    // A 2 x 1 grid and a triangle below it tilted by 30 degrees, touching it at 1 only: both grid
+    // edges at 1 (0 to 1, record 0, and 1 to 2, record 3) have their offset lines along the triangle's
+    // offset plane, but a corner is split once: the second record leaves it.
+    {"corner that two records would split",
+     [] {
+       MeshBuilder b;
+       b.Grid(2, 1);
+       const Vector down(0, -std::cos(M_PI / 6), -std::sin(M_PI / 6));
+       b.Points({Vector(1, 0, 0) + down, Vector(2, 0, 0) + down}).Triangle(1, 6, 7);
+       return Build(b);
+     },
+     [](ZoraderoMesh& engine, const MeshObjectRef& mesh, Float64 d) {
+       InitializeWhole(engine, mesh, Settings(d, true));
+       ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
+     },
+     [](const ZoraderoMesh& engine, const MeshObjectInterface& mesh, Float64 d) {
+       ASSERT_EQ(mesh.GetVertexCount(), 17);
+       const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
+       ASSERT_EQ(records.GetCount(), 9);
+       EXPECT_EQ(records[0]._vertices[2], 16u);
+       EXPECT_TRUE(Near(mesh.GetVertexPosition(16), Vector(1, 0, d))) << ToString(mesh.GetVertexPosition(16));
+       EXPECT_EQ(Int32(records[3]._vertices[1]), engine.GetVertexCopy(1, 0));
+       for (Int r = 0; r < records.GetCount(); ++r)
+       {
+         EXPECT_EQ(records[r]._insertions.GetCount(), r == 8 ? 1 : 0) << "record " << r; // the triangle's 7 to 1
+       }
+     }},
   };
   for (const Row& row : rows)
     for (Float64 d : {0.2, -0.2})
