@@ -156,7 +156,8 @@ TEST(ZoraderoDataCarry, VertexCopiesTakeTheSourceValues)
     EXPECT_EQ(mesh->GetVertexPosition(copy), c.copiesPosition ? Vector(1, 0, 0) : Vector());
     for (Int m = 1; m <= 2; ++m)
       for (MeshValue polygon : {0u, 1u})
-        EXPECT_TRUE(SameValue(*mesh->GetMeshMap(m), 1, polygon, copy, polygon)) << "map " << m << " polygon " << polygon;
+        EXPECT_TRUE(SameValue(*mesh->GetMeshMap(m), 1, polygon, copy, polygon))
+          << "map " << m << " polygon " << polygon;
     ASSERT_TRUE(IsVertexIndexMap(*mesh->GetMeshMap(3)));
     EXPECT_EQ(*mesh->GetMeshMap(3)->GetJoinedValueAs<Int32>(copy), -1);
   }

@@ -139,14 +139,16 @@ TEST(ZoraderoFinish, SelectionPhases)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(std::string(c.source ? "source " : "") + (c.offset ? "offset " : "") + (c.caps ? "caps" : "") +
-                 (c.partlyProcessed ? ", partly processed" : "") + (c.engineMadeSelected ? ", engine-made selected" : ""));
+                 (c.partlyProcessed ? ", partly processed" : "") +
+                 (c.engineMadeSelected ? ", engine-made selected" : ""));
     MeshBuilder builder;
     builder.Grid(2, 2).StandardSelections().SelectVertices(0, {0, 1, 3, 4}).SelectPolygons(0, {0}).SelectEdge(0, 0, 0, 1);
     if (c.partlyProcessed)
       builder.SelectVertices(0, {8}).SelectPolygons(0, {3}).SelectEdge(0, 3, 5, 8).SelectPolygons(2, {0});
     const MeshObjectRef mesh = Build(builder);
     ZoraderoMesh engine;
-    ASSERT_TRUE(engine.Initialize(mesh, Settings(0.2), c.partlyProcessed ? Selections({2}) : SelectionIndexList()).IsOk());
+    const SelectionIndexList processed = c.partlyProcessed ? Selections({2}) : SelectionIndexList();
+    ASSERT_TRUE(engine.Initialize(mesh, Settings(0.2), processed).IsOk());
     ASSERT_TRUE(engine.GenerateOffset(true, false, false).IsOk());
     ASSERT_TRUE(engine.GenerateCaps().IsOk());
     ASSERT_EQ(engine.GetBorderData()[0]._capPolygon, c.partlyProcessed ? 5 : 8);
@@ -200,7 +202,8 @@ TEST(ZoraderoFinish, CapSlotByNumberOfPolygonSelections)
     InitializeWhole(engine, mesh, Settings(0.2));
     ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
     ASSERT_TRUE(engine.GenerateCaps().IsOk());
-    const Result<void> result = c.addCapSelection ? engine.AddCapSelection() : engine.UpdateMeshSelection(true, true, false);
+    const Result<void> result =
+      c.addCapSelection ? engine.AddCapSelection() : engine.UpdateMeshSelection(true, true, false);
     if (c.fails)
     {
       ASSERT_TRUE(result.GetError().Is(ERROR_TYPE::ILLEGAL_STATE));

@@ -387,7 +387,8 @@ TEST(ZoraderoParallelBorders, CornerRulesPlaceTheOffsetVertex)
     const double angle = 10.0 * M_PI / 180.0;
     const Vector up = across * std::cos(angle) + Vector(0, 0, std::sin(angle));
     MeshBuilder b;
-    b.Points({{0, 0, 0}, {1, 0, 0}, Vector(1, 0, 0) + up, Vector(1, 0, 0) + fold, Vector(1, 0, 0) + fold + up, {0, 1, 0}});
+    const Vector one(1, 0, 0);
+    b.Points({{0, 0, 0}, one, one + up, one + fold, one + fold + up, {0, 1, 0}});
     b.Quad(0, 1, 3, 5).Quad(1, 2, 4, 3);
     return Build(b);
   };

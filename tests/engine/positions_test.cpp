@@ -125,12 +125,16 @@ TEST(ZoraderoOffsetPositions, VertexNormalsAreTheNormalisedSumsOfTheDistinctFace
     std::function<Vector(const MeshObjectInterface&)> expected;
   };
   const Case cases[] = {
-    {"flat region: the face normal", [] { return FlatGrid(3); }, 5, [](const MeshObjectInterface&) { return Vector(0, 0, 1); }},
+    {"flat region: the face normal", [] { return FlatGrid(3); }, 5,
+     [](const MeshObjectInterface&) { return Vector(0, 0, 1); }},
     {"box corner: the three face normals", OpenBox, 0,
      [](const MeshObjectInterface&) { return Vector(-1, -1, -1).GetNormalized(); }},
-    {"cone tip: every face normal", [] { return Pyramid(6); }, 0, [](const MeshObjectInterface&) { return Vector(0, 0, 1); }},
+    {"cone tip: every face normal", [] { return Pyramid(6); }, 0,
+     [](const MeshObjectInterface&) { return Vector(0, 0, 1); }},
     {"closed fan whose first and last faces agree: that face once", RaisedCornerGrid, 4,
-     [](const MeshObjectInterface& mesh) { return (Vector(0, 0, 1) + mesh.CalculatePolygonNormal(1, true, 0)).GetNormalized(); }},
+     [](const MeshObjectInterface& mesh) {
+       return (Vector(0, 0, 1) + mesh.CalculatePolygonNormal(1, true, 0)).GetNormalized();
+     }},
     {"isolated point: none",
      [] {
        MeshBuilder b;
