@@ -65,37 +65,28 @@ Result<void> ZoraderoMesh::IndexBorderRecords()
   for (Int32 p = 0; p < _polygonCount; ++p)
     _borderByPolygonStart[p + 1] += _borderByPolygonStart[p];
 
-  // By source vertex at base entry 0 or 3: count, prefix sums, then fill in record order.
+  // By source vertex at base entry 0 or 3: count, prefix sums, then fill in record order. Counting and
+  // filling name the same ends: a record whose two ends are one vertex is listed once for it.
+  auto forEachEnd = [&](const ZoraderoBorderData& record, auto&& visit) {
+    const Int32 first = record._baseVertices[0];
+    const Int32 last = record._baseVertices[3];
+    if (first >= 0 && first < _vertexCount)
+      visit(first);
+    if (last != first && last >= 0 && last < _vertexCount)
+      visit(last);
+  };
   _borderByVertexStart.Reset();
   _borderByVertex.Reset();
   RETURN_IF_ERROR(_borderByVertexStart.Resize(_vertexCount + 1));
-  RETURN_IF_ERROR(_borderByVertex.Resize(2 * recordCount));
   for (const ZoraderoBorderData& record : _borderData)
-  {
-    for (Int end : {0, 3})
-    {
-      const Int32 vertex = record._baseVertices[end];
-      if (vertex >= 0 && vertex < _vertexCount)
-        ++_borderByVertexStart[vertex + 1];
-    }
-  }
+    forEachEnd(record, [&](Int32 vertex) { ++_borderByVertexStart[vertex + 1]; });
   for (Int32 v = 0; v < _vertexCount; ++v)
     _borderByVertexStart[v + 1] += _borderByVertexStart[v];
+  RETURN_IF_ERROR(_borderByVertex.Resize(_borderByVertexStart[_vertexCount]));
   BaseArray<UInt32> fill;
   RETURN_IF_ERROR(fill.CopyFrom(_borderByVertexStart));
   for (Int r = 0; r < recordCount; ++r)
-  {
-    const BaseArray<Int32>& base = _borderData[r]._baseVertices;
-    for (Int end : {0, 3})
-    {
-      // A record whose two ends are one vertex is listed once.
-      if (end == 3 && base[3] == base[0])
-        continue;
-      const Int32 vertex = base[end];
-      if (vertex >= 0 && vertex < _vertexCount)
-        _borderByVertex[fill[vertex]++] = UInt32(r);
-    }
-  }
+    forEachEnd(_borderData[r], [&](Int32 vertex) { _borderByVertex[fill[vertex]++] = UInt32(r); });
   return OK;
 }
 
@@ -184,11 +175,16 @@ Vector ZoraderoMesh::GetBorderNormal(UInt32 record)
   {
     const Float64 distanceBeforeA = PointToLineDistance(positionA, w, positionBeforeA);
     const Float64 distanceAfterB = PointToLineDistance(positionA, w, positionAfterB);
+    Vector triangleNormal;
     if (distanceBeforeA < distanceAfterB)
-      normal = Cross(w, positionBeforeA - positionA).GetNormalized();
+      triangleNormal = Cross(w, positionBeforeA - positionA);
     else if (distanceBeforeA > distanceAfterB)
-      normal = Cross(w, positionAfterB - positionB).GetNormalized();
-    // At a reflex corner or on a hole edge the triangle can face against the polygon.
+      triangleNormal = Cross(w, positionAfterB - positionB);
+    // A repeated corner (the neighbour is a or b itself) makes a triangle without area: the
+    // polygon's normal stays. At a reflex corner or on a hole edge the triangle can face against the
+    // polygon.
+    if (!triangleNormal.IsZero())
+      normal = triangleNormal.GetNormalized();
     if (Dot(normal, polygonNormal) < 0.0)
       normal = -normal;
   }

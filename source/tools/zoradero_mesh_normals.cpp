@@ -98,9 +98,6 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
     });
   }
 
-  // Nothing to compute for a mesh without vertices.
-  if (_vertexData.IsEmpty())
-    return OK;
   PolygonNormalCacheScope cacheScope{_polygonNormals};
   CornerIndexScope cornerIndexScope{_cornerIndex};
   RETURN_IF_ERROR(CheckVertexNormalInput());
@@ -181,6 +178,8 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
       smallestAngle = angle;
   }
   const Float64 cosine = std::cos(smallestAngle);
+  // Not reached: no angle a double holds has a cosine of exactly 0 (the right angle gives 6e-17). A
+  // vertex normal that vanishes gives the point itself through the cosine of 1 instead.
   if (cosine == 0.0)
     return p;
   return p + k * (offset / cosine);

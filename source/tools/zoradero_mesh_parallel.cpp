@@ -150,7 +150,9 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
 
   if (GetAngle(n, m) * kDegreesPerRadian < kNearlyFlatDegrees)
   {
-    // Nearly one surface: move along the sum of the two normals onto B's offset plane.
+    // Nearly one surface: move along the sum of the two normals onto B's offset plane. The line
+    // misses the plane only where B's normal vanishes (a polygon without area) or the offset is 0:
+    // the corner then stays where it is rather than going to the origin.
     v = LinePlanePoint(c.corner, n * d + m * d, c.ownLinePoint, n, met);
     return met ? MoveVertex(c.offsetVertex, v) : Result<void>(OK);
   }
@@ -178,7 +180,8 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
     else
     {
       // x is kept when it lies on B's offset plane along E from u1 and on X's offset plane along G
-      // from u2; a point that does not exist fails its test.
+      // from u2. Both points exist here: u1's line runs along G onto B's plane as y's does, u2's along
+      // E onto X's plane as x's does.
       Bool u1Met = false;
       Bool u2Met = false;
       const Vector u1 = LinePlanePoint(c.corner, g, c.ownLinePoint, n, u1Met);
@@ -365,7 +368,7 @@ Result<void> ZoraderoMesh::CorrectParallelBordersShort()
     const Int32 vertex = atStart ? a : b;
     const Int32 offsetVertex = GetOffsetVertex(vertex);
     const UInt32 neighbour = FindBorderByVertex(UInt32(i), border._baseVertices[atStart ? 0 : 3]);
-    if (offsetVertex < 0 || neighbour == kNoRecord)
+    if (offsetVertex < 0 || neighbour == kNoRecord) // not reached: open borders form closed loops of processed vertices
       return OK;
     const ZoraderoBorderData& other = _borderData[Int(neighbour)];
     const Vector r0 = GetPosition(Int32(other._vertices[0]));

@@ -63,19 +63,56 @@ TEST(ZoraderoBorders, RecordCounts)
 
 TEST(ZoraderoBorders, LookupsReturnTheLastMatch)
 {
+  struct Lookup
+  {
+    UInt32 skip;
+    Int32 vertex;
+    UInt32 record;
+  };
+  struct Case
+  {
+    const char* name;
+    std::function<MeshObjectRef()> make;
+    Int records;
+    std::vector<Lookup> byVertex;
+  };
   // Two quads touching at vertex 2 only: four border edges meet there.
-  MeshBuilder b;
-  b.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}});
-  b.Quad(0, 1, 2, 3).Quad(2, 4, 5, 6);
-  const MeshObjectRef mesh = Build(b);
+  auto touching = [] {
+    MeshBuilder b;
+    b.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}});
+    b.Quad(0, 1, 2, 3).Quad(2, 4, 5, 6);
+    return Build(b);
+  };
+  // A quad naming vertex 1 twice: its records are 0-1, 1-1, 1-2 and 2-0.
+  auto repeatedCorner = [] {
+    MeshBuilder b;
+    b.Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Quad(0, 1, 1, 2);
+    return Build(b);
+  };
+  const Case cases[] = {
+    // The middle point 4 of a 2 x 2 grid is on no border; point 0 only on records 0 (0-1) and 1 (3-0).
+    {"grid", [] { return FlatGrid(2); }, 8, {{UInt32(-1), 4, UInt32(-1)}, {1, 0, 0}, {0, 0, 1}}},
+    // Records 1 (1-2), 2 (2-3), 4 (2-4) and 7 (6-2) hold vertex 2.
+    {"two quads touching at a corner", touching, 8, {{UInt32(-1), 2, 7}, {7, 2, 4}, {0, 5, 6}, {0, 99, UInt32(-1)}}},
+    // Record 1 holds vertex 1 at both ends and counts once.
+    {"a quad with a repeated corner", repeatedCorner, 4,
+     {{UInt32(-1), 1, 2}, {2, 1, 1}, {1, 1, 2}, {UInt32(-1), 0, 3}, {3, 0, 0}, {UInt32(-1), 2, 3}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const MeshObjectRef mesh = c.make();
+    ZoraderoMesh engine;
+    Offset(engine, mesh, SelectionIndexList());
+    ASSERT_EQ(engine.GetBorderData().GetCount(), c.records);
+    for (const Lookup& lookup : c.byVertex)
+      EXPECT_EQ(engine.FindBorderByVertex(lookup.skip, lookup.vertex), lookup.record)
+        << "vertex " << lookup.vertex << " skipping " << Int32(lookup.skip);
+  }
+
+  const MeshObjectRef mesh = touching();
   ZoraderoMesh engine;
   Offset(engine, mesh, SelectionIndexList());
-  ASSERT_EQ(engine.GetBorderData().GetCount(), 8);
-  // Records 1 (1-2), 2 (2-3), 4 (2-4) and 7 (6-2) hold vertex 2.
-  EXPECT_EQ(engine.FindBorderByVertex(UInt32(-1), 2), 7u);
-  EXPECT_EQ(engine.FindBorderByVertex(7, 2), 4u);
-  EXPECT_EQ(engine.FindBorderByVertex(0, 5), 6u);
-  EXPECT_EQ(engine.FindBorderByVertex(0, 99), UInt32(-1));
   const Int32 offset2 = engine.GetVertexCopy(2, 0);
   EXPECT_EQ(engine.FindBorderByEdge(UInt32(-1), std::minmax(2, offset2)), 7u);
   EXPECT_EQ(engine.FindBorderByEdge(7, std::minmax(2, offset2)), 4u);
@@ -119,4 +156,15 @@ TEST(ZoraderoBorders, BorderNormalFacesLikeThePolygon)
   Offset(triangleEngine, triangle, SelectionIndexList());
   EXPECT_TRUE(Near(triangleEngine.GetBorderNormal(0), Vector(0, 0, 1)));
   EXPECT_EQ(triangleEngine.GetBorderNormal(7), Vector());
+  // On a quad naming a corner twice, the edges beside the repeated corner (whose corner triangle has
+  // no area) and the edge from the corner to itself take the polygon normal.
+  MeshBuilder r;
+  r.Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).Quad(0, 1, 1, 2);
+  const MeshObjectRef repeated = Build(r);
+  ZoraderoMesh repeatedEngine;
+  Offset(repeatedEngine, repeated, SelectionIndexList());
+  ASSERT_EQ(repeatedEngine.GetBorderData().GetCount(), 4);
+  for (UInt32 record = 0; record < 4; ++record)
+    EXPECT_TRUE(Near(repeatedEngine.GetBorderNormal(record), Vector(0, 0, 1)))
+      << "record " << record << " " << ToString(repeatedEngine.GetBorderNormal(record));
 }

@@ -124,3 +124,41 @@ TEST(ZoraderoDataCarry, SplitVertexTakesTheValuesOfTheOffsetVertexItReplaces)
   EXPECT_EQ(*mesh->GetMeshMap(4)->GetJoinedValueAs<Int32>(split), -1);
   EXPECT_TRUE(Near(mesh->GetVertexPosition(split), Vector(1, 0, 0.2)));
 }
+
+TEST(ZoraderoDataCarry, VertexCopiesTakeTheSourceValues)
+{
+  // Vertex 1 of the 2 x 1 grid with seams sits on the seam x = 1: its UV and normal values differ per
+  // polygon. A vertex appended to the mesh (6) takes them whole, per-polygon blocks included; the
+  // position follows only where the copy includes map 0, and the vertex-index map keeps -1.
+  struct Case
+  {
+    const char* name;
+    std::function<Result<void>(ZoraderoMesh&, Int32 source, Int32 target)> copy;
+    bool copiesPosition;
+  };
+  const Case cases[] = {
+    {"DuplicateVertex", [](ZoraderoMesh& engine, Int32 s, Int32 t) { return engine.DuplicateVertex(s, t); }, true},
+    {"DuplicateVertexAttributes",
+     [](ZoraderoMesh& engine, Int32 s, Int32 t) { return engine.DuplicateVertexAttributes(s, t); }, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const MeshObjectRef mesh = GridWithMaps("seams and corner values");
+    ZoraderoMesh engine;
+    InitializeWhole(engine, mesh, Settings(0.2));
+    ASSERT_TRUE(engine.AppendOffsetVertex(1).IsOk());
+    const Int32 copy = engine.GetVertexCopy(1, 0);
+    ASSERT_EQ(copy, 6);
+    ASSERT_FALSE(SameValue(*mesh->GetMeshMap(1), 1, 0, 1, 1)); // the seam: values differ per polygon
+    const Result<void> copied = c.copy(engine, 1, copy);
+    ASSERT_TRUE(copied.IsOk()) << ErrorText(copied);
+    EXPECT_EQ(mesh->GetVertexPosition(copy), c.copiesPosition ? Vector(1, 0, 0) : Vector());
+    for (Int m = 1; m <= 2; ++m)
+      for (MeshValue polygon : {0u, 1u})
+        EXPECT_TRUE(SameValue(*mesh->GetMeshMap(m), 1, polygon, copy, polygon))
+          << "map " << m << " polygon " << polygon;
+    ASSERT_TRUE(IsVertexIndexMap(*mesh->GetMeshMap(3)));
+    EXPECT_EQ(*mesh->GetMeshMap(3)->GetJoinedValueAs<Int32>(copy), -1);
+  }
+}

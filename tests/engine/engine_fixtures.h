@@ -192,6 +192,16 @@ inline MeshBuilder& SplitCornerQuads(MeshBuilder& b)
   return b.Quad(0, 1, 4, 3).Quad(1, 2, 5, 6);
 }
 
+// The mirror image of SplitCornerQuads: the flat quad (0) on the right, its bottom edge starting at
+// the shared vertex 1, and the quad tilted by 30 degrees (1) on the left. Points only.
+inline MeshBuilder& SplitCornerAtStartQuads(MeshBuilder& b)
+{
+  const double c = std::cos(M_PI / 6);
+  const double s = std::sin(M_PI / 6);
+  b.Points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {0, c, s}, {1, c, s}});
+  return b.Quad(1, 2, 3, 4).Quad(0, 1, 6, 5);
+}
+
 // A rotation about a skew axis and a translation.
 inline redov::Matrix SkewTransform()
 {
@@ -280,9 +290,9 @@ inline std::string ToString(const Vector& v)
   return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
 
-// Makes the offset vertices and border records of SplitCornerQuads for offset d and puts the offset
-// vertex of 1 on the tilted quad's offset plane, so that the flat quad's bottom edge (record 0)
-// cannot be mitred at vertex 1 and its corner there is split by the correction.
+// Makes the offset vertices and border records of SplitCornerQuads (or SplitCornerAtStartQuads) for
+// offset d and puts the offset vertex of 1 on the tilted quad's offset plane, so that the flat quad's
+// bottom edge (record 0) cannot be mitred at vertex 1 and its corner there is split by the correction.
 inline void PrepareSplitCorner(ZoraderoMesh& engine, const MeshObjectRef& mesh, double d)
 {
   InitializeWhole(engine, mesh, Settings(d));

@@ -68,6 +68,8 @@ TEST(ZoraderoErrors, Table)
     {"selections without mesh", [&] { return empty.UpdateMeshSelection(true, true, true); }, ERROR_TYPE::ILLEGAL_STATE,
      "ZoraderoMesh UpdateMeshSelection: undefined source object"},
     {"removal without mesh", [&] { return empty.DeleteSource(); }, ERROR_TYPE::ILLEGAL_STATE, "ZoraderoMesh DeleteSource: undefined source object"},
+    {"cap selection without mesh", [&] { return empty.AddCapSelection(); }, ERROR_TYPE::ILLEGAL_STATE,
+     "ZoraderoMesh AddCapSelection: undefined source object"},
     {"normals without mesh", [&] { return empty.ComputeVertexNormals(); }, ERROR_TYPE::ILLEGAL_STATE,
      "ZoraderoMesh ZoraderoMesh::ComputeVertexNormals: undefined source object"},
     {"offset step without maps", [&] { return noMaps.GenerateOffset(true, false, false); }, ERROR_TYPE::UNKNOWN,
@@ -78,6 +80,13 @@ TEST(ZoraderoErrors, Table)
     {"positions without maps", [&] { BaseArray<Vector> out; return noMaps.ComputeOffsetVertices(0.2, Vector(), out); }, ERROR_TYPE::UNKNOWN,
      "ZoraderoMesh ComputeOffsetVertices: no MeshMaps found"},
     {"normals of a mesh without vertices", [&] { return noVertices.ComputeVertexNormals(); }, ERROR_TYPE::UNKNOWN,
+     "ZoraderoMesh ZoraderoMesh::ComputeVertexNormals: invalid vertex count in ComputeVertexNormals"},
+    {"offset positions along the normals of a mesh without vertices",
+     [&] {
+       BaseArray<Vector> out;
+       return noVertices.ComputeOffsetVertices(0.2, Vector(), out);
+     },
+     ERROR_TYPE::UNKNOWN,
      "ZoraderoMesh ZoraderoMesh::ComputeVertexNormals: invalid vertex count in ComputeVertexNormals"},
     {"empty polygon in ReplacePolygonVertex", [&] { return withEmptyPolygon.ReplacePolygonVertex(1, 0, 2); }, ERROR_TYPE::NULLPTR,
      "ZoraderoMesh ReplacePolygonVertex: null vertex pointer in ReplacePolygonVertex function"},
@@ -99,6 +108,12 @@ TEST(ZoraderoErrors, Table)
      "ZoraderoMesh AppendOffsetVertex: invalid vertex 4"},
     {"offset polygon of a polygon without record", [&] { return quad.AppendOffsetPolygon(1); }, ERROR_TYPE::ILLEGAL_ARGUMENT,
      "ZoraderoMesh AppendOffsetPolygon: invalid polygon 1"},
+    {"edge not in the polygon",
+     [&] {
+       MeshEdge edge;
+       return quad.FindPolygonEdge(0, 3, 0, edge);
+     },
+     ERROR_TYPE::ILLEGAL_STATE, ""},
     {"missing segment in AppendPolygonVertex", [&] { return quad.AppendPolygonVertex(0, 1, ZoraderoEdgePair(0, 3)); }, ERROR_TYPE::ILLEGAL_ARGUMENT,
      "MeshPolygon::InsertVertex: invalid segment value"},
   };

@@ -1,6 +1,7 @@
 // Finishing steps: which surfaces turn over, the output selections, removal of the source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "engine_fixtures.h"
@@ -112,53 +113,83 @@ TEST(ZoraderoFinish, SelectionPhases)
     std::set<UInt32> vertices;
     std::set<UInt32> polygons;
     std::set<MeshEdge> edges;
+    // Only quad 0 is processed (the polygon selection in slot 2 names it), and the current selections
+    // also hold quad 3 with its point 8 and its edge 5-8. Then the offset vertices of 0, 1, 3 and 4
+    // are 9 to 12, the offset polygon of quad 0 is 4 and its caps are 5 to 8.
+    bool partlyProcessed = false;
+    std::set<UInt32> capSlot = {8, 9, 10, 11, 12, 13, 14, 15};
+    // The current selections also hold offset vertex 9 and offset polygon 4 when the step runs.
+    bool engineMadeSelected = false;
   };
   const MeshEdge sourceEdge{0, 0, 0};
   const MeshEdge offsetEdge{4, 0, 0};
+  const MeshEdge unprocessedEdge{3, 0, 1};
   const Case cases[] = {
     {true, false, false, {0, 1, 3, 4}, {0}, {sourceEdge}},
     {false, true, false, {9, 10, 12, 13}, {4}, {offsetEdge}},
     {false, false, true, {}, {8, 9}, {}},
     {true, true, true, {0, 1, 3, 4, 9, 10, 12, 13}, {0, 4, 8, 9}, {sourceEdge, offsetEdge}},
     {false, false, false, {}, {}, {}},
+    // The selected elements of the unprocessed quad 3 stay selected and gain no partner and no cap.
+    {true, true, true, {0, 1, 3, 4, 8, 9, 10, 11, 12}, {0, 3, 4, 5, 6, 7, 8}, {sourceEdge, unprocessedEdge, offsetEdge},
+     true, {0, 5, 6, 7, 8}},
+    // Elements the engine made are no source elements: they keep their selection.
+    {false, false, false, {9}, {4}, {}, false, {8, 9, 10, 11, 12, 13, 14, 15}, true},
   };
   for (const Case& c : cases)
   {
-    SCOPED_TRACE(std::string(c.source ? "source " : "") + (c.offset ? "offset " : "") + (c.caps ? "caps" : ""));
+    SCOPED_TRACE(std::string(c.source ? "source " : "") + (c.offset ? "offset " : "") + (c.caps ? "caps" : "") +
+                 (c.partlyProcessed ? ", partly processed" : "") +
+                 (c.engineMadeSelected ? ", engine-made selected" : ""));
     MeshBuilder builder;
     builder.Grid(2, 2).StandardSelections().SelectVertices(0, {0, 1, 3, 4}).SelectPolygons(0, {0}).SelectEdge(0, 0, 0, 1);
+    if (c.partlyProcessed)
+      builder.SelectVertices(0, {8}).SelectPolygons(0, {3}).SelectEdge(0, 3, 5, 8).SelectPolygons(2, {0});
     const MeshObjectRef mesh = Build(builder);
     ZoraderoMesh engine;
-    InitializeWhole(engine, mesh, Settings(0.2));
+    const SelectionIndexList processed = c.partlyProcessed ? Selections({2}) : SelectionIndexList();
+    ASSERT_TRUE(engine.Initialize(mesh, Settings(0.2), processed).IsOk());
     ASSERT_TRUE(engine.GenerateOffset(true, false, false).IsOk());
     ASSERT_TRUE(engine.GenerateCaps().IsOk());
-    ASSERT_EQ(engine.GetBorderData()[0]._capPolygon, 8);
+    ASSERT_EQ(engine.GetBorderData()[0]._capPolygon, c.partlyProcessed ? 5 : 8);
+    if (c.engineMadeSelected)
+    {
+      ASSERT_TRUE(mesh->GetVertexSelection(0)->Select(9).IsOk());
+      ASSERT_TRUE(mesh->GetPolygonSelection(0)->Select(4).IsOk());
+    }
     ASSERT_TRUE(engine.UpdateMeshSelection(c.source, c.offset, c.caps).IsOk());
     EXPECT_EQ(Held(mesh->GetVertexSelection(0)), c.vertices);
     EXPECT_EQ(Held(mesh->GetPolygonSelection(0)), c.polygons);
     EXPECT_EQ(HeldEdges(*mesh), c.edges);
-    // Phase 5: every cap goes into polygon selection 2, appended here.
+    // Phase 5: every cap goes into polygon selection 2 (appended here unless the mesh has it).
     ASSERT_EQ(mesh->GetPolygonSelectionCount(), 3);
-    EXPECT_EQ(Held(mesh->GetPolygonSelection(2)), (std::set<UInt32>{8, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(Held(mesh->GetPolygonSelection(2)), c.capSlot);
   }
 }
 
 TEST(ZoraderoFinish, CapSlotByNumberOfPolygonSelections)
 {
+  // A single quad thickened without offset polygons: its caps are polygons 1 to 4. Slot 2, when the
+  // mesh has it, holds quad 0 before the step.
   struct Case
   {
     int selections;
+    bool addCapSelection; // the step is AddCapSelection, else UpdateMeshSelection
     bool fails;
-    std::set<UInt32> slotTwo;
+    int capSlot;              // the slot that holds the caps afterwards
+    std::set<UInt32> capSlotHeld;
   };
   const Case cases[] = {
-    {1, true, {}},
-    {2, false, {4}},
-    {3, false, {0, 4}}, // the first polygon-selection tag's slot keeps what it held
+    {1, false, true, 0, {}},
+    {2, false, false, 2, {1, 2, 3, 4}},
+    {3, false, false, 2, {0, 1, 2, 3, 4}}, // the first polygon-selection tag's slot keeps what it held
+    // AddCapSelection appends a slot of its own whatever the mesh holds.
+    {1, true, false, 1, {1, 2, 3, 4}},
+    {3, true, false, 3, {1, 2, 3, 4}},
   };
   for (const Case& c : cases)
   {
-    SCOPED_TRACE(c.selections);
+    SCOPED_TRACE(std::to_string(c.selections) + (c.addCapSelection ? " selections, AddCapSelection" : " selections"));
     MeshBuilder builder;
     builder.Grid(1, 1).SelectPolygons(c.selections - 1, {});
     if (c.selections == 3)
@@ -171,7 +202,8 @@ TEST(ZoraderoFinish, CapSlotByNumberOfPolygonSelections)
     InitializeWhole(engine, mesh, Settings(0.2));
     ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
     ASSERT_TRUE(engine.GenerateCaps().IsOk());
-    const Result<void> result = engine.UpdateMeshSelection(true, true, false);
+    const Result<void> result =
+      c.addCapSelection ? engine.AddCapSelection() : engine.UpdateMeshSelection(true, true, false);
     if (c.fails)
     {
       ASSERT_TRUE(result.GetError().Is(ERROR_TYPE::ILLEGAL_STATE));
@@ -179,13 +211,12 @@ TEST(ZoraderoFinish, CapSlotByNumberOfPolygonSelections)
       continue;
     }
     ASSERT_TRUE(result.IsOk()) << ErrorText(result);
-    ASSERT_EQ(mesh->GetPolygonSelectionCount(), 3);
-    // The caps of the single quad are polygons 1 to 4 (no offset polygon was made); only 4 is checked
-    // alongside what the slot held before.
-    std::set<UInt32> held = Held(mesh->GetPolygonSelection(2));
-    for (UInt32 p : c.slotTwo)
-      EXPECT_TRUE(held.count(p)) << p;
-    EXPECT_EQ(held.size(), c.slotTwo.size() + 3);
+    ASSERT_EQ(mesh->GetPolygonSelectionCount(), std::max(c.capSlot + 1, c.selections));
+    for (int slot = 0; slot < mesh->GetPolygonSelectionCount(); ++slot)
+    {
+      const std::set<UInt32> before = slot == 2 && c.selections == 3 ? std::set<UInt32>{0} : std::set<UInt32>{};
+      EXPECT_EQ(Held(mesh->GetPolygonSelection(slot)), slot == c.capSlot ? c.capSlotHeld : before) << "slot " << slot;
+    }
   }
 }
 

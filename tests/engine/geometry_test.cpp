@@ -1,7 +1,9 @@
-// The engine's vector tolerance tests and three-plane intersection.
+// The engine's vector tolerance tests, three-plane intersection and edge vectors.
 #include <gtest/gtest.h>
 
+#include "engine_fixtures.h"
 #include "tools/zoradero_geometry.h"
+#include "tools/zoradero_utils.h"
 
 using namespace redov;
 
@@ -62,4 +64,33 @@ TEST(ZoraderoGeometry, CornerChoiceLooksFromTheCorner)
   };
   for (const Case& c : cases)
     EXPECT_EQ(ZoraderoUtils::ChooseCornerPoint(c.corner, c.x, c.t), c.expected);
+}
+
+TEST(ZoraderoGeometry, EdgeVectorsRunFromTheFirstVertexToTheSecond)
+{
+  // The quad (0, 1, 3, 2) of a unit grid; an edge that names a missing segment or polygon cannot be
+  // resolved and gives the zero vector and no parallel direction, even against the zero vector.
+  redov::MeshObjectRef mesh = enginetest::SingleQuad();
+  ASSERT_TRUE(mesh);
+  struct Case
+  {
+    const char* name;
+    MeshEdge edge;
+    Vector vector;
+    Vector direction;
+    Bool parallel;
+  };
+  const Case cases[] = {
+    {"segment 0, from 0 to 1", {0, 0, 0}, {1, 0, 0}, {-2, 0, 0}, true},
+    {"segment 2, from 3 to 2", {0, 0, 2}, {-1, 0, 0}, {0, 1, 0}, false},
+    {"segment 3, from 2 to 0, against a tiny cross product", {0, 0, 3}, {0, -1, 0}, {0.00005, 1, 0}, true},
+    {"segment past the outline", {0, 0, 4}, {}, {}, false},
+    {"missing polygon", {7, 0, 0}, {}, {}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ZoraderoUtils::GetEdgeVector(*mesh, c.edge), c.vector);
+    EXPECT_EQ(ZoraderoUtils::IsEdgeParallel(*mesh, c.edge, c.direction), c.parallel);
+  }
 }

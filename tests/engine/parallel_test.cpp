@@ -118,43 +118,64 @@ TEST(ZoraderoParallelBorders, FlatGridIsUnchanged)
 
 TEST(ZoraderoParallelBorders, SplitCornerGivesAFiveSidedCap)
 {
+  // The flat quad's bottom edge (record 0) is split at vertex 1, at its end or at its start: the new
+  // vertex takes the record's entry on that side, and the tilted quad's record that meets the corner
+  // last takes it on its side edge {1, 1'}.
+  struct Case
+  {
+    const char* name;
+    std::function<MeshBuilder&(MeshBuilder&)> points;
+    Int entry;     // entry of record 0 that the new vertex takes
+    Int neighbour; // record that takes the new vertex into its cap
+  };
+  const Case cases[] = {
+    {"split at the edge's end", SplitCornerQuads, 2, 7},       // the tilted quad's edge 6 to 1
+    {"split at the edge's start", SplitCornerAtStartQuads, 1, 5}, // the tilted quad's edge 1 to 6
+  };
   // Caps made once after the correction, or made before it and made again from the changed records
   // (the second call rebuilds the existing caps in place).
-  for (const bool capsBefore : {false, true})
-  {
-    SCOPED_TRACE(capsBefore ? "caps made before the correction, then again" : "caps made after the correction");
-    MeshBuilder b;
-    const MeshObjectRef mesh = Build(SplitCornerQuads(b));
-    const double d = 0.2;
-    ZoraderoMesh engine;
-    PrepareSplitCorner(engine, mesh, d);
-    const Int32 offsetOne = engine.GetVertexCopy(1, 0);
-    ASSERT_EQ(mesh->GetVertexCount(), 14);
-    if (capsBefore)
+  for (const Case& c : cases)
+    for (const bool capsBefore : {false, true})
     {
+      SCOPED_TRACE(std::string(c.name) + (capsBefore ? ", caps made before the correction, then again"
+                                                     : ", caps made after the correction"));
+      MeshBuilder b;
+      const MeshObjectRef mesh = Build(c.points(b));
+      const double d = 0.2;
+      ZoraderoMesh engine;
+      PrepareSplitCorner(engine, mesh, d);
+      const Int32 offsetOne = engine.GetVertexCopy(1, 0);
+      ASSERT_EQ(mesh->GetVertexCount(), 14);
+      if (capsBefore)
+      {
+        ASSERT_TRUE(engine.GenerateCaps().IsOk());
+      }
+      const Int polygonsBefore = mesh->GetPolygonCount();
+
+      ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
+      ASSERT_EQ(mesh->GetVertexCount(), 15); // split once
+      const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
+      EXPECT_EQ(records[0]._vertices[c.entry], 14u);
+      EXPECT_EQ(Int32(records[0]._vertices[3 - c.entry]), records[0]._baseVertices[3 - c.entry]);
+      EXPECT_TRUE(Near(mesh->GetVertexPosition(14), Vector(1, 0, d)));
+      for (Int r = 0; r < records.GetCount(); ++r)
+      {
+        EXPECT_EQ(records[r]._insertions.GetCount(), r == c.neighbour ? 1 : 0) << "record " << r;
+      }
+      ASSERT_EQ(records[c.neighbour]._insertions.GetCount(), 1);
+      EXPECT_EQ(records[c.neighbour]._insertions[0]._position, 4);
+      EXPECT_EQ(records[c.neighbour]._insertions[0]._edgeVertex1, 1);
+      EXPECT_EQ(records[c.neighbour]._insertions[0]._edgeVertex2, offsetOne);
+
       ASSERT_TRUE(engine.GenerateCaps().IsOk());
+      EXPECT_EQ(mesh->GetPolygonCount(), capsBefore ? polygonsBefore : polygonsBefore + 8);
+      const MeshPolygon& splitCap = *mesh->GetPolygon(records[0]._capPolygon);
+      const MeshPolygon& fiveSided = *mesh->GetPolygon(records[c.neighbour]._capPolygon);
+      EXPECT_EQ(splitCap.GetAllVertexCount(), 4);
+      EXPECT_EQ(splitCap.FindVertex(14), c.entry);
+      EXPECT_EQ(fiveSided.GetAllVertexCount(), 5);
+      EXPECT_GE(fiveSided.FindVertex(14), 0);
     }
-    const Int polygonsBefore = mesh->GetPolygonCount();
-
-    ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
-    ASSERT_EQ(mesh->GetVertexCount(), 15); // split once
-    const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
-    EXPECT_EQ(records[0]._vertices[2], 14u);
-    EXPECT_TRUE(Near(mesh->GetVertexPosition(14), Vector(1, 0, d)));
-    // The tilted quad's edge from 6 to 1 (record 7) takes the new vertex on its side edge {1, 1'}.
-    ASSERT_EQ(records[7]._insertions.GetCount(), 1);
-    EXPECT_EQ(records[7]._insertions[0]._edgeVertex1, 1);
-    EXPECT_EQ(records[7]._insertions[0]._edgeVertex2, offsetOne);
-
-    ASSERT_TRUE(engine.GenerateCaps().IsOk());
-    EXPECT_EQ(mesh->GetPolygonCount(), capsBefore ? polygonsBefore : polygonsBefore + 8);
-    const MeshPolygon& splitCap = *mesh->GetPolygon(records[0]._capPolygon);
-    const MeshPolygon& fiveSided = *mesh->GetPolygon(records[7]._capPolygon);
-    EXPECT_EQ(splitCap.GetAllVertexCount(), 4);
-    EXPECT_EQ(splitCap.FindVertex(14), 2);
-    EXPECT_EQ(fiveSided.GetAllVertexCount(), 5);
-    EXPECT_GE(fiveSided.FindVertex(14), 0);
-  }
 }
 
 TEST(ZoraderoParallelBorders, SplitCornerTakesItsPlaceInTheOffsetPolygon)
@@ -232,26 +253,51 @@ TEST(ZoraderoParallelBorders, SplitCornerTakesItsPlaceInTheOffsetPolygon)
 
 TEST(ZoraderoParallelBorders, SplitNeedsTheFarEdgeParallel)
 {
-  // The corner at 1 of the flat quad's bottom edge (record 0) would be split, but the offset edge of
-  // the record meeting its other end (3 to 0) is lifted out of parallel first: nothing is split.
-  MeshBuilder b;
-  const MeshObjectRef mesh = Build(SplitCornerQuads(b));
-  const double d = 0.2;
-  ZoraderoMesh engine;
-  PrepareSplitCorner(engine, mesh, d);
-  const Int32 offsetOne = engine.GetVertexCopy(1, 0);
-  const Int32 offsetThree = engine.GetVertexCopy(3, 0);
-  const Vector preparedOne = mesh->GetVertexPosition(offsetOne);
-  ASSERT_TRUE(engine.MoveVertex(offsetThree, mesh->GetVertexPosition(offsetThree) + Vector(0, 0, 0.05)).IsOk());
+  // The corner at 1 of the flat quad's bottom edge (record 0) would be split, but one condition of the
+  // split fails: nothing is split, the record keeps the offset vertex of 1 and no cap takes a vertex.
+  struct Case
+  {
+    const char* name;
+    std::function<MeshBuilder&(MeshBuilder&)> points;
+    std::vector<MeshValue> lifted; // vertices whose offset vertex is lifted by 0.05 first
+    Int entry;                     // entry of record 0 that a split would change
+    bool cornerStays;              // the offset vertex of 1 is not moved either
+  };
+  const Case cases[] = {
+    // The offset edge of the record meeting the other end (3 to 0) is not parallel to its source edge.
+    {"far edge lifted out of parallel", SplitCornerQuads, {3}, 2, true},
+    // The far edge (2 to 3) is lifted whole and stays parallel, but the split point on the record's
+    // offset line, level with the flat quad, is no longer in line with the offset vertex of 2.
+    {"split point off the line through the far offset vertex", SplitCornerAtStartQuads, {2, 3}, 1, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    MeshBuilder b;
+    const MeshObjectRef mesh = Build(c.points(b));
+    const double d = 0.2;
+    ZoraderoMesh engine;
+    PrepareSplitCorner(engine, mesh, d);
+    const Int32 offsetOne = engine.GetVertexCopy(1, 0);
+    const Vector preparedOne = mesh->GetVertexPosition(offsetOne);
+    for (MeshValue v : c.lifted)
+    {
+      const Int32 offsetVertex = engine.GetVertexCopy(v, 0);
+      ASSERT_TRUE(engine.MoveVertex(offsetVertex, mesh->GetVertexPosition(offsetVertex) + Vector(0, 0, 0.05)).IsOk());
+    }
 
-  ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
-  EXPECT_EQ(mesh->GetVertexCount(), 14);
-  const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
-  EXPECT_EQ(records[0]._vertices[2], UInt32(offsetOne));
-  EXPECT_TRUE(records[7]._insertions.IsEmpty());
-  EXPECT_TRUE(Near(mesh->GetVertexPosition(offsetOne), preparedOne));
+    ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
+    EXPECT_EQ(mesh->GetVertexCount(), 14);
+    const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
+    EXPECT_EQ(records[0]._vertices[c.entry], UInt32(offsetOne));
+    for (const ZoraderoBorderData& record : records)
+      EXPECT_TRUE(record._insertions.IsEmpty());
+    if (c.cornerStays)
+    {
+      EXPECT_TRUE(Near(mesh->GetVertexPosition(offsetOne), preparedOne));
+    }
+  }
 }
-
 
 TEST(ZoraderoParallelBorders, CornerTakesTheCandidateThatBendsLess)
 {
@@ -315,4 +361,97 @@ TEST(ZoraderoParallelBorders, LongEdgeCornerTakesThePointOfTheThreePlanes)
       }
     }
   }
+}
+
+TEST(ZoraderoParallelBorders, CornerRulesPlaceTheOffsetVertex)
+{
+  // Each row shapes one corner so that it takes one rule of the correction, runs the correction over
+  // the offset vertices (moved first where the plain offset is parallel already) and checks where the
+  // corner's offset vertex ends up.
+  struct Case
+  {
+    const char* name;
+    std::function<MeshObjectRef()> make;
+    // Moves offset vertices before the correction; may be empty.
+    std::function<void(ZoraderoMesh&, const MeshObjectInterface&)> displace;
+    MeshValue vertex;
+    // The expected offset position of vertex for offset d.
+    std::function<Vector(const MeshObjectInterface&, double d)> expected;
+  };
+  // A flat quad (0) and a quad (1) folded up by 10 degrees about their shared edge 1-3, which runs
+  // slantwise across the flat quad: the two border edges at 1 are neither in line nor does the fold
+  // keep their offset lines in one plane, so the offset lines pass each other.
+  auto slantFold = [] {
+    const Vector fold = Vector(0.3, 1, 0);
+    const Vector across = Vector(1, -0.3, 0).GetNormalized();
+    const double angle = 10.0 * M_PI / 180.0;
+    const Vector up = across * std::cos(angle) + Vector(0, 0, std::sin(angle));
+    MeshBuilder b;
+    const Vector one(1, 0, 0);
+    b.Points({{0, 0, 0}, one, one + up, one + fold, one + fold + up, {0, 1, 0}});
+    b.Quad(0, 1, 3, 5).Quad(1, 2, 4, 3);
+    return Build(b);
+  };
+  // The open box with its left wall flared out to x = -0.5 at the rim: the rim stays in the plane
+  // z = 1 and the back wall stays upright, while the left wall's offset plane slopes.
+  auto flaredBox = [] {
+    const MeshObjectRef mesh = OpenBox();
+    EXPECT_TRUE(mesh->SetVertexPosition(4, Vector(-0.5, 0, 1)).IsOk());
+    EXPECT_TRUE(mesh->SetVertexPosition(7, Vector(-0.5, 1, 1)).IsOk());
+    return mesh;
+  };
+  // A quad upright in x = 10 (records 0 to 3) and a quad naming vertex 5 twice (records 4 to 7: 4-5,
+  // 5-5, 5-6, 6-4) in z = 0.
+  auto repeatedCorner = [] {
+    MeshBuilder b;
+    b.Points({{10, 0, 0}, {10, 1, 0}, {10, 1, 1}, {10, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    b.Quad(0, 1, 2, 3).Quad(4, 5, 5, 6);
+    return Build(b);
+  };
+  auto pushOffset = [](MeshValue vertex, Vector by) {
+    return [vertex, by](ZoraderoMesh& engine, const MeshObjectInterface& mesh) {
+      const Int32 offsetVertex = engine.GetVertexCopy(vertex, 0);
+      ASSERT_GE(offsetVertex, 0);
+      ASSERT_TRUE(engine.MoveVertex(offsetVertex, mesh.GetVertexPosition(offsetVertex) + by).IsOk());
+    };
+  };
+  const Case cases[] = {
+    // The faces at 1 differ by less than 25 degrees: the corner moves from 1 along the sum of the two
+    // face normals onto the flat quad's offset plane (the offset vertex of 1 pushed up first).
+    {"nearly flat fold, offset lines passing each other", slantFold, pushOffset(1, Vector(0, 0, 0.1)), 1,
+     [](const MeshObjectInterface& mesh, double d) {
+       const Vector n(0, 0, 1);
+       const Vector m = mesh.CalculatePolygonNormal(1, true, 0);
+       return mesh.GetVertexPosition(1) + (n + m) * (d / (1 + Dot(n, m)));
+     }},
+    // The back rim's offset line (y = 1 + d, z = 1) passes above the left rim's, and the four rim
+    // points lie in one plane: the corner at 7 goes where the back rim's offset line meets the left
+    // wall's offset plane, -2x - z = d sqrt(5).
+    {"upright wall beside a flared one at a flat rim", flaredBox, {}, 7,
+     [](const MeshObjectInterface&, double d) { return Vector(-(1 + d * std::sqrt(5.0)) / 2, 1 + d, 1); }},
+    // The mirror corner at 4, on the front rim's offset line.
+    {"the same at the front rim's far end", flaredBox, {}, 4,
+     [](const MeshObjectInterface&, double d) { return Vector(-(1 + d * std::sqrt(5.0)) / 2, -d, 1); }},
+    // The offset vertex of 5 pushed aside: the edge 4-5 takes 5-6 as its neighbour at 5 and puts the
+    // corner back where their offset lines meet, not on the upright quad far away.
+    {"face with a repeated corner", repeatedCorner, pushOffset(5, Vector(0.1, 0.05, 0.03)), 5,
+     [](const MeshObjectInterface&, double d) { return Vector(1, 0, d); }},
+  };
+  for (const Case& c : cases)
+    for (double d : {0.2, -0.2})
+    {
+      SCOPED_TRACE(std::string(c.name) + " offset " + std::to_string(d));
+      const MeshObjectRef mesh = c.make();
+      ZoraderoMesh engine;
+      InitializeWhole(engine, mesh, Settings(d));
+      ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
+      if (c.displace)
+        c.displace(engine, *mesh);
+      const Int vertexCount = mesh->GetVertexCount();
+      ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
+      EXPECT_EQ(mesh->GetVertexCount(), vertexCount); // nothing split
+      const Vector corrected = mesh->GetVertexPosition(engine.GetVertexCopy(c.vertex, 0));
+      const Vector expected = c.expected(*mesh, d);
+      EXPECT_TRUE(Near(corrected, expected)) << ToString(corrected) << " expected " << ToString(expected);
+    }
 }

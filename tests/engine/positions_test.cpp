@@ -19,6 +19,16 @@ BaseArray<Vector> OffsetPositions(const MeshObjectRef& mesh, double d, const Vec
   return positions;
 }
 
+// A 2 x 2 grid with its corner point 2 raised: around the middle point 4 the quads 0, 2 and 3 face
+// +z and quad 1 leans, so the fan's first and last quads (in index order) face alike.
+MeshObjectRef RaisedCornerGrid()
+{
+  MeshBuilder b;
+  b.Grid(2, 2);
+  EXPECT_TRUE(b.Mesh().SetVertexPosition(2, Vector(2, 0, 0.5)).IsOk());
+  return Build(b);
+}
+
 // Distance of point from the plane through the polygon's first vertex with its unit normal.
 double PlaneDistance(const MeshObjectInterface& mesh, Int polygon, const Vector& point)
 {
@@ -36,6 +46,19 @@ TEST(ZoraderoOffsetPositions, LocalRules)
     Int vertex;
     // Checks the offset position of the vertex; d is the offset.
     std::function<void(const MeshObjectInterface&, const Vector&, double)> check;
+  };
+  // Around point 0: a fan of three sloping triangles (0 to 2) and, touching it at point 0 only, two
+  // triangles over the same points wound against each other (3 and 4): five distinct face normals,
+  // and the last fan's normals cancel.
+  auto cancellingFan = [] {
+    MeshBuilder b;
+    const Vector p(1, 2, 3);
+    b.Point(p);
+    for (int k = 0; k < 4; ++k)
+      b.Point(p + Vector(std::cos(k * M_PI / 3), std::sin(k * M_PI / 3), -1));
+    b.Points({p + Vector(0.3, -1, 0.5), p + Vector(-0.4, -1, -0.2)});
+    b.Triangle(0, 1, 2).Triangle(0, 2, 3).Triangle(0, 3, 4).Triangle(0, 5, 6).Triangle(0, 6, 5);
+    return Build(b);
   };
   const Case cases[] = {
     {"flat region: d along the normal", [] { return FlatGrid(3); }, 5,
@@ -71,6 +94,15 @@ TEST(ZoraderoOffsetPositions, LocalRules)
      [](const MeshObjectInterface& mesh, const Vector& q, double d) {
        EXPECT_NEAR((q - mesh.GetVertexPosition(0)).GetLength(), std::abs(d), 1e-9) << ToString(q);
      }},
+    {"closed fan whose first and last faces agree: that face counts once", RaisedCornerGrid, 4,
+     [](const MeshObjectInterface& mesh, const Vector& q, double d) {
+       // Two distinct normals: on the offset plane of quad 0 (z = d), along the normalised sum of the
+       // flat normal and quad 1's (the flat one not counted twice).
+       const Vector sum = Vector(0, 0, 1) + mesh.CalculatePolygonNormal(1, true, 0);
+       EXPECT_TRUE(Near(q, mesh.GetVertexPosition(4) + sum * (d / sum.z))) << ToString(q);
+     }},
+    {"more than three normals and a vanishing vertex normal: the point itself", cancellingFan, 0,
+     [](const MeshObjectInterface& mesh, const Vector& q, double) { EXPECT_EQ(q, mesh.GetVertexPosition(0)); }},
   };
   for (const Case& c : cases)
     for (double d : {0.2, -0.2})
@@ -81,6 +113,52 @@ TEST(ZoraderoOffsetPositions, LocalRules)
       ASSERT_EQ(positions.GetCount(), mesh->GetVertexCount());
       c.check(*mesh, positions[c.vertex], d);
     }
+}
+
+TEST(ZoraderoOffsetPositions, VertexNormalsAreTheNormalisedSumsOfTheDistinctFaceNormals)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<MeshObjectRef()> make;
+    Int vertex;
+    std::function<Vector(const MeshObjectInterface&)> expected;
+  };
+  const Case cases[] = {
+    {"flat region: the face normal", [] { return FlatGrid(3); }, 5,
+     [](const MeshObjectInterface&) { return Vector(0, 0, 1); }},
+    {"box corner: the three face normals", OpenBox, 0,
+     [](const MeshObjectInterface&) { return Vector(-1, -1, -1).GetNormalized(); }},
+    {"cone tip: every face normal", [] { return Pyramid(6); }, 0,
+     [](const MeshObjectInterface&) { return Vector(0, 0, 1); }},
+    {"closed fan whose first and last faces agree: that face once", RaisedCornerGrid, 4,
+     [](const MeshObjectInterface& mesh) {
+       return (Vector(0, 0, 1) + mesh.CalculatePolygonNormal(1, true, 0)).GetNormalized();
+     }},
+    {"isolated point: none",
+     [] {
+       MeshBuilder b;
+       b.Grid(1, 1).Point(Vector(7, 8, 9));
+       return Build(b);
+     },
+     4, [](const MeshObjectInterface&) { return Vector(); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const MeshObjectRef mesh = c.make();
+    ZoraderoMesh engine;
+    InitializeWhole(engine, mesh, Settings(0.2));
+    const Result<void> result = engine.ComputeVertexNormals();
+    ASSERT_TRUE(result.IsOk()) << ErrorText(result);
+    const Vector normal = engine.GetVertexData()[c.vertex]._normal;
+    EXPECT_TRUE(Near(normal, c.expected(*mesh))) << ToString(normal);
+  }
+  // An engine without a mesh has no normal to give, and no error.
+  ZoraderoMesh empty;
+  const Result<Vector> raw = empty.ComputeRawVertexNormal(0);
+  ASSERT_TRUE(raw.IsOk());
+  EXPECT_EQ(*raw, Vector());
 }
 
 TEST(ZoraderoOffsetPositions, IsolatedPointStays)
@@ -117,5 +195,10 @@ TEST(ZoraderoOffsetPositions, ParallelExtrusion)
   {
     const BaseArray<Vector> positions = OffsetPositions(FlatGrid(1), 0.5, Vector(0, 0.5, 0));
     EXPECT_TRUE(Near(positions[0], Vector(0, 0.25, 0)));
+  }
+  // A mesh without vertices gives no position along a direction (along the normals it is an error).
+  {
+    MeshBuilder empty;
+    EXPECT_EQ(OffsetPositions(Build(empty), 0.5, Vector(0, 0, 1)).GetCount(), 0);
   }
 }

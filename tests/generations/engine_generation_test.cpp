@@ -88,6 +88,14 @@ TEST(GenerationEngine, Messages)
     {"normals of a mesh without vertices", [&] { return noVertices.ComputeVertexNormals(); }, ERROR_TYPE::UNKNOWN,
      Text("ZoraderoMesh ZoraderoMesh::ComputeVertexNormals: invalid vertex count in ComputeVertexNormals",
           "ZoraderoMesh: invalid vertex count in ComputeVertexNormals")},
+    {"offset positions along the normals of a mesh without vertices",
+     [&] {
+       BaseArray<Vector> out;
+       return noVertices.ComputeOffsetVertices(0.2, Vector(), out);
+     },
+     ERROR_TYPE::UNKNOWN,
+     Text("ZoraderoMesh ZoraderoMesh::ComputeVertexNormals: invalid vertex count in ComputeVertexNormals",
+          "ZoraderoMesh: invalid vertex count in ComputeVertexNormals")},
     {"empty polygon in ReplacePolygonVertex", [&] { return withEmptyPolygon.ReplacePolygonVertex(1, 0, 2); },
      ERROR_TYPE::NULLPTR,
      Text("ZoraderoMesh ReplacePolygonVertex: null vertex pointer in ReplacePolygonVertex function",
@@ -187,28 +195,98 @@ TEST(GenerationEngine, CornerOfThreeFaces)
 
 TEST(GenerationEngine, ParallelBorderCorrection)
 {
-  // The offset edges of a quad moved sideways stay parallel to their source edges: the reference
-  // skips such records, the older generations' shorter correction puts every corner back where the
-  // neighbouring offset lines meet.
-  const Float64 d = 0.2;
-  const MeshObjectRef mesh = SingleQuad();
-  ZoraderoMesh engine;
-  InitializeWhole(engine, mesh, Settings(d, true));
-  ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
+  struct Row
+  {
+    const char* name;
+    std::function<MeshObjectRef()> make;
+    // Makes the offset vertices and border records (and moves offset vertices) for offset d.
+    std::function<void(ZoraderoMesh&, const MeshObjectRef&, Float64 d)> prepare;
+    std::function<void(const ZoraderoMesh&, const MeshObjectInterface&, Float64 d)> check;
+  };
   const Vector shift(0, -0.3, 0);
-  for (UInt32 v = 0; v < 4; ++v)
-  {
-    const Int32 copy = engine.GetVertexCopy(v, 0);
-    ASSERT_TRUE(engine.MoveVertex(copy, mesh->GetVertexPosition(copy) + shift).IsOk());
-  }
-  ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
-  for (UInt32 v = 0; v < 4; ++v)
-  {
-    SCOPED_TRACE("vertex " + std::to_string(v));
-    const Vector offsetPosition = mesh->GetVertexPosition(engine.GetVertexCopy(v, 0));
-    const Vector expected = mesh->GetVertexPosition(v) + Vector(0, 0, d) + (kOlder ? Vector() : shift);
-    EXPECT_TRUE(Near(offsetPosition, expected)) << ToString(offsetPosition);
-  }
+  const Row rows[] = {
+    // The offset edges of a quad moved sideways stay parallel to their source edges: the reference
+    // skips such records, the older generations' shorter correction puts every corner back where the
+    // neighbouring offset lines meet.
+    {"quad whose offset is moved sideways", SingleQuad,
+     [&](ZoraderoMesh& engine, const MeshObjectRef& mesh, Float64 d) {
+       InitializeWhole(engine, mesh, Settings(d, true));
+       ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
+       for (UInt32 v = 0; v < 4; ++v)
+       {
+         const Int32 copy = engine.GetVertexCopy(v, 0);
+         ASSERT_TRUE(engine.MoveVertex(copy, mesh->GetVertexPosition(copy) + shift).IsOk());
+       }
+     },
+     [&](const ZoraderoMesh& engine, const MeshObjectInterface& mesh, Float64 d) {
+       for (UInt32 v = 0; v < 4; ++v)
+       {
+         SCOPED_TRACE("vertex " + std::to_string(v));
+         const Vector offsetPosition = mesh.GetVertexPosition(engine.GetVertexCopy(v, 0));
+         const Vector expected = mesh.GetVertexPosition(v) + Vector(0, 0, d) + (kOlder ? Vector() : shift);
+         EXPECT_TRUE(Near(offsetPosition, expected)) << ToString(offsetPosition);
+       }
+     }},
+    // The flat quad's offset line at 1 runs along the tilted quad's offset plane and the two source
+    // edges there are not parallel: every generation splits the corner, the new vertex on the flat
+    // quad's offset line above 1 and in the cap of the tilted quad's edge 6 to 1.
+    {"corner where the offset line runs along the neighbour's offset plane",
+     [] {
+       MeshBuilder b;
+       return Build(SplitCornerQuads(b));
+     },
+     [](ZoraderoMesh& engine, const MeshObjectRef& mesh, Float64 d) { PrepareSplitCorner(engine, mesh, d); },
+     [](const ZoraderoMesh& engine, const MeshObjectInterface& mesh, Float64 d) {
+       ASSERT_EQ(mesh.GetVertexCount(), 15);
+       const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
+       EXPECT_EQ(records[0]._vertices[2], 14u);
+       EXPECT_TRUE(Near(mesh.GetVertexPosition(14), Vector(1, 0, d))) << ToString(mesh.GetVertexPosition(14));
+       for (Int r = 0; r < records.GetCount(); ++r)
+       {
+         EXPECT_EQ(records[r]._insertions.GetCount(), r == 7 ? 1 : 0) << "record " << r;
+       }
+       ASSERT_EQ(records[7]._insertions.GetCount(), 1);
+       EXPECT_EQ(records[7]._insertions[0]._edgeVertex1, 1);
+       EXPECT_EQ(records[7]._insertions[0]._edgeVertex2, engine.GetVertexCopy(1, 0));
+     }},
+    // A 2 x 1 grid and a triangle below it tilted by 30 degrees, touching it at 1 only: both grid
+    // edges at 1 (0 to 1, record 0, and 1 to 2, record 3) have their offset lines along the triangle's
+    // offset plane, but a corner is split once: the second record leaves it.
+    {"corner that two records would split",
+     [] {
+       MeshBuilder b;
+       b.Grid(2, 1);
+       const Vector down(0, -std::cos(M_PI / 6), -std::sin(M_PI / 6));
+       b.Points({Vector(1, 0, 0) + down, Vector(2, 0, 0) + down}).Triangle(1, 6, 7);
+       return Build(b);
+     },
+     [](ZoraderoMesh& engine, const MeshObjectRef& mesh, Float64 d) {
+       InitializeWhole(engine, mesh, Settings(d, true));
+       ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
+     },
+     [](const ZoraderoMesh& engine, const MeshObjectInterface& mesh, Float64 d) {
+       ASSERT_EQ(mesh.GetVertexCount(), 17);
+       const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
+       ASSERT_EQ(records.GetCount(), 9);
+       EXPECT_EQ(records[0]._vertices[2], 16u);
+       EXPECT_TRUE(Near(mesh.GetVertexPosition(16), Vector(1, 0, d))) << ToString(mesh.GetVertexPosition(16));
+       EXPECT_EQ(Int32(records[3]._vertices[1]), engine.GetVertexCopy(1, 0));
+       for (Int r = 0; r < records.GetCount(); ++r)
+       {
+         EXPECT_EQ(records[r]._insertions.GetCount(), r == 8 ? 1 : 0) << "record " << r; // the triangle's 7 to 1
+       }
+     }},
+  };
+  for (const Row& row : rows)
+    for (Float64 d : {0.2, -0.2})
+    {
+      SCOPED_TRACE(std::string(row.name) + " offset " + std::to_string(d));
+      const MeshObjectRef mesh = row.make();
+      ZoraderoMesh engine;
+      row.prepare(engine, mesh, d);
+      ASSERT_TRUE(engine.CorrectParallelBorders().IsOk());
+      row.check(engine, *mesh, d);
+    }
 }
 
 TEST(GenerationEngine, ShellsStayClosedAndOriented)
