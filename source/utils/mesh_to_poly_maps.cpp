@@ -25,12 +25,12 @@ constexpr const char* kRecordFunction = "ConvertMeshMapToTag";
 
 REDOV_PROFILING_FUNCTION(g_mapsProfile, kUnit, "ConvertMeshMapsToTags");
 REDOV_PROFILING_FUNCTION(g_recordProfile, kUnit, "ConvertMeshMapToTag");
-REDOV_PROFILING_POINT(g_markPreparation, kUnit, "ConvertMeshMapToTag", "preparation");
-REDOV_PROFILING_POINT(g_markDump, kUnit, "ConvertMeshMapToTag", "debug traces");
-REDOV_PROFILING_POINT(g_markImmediate, kUnit, "ConvertMeshMapToTag", "parallel conversion");
-REDOV_PROFILING_POINT(g_markDataTypes, kUnit, "ConvertMeshMapToTag", "after get data types");
-REDOV_PROFILING_POINT(g_markFirstLoops, kUnit, "ConvertMeshMapToTag", "after first loops");
-REDOV_PROFILING_POINT(g_markSecondLoops, kUnit, "ConvertMeshMapToTag", "after second loops");
+ZORADERO_STEP_LABEL(g_markPreparation, kUnit, "ConvertMeshMapToTag", "preparation");
+ZORADERO_STEP_LABEL(g_markDump, kUnit, "ConvertMeshMapToTag", "debug traces");
+ZORADERO_STEP_LABEL(g_markImmediate, kUnit, "ConvertMeshMapToTag", "parallel conversion");
+ZORADERO_STEP_LABEL(g_markDataTypes, kUnit, "ConvertMeshMapToTag", "after get data types");
+ZORADERO_STEP_LABEL(g_markFirstLoops, kUnit, "ConvertMeshMapToTag", "after first loops");
+ZORADERO_STEP_LABEL(g_markSecondLoops, kUnit, "ConvertMeshMapToTag", "after second loops");
 REDOV_PROFILING_FUNCTION(g_immediateProfile, kUnit, "ConvertMeshMapToTagImmediate");
 
 // Store flags of a pose morph's state before its nodes are written and after all of them are.

@@ -25,11 +25,11 @@ constexpr bool MARKS_STEP_LABELS = zoradero_build::THIS_BUILD.marksPolyToMeshSte
 constexpr const char kUnit[] = "source/utils/poly_to_mesh";
 
 REDOV_PROFILING_FUNCTION(g_convertPolyToMeshProfile, kUnit, "ConvertPolyToMeshObject");
-REDOV_PROFILING_POINT(g_initializeDone, kUnit, "ConvertPolyToMeshObject", "meshObject Initialize()");
+ZORADERO_STEP_LABEL(g_initializeDone, kUnit, "ConvertPolyToMeshObject", "meshObject Initialize()");
 REDOV_PROFILING_FUNCTION(g_convertVerticesProfile, kUnit, "ConvertVertices");
 REDOV_PROFILING_FUNCTION(g_convertPolygonsProfile, kUnit, "ConvertPolygons");
-REDOV_PROFILING_POINT(g_tablesPrepared, kUnit, "ConvertPolygons", "Prepared state translation memory");
-REDOV_PROFILING_POINT(g_ngonsDone, kUnit, "ConvertPolygons", "nGon processing");
+ZORADERO_STEP_LABEL(g_tablesPrepared, kUnit, "ConvertPolygons", "Prepared state translation memory");
+ZORADERO_STEP_LABEL(g_ngonsDone, kUnit, "ConvertPolygons", "nGon processing");
 REDOV_PROFILING_FUNCTION(g_dropSmallNgonsProfile, kUnit, "DropSmallNgons");
 
 // Points copied per block of the parallel point copy.

@@ -479,6 +479,14 @@ TEST_F(Generation, LabelledStepsOfAConversionFollowTheGeneration)
   SetProfilingRecorder(previous);
   ASSERT_TRUE(result.IsOk()) << result.GetError().ToString();
 
+  // A generation that does not pass a label does not have it either: the profiler's list of points
+  // holds exactly the labels the generation passes.
+  std::set<std::string> linked;
+  ForEachProfilingPoint([&](const ProfilingPoint& point) {
+    if (point.GetKind() == PROFILING_POINT_KIND::INNER)
+      linked.insert(std::string(point.GetFunction()) + ": " + point.GetLabel());
+  });
+
   std::set<std::string> listed;
   for (const Row& row : rows)
   {
@@ -486,6 +494,7 @@ TEST_F(Generation, LabelledStepsOfAConversionFollowTheGeneration)
     SCOPED_TRACE(name);
     listed.insert(name);
     EXPECT_EQ(passed.count(name) == 1, GenerationMarks(row.part));
+    EXPECT_EQ(linked.count(name) == 1, GenerationMarks(row.part)) << "in the list of profiling points";
   }
   // Nothing labelled is passed beyond the table (the older generations' other parts included).
   for (const std::string& name : passed)
