@@ -7,8 +7,10 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "redov/core/profiling.h"
+#include "support/diagnostics.h"
 #include "support/host/hostfixtures.h"
 #include "support/host/tagfixtures.h"
 #include "support/mesh_builder.h"
@@ -25,6 +27,7 @@
 
 using namespace redov;
 using namespace testsupport;
+using testsupport::CaptureDiagnostics;
 
 namespace
 {
@@ -500,5 +503,78 @@ TEST_F(Generation, LabelledStepsOfAConversionFollowTheGeneration)
   for (const std::string& name : passed)
   {
     EXPECT_EQ(listed.count(name), 1u) << name << " is passed but not in the table";
+  }
+}
+
+TEST_F(Generation, PlainPolygonsAreAppendedAfterTheNgonsInSourceOrder)
+{
+  // The reference appends the plain polygons in one block, the older generations one at a time with
+  // the check that each new polygon's number is the count of the mesh-to-object corner table: both
+  // give the same mesh polygons, tables and corner values, and the check holds.
+  struct Row
+  {
+    const char* name;
+    std::function<HostPtr<PolygonObject>()> make;
+    Int32 ngons; // mesh polygons made from n-gon records, before the plain ones
+    Int32 plain; // the object's first polygons, which no n-gon takes
+  };
+  const Row rows[] = {
+    {"quads only", [] { return MakeQuadStrip(3); }, 0, 3},
+    {"an n-gon record before the quads",
+     [] {
+       HostPtr<PolygonObject> object = MakeQuadStrip(3);
+       AddOutlineNgon(object.get(), {{0, 1, 3, 5, 7, 6, 4, 2}});
+       return object;
+     },
+     1, 3},
+    {"a triangle and a quad",
+     [] {
+       return MakePolygonObject({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {2, 0, 0}},
+                                {CPolygon{0, 1, 2, 2}, CPolygon{1, 4, 2, 3}});
+     },
+     0, 2},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    HostPtr<BaseDocument> doc = MakeDocument();
+    HostPtr<PolygonObject> object = row.make();
+    ASSERT_NE(AddUVWTag(object.get(), [](Int32 polygon, Int32 corner, Int32) { return Vector(polygon, corner, 0); }),
+              nullptr);
+    CaptureDiagnostics diagnostics;
+    Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
+    ASSERT_TRUE(state.IsOk()) << state.GetError().ToString();
+    EXPECT_FALSE(diagnostics.Contains("Assertion failed")) << diagnostics.Lines().front();
+    PolyMeshState* made = *state;
+    const MeshObjectInterface& mesh = *made->_object;
+    const MeshTranslation& t = made->_translation;
+    ASSERT_EQ(mesh.GetPolygonCount(), row.ngons + row.plain);
+    ASSERT_EQ(made->_mapSyncInfo.GetCount(), 1);
+    const MeshMap* uvs = mesh.GetMeshMap(made->_mapSyncInfo[0]->meshMapIndex);
+    ASSERT_NE(uvs, nullptr);
+    for (Int32 q = 0; q < row.plain; ++q)
+    {
+      SCOPED_TRACE("source polygon " + std::to_string(q));
+      const CPolygon source = object->GetPolygonR()[q];
+      const MeshValue m = t._polygonTranslate[q];
+      EXPECT_EQ(m, MeshValue(row.ngons + q));
+      const Int slot = t._polygonListStart[m];
+      EXPECT_EQ(t._polygonList[slot], UInt32(q));
+      EXPECT_EQ(t._polygonSlot[q], Int32(slot));
+      const MeshPolygon& polygon = *mesh.GetPolygon(m);
+      const MeshValue expected[4] = {MeshValue(source.a), MeshValue(source.b), MeshValue(source.c),
+                                     source.c == source.d ? MeshConstant::INVALID : MeshValue(source.d)};
+      for (Int32 j = 0; j < 4; ++j)
+      {
+        EXPECT_EQ(polygon[j], expected[j]) << "corner " << j;
+        if (expected[j] == MeshConstant::INVALID)
+          continue;
+        const Float32* uv = static_cast<const Float32*>(uvs->GetValueAtPolygon(expected[j], m));
+        ASSERT_NE(uv, nullptr) << "corner " << j;
+        EXPECT_EQ(uv[0], Float32(q)) << "corner " << j;
+        EXPECT_EQ(uv[1], Float32(j)) << "corner " << j;
+      }
+    }
+    ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
   }
 }
