@@ -6,6 +6,7 @@
 #include "utils/corner_values.h"
 #include "utils/customdatatag.h"
 #include "utils/customdatataglib.h"
+#include "utils/debugpreferences.h"
 #include "utils/mesh_to_poly_map_values.h"
 #include "veriri/character.h"
 #include "veriri/preferences.h"
@@ -217,15 +218,6 @@ const char* PointWiseLabel(Int32 tagType, const MapSyncInfo& info)
   }
 }
 
-// True when the host preferences switch the dump of tag records on.
-Bool TagDumpEnabled()
-{
-  const BaseContainer* prefs = GetPreferencesContainer();
-  const BaseContainer* debug = prefs ? prefs->GetContainerInstance(PREFS_DEBUG) : nullptr;
-  return debug && debug->GetId() == PREFS_DEBUG && debug->GetBool(PREFS_DEBUG_ENABLE) &&
-         debug->GetBool(PREFS_DEBUG_TAGS);
-}
-
 // The point-wise write-back of one record (the map holds no per-corner values).
 Result<void> WritePointWise(const MapWriteSource& source, BaseTag* tag, Int32 tagType, TagStorage& storage,
                             const MapSyncInfo& info)
@@ -318,7 +310,7 @@ Result<void> ConvertMeshMapsToTags(BaseDocument* doc, BaseThread* thread, const 
   return OK;
 }
 
-Result<void> ConvertMeshMapToTag(BaseDocument*, BaseThread* thread, const MeshObjectInterface& mesh,
+Result<void> ConvertMeshMapToTag(BaseDocument* doc, BaseThread* thread, const MeshObjectInterface& mesh,
                                  PolygonObject* polyObject, PolyMeshState& state, const MapSyncInfo& info)
 {
   constexpr const char* function = kRecordFunction;
@@ -348,7 +340,9 @@ Result<void> ConvertMeshMapToTag(BaseDocument*, BaseThread* thread, const MeshOb
 
   const CPolygon* polygons = polyObject->GetPolygonR();
   PassStepLabel<MARKS_STEP_LABELS>(g_markPreparation);
-  if (TagDumpEnabled())
+  // The switch of tag records; the older generations read it from doc's modeling options (which
+  // the way back has found readable before it wrote anything).
+  if (IsConversionDumpOn(doc, PREFS_DEBUG_TAGS))
   {
     PrintConsoleLine(String(52, '-'));
     PrintConsoleLine(map->ToString());

@@ -64,12 +64,22 @@ HostPtr<MeshObjectWrapper> QuadWrapper()
 // The message of an error result, or "ok".
 std::string Outcome(const Result<void>& result) { return result.IsError() ? result.GetError().GetMessage() : "ok"; }
 
-// Sets the modeling options' debug switches of doc: the master switch and the translation tables.
-void SetModelingOptionsDump(BaseDocument& doc, Bool on)
+// Sets the modeling options' debug switches of doc: the master switch, the translation tables and
+// the tag records.
+void SetModelingOptionsDump(BaseDocument& doc, Bool enable, Bool tables, Bool tags)
 {
-  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_ENABLE, on).IsOk());
-  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_TRANSLATION, on).IsOk());
-  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_TAGS, on).IsOk());
+  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_ENABLE, enable).IsOk());
+  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_TRANSLATION, tables).IsOk());
+  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_TAGS, tags).IsOk());
+}
+
+// The lines printed on the host console since it was last cleared.
+std::vector<std::string> GetGenerationConsole()
+{
+  std::vector<std::string> lines;
+  for (const String& line : GetConsoleLines())
+    lines.push_back(std::string(line));
+  return lines;
 }
 
 // A pentagon n-gon of a quad (0, 1, 2, 4) and a triangle (3, 4, 2) whose record names, in its last
@@ -85,14 +95,6 @@ HostPtr<PolygonObject> PentagonWithOpenOutline()
   return object;
 }
 
-// True when a console line starts with prefix.
-Bool ConsoleHasLineStarting(const std::string& prefix)
-{
-  for (const String& line : GetConsoleLines())
-    if (std::string(line).rfind(prefix, 0) == 0)
-      return true;
-  return false;
-}
 } // namespace
 
 TEST_F(Generation, WrapperMeshServesTheOlderGenerations)
@@ -154,44 +156,101 @@ TEST_F(Generation, DriverThickensTheWrapperMesh)
 
 TEST_F(Generation, DebugDumpFollowsTheModelingOptions)
 {
+  // One quad with a vertex map tag, converted and written back: the translation tables are dumped
+  // on the way in and on the way back, the tag records on the way in and each map on the way back.
+  // The older generations take both switches from the document's modeling options (1551 with 1555
+  // for tables, 1554 for tag records), the reference from the host preferences (1002 with 1005,
+  // 1004).
+  const std::string rule(52, '-');
+  const std::vector<std::string> tablesIn = {rule, "\n(PO>MO) Dump _polygonTranslate and _edgeTranslate tables",
+                                             "- P[0]: 0, E0: (0, 1), E1: (1, 3), E2: (2, 3), E3: (0, 2)", ""};
+  const std::vector<std::string> recordsIn = {
+    rule, "Dumping 1 MapSyncInfo instances",
+    "mapSyncInfo[0], tagType: unknown type, index (unused): 0, Morph node index: -1, data index: -1, data "
+    "subIndex: -1"};
+  const std::vector<std::string> tablesBack = {rule,
+                                               "\n(MO>PO) ConvertPolygons",
+                                               "\n(MO) Dump 4 vertices",
+                                               "- V[0]: (0, 0, 0)",
+                                               "- V[1]: (0, 0, 1)",
+                                               "- V[2]: (1, 0, 0)",
+                                               "- V[3]: (1, 0, 1)",
+                                               "\n(MO) Dump 1 polygons",
+                                               "- P[0]: 0 1 3 2 ",
+                                               "\n(MO) Dump 4 vertex polygon lists",
+                                               "- V[0]: [0]",
+                                               "- V[1]: [0]",
+                                               "- V[2]: [0]",
+                                               "- V[3]: [0]",
+                                               "\n(PO) Dump 1 polygons",
+                                               "- P[0]: 0, 1, 3, 2",
+                                               "\n(MO>PO) Dump _polygonTranslate and _edgeTranslate tables",
+                                               "- P[0]: 0, E0: (0, 1), E1: (1, 3), E2: (2, 3), E3: (0, 2)",
+                                               ""};
+  const std::vector<std::string> mapBack = {rule, "MeshMap net.redov.mesh.meshmapclass.weight type 0, 4 vertices, 4 "
+                                                  "slots\n- V[0]: 0.5\n- V[1]: 1.5\n- V[2]: 2.5\n- V[3]: 3.5"};
   struct Row
   {
     const char* name;
     Bool optionsMissing;
-    Bool optionsDump;
-    Bool preferencesDump;
+    Bool optionsTables; // modeling options: master switch and 1555
+    Bool optionsTags;   // modeling options: master switch and 1554
+    Bool preferencesTables;
+    Bool preferencesTags;
     std::string expected; // outcome of the conversion
-    Bool dumped;
+    Bool dumpsTables;
+    Bool dumpsTags;
   };
   const std::string unreadable = "(PO>MO) ConvertPolygons: unable to get modeling options for current document";
   const Row rows[] = {
-    {"modeling options switched on", false, true, false, "ok", kOlder},
-    {"preferences switched on", false, false, true, "ok", !kOlder},
-    {"modeling options unreadable", true, false, false, kOlder ? unreadable : "ok", false},
+    {"modeling options switched on", false, true, true, false, false, "ok", kOlder, kOlder},
+    {"modeling options: tables only", false, true, false, false, false, "ok", kOlder, false},
+    {"modeling options: tag records only", false, false, true, false, false, "ok", false, kOlder},
+    {"preferences switched on", false, false, false, true, true, "ok", !kOlder, !kOlder},
+    {"preferences: tables only", false, false, false, true, false, "ok", !kOlder, false},
+    {"preferences: tag records only", false, false, false, false, true, "ok", false, !kOlder},
+    {"modeling options unreadable", true, false, false, false, false, kOlder ? unreadable : "ok", false, false},
   };
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.name);
     HostPtr<BaseDocument> doc = MakeDocument();
-    SetModelingOptionsDump(*doc, row.optionsDump);
+    SetModelingOptionsDump(*doc, row.optionsTables || row.optionsTags, row.optionsTables, row.optionsTags);
     doc->SetModelingOptionsMissing(row.optionsMissing);
-    SetDebugPreferences(row.preferencesDump, row.preferencesDump, row.preferencesDump);
+    SetDebugPreferences(row.preferencesTables || row.preferencesTags, row.preferencesTags, row.preferencesTables);
     ClearConsole();
-    HostPtr<PolygonObject> object = MakeQuadStrip(2);
+    HostPtr<PolygonObject> object = MakeQuadStrip(1);
+    ASSERT_NE(AddVertexMapTag(object.get(), [](Int32 point) { return 0.5f + point; }), nullptr);
     Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
-    ClearDebugPreferences();
     EXPECT_EQ(state.IsError() ? state.GetError().GetMessage() : "ok", row.expected);
     if (state.IsError())
     {
       EXPECT_EQ(state.GetError().GetType(), ERROR_TYPE::UNKNOWN);
     }
-    EXPECT_EQ(ConsoleHasLineStarting("\n(PO>MO) Dump _polygonTranslate"), row.dumped);
+    std::vector<std::string> expected;
+    if (row.dumpsTables)
+      expected.insert(expected.end(), tablesIn.begin(), tablesIn.end());
+    if (row.dumpsTags)
+      expected.insert(expected.end(), recordsIn.begin(), recordsIn.end());
+    EXPECT_EQ(GetGenerationConsole(), expected) << "on the way in";
     EXPECT_EQ(GetPolyMeshStateCacheCount(), state.IsOk() ? 1 : 0);
     if (state.IsOk())
     {
       PolyMeshState* made = *state;
+      ASSERT_EQ(made->_mapSyncInfo.GetCount(), 1);
+      ClearConsole();
+      made->_object->SetChangeFlags(MESHCHANGEFLAGS::GEOMETRY);
+      const Result<void> written = SyncPolyMeshState(doc.get(), nullptr, made, false);
+      EXPECT_EQ(Outcome(written), "ok");
+      expected.clear();
+      if (row.dumpsTables)
+        expected.insert(expected.end(), tablesBack.begin(), tablesBack.end());
+      if (row.dumpsTags)
+        expected.insert(expected.end(), mapBack.begin(), mapBack.end());
+      EXPECT_EQ(GetGenerationConsole(), expected) << "on the way back";
       ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
     }
+    ClearDebugPreferences();
   }
 }
 
