@@ -258,6 +258,31 @@ Result<void> WritePerCorner(const MapWriteSource& source, BaseTag* tag, Int32 ta
   }
 }
 
+// Switches a custom data tag to per-corner storage. The builds with the library's table learn a
+// failed switch from SwitchDataMode; the 20017 builds hold SetDataMode alone, which does not report
+// it, and read the mode back. Fails when the tag is left in per-point storage.
+Result<void> SwitchToPerCorner(BaseTag* tag)
+{
+  constexpr Int32 kPerCorner = static_cast<Int32>(CUSTOMDATATAG_MODE::POLYVERTEX);
+  constexpr zoradero_build::CustomDataPart kPart = zoradero_build::THIS_BUILD.customData;
+  if constexpr (kPart == zoradero_build::CustomDataPart::FULL)
+    return CustomDataTagLib::SwitchDataMode(tag, kPerCorner);
+  else if constexpr (kPart == zoradero_build::CustomDataPart::LIBRARY_SUBSET)
+  {
+    CustomDataTagLib::SetDataMode(tag, kPerCorner);
+    if (CustomDataTagLib::GetDataMode(tag) != kPerCorner)
+      return UnknownError(
+        FormatString("@: conversion of custom data tag to per polygon vertex storage failed", kRecordFunction));
+    return OK;
+  }
+  else
+  {
+    // Custom data tags are not carried without the library (WriteCustomData is never reached).
+    (void)tag;
+    return OK;
+  }
+}
+
 // Writes a map into a custom data tag: per corner when the tag keeps its values per corner or the map
 // holds per-corner values (the tag is switched to per-corner storage first), else as a copy of the
 // whole map sized to the object's points. Fails when the switch or the copy fails, and on a stop
@@ -276,7 +301,7 @@ Result<void> WriteCustomData(BaseThread* thread, const MeshObjectInterface& mesh
       const CPolygon* polygons = polyObject.GetPolygonR();
       if (!polygons && polyObject.GetPolygonCount() > 0)
         return UnknownError(FormatString("@: call to GetPolygonR failed", kRecordFunction));
-      RETURN_IF_ERROR(CustomDataTagLib::SwitchDataMode(tag, kPerCorner));
+      RETURN_IF_ERROR(SwitchToPerCorner(tag));
       RETURN_IF_ERROR(ConvertDisjointCustomData(
         thread, mesh, &map, tag, static_cast<UInt32>(polyObject.GetPolygonCount()), polygons, translation));
       PassStepLabel<MARKS_STEP_LABELS>(g_markFirstLoops);
