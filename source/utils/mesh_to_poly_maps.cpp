@@ -260,8 +260,9 @@ Result<void> WritePerCorner(const MapWriteSource& source, BaseTag* tag, Int32 ta
 
 // Switches a custom data tag to per-corner storage. The builds with the library's table learn a
 // failed switch from SwitchDataMode; the 20017 builds hold SetDataMode alone, which does not report
-// it, and read the mode back. Fails when the tag is left in per-point storage.
-Result<void> SwitchToPerCorner(BaseTag* tag)
+// it, and read the mode back. Fails when the tag is left in per-point storage. (A build without
+// custom data never calls it.)
+[[maybe_unused]] Result<void> SwitchToPerCorner(BaseTag* tag)
 {
   constexpr Int32 kPerCorner = static_cast<Int32>(CUSTOMDATATAG_MODE::POLYVERTEX);
   constexpr zoradero_build::CustomDataPart kPart = zoradero_build::THIS_BUILD.customData;

@@ -757,7 +757,7 @@ Result<void> ConvertPolygons(BaseDocument* doc, PolygonObject* obj, MeshObjectIn
   }
   if (pass.usedCount != source.polygonCount)
   {
-    if constexpr (zoradero_build::THIS_BUILD.appendsPlainPolygonsOneByOne)
+    if (zoradero_build::THIS_BUILD.appendsPlainPolygonsOneByOne)
       RETURN_IF_ERROR(ConvertPlainPolygonsOneByOne(source, mesh, pass, meshToPolyTranslation));
     else
       RETURN_IF_ERROR(ConvertPlainPolygons(source, mesh, pass, meshToPolyTranslation));
