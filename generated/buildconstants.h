@@ -48,6 +48,7 @@ struct BuildConstants
   bool hasPointLevelAnimation = false;         // point-level animation keys remapped
   bool hasMeshObjectWrapper = false;           // a wrapper object's own mesh answers for its source
   bool dumpSwitchInModelingOptions = false;    // debug dumps switched by the document, not preferences
+  bool appendsPlainPolygonsOneByOne = false;   // plain polygons appended to the mesh one at a time
   const char* genericMeshMapClassId = nullptr; // null when the build has no generic mesh-map class
   const char* customDataDumpLabel = nullptr;   // label of a custom data record in the dump; null: not carried
   // Labelled step points the conversion passes, by part (function scopes are passed in every build).
@@ -178,6 +179,7 @@ inline constexpr BuildConstants Row20017(TargetSystem system)
   row.customData = CustomDataPart::LIBRARY_SUBSET;
   row.hasMeshObjectWrapper = true;
   row.dumpSwitchInModelingOptions = true;
+  row.appendsPlainPolygonsOneByOne = true;
   // The way in marks none of its labelled steps; the way back marks them all.
   row.marksPolyToMeshStepLabels = false;
   row.marksTagsToMapsLabels = false;

@@ -17,17 +17,23 @@ namespace
 PluginEntry g_entry(ModuleFunctions{&ModuleStart, &ModuleEnd, &ModuleMessage}, zoradero_build::LOWEST_HOST_API,
                     &GetModuleResource());
 
-// Removes the library, tag plugins, mesh-map classes and description the start registered for the
-// custom data tags, in builds that contain them.
-void FreeModuleCustomData()
+// The free hook of the custom data tags, run when the module's free list runs: a record of the
+// module's init list in the builds whose start registers them, nothing in the others (no part of
+// the custom data subsystem is registered there).
+template <bool REGISTERS_CUSTOM_DATA>
+struct CustomDataFreeHook
 {
-  if constexpr (zoradero_build::THIS_BUILD.customData == zoradero_build::CustomDataPart::FULL)
-    FreeCustomDataTagRegistrations();
-}
+  // Removes the library, tag plugins, mesh-map classes and description the start registered.
+  static void Free() { FreeCustomDataTagRegistrations(); }
 
-// The free hook of the custom data tags, run when the module's free list runs.
-redov::ModuleInitRecord g_customDataRecord(zoradero_build::MODULE_ID, "source/zoradero_main", nullptr,
-                                           &FreeModuleCustomData);
+  redov::ModuleInitRecord record{zoradero_build::MODULE_ID, "source/zoradero_main", nullptr, &Free};
+};
+template <>
+struct CustomDataFreeHook<false>
+{
+};
+[[maybe_unused]] CustomDataFreeHook<zoradero_build::THIS_BUILD.customData == zoradero_build::CustomDataPart::FULL>
+  g_customDataRecord;
 } // namespace
 
 // Registers the custom data tags in builds that contain them (unless the host offers their

@@ -177,6 +177,9 @@ private:
   // class names none or its display class is not registered.
   static redov::Result<redov::StrongRef<redov::CustomDataTagDisplayInterface>>
   MakeDisplayObject(const redov::CustomDataTagClassInterface& dataClass, BaseList2D* tag);
+  // Makes target's entry a copy of source's entry (both must exist).
+  static redov::Result<void> CopyEntry(redov::MeshMap& target, Int64 targetEntry, const redov::MeshMap& source,
+                                       Int64 sourceEntry);
   // The object the tag this data belongs to is attached to, or null.
   BaseObject* GetTagObject() const;
   // The class id registered for the type of the tag this data belongs to; illegal state when none.

@@ -1,8 +1,7 @@
-// CustomDataTagData: count changes and storage mode switches with their value conversions. Each
-// builds the new storage aside and commits it only when it is complete, so a failure leaves mode,
-// class and values as they were.
+// CustomDataTagData: storage mode switches with their value conversions. Each builds the new
+// storage aside and commits it only when it is complete, so a failure leaves mode, class and
+// values as they were.
 #include "customdatatag.h"
-#include "redov/core/assert.h"
 #include "veriri/basetag.h"
 #include "veriri/polygonobject.h"
 
@@ -11,59 +10,18 @@ namespace
 constexpr Int32 MODE_VERTEX = static_cast<Int32>(CUSTOMDATATAG_MODE::VERTEX);
 constexpr Int32 MODE_POLYVERTEX = static_cast<Int32>(CUSTOMDATATAG_MODE::POLYVERTEX);
 
-// Makes target's entry a copy of source's entry (both must exist).
-redov::Result<void> CopyEntry(redov::MeshMap& target, Int64 targetEntry, const redov::MeshMap& source,
-                              Int64 sourceEntry)
-{
-  ASSIGN_OR_RETURN(redov::ConstGenericVertex from, source.GetVertex(sourceEntry));
-  ASSIGN_OR_RETURN(redov::GenericVertex to, target.GetWritableVertex(targetEntry));
-  return to.CopyFrom(from);
-}
-
 redov::Error MissingObjectError(const char* function)
 {
   return redov::IllegalStateError(redov::FormatString("CustomDataTagData::@: the tag has no object", function));
 }
 } // namespace
 
-redov::Result<void> CustomDataTagData::ApplyCountChange(const VariableChanged& change, Bool perCorner)
+redov::Result<void> CustomDataTagData::CopyEntry(redov::MeshMap& target, Int64 targetEntry,
+                                                 const redov::MeshMap& source, Int64 sourceEntry)
 {
-  if (change.newCount < 0)
-    return redov::IllegalArgumentError(
-      redov::FormatString("CustomDataTagData::ApplyCountChange: invalid new count @", change.newCount));
-  if (!_data.IsInitialized())
-    return redov::OK;
-  if (change.newCount == 0)
-    return _data.Resize(0);
-  const Int64 currentCount = GetElementCount();
-  if (change.newCount == currentCount && !change.map)
-    return redov::OK;
-  if (change.map && change.oldCount != currentCount)
-    redov::CriticalStop("Stop: Current data count is different then the passed old count in variable changes, Data "
-                        "is corrupted.",
-                        __FILE__, __LINE__);
-
-  const Int64 perElement = _mode != MODE_VERTEX ? 4 : 1;
-  redov::MeshMapContainer changed;
-  RETURN_IF_ERROR(changed.CopyFrom(_data));
-  RETURN_IF_ERROR(changed.Resize(change.newCount * perElement));
-  if (change.map)
-  {
-    ASSIGN_OR_RETURN(const redov::MeshMap* oldMap, _data.GetMeshMap());
-    ASSIGN_OR_RETURN(redov::MeshMap * newMap, changed.GetWritableMeshMap());
-    const Int64 walkCount = std::min<Int64>(change.oldCount, currentCount);
-    const Int64 cornerCount = perCorner ? 4 : 1;
-    for (Int64 i = 0; i < walkCount; ++i)
-    {
-      const Int64 j = change.map[i];
-      if (j < 0 || j >= change.newCount)
-        continue;
-      for (Int64 k = 0; k < cornerCount; ++k)
-        RETURN_IF_ERROR(CopyEntry(*newMap, j * cornerCount + k, *oldMap, i * cornerCount + k));
-    }
-  }
-  _data = std::move(changed);
-  return redov::OK;
+  ASSIGN_OR_RETURN(redov::ConstGenericVertex from, source.GetVertex(sourceEntry));
+  ASSIGN_OR_RETURN(redov::GenericVertex to, target.GetWritableVertex(targetEntry));
+  return to.CopyFrom(from);
 }
 
 redov::Result<void> CustomDataTagData::SetMode(Int32 mode)

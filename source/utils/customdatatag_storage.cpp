@@ -100,22 +100,6 @@ void CustomDataTagData::Reset()
   ClearTransferBuffers();
 }
 
-redov::Result<void> CustomDataTagData::SetElementCount(Int64 count)
-{
-  if (count < 0 || count > std::numeric_limits<Int32>::max())
-    return redov::IllegalArgumentError(
-      redov::FormatString("CustomDataTagData::SetElementCount: invalid count @", count));
-  return _data.Resize(_mode == MODE_POLYVERTEX ? count * 4 : count);
-}
-
-Int64 CustomDataTagData::GetElementCount() const
-{
-  const Int64 entries = _data.GetCount();
-  if (entries < 0)
-    return -1;
-  return _mode == MODE_VERTEX ? entries : entries / 4;
-}
-
 const void* CustomDataTagData::GetEntry(Int64 entry) const
 {
   if (entry < 0 || entry >= _data.GetCount())

@@ -53,15 +53,11 @@ Int32 GetDataMode(const BaseTag* tag)
   return data ? data->GetMode() : static_cast<Int32>(CUSTOMDATATAG_MODE::VERTEX);
 }
 
-redov::Result<void> SwitchDataMode(BaseTag* tag, Int32 mode)
+void SetDataMode(BaseTag* tag, Int32 mode)
 {
-  CustomDataTagData* data = GetTagData(tag);
-  if (!data)
-    return NoTagDataError("SwitchDataMode");
-  return data->SetMode(mode);
+  if (CustomDataTagData* data = GetTagData(tag))
+    (void)data->SetMode(mode);
 }
-
-void SetDataMode(BaseTag* tag, Int32 mode) { (void)SwitchDataMode(tag, mode); }
 
 const void* GetValue(const BaseTag* tag, Int32 polygon, Int32 corner)
 {

@@ -106,7 +106,8 @@ redov::Result<redov::MeshMapContainer*> GetData(BaseTag* tag);
 // The tag's storage for reading; illegal state without tag data.
 redov::Result<const redov::MeshMapContainer*> GetDataConst(const BaseTag* tag);
 // Switches the storage mode like SetDataMode and reports the outcome: illegal state without
-// tag data, the conversion's error otherwise.
+// tag data, the conversion's error otherwise. Only in the builds with the library's table (the
+// 20017 builds hold SetDataMode alone).
 redov::Result<void> SwitchDataMode(BaseTag* tag, Int32 mode);
 
 // The data object of a custom data tag (the host's instance test for the base type, then its node

@@ -1,5 +1,6 @@
-// The custom data tag library's other functions and the table that offers all 27 to other modules
-// as host library 431000187 (the builds that carry the whole custom data subsystem).
+// The custom data tag library's other functions (and SwitchDataMode, which reports the outcome of a
+// mode switch) and the table that offers all 27 to other modules as host library 431000187 (the
+// builds that carry the whole custom data subsystem).
 #include "customdatataglib.h"
 
 #include "customdatatag.h"
@@ -72,6 +73,14 @@ void FreeTag(BaseTag*& tag)
 {
   if (tag)
     BaseTag::Free(tag);
+}
+
+redov::Result<void> SwitchDataMode(BaseTag* tag, Int32 mode)
+{
+  CustomDataTagData* data = GetTagData(tag);
+  if (!data)
+    return NoTagDataError("SwitchDataMode");
+  return data->SetMode(mode);
 }
 
 redov::Result<void> InitTag(BaseTag* tag)

@@ -13,6 +13,12 @@ class BaseDocument;
 redov::Bool IsConversionDumpEnabled(redov::Int32 which);
 
 // Whether the dump which (PREFS_DEBUG_TAGS or PREFS_DEBUG_TRANSLATION) is on for a conversion in
+// doc, where an unreadable switch counts as off: IsConversionDumpEnabled in the reference
+// generation, the document's modeling options (master switch 1551 with 1554 for tag records, 1555
+// for tables) in the older ones, off there without a document or its modeling options.
+redov::Bool IsConversionDumpOn(const BaseDocument* doc, redov::Int32 which);
+
+// Whether the dump which (PREFS_DEBUG_TAGS or PREFS_DEBUG_TRANSLATION) is on for a conversion in
 // doc. The reference generation answers IsConversionDumpEnabled. The older generations read the
 // document's modeling options (master switch 1551 with 1554 for tag records, 1555 for tables):
 // false without a document, and an unknown error made from failureFormat (its "@" is function)

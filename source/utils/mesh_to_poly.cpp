@@ -28,23 +28,23 @@ constexpr bool MARKS_STEP_LABELS = zoradero_build::THIS_BUILD.marksMeshToPolyLab
 constexpr const char kUnit[] = "source/utils/mesh_to_poly";
 
 REDOV_PROFILING_FUNCTION(g_convertProfile, kUnit, "ConvertMeshToPolyObject");
-REDOV_PROFILING_POINT(g_markTranslation, kUnit, "ConvertMeshToPolyObject", "BuildTranslationTable");
-REDOV_PROFILING_POINT(g_markCount, kUnit, "ConvertMeshToPolyObject", "count polygons");
-REDOV_PROFILING_POINT(g_markLists, kUnit, "ConvertMeshToPolyObject", "plain polygon translation tables");
-REDOV_PROFILING_POINT(g_markResize, kUnit, "ConvertMeshToPolyObject", "ResizeObject");
-REDOV_PROFILING_POINT(g_markTables, kUnit, "ConvertMeshToPolyObject", "resize translation tables");
-REDOV_PROFILING_POINT(g_markVertices, kUnit, "ConvertMeshToPolyObject", "ConvertVertices");
-REDOV_PROFILING_POINT(g_markPolygons, kUnit, "ConvertMeshToPolyObject", "ConvertPolygons");
-REDOV_PROFILING_POINT(g_markSelections, kUnit, "ConvertMeshToPolyObject", "ConvertSelections");
-REDOV_PROFILING_POINT(g_markMaps, kUnit, "ConvertMeshToPolyObject", "ConvertMeshMapsToTags");
-REDOV_PROFILING_POINT(g_markUpdate, kUnit, "ConvertMeshToPolyObject", "polyObject->Message(MSG_UPDATE)");
+ZORADERO_STEP_LABEL(g_markTranslation, kUnit, "ConvertMeshToPolyObject", "BuildTranslationTable");
+ZORADERO_STEP_LABEL(g_markCount, kUnit, "ConvertMeshToPolyObject", "count polygons");
+ZORADERO_STEP_LABEL(g_markLists, kUnit, "ConvertMeshToPolyObject", "plain polygon translation tables");
+ZORADERO_STEP_LABEL(g_markResize, kUnit, "ConvertMeshToPolyObject", "ResizeObject");
+ZORADERO_STEP_LABEL(g_markTables, kUnit, "ConvertMeshToPolyObject", "resize translation tables");
+ZORADERO_STEP_LABEL(g_markVertices, kUnit, "ConvertMeshToPolyObject", "ConvertVertices");
+ZORADERO_STEP_LABEL(g_markPolygons, kUnit, "ConvertMeshToPolyObject", "ConvertPolygons");
+ZORADERO_STEP_LABEL(g_markSelections, kUnit, "ConvertMeshToPolyObject", "ConvertSelections");
+ZORADERO_STEP_LABEL(g_markMaps, kUnit, "ConvertMeshToPolyObject", "ConvertMeshMapsToTags");
+ZORADERO_STEP_LABEL(g_markUpdate, kUnit, "ConvertMeshToPolyObject", "polyObject->Message(MSG_UPDATE)");
 REDOV_PROFILING_FUNCTION(g_verticesProfile, kUnit, "ConvertVertices");
 REDOV_PROFILING_FUNCTION(g_polygonsProfile, kUnit, "ConvertPolygons");
-REDOV_PROFILING_POINT(g_markNgonBase, kUnit, "ConvertPolygons", "GetAndBuildNgon, GetNgonBase, GetPolygonW");
-REDOV_PROFILING_POINT(g_markPlain, kUnit, "ConvertPolygons", "Convert triangles and quads");
-REDOV_PROFILING_POINT(g_markNgons, kUnit, "ConvertPolygons", "Convert nGons");
-REDOV_PROFILING_POINT(g_markDump, kUnit, "ConvertPolygons", "Debug traces");
-REDOV_PROFILING_POINT(g_markResetPoints, kUnit, "ConvertPolygons", "NgonBase::InitMap and ResetPoints");
+ZORADERO_STEP_LABEL(g_markNgonBase, kUnit, "ConvertPolygons", "GetAndBuildNgon, GetNgonBase, GetPolygonW");
+ZORADERO_STEP_LABEL(g_markPlain, kUnit, "ConvertPolygons", "Convert triangles and quads");
+ZORADERO_STEP_LABEL(g_markNgons, kUnit, "ConvertPolygons", "Convert nGons");
+ZORADERO_STEP_LABEL(g_markDump, kUnit, "ConvertPolygons", "Debug traces");
+ZORADERO_STEP_LABEL(g_markResetPoints, kUnit, "ConvertPolygons", "NgonBase::InitMap and ResetPoints");
 
 // Mesh polygons (and values) per block of the parallel loops; the stop test runs once per block.
 constexpr Int kBlockSize = 1024;

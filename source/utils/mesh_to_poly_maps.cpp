@@ -6,6 +6,7 @@
 #include "utils/corner_values.h"
 #include "utils/customdatatag.h"
 #include "utils/customdatataglib.h"
+#include "utils/debugpreferences.h"
 #include "utils/mesh_to_poly_map_values.h"
 #include "veriri/character.h"
 #include "veriri/preferences.h"
@@ -25,12 +26,12 @@ constexpr const char* kRecordFunction = "ConvertMeshMapToTag";
 
 REDOV_PROFILING_FUNCTION(g_mapsProfile, kUnit, "ConvertMeshMapsToTags");
 REDOV_PROFILING_FUNCTION(g_recordProfile, kUnit, "ConvertMeshMapToTag");
-REDOV_PROFILING_POINT(g_markPreparation, kUnit, "ConvertMeshMapToTag", "preparation");
-REDOV_PROFILING_POINT(g_markDump, kUnit, "ConvertMeshMapToTag", "debug traces");
-REDOV_PROFILING_POINT(g_markImmediate, kUnit, "ConvertMeshMapToTag", "parallel conversion");
-REDOV_PROFILING_POINT(g_markDataTypes, kUnit, "ConvertMeshMapToTag", "after get data types");
-REDOV_PROFILING_POINT(g_markFirstLoops, kUnit, "ConvertMeshMapToTag", "after first loops");
-REDOV_PROFILING_POINT(g_markSecondLoops, kUnit, "ConvertMeshMapToTag", "after second loops");
+ZORADERO_STEP_LABEL(g_markPreparation, kUnit, "ConvertMeshMapToTag", "preparation");
+ZORADERO_STEP_LABEL(g_markDump, kUnit, "ConvertMeshMapToTag", "debug traces");
+ZORADERO_STEP_LABEL(g_markImmediate, kUnit, "ConvertMeshMapToTag", "parallel conversion");
+ZORADERO_STEP_LABEL(g_markDataTypes, kUnit, "ConvertMeshMapToTag", "after get data types");
+ZORADERO_STEP_LABEL(g_markFirstLoops, kUnit, "ConvertMeshMapToTag", "after first loops");
+ZORADERO_STEP_LABEL(g_markSecondLoops, kUnit, "ConvertMeshMapToTag", "after second loops");
 REDOV_PROFILING_FUNCTION(g_immediateProfile, kUnit, "ConvertMeshMapToTagImmediate");
 
 // Store flags of a pose morph's state before its nodes are written and after all of them are.
@@ -217,15 +218,6 @@ const char* PointWiseLabel(Int32 tagType, const MapSyncInfo& info)
   }
 }
 
-// True when the host preferences switch the dump of tag records on.
-Bool TagDumpEnabled()
-{
-  const BaseContainer* prefs = GetPreferencesContainer();
-  const BaseContainer* debug = prefs ? prefs->GetContainerInstance(PREFS_DEBUG) : nullptr;
-  return debug && debug->GetId() == PREFS_DEBUG && debug->GetBool(PREFS_DEBUG_ENABLE) &&
-         debug->GetBool(PREFS_DEBUG_TAGS);
-}
-
 // The point-wise write-back of one record (the map holds no per-corner values).
 Result<void> WritePointWise(const MapWriteSource& source, BaseTag* tag, Int32 tagType, TagStorage& storage,
                             const MapSyncInfo& info)
@@ -266,6 +258,32 @@ Result<void> WritePerCorner(const MapWriteSource& source, BaseTag* tag, Int32 ta
   }
 }
 
+// Switches a custom data tag to per-corner storage. The builds with the library's table learn a
+// failed switch from SwitchDataMode; the 20017 builds hold SetDataMode alone, which does not report
+// it, and read the mode back. Fails when the tag is left in per-point storage. (A build without
+// custom data never calls it.)
+[[maybe_unused]] Result<void> SwitchToPerCorner(BaseTag* tag)
+{
+  constexpr Int32 kPerCorner = static_cast<Int32>(CUSTOMDATATAG_MODE::POLYVERTEX);
+  constexpr zoradero_build::CustomDataPart kPart = zoradero_build::THIS_BUILD.customData;
+  if constexpr (kPart == zoradero_build::CustomDataPart::FULL)
+    return CustomDataTagLib::SwitchDataMode(tag, kPerCorner);
+  else if constexpr (kPart == zoradero_build::CustomDataPart::LIBRARY_SUBSET)
+  {
+    CustomDataTagLib::SetDataMode(tag, kPerCorner);
+    if (CustomDataTagLib::GetDataMode(tag) != kPerCorner)
+      return UnknownError(
+        FormatString("@: conversion of custom data tag to per polygon vertex storage failed", kRecordFunction));
+    return OK;
+  }
+  else
+  {
+    // Custom data tags are not carried without the library (WriteCustomData is never reached).
+    (void)tag;
+    return OK;
+  }
+}
+
 // Writes a map into a custom data tag: per corner when the tag keeps its values per corner or the map
 // holds per-corner values (the tag is switched to per-corner storage first), else as a copy of the
 // whole map sized to the object's points. Fails when the switch or the copy fails, and on a stop
@@ -284,7 +302,7 @@ Result<void> WriteCustomData(BaseThread* thread, const MeshObjectInterface& mesh
       const CPolygon* polygons = polyObject.GetPolygonR();
       if (!polygons && polyObject.GetPolygonCount() > 0)
         return UnknownError(FormatString("@: call to GetPolygonR failed", kRecordFunction));
-      RETURN_IF_ERROR(CustomDataTagLib::SwitchDataMode(tag, kPerCorner));
+      RETURN_IF_ERROR(SwitchToPerCorner(tag));
       RETURN_IF_ERROR(ConvertDisjointCustomData(
         thread, mesh, &map, tag, static_cast<UInt32>(polyObject.GetPolygonCount()), polygons, translation));
       PassStepLabel<MARKS_STEP_LABELS>(g_markFirstLoops);
@@ -318,7 +336,7 @@ Result<void> ConvertMeshMapsToTags(BaseDocument* doc, BaseThread* thread, const 
   return OK;
 }
 
-Result<void> ConvertMeshMapToTag(BaseDocument*, BaseThread* thread, const MeshObjectInterface& mesh,
+Result<void> ConvertMeshMapToTag(BaseDocument* doc, BaseThread* thread, const MeshObjectInterface& mesh,
                                  PolygonObject* polyObject, PolyMeshState& state, const MapSyncInfo& info)
 {
   constexpr const char* function = kRecordFunction;
@@ -348,7 +366,9 @@ Result<void> ConvertMeshMapToTag(BaseDocument*, BaseThread* thread, const MeshOb
 
   const CPolygon* polygons = polyObject->GetPolygonR();
   PassStepLabel<MARKS_STEP_LABELS>(g_markPreparation);
-  if (TagDumpEnabled())
+  // The switch of tag records; the older generations read it from doc's modeling options (which
+  // the way back has found readable before it wrote anything).
+  if (IsConversionDumpOn(doc, PREFS_DEBUG_TAGS))
   {
     PrintConsoleLine(String(52, '-'));
     PrintConsoleLine(map->ToString());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "redov/core/assert.h"
 #include "redov/core/parallelfor.h"
 #include "redov/core/profiling.h"
 #include "utils/debugpreferences.h"
@@ -25,11 +26,11 @@ constexpr bool MARKS_STEP_LABELS = zoradero_build::THIS_BUILD.marksPolyToMeshSte
 constexpr const char kUnit[] = "source/utils/poly_to_mesh";
 
 REDOV_PROFILING_FUNCTION(g_convertPolyToMeshProfile, kUnit, "ConvertPolyToMeshObject");
-REDOV_PROFILING_POINT(g_initializeDone, kUnit, "ConvertPolyToMeshObject", "meshObject Initialize()");
+ZORADERO_STEP_LABEL(g_initializeDone, kUnit, "ConvertPolyToMeshObject", "meshObject Initialize()");
 REDOV_PROFILING_FUNCTION(g_convertVerticesProfile, kUnit, "ConvertVertices");
 REDOV_PROFILING_FUNCTION(g_convertPolygonsProfile, kUnit, "ConvertPolygons");
-REDOV_PROFILING_POINT(g_tablesPrepared, kUnit, "ConvertPolygons", "Prepared state translation memory");
-REDOV_PROFILING_POINT(g_ngonsDone, kUnit, "ConvertPolygons", "nGon processing");
+ZORADERO_STEP_LABEL(g_tablesPrepared, kUnit, "ConvertPolygons", "Prepared state translation memory");
+ZORADERO_STEP_LABEL(g_ngonsDone, kUnit, "ConvertPolygons", "nGon processing");
 REDOV_PROFILING_FUNCTION(g_dropSmallNgonsProfile, kUnit, "DropSmallNgons");
 
 // Points copied per block of the parallel point copy.
@@ -519,6 +520,42 @@ Result<void> ConvertNgonRecords(const PolygonSource& source, Int32 pointCount, M
   return OK;
 }
 
+// Makes source polygon q the plain mesh polygon i (a triangle's fourth vertex none) and enters it as
+// slot of the polygon list, which starts polygon i's list.
+void EnterPlainPolygon(MeshObjectInterface* mesh, MeshTranslation& t, Int slot, Int32 q, MeshValue i,
+                       const CPolygon& polygon)
+{
+  t._polygonListStart[i] = static_cast<UInt32>(slot);
+  EnterPolygonAt(t, slot, q, i, polygon);
+  mesh->_polygonStructure[i].SetPlain(polygon.a, polygon.b, polygon.c,
+                                      polygon.c == polygon.d ? MeshConstant::INVALID : MeshValue(polygon.d));
+}
+
+// Appends every source polygon no n-gon took, in ascending order, as a mesh triangle or quad, one
+// polygon at a time as the older host generations do: meshToPolyTranslation grows by one entry per
+// polygon, so a new polygon's index is always the table's count before its entry.
+Result<void> ConvertPlainPolygonsOneByOne(const PolygonSource& source, MeshObjectInterface* mesh, PolygonPass& pass,
+                                          BaseArray<UInt32>& meshToPolyTranslation)
+{
+  MeshTranslation& t = pass.translation;
+  const Int plainCount = source.polygonCount - pass.usedCount;
+  if (GrowToNone(t._polygonListStart, mesh->GetPolygonCount() + plainCount).IsError() ||
+      meshToPolyTranslation.EnsureCapacity(meshToPolyTranslation.GetCount() + plainCount).IsError())
+    return OutOfMemoryError();
+  for (Int32 q = 0; q < source.polygonCount; ++q)
+  {
+    if (pass.member[q])
+      continue;
+    ASSIGN_OR_RETURN(const MeshValue newPolygon, mesh->AppendPolygon());
+    DebugAssert(newPolygon == (MeshValue)meshToPolyTranslation.GetCount());
+    if (meshToPolyTranslation.Append(static_cast<UInt32>(q)).IsError())
+      return OutOfMemoryError();
+    EnterPlainPolygon(mesh, t, pass.slot, q, newPolygon, source.polygons[q]);
+    ++pass.slot;
+  }
+  return OK;
+}
+
 // Appends every source polygon no n-gon took, in ascending order, as a mesh triangle or quad. The
 // polygons run in parallel blocks: a first pass counts each block's plain polygons, so that every
 // block knows its first slot and mesh polygon, and a second enters them; each polygon writes only
@@ -558,12 +595,8 @@ Result<void> ConvertPlainPolygons(const PolygonSource& source, MeshObjectInterfa
     {
       if (member[q])
         continue;
-      const CPolygon& polygon = source.polygons[q];
       const MeshValue i = firstPolygon + MeshValue(plain);
-      t._polygonListStart[i] = static_cast<UInt32>(firstSlot + plain);
-      EnterPolygonAt(t, firstSlot + plain, q, i, polygon);
-      mesh->_polygonStructure[i].SetPlain(polygon.a, polygon.b, polygon.c,
-                                          polygon.c == polygon.d ? MeshConstant::INVALID : MeshValue(polygon.d));
+      EnterPlainPolygon(mesh, t, firstSlot + plain, q, i, source.polygons[q]);
       meshToPolyTranslation[i] = static_cast<UInt32>(q);
       ++plain;
     }
@@ -723,7 +756,12 @@ Result<void> ConvertPolygons(BaseDocument* doc, PolygonObject* obj, MeshObjectIn
     PassStepLabel<MARKS_STEP_LABELS>(g_ngonsDone);
   }
   if (pass.usedCount != source.polygonCount)
-    RETURN_IF_ERROR(ConvertPlainPolygons(source, mesh, pass, meshToPolyTranslation));
+  {
+    if (zoradero_build::THIS_BUILD.appendsPlainPolygonsOneByOne)
+      RETURN_IF_ERROR(ConvertPlainPolygonsOneByOne(source, mesh, pass, meshToPolyTranslation));
+    else
+      RETURN_IF_ERROR(ConvertPlainPolygons(source, mesh, pass, meshToPolyTranslation));
+  }
 
   if (dumpTables)
     RETURN_IF_ERROR(DumpPolygonTables(translation, source.polygonCount));

@@ -20,11 +20,11 @@ constexpr bool MARKS_STEP_LABELS = zoradero_build::THIS_BUILD.marksSelectionLabe
 constexpr const char kUnit[] = "source/utils/poly_to_mesh";
 
 REDOV_PROFILING_FUNCTION(g_convertSelectionsProfile, kUnit, "ConvertSelections");
-REDOV_PROFILING_POINT(g_currentDone, kUnit, "ConvertSelections", "Converted current component selections");
-REDOV_PROFILING_POINT(g_visibilityDone, kUnit, "ConvertSelections", "Converted current component visibility");
-REDOV_PROFILING_POINT(g_userBreaksDone, kUnit, "ConvertSelections", "ConvertEdgeSelectionPOMO");
-REDOV_PROFILING_POINT(g_autoBreaksDone, kUnit, "ConvertSelections", "Converted auto edge breaks");
-REDOV_PROFILING_POINT(g_tagsDone, kUnit, "ConvertSelections", "Converted component selection tags");
+ZORADERO_STEP_LABEL(g_currentDone, kUnit, "ConvertSelections", "Converted current component selections");
+ZORADERO_STEP_LABEL(g_visibilityDone, kUnit, "ConvertSelections", "Converted current component visibility");
+ZORADERO_STEP_LABEL(g_userBreaksDone, kUnit, "ConvertSelections", "ConvertEdgeSelectionPOMO");
+ZORADERO_STEP_LABEL(g_autoBreaksDone, kUnit, "ConvertSelections", "Converted auto edge breaks");
+ZORADERO_STEP_LABEL(g_tagsDone, kUnit, "ConvertSelections", "Converted component selection tags");
 
 // Angle arguments of the automatic break computation: 5 degrees and a half turn, in radians.
 constexpr Float kFiveDegrees = 0.0872664626;
@@ -177,7 +177,7 @@ Result<void> ConvertSelections(PolygonObject* polyObject, MeshObjectInterface& m
     BaseSelect *points, *edges, *polygons;
     Int slot;
     const char* message;
-    const ProfilingPoint& done;
+    const StepLabel<MARKS_STEP_LABELS>& done;
   };
   const Stage stages[] = {
     {SYNCFLAGS::SEL_V_CURRENT, SYNCFLAGS::SEL_E_CURRENT, SYNCFLAGS::SEL_P_CURRENT, polyObject->GetPointS(),

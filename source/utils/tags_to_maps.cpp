@@ -25,10 +25,10 @@ constexpr bool MARKS_STEP_LABELS = zoradero_build::THIS_BUILD.marksTagsToMapsLab
 constexpr const char kUnit[] = "source/utils/poly_to_mesh";
 
 REDOV_PROFILING_FUNCTION(g_convertTagsProfile, kUnit, "ConvertTagsToMeshMaps");
-REDOV_PROFILING_POINT(g_lookupDone, kUnit, "ConvertTagsToMeshMaps", "Created supported tags information");
-REDOV_PROFILING_POINT(g_tagsCollected, kUnit, "ConvertTagsToMeshMaps", "Collected supported tags information");
-REDOV_PROFILING_POINT(g_morphsCollected, kUnit, "ConvertTagsToMeshMaps", "Collected morph tags information");
-REDOV_PROFILING_POINT(g_tagsConverted, kUnit, "ConvertTagsToMeshMaps", "Converted BaseTags to MeshMaps");
+ZORADERO_STEP_LABEL(g_lookupDone, kUnit, "ConvertTagsToMeshMaps", "Created supported tags information");
+ZORADERO_STEP_LABEL(g_tagsCollected, kUnit, "ConvertTagsToMeshMaps", "Collected supported tags information");
+ZORADERO_STEP_LABEL(g_morphsCollected, kUnit, "ConvertTagsToMeshMaps", "Collected morph tags information");
+ZORADERO_STEP_LABEL(g_tagsConverted, kUnit, "ConvertTagsToMeshMaps", "Converted BaseTags to MeshMaps");
 REDOV_PROFILING_FUNCTION(g_collectTagsProfile, kUnit, "GetConvertTagsToMeshMapsInfo");
 
 // Gates of the carried kinds: at least one of these SYNCFLAGS bits must be requested.

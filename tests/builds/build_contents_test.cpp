@@ -1,7 +1,7 @@
-// This build's module checked from outside against its row of the constants table: the functions
-// its file contains (its symbol table), what loading it declares and registers, and that unloading
-// leaves the platform's and the host's registries as they were. The row and the module cannot
-// drift apart unnoticed.
+// This build's module checked from outside against its row as written out in expected_builds.h:
+// the functions its file contains (its symbol table), what loading it declares and registers, and
+// that unloading leaves the platform's and the host's registries as they were. Neither the table
+// nor the module can drift from the row unnoticed.
 #include <gtest/gtest.h>
 
 #include <cxxabi.h>
@@ -19,14 +19,16 @@
 
 #include "redov/command/commandclass.h"
 #include "redov/core/moduledeclaration.h"
+#include "redov/core/moduleinit.h"
 #include "redov/core/objectclass.h"
 #include "redov/core/registry.h"
 #include "support/host/customdataclasses.h"
+#include "expected_builds.h"
 #include "veriri.h"
 #include "zoradero_build.h"
 
+using buildstest::ExpectedBuild;
 using zoradero_build::CustomDataPart;
-using zoradero_build::THIS_BUILD;
 
 namespace
 {
@@ -169,20 +171,33 @@ protected:
 
 TEST_F(BuildContents, TheModuleFileHoldsTheUnitsItsRowNames)
 {
-  const bool anyCustomData = THIS_BUILD.customData != CustomDataPart::NONE;
-  const bool fullCustomData = THIS_BUILD.customData == CustomDataPart::FULL;
+  const ExpectedBuild expected = buildstest::ExpectedRowOfThisBuild();
+  ASSERT_EQ(expected.hostApi, zoradero_build::HOST_API);
+  const bool anyCustomData = expected.customData != CustomDataPart::NONE;
+  const bool fullCustomData = expected.customData == CustomDataPart::FULL;
   const struct
   {
     const char* function;
     bool expected;
   } rows[] = {
-    {"Zoradero(BaseObject*", THIS_BUILD.hasDriver},
-    {"InitPolyMeshState(", THIS_BUILD.hasConversion},
-    {"ZoraderoCommand::Execute(", THIS_BUILD.hasCommand},
+    {"Zoradero(BaseObject*", expected.hasDriver},
+    {"InitPolyMeshState(", expected.hasConversion},
+    {"ZoraderoCommand::Execute(", expected.hasCommand},
     {"GetCustomDataMeshMapClass()", anyCustomData},
+    // The library functions the conversion calls, in every build with custom data.
     {"CustomDataTagLib::GetValue(", anyCustomData},
+    {"CustomDataTagLib::SetValue(", anyCustomData},
+    {"CustomDataTagLib::GetDataMode(", anyCustomData},
     {"CustomDataTagLib::SetDataMode(", anyCustomData},
+    {"CustomDataTagLib::GetDataClass(", anyCustomData},
     {"CustomDataTagLib::GetData(", anyCustomData},
+    {"CustomDataTagLib::GetDataConst(", anyCustomData},
+    // The rest of the library, its table and the tag's own operations only with the whole subsystem.
+    {"CustomDataTagLib::SwitchDataMode(", fullCustomData},
+    {"CustomDataTagLib::SetElementCount(", fullCustomData},
+    {"CustomDataTagLib::GetPointValue(", fullCustomData},
+    {"CustomDataTagData::SetElementCount(", fullCustomData},
+    {"CustomDataTagData::ApplyCountChange(", fullCustomData},
     {"CustomDataTagLib::AllocTag(", fullCustomData},
     {"CustomDataTagData::Read(", fullCustomData},
     {"RegisterCustomDataTags()", fullCustomData},
@@ -210,6 +225,8 @@ TEST_F(BuildContents, TheModuleFileHoldsTheUnitsItsRowNames)
 
 TEST_F(BuildContents, LoadingRegistersWhatTheRowNamesAndUnloadingLeavesTheRegistriesAsBefore)
 {
+  const ExpectedBuild expected = buildstest::ExpectedRowOfThisBuild();
+  ASSERT_EQ(expected.hostApi, zoradero_build::HOST_API);
   const Registrations before = CurrentRegistrations();
   for (std::size_t k = 0; k < std::size(GENERIC_CLASS_IDS); ++k)
     ASSERT_FALSE(before.genericClass[k] || before.genericComponent[k]) << GENERIC_CLASS_IDS[k];
@@ -222,7 +239,7 @@ TEST_F(BuildContents, LoadingRegistersWhatTheRowNamesAndUnloadingLeavesTheRegist
   EXPECT_TRUE(now.generator);
   EXPECT_TRUE(now.tool);
   // The generic mesh-map class and its component, under this build's id only.
-  const std::string genericId = THIS_BUILD.genericMeshMapClassId ? THIS_BUILD.genericMeshMapClassId : "";
+  const std::string genericId = expected.genericMeshMapClassId;
   for (std::size_t k = 0; k < std::size(GENERIC_CLASS_IDS); ++k)
   {
     SCOPED_TRACE(GENERIC_CLASS_IDS[k]);
@@ -237,13 +254,31 @@ TEST_F(BuildContents, LoadingRegistersWhatTheRowNamesAndUnloadingLeavesTheRegist
     EXPECT_EQ(instance.GetValue()->GetClassId(), redov::Id(genericId));
   }
   // The tags, their description and library only where the build holds the whole subsystem.
-  const bool fullCustomData = THIS_BUILD.customData == CustomDataPart::FULL;
+  const bool fullCustomData = expected.customData == CustomDataPart::FULL;
   EXPECT_EQ(now.tagPlugin, fullCustomData);
   EXPECT_EQ(now.tagDescription, fullCustomData);
   EXPECT_EQ(now.tagLibrary, fullCustomData);
   // The command and its conversion class where the build thickens through the command.
-  EXPECT_EQ(now.commandClass, THIS_BUILD.hasCommand);
-  EXPECT_EQ(now.commandConversionClass, THIS_BUILD.hasCommand);
+  EXPECT_EQ(now.commandClass, expected.hasCommand);
+  EXPECT_EQ(now.commandConversionClass, expected.hasCommand);
+  // The module's init records, by the unit that makes them: the conversion's data types and state
+  // cache, the custom data tags' free hook only where the start registers the tags, the command's
+  // classes.
+  const struct
+  {
+    const char* unit;
+    bool expected;
+  } records[] = {
+    {"source/utils/syncflags", expected.hasConversion},
+    {"source/utils/meshobject_sync", expected.hasConversion},
+    {"source/zoradero_main", fullCustomData},
+    {"source/tools/zoradero_command_registration", expected.hasCommand},
+  };
+  for (const auto& record : records)
+  {
+    SCOPED_TRACE(record.unit);
+    EXPECT_EQ(redov::FindModuleInitRecord(expected.moduleId, record.unit) != nullptr, record.expected);
+  }
 
   UnloadModule(loaded.GetValue());
   const Registrations after = CurrentRegistrations();
@@ -263,17 +298,20 @@ TEST_F(BuildContents, LoadingRegistersWhatTheRowNamesAndUnloadingLeavesTheRegist
 
 TEST_F(BuildContents, TheLoadedModuleDeclaresTheRowsDependencies)
 {
+  const ExpectedBuild expected = buildstest::ExpectedRowOfThisBuild();
+  ASSERT_EQ(expected.hostApi, zoradero_build::HOST_API);
   redov::Result<LoadedModule*> loaded = LoadModule(ZORADERO_MODULE_FILE);
   ASSERT_TRUE(loaded.IsOk()) << loaded.GetError().ToString();
   void* library = dlopen(ZORADERO_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr);
-  const auto* record = static_cast<const redov::ModuleRecord*>(dlsym(library, zoradero_build::EXPORT_RECORD_NAME));
+  const auto* record = static_cast<const redov::ModuleRecord*>(dlsym(library, expected.exportRecord));
   ASSERT_NE(record, nullptr);
   ASSERT_NE(record->declaration, nullptr);
   std::vector<std::string> declared;
   for (redov::Int index = 0; index < record->declaration->GetDependencyCount(); ++index)
     declared.push_back(record->declaration->GetDependency(index).ToString());
-  EXPECT_EQ(declared, std::vector<std::string>(THIS_BUILD.dependencies.begin(), THIS_BUILD.dependencies.end()));
+  EXPECT_EQ(record->declaration->GetId(), redov::Id(expected.moduleId));
+  EXPECT_EQ(declared, expected.dependencies);
   dlclose(library);
   UnloadModule(loaded.GetValue());
 }

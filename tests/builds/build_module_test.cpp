@@ -1,10 +1,11 @@
 // This build's module through the host's loader: it exports its entry and its record under this
 // build's name only, declares this build's id, registers the generator, and refuses a host older
-// than its lowest accepted host API.
+// than its lowest accepted host API (each as written out in expected_builds.h).
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include "expected_builds.h"
 #include "redov/core/moduledeclaration.h"
 #include "veriri.h"
 #include "zoradero_build.h"
@@ -46,11 +47,13 @@ std::string MissingFramework()
 
 TEST(BuildModule, LoadsWithItsIdRecordAndGenerator)
 {
+  const buildstest::ExpectedBuild expected = buildstest::ExpectedRowOfThisBuild();
+  ASSERT_EQ(expected.hostApi, zoradero_build::HOST_API);
   ASSERT_EQ(MissingFramework(), "") << "a framework this build depends on is not declared";
   redov::Result<LoadedModule*> loaded = LoadModule(ZORADERO_MODULE_FILE);
   ASSERT_TRUE(loaded.IsOk()) << loaded.GetError().ToString();
   LoadedModule* module = loaded.GetValue();
-  EXPECT_EQ(GetLoadedModuleId(*module), redov::Id(zoradero_build::MODULE_ID));
+  EXPECT_EQ(GetLoadedModuleId(*module), redov::Id(expected.moduleId));
   EXPECT_NE(FindObjectPlugin(GENERATOR), nullptr);
 
   void* library = dlopen(ZORADERO_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD);
@@ -59,12 +62,12 @@ TEST(BuildModule, LoadsWithItsIdRecordAndGenerator)
   for (const char* record : redov::MODULE_RECORD_SYMBOLS)
   {
     SCOPED_TRACE(record);
-    const bool ours = std::string(record) == zoradero_build::EXPORT_RECORD_NAME;
+    const bool ours = std::string(record) == expected.exportRecord;
     auto* exported = static_cast<const redov::ModuleRecord*>(dlsym(library, record));
     EXPECT_EQ(exported != nullptr, ours);
     if (exported)
     {
-      EXPECT_EQ(exported->hostApi, zoradero_build::HOST_API);
+      EXPECT_EQ(exported->hostApi, expected.hostApi);
     }
   }
   dlclose(library);
@@ -76,8 +79,10 @@ TEST(BuildModule, LoadsWithItsIdRecordAndGenerator)
 
 TEST(BuildModule, RefusesHostsOlderThanItsLowestHostApi)
 {
+  const buildstest::ExpectedBuild expected = buildstest::ExpectedRowOfThisBuild();
+  ASSERT_EQ(expected.hostApi, zoradero_build::HOST_API);
   ASSERT_EQ(MissingFramework(), "") << "a framework this build depends on is not declared";
-  const Int32 lowest = zoradero_build::LOWEST_HOST_API;
+  const Int32 lowest = expected.lowestHostApi;
   const std::string refused = std::string(ZORADERO_MODULE_FILE) + ": needs a newer host (this host offers API " +
                               std::to_string(lowest - 1) + ")";
   const struct

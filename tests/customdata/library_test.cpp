@@ -1,5 +1,7 @@
 // The custom data tag library: counts, indices, wrong tags, attributes, display control and
 // the installed table.
+#include <functional>
+#include <iterator>
 #include <limits>
 
 #include "customdata_fixture.h"
@@ -193,6 +195,22 @@ TEST_F(LibraryTest, AllocAndFreeTags)
   CustomDataTagLib::FreeTag(tag);
 }
 
+// Function slot n of the installed table, typed as function; expects it to be that function (the
+// table's order).
+template <typename FN>
+FN Slot(Int32 n, FN function)
+{
+  FN slot = GetLibraryFunction<FN>(LIBRARY_CUSTOMDATATAG, n);
+  EXPECT_EQ(reinterpret_cast<void*>(slot), reinterpret_cast<void*>(function)) << "slot " << n;
+  return slot;
+}
+
+// True when entry of tag holds the Float64 test value of seed.
+Bool EntryHolds(BaseTag* tag, Int32 entry, Int32 seed)
+{
+  return ValueEquals(VALUEKIND::FLOAT, CustomDataTagLib::GetPointValue(tag, entry), MakeValue(VALUEKIND::FLOAT, seed));
+}
+
 TEST_F(LibraryTest, InstalledTableOffersTheFunctionsInOrder)
 {
   LibraryHeader* table = CheckLibrary(LIBRARY_CUSTOMDATATAG, 27);
@@ -211,6 +229,201 @@ TEST_F(LibraryTest, InstalledTableOffersTheFunctionsInOrder)
   ASSERT_NE(getElementCount, nullptr);
   EXPECT_EQ(getElementCount(tag), 6);
   EXPECT_EQ(getDataMode(tag), 1);
+}
+
+TEST_F(LibraryTest, EveryFunctionOfTheTableAnswersThroughIt)
+{
+  // Each row calls its slot of the installed table once on a per-corner Float64 tag of the cube
+  // whose entry i holds value i (polygon 2's corners are entries 8 to 11), and checks the answer.
+  namespace lib = CustomDataTagLib;
+  using testsupport::FLOAT_TAG_ID;
+  const TestValue seven = MakeValue(VALUEKIND::FLOAT, 7);
+  struct Row
+  {
+    Int32 slot;
+    const char* name;
+    std::function<void(PolygonObject& cube, BaseTag* tag)> run;
+  };
+  const Row rows[] = {
+    {1, "AllocTag",
+     [](PolygonObject&, BaseTag*) {
+       BaseTag* made = Slot(1, &lib::AllocTag)(FLOAT_TAG_ID);
+       ASSERT_NE(made, nullptr);
+       EXPECT_EQ(made->GetType(), FLOAT_TAG_ID);
+       EXPECT_EQ(lib::GetElementCount(made), 0);
+       lib::FreeTag(made);
+     }},
+    {2, "FreeTag",
+     [](PolygonObject&, BaseTag*) {
+       BaseTag* made = lib::AllocTag(FLOAT_TAG_ID);
+       ASSERT_NE(made, nullptr);
+       Slot(2, &lib::FreeTag)(made);
+       EXPECT_EQ(made, nullptr);
+     }},
+    {3, "InitTag",
+     [](PolygonObject& cube, BaseTag*) {
+       BaseTag* fresh = BaseTag::Alloc(FLOAT_TAG_ID);
+       ASSERT_NE(fresh, nullptr);
+       cube.InsertTagLast(fresh);
+       EXPECT_TRUE(Slot(3, &lib::InitTag)(fresh).IsOk());
+       EXPECT_EQ(lib::GetElementCount(fresh), 6);
+     }},
+    {4, "GetDataClass",
+     [](PolygonObject&, BaseTag* tag) {
+       redov::Result<redov::StrongRef<redov::CustomDataTagClassInterface>> dataClass = Slot(4, &lib::GetDataClass)(tag);
+       ASSERT_TRUE(dataClass.IsOk());
+       EXPECT_EQ(dataClass.GetValue().Get(), DataOf(tag)->GetDataClass().Get());
+     }},
+    {5, "GetDataType",
+     [](PolygonObject&, BaseTag* tag) {
+       redov::Result<const redov::DataType*> dataType = Slot(5, &lib::GetDataType)(tag);
+       ASSERT_TRUE(dataType.IsOk());
+       EXPECT_EQ(dataType.GetValue()->size, sizeof(Float64));
+     }},
+    {6, "GetDataMode", [](PolygonObject&, BaseTag* tag) { EXPECT_EQ(Slot(6, &lib::GetDataMode)(tag), 1); }},
+    {7, "SetDataMode",
+     [](PolygonObject& cube, BaseTag*) {
+       BaseTag* perPoint = AttachTag(&cube, VALUEKIND::FLOAT, 0);
+       FillValues(perPoint, VALUEKIND::FLOAT, 0);
+       Slot(7, &lib::SetDataMode)(perPoint, 1);
+       EXPECT_EQ(lib::GetDataMode(perPoint), 1);
+       // Polygon 1 of the cube is (4, 5, 6, 7): each corner takes its point's value.
+       EXPECT_TRUE(ValueEquals(VALUEKIND::FLOAT, lib::GetValue(perPoint, 1, 2), MakeValue(VALUEKIND::FLOAT, 6)));
+     }},
+    {8, "SetElementCount",
+     [](PolygonObject&, BaseTag* tag) {
+       EXPECT_TRUE(Slot(8, &lib::SetElementCount)(tag, 5).IsOk());
+       EXPECT_EQ(EntryCount(tag), 20);
+     }},
+    {9, "GetElementCount", [](PolygonObject&, BaseTag* tag) { EXPECT_EQ(Slot(9, &lib::GetElementCount)(tag), 6); }},
+    {10, "GetPointValue",
+     [](PolygonObject&, BaseTag* tag) {
+       EXPECT_TRUE(
+         ValueEquals(VALUEKIND::FLOAT, Slot(10, &lib::GetPointValue)(tag, 11), MakeValue(VALUEKIND::FLOAT, 11)));
+     }},
+    {11, "GetPointValueWritable",
+     [](PolygonObject&, BaseTag* tag) {
+       Float64* value = static_cast<Float64*>(Slot(11, &lib::GetPointValueWritable)(tag, 11));
+       ASSERT_NE(value, nullptr);
+       *value = 1.25 + 7;
+       EXPECT_TRUE(EntryHolds(tag, 11, 7));
+     }},
+    {12, "SetPointValue",
+     [&](PolygonObject&, BaseTag* tag) {
+       Slot(12, &lib::SetPointValue)(tag, seven.bytes, 11);
+       EXPECT_TRUE(EntryHolds(tag, 11, 7));
+       EXPECT_TRUE(EntryHolds(tag, 10, 10));
+     }},
+    {13, "GetValue",
+     [](PolygonObject&, BaseTag* tag) {
+       EXPECT_TRUE(ValueEquals(VALUEKIND::FLOAT, Slot(13, &lib::GetValue)(tag, 2, 3), MakeValue(VALUEKIND::FLOAT, 11)));
+     }},
+    {14, "GetValueWritable",
+     [](PolygonObject&, BaseTag* tag) {
+       Float64* value = static_cast<Float64*>(Slot(14, &lib::GetValueWritable)(tag, 2, 3));
+       ASSERT_NE(value, nullptr);
+       *value = 1.25 + 7;
+       EXPECT_TRUE(EntryHolds(tag, 11, 7));
+     }},
+    {15, "SetValue",
+     [&](PolygonObject&, BaseTag* tag) {
+       Slot(15, &lib::SetValue)(tag, seven.bytes, 2, 3);
+       EXPECT_TRUE(EntryHolds(tag, 11, 7));
+       EXPECT_TRUE(EntryHolds(tag, 12, 12));
+     }},
+    {16, "GetPolygonValues",
+     [](PolygonObject&, BaseTag* tag) {
+       const lib::PolygonValues values = Slot(16, &lib::GetPolygonValues)(tag, 2);
+       for (Int32 k = 0; k < 4; ++k)
+         EXPECT_TRUE(ValueEquals(VALUEKIND::FLOAT, values.corner[k], MakeValue(VALUEKIND::FLOAT, 8 + k))) << k;
+     }},
+    {17, "GetPolygonValuesWritable",
+     [](PolygonObject&, BaseTag* tag) {
+       const lib::PolygonValuesWritable values = Slot(17, &lib::GetPolygonValuesWritable)(tag, 2);
+       for (Int32 k = 0; k < 4; ++k)
+         EXPECT_EQ(values.corner[k], lib::GetValueWritable(tag, 2, k)) << k;
+     }},
+    {18, "SetPolygonValues",
+     [&](PolygonObject&, BaseTag* tag) {
+       Slot(18, &lib::SetPolygonValues)(tag, seven.bytes, nullptr, seven.bytes, seven.bytes, 2);
+       EXPECT_TRUE(EntryHolds(tag, 8, 7));
+       EXPECT_TRUE(EntryHolds(tag, 9, 9));
+       EXPECT_TRUE(EntryHolds(tag, 10, 7));
+       EXPECT_TRUE(EntryHolds(tag, 11, 7));
+     }},
+    {19, "GetPointAttribute",
+     [](PolygonObject&, BaseTag* tag) {
+       const redov::MeshAttribute attribute = Slot(19, &lib::GetPointAttribute)(tag, 11);
+       EXPECT_EQ(attribute._class.Get(), DataOf(tag)->GetDataClass().Get());
+       EXPECT_TRUE(ValueEquals(VALUEKIND::FLOAT, attribute._value, MakeValue(VALUEKIND::FLOAT, 11)));
+     }},
+    {20, "SetPointAttribute",
+     [](PolygonObject&, BaseTag* tag) {
+       Slot(20, &lib::SetPointAttribute)(tag, lib::GetPointAttribute(tag, 7), 11);
+       EXPECT_TRUE(EntryHolds(tag, 11, 7));
+     }},
+    {21, "GetCornerAttribute",
+     [](PolygonObject&, BaseTag* tag) {
+       const redov::MeshAttribute attribute = Slot(21, &lib::GetCornerAttribute)(tag, 2, 3);
+       EXPECT_EQ(attribute._class.Get(), DataOf(tag)->GetDataClass().Get());
+       EXPECT_TRUE(ValueEquals(VALUEKIND::FLOAT, attribute._value, MakeValue(VALUEKIND::FLOAT, 11)));
+     }},
+    {22, "SetCornerAttribute",
+     [](PolygonObject&, BaseTag* tag) {
+       Slot(22, &lib::SetCornerAttribute)(tag, lib::GetPointAttribute(tag, 7), 2, 3);
+       EXPECT_TRUE(EntryHolds(tag, 11, 7));
+     }},
+    {23, "GetPolygonAttributes",
+     [](PolygonObject&, BaseTag* tag) {
+       const lib::PolygonAttributes attributes = Slot(23, &lib::GetPolygonAttributes)(tag, 2);
+       for (Int32 k = 0; k < 4; ++k)
+       {
+         EXPECT_EQ(attributes.corner[k]._class.Get(), DataOf(tag)->GetDataClass().Get()) << k;
+         EXPECT_TRUE(ValueEquals(VALUEKIND::FLOAT, attributes.corner[k]._value, MakeValue(VALUEKIND::FLOAT, 8 + k)))
+           << k;
+       }
+     }},
+    {24, "SetPolygonAttributes",
+     [](PolygonObject&, BaseTag* tag) {
+       // Polygon 1's corners (entries 4 to 7) into polygon 2 in reverse order.
+       lib::PolygonAttributes source = lib::GetPolygonAttributes(tag, 1);
+       Slot(24, &lib::SetPolygonAttributes)(tag, source.corner[3], source.corner[2], source.corner[1], source.corner[0],
+                                            2);
+       for (Int32 k = 0; k < 4; ++k)
+         EXPECT_TRUE(EntryHolds(tag, 8 + k, 7 - k)) << k;
+     }},
+    {25, "DisplayControl",
+     [](PolygonObject& cube, BaseTag* tag) {
+       ControlDisplayStruct cds;
+       const Int32 before = testsupport::GetDisplayLog().displayControls;
+       EXPECT_TRUE(Slot(25, &lib::DisplayControl)(tag, nullptr, &cube, nullptr, nullptr, cds).IsOk());
+       EXPECT_EQ(testsupport::GetDisplayLog().displayControls, before + 1);
+     }},
+    {26, "InitDisplayControl",
+     [](PolygonObject& cube, BaseTag* tag) {
+       const Int32 before = testsupport::GetDisplayLog().initDisplayControls;
+       EXPECT_TRUE(Slot(26, &lib::InitDisplayControl)(tag, nullptr, &cube, nullptr).IsOk());
+       EXPECT_EQ(testsupport::GetDisplayLog().initDisplayControls, before + 1);
+     }},
+    {27, "FreeDisplayControl",
+     [](PolygonObject&, BaseTag* tag) {
+       const Int32 before = testsupport::GetDisplayLog().freeDisplayControls;
+       Slot(27, &lib::FreeDisplayControl)(tag);
+       EXPECT_EQ(testsupport::GetDisplayLog().freeDisplayControls, before + 1);
+     }},
+  };
+  ASSERT_EQ(std::size(rows), 27u);
+  for (Int32 n = 0; n < 27; ++n)
+  {
+    const Row& row = rows[n];
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(row.slot, n + 1);
+    ASSERT_NE(CheckLibrary(LIBRARY_CUSTOMDATATAG, row.slot), nullptr);
+    HostPtr<PolygonObject> cube = MakeCube();
+    BaseTag* tag = AttachTag(cube.get(), VALUEKIND::FLOAT, 1);
+    FillValues(tag, VALUEKIND::FLOAT, 0);
+    row.run(*cube, tag);
+  }
 }
 
 } // namespace

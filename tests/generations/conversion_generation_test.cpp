@@ -7,8 +7,10 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "redov/core/profiling.h"
+#include "support/diagnostics.h"
 #include "support/host/hostfixtures.h"
 #include "support/host/tagfixtures.h"
 #include "support/mesh_builder.h"
@@ -25,6 +27,7 @@
 
 using namespace redov;
 using namespace testsupport;
+using testsupport::CaptureDiagnostics;
 
 namespace
 {
@@ -61,12 +64,22 @@ HostPtr<MeshObjectWrapper> QuadWrapper()
 // The message of an error result, or "ok".
 std::string Outcome(const Result<void>& result) { return result.IsError() ? result.GetError().GetMessage() : "ok"; }
 
-// Sets the modeling options' debug switches of doc: the master switch and the translation tables.
-void SetModelingOptionsDump(BaseDocument& doc, Bool on)
+// Sets the modeling options' debug switches of doc: the master switch, the translation tables and
+// the tag records.
+void SetModelingOptionsDump(BaseDocument& doc, Bool enable, Bool tables, Bool tags)
 {
-  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_ENABLE, on).IsOk());
-  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_TRANSLATION, on).IsOk());
-  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_TAGS, on).IsOk());
+  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_ENABLE, enable).IsOk());
+  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_TRANSLATION, tables).IsOk());
+  ASSERT_TRUE(doc.GetModelingOptions()->SetBool(MODELINGOPTIONS_DEBUG_TAGS, tags).IsOk());
+}
+
+// The lines printed on the host console since it was last cleared.
+std::vector<std::string> GetGenerationConsole()
+{
+  std::vector<std::string> lines;
+  for (const String& line : GetConsoleLines())
+    lines.push_back(std::string(line));
+  return lines;
 }
 
 // A pentagon n-gon of a quad (0, 1, 2, 4) and a triangle (3, 4, 2) whose record names, in its last
@@ -82,14 +95,6 @@ HostPtr<PolygonObject> PentagonWithOpenOutline()
   return object;
 }
 
-// True when a console line starts with prefix.
-Bool ConsoleHasLineStarting(const std::string& prefix)
-{
-  for (const String& line : GetConsoleLines())
-    if (std::string(line).rfind(prefix, 0) == 0)
-      return true;
-  return false;
-}
 } // namespace
 
 TEST_F(Generation, WrapperMeshServesTheOlderGenerations)
@@ -151,44 +156,101 @@ TEST_F(Generation, DriverThickensTheWrapperMesh)
 
 TEST_F(Generation, DebugDumpFollowsTheModelingOptions)
 {
+  // One quad with a vertex map tag, converted and written back: the translation tables are dumped
+  // on the way in and on the way back, the tag records on the way in and each map on the way back.
+  // The older generations take both switches from the document's modeling options (1551 with 1555
+  // for tables, 1554 for tag records), the reference from the host preferences (1002 with 1005,
+  // 1004).
+  const std::string rule(52, '-');
+  const std::vector<std::string> tablesIn = {rule, "\n(PO>MO) Dump _polygonTranslate and _edgeTranslate tables",
+                                             "- P[0]: 0, E0: (0, 1), E1: (1, 3), E2: (2, 3), E3: (0, 2)", ""};
+  const std::vector<std::string> recordsIn = {
+    rule, "Dumping 1 MapSyncInfo instances",
+    "mapSyncInfo[0], tagType: unknown type, index (unused): 0, Morph node index: -1, data index: -1, data "
+    "subIndex: -1"};
+  const std::vector<std::string> tablesBack = {rule,
+                                               "\n(MO>PO) ConvertPolygons",
+                                               "\n(MO) Dump 4 vertices",
+                                               "- V[0]: (0, 0, 0)",
+                                               "- V[1]: (0, 0, 1)",
+                                               "- V[2]: (1, 0, 0)",
+                                               "- V[3]: (1, 0, 1)",
+                                               "\n(MO) Dump 1 polygons",
+                                               "- P[0]: 0 1 3 2 ",
+                                               "\n(MO) Dump 4 vertex polygon lists",
+                                               "- V[0]: [0]",
+                                               "- V[1]: [0]",
+                                               "- V[2]: [0]",
+                                               "- V[3]: [0]",
+                                               "\n(PO) Dump 1 polygons",
+                                               "- P[0]: 0, 1, 3, 2",
+                                               "\n(MO>PO) Dump _polygonTranslate and _edgeTranslate tables",
+                                               "- P[0]: 0, E0: (0, 1), E1: (1, 3), E2: (2, 3), E3: (0, 2)",
+                                               ""};
+  const std::vector<std::string> mapBack = {rule, "MeshMap net.redov.mesh.meshmapclass.weight type 0, 4 vertices, 4 "
+                                                  "slots\n- V[0]: 0.5\n- V[1]: 1.5\n- V[2]: 2.5\n- V[3]: 3.5"};
   struct Row
   {
     const char* name;
     Bool optionsMissing;
-    Bool optionsDump;
-    Bool preferencesDump;
+    Bool optionsTables; // modeling options: master switch and 1555
+    Bool optionsTags;   // modeling options: master switch and 1554
+    Bool preferencesTables;
+    Bool preferencesTags;
     std::string expected; // outcome of the conversion
-    Bool dumped;
+    Bool dumpsTables;
+    Bool dumpsTags;
   };
   const std::string unreadable = "(PO>MO) ConvertPolygons: unable to get modeling options for current document";
   const Row rows[] = {
-    {"modeling options switched on", false, true, false, "ok", kOlder},
-    {"preferences switched on", false, false, true, "ok", !kOlder},
-    {"modeling options unreadable", true, false, false, kOlder ? unreadable : "ok", false},
+    {"modeling options switched on", false, true, true, false, false, "ok", kOlder, kOlder},
+    {"modeling options: tables only", false, true, false, false, false, "ok", kOlder, false},
+    {"modeling options: tag records only", false, false, true, false, false, "ok", false, kOlder},
+    {"preferences switched on", false, false, false, true, true, "ok", !kOlder, !kOlder},
+    {"preferences: tables only", false, false, false, true, false, "ok", !kOlder, false},
+    {"preferences: tag records only", false, false, false, false, true, "ok", false, !kOlder},
+    {"modeling options unreadable", true, false, false, false, false, kOlder ? unreadable : "ok", false, false},
   };
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.name);
     HostPtr<BaseDocument> doc = MakeDocument();
-    SetModelingOptionsDump(*doc, row.optionsDump);
+    SetModelingOptionsDump(*doc, row.optionsTables || row.optionsTags, row.optionsTables, row.optionsTags);
     doc->SetModelingOptionsMissing(row.optionsMissing);
-    SetDebugPreferences(row.preferencesDump, row.preferencesDump, row.preferencesDump);
+    SetDebugPreferences(row.preferencesTables || row.preferencesTags, row.preferencesTags, row.preferencesTables);
     ClearConsole();
-    HostPtr<PolygonObject> object = MakeQuadStrip(2);
+    HostPtr<PolygonObject> object = MakeQuadStrip(1);
+    ASSERT_NE(AddVertexMapTag(object.get(), [](Int32 point) { return 0.5f + point; }), nullptr);
     Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
-    ClearDebugPreferences();
     EXPECT_EQ(state.IsError() ? state.GetError().GetMessage() : "ok", row.expected);
     if (state.IsError())
     {
       EXPECT_EQ(state.GetError().GetType(), ERROR_TYPE::UNKNOWN);
     }
-    EXPECT_EQ(ConsoleHasLineStarting("\n(PO>MO) Dump _polygonTranslate"), row.dumped);
+    std::vector<std::string> expected;
+    if (row.dumpsTables)
+      expected.insert(expected.end(), tablesIn.begin(), tablesIn.end());
+    if (row.dumpsTags)
+      expected.insert(expected.end(), recordsIn.begin(), recordsIn.end());
+    EXPECT_EQ(GetGenerationConsole(), expected) << "on the way in";
     EXPECT_EQ(GetPolyMeshStateCacheCount(), state.IsOk() ? 1 : 0);
     if (state.IsOk())
     {
       PolyMeshState* made = *state;
+      ASSERT_EQ(made->_mapSyncInfo.GetCount(), 1);
+      ClearConsole();
+      made->_object->SetChangeFlags(MESHCHANGEFLAGS::GEOMETRY);
+      const Result<void> written = SyncPolyMeshState(doc.get(), nullptr, made, false);
+      EXPECT_EQ(Outcome(written), "ok");
+      expected.clear();
+      if (row.dumpsTables)
+        expected.insert(expected.end(), tablesBack.begin(), tablesBack.end());
+      if (row.dumpsTags)
+        expected.insert(expected.end(), mapBack.begin(), mapBack.end());
+      EXPECT_EQ(GetGenerationConsole(), expected) << "on the way back";
       ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
     }
+    ClearDebugPreferences();
   }
 }
 
@@ -479,6 +541,14 @@ TEST_F(Generation, LabelledStepsOfAConversionFollowTheGeneration)
   SetProfilingRecorder(previous);
   ASSERT_TRUE(result.IsOk()) << result.GetError().ToString();
 
+  // A generation that does not pass a label does not have it either: the profiler's list of points
+  // holds exactly the labels the generation passes.
+  std::set<std::string> linked;
+  ForEachProfilingPoint([&](const ProfilingPoint& point) {
+    if (point.GetKind() == PROFILING_POINT_KIND::INNER)
+      linked.insert(std::string(point.GetFunction()) + ": " + point.GetLabel());
+  });
+
   std::set<std::string> listed;
   for (const Row& row : rows)
   {
@@ -486,10 +556,84 @@ TEST_F(Generation, LabelledStepsOfAConversionFollowTheGeneration)
     SCOPED_TRACE(name);
     listed.insert(name);
     EXPECT_EQ(passed.count(name) == 1, GenerationMarks(row.part));
+    EXPECT_EQ(linked.count(name) == 1, GenerationMarks(row.part)) << "in the list of profiling points";
   }
   // Nothing labelled is passed beyond the table (the older generations' other parts included).
   for (const std::string& name : passed)
   {
     EXPECT_EQ(listed.count(name), 1u) << name << " is passed but not in the table";
+  }
+}
+
+TEST_F(Generation, PlainPolygonsAreAppendedAfterTheNgonsInSourceOrder)
+{
+  // The reference appends the plain polygons in one block, the older generations one at a time with
+  // the check that each new polygon's number is the count of the mesh-to-object corner table: both
+  // give the same mesh polygons, tables and corner values, and the check holds.
+  struct Row
+  {
+    const char* name;
+    std::function<HostPtr<PolygonObject>()> make;
+    Int32 ngons; // mesh polygons made from n-gon records, before the plain ones
+    Int32 plain; // the object's first polygons, which no n-gon takes
+  };
+  const Row rows[] = {
+    {"quads only", [] { return MakeQuadStrip(3); }, 0, 3},
+    {"an n-gon record before the quads",
+     [] {
+       HostPtr<PolygonObject> object = MakeQuadStrip(3);
+       AddOutlineNgon(object.get(), {{0, 1, 3, 5, 7, 6, 4, 2}});
+       return object;
+     },
+     1, 3},
+    {"a triangle and a quad",
+     [] {
+       return MakePolygonObject({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {2, 0, 0}},
+                                {CPolygon{0, 1, 2, 2}, CPolygon{1, 4, 2, 3}});
+     },
+     0, 2},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    HostPtr<BaseDocument> doc = MakeDocument();
+    HostPtr<PolygonObject> object = row.make();
+    ASSERT_NE(AddUVWTag(object.get(), [](Int32 polygon, Int32 corner, Int32) { return Vector(polygon, corner, 0); }),
+              nullptr);
+    CaptureDiagnostics diagnostics;
+    Result<PolyMeshState*> state = GetPolyMeshState(doc.get(), object.get(), true, true, SYNCFLAGS::SYNCFLAGS_ALL);
+    ASSERT_TRUE(state.IsOk()) << state.GetError().ToString();
+    EXPECT_FALSE(diagnostics.Contains("Assertion failed")) << diagnostics.Lines().front();
+    PolyMeshState* made = *state;
+    const MeshObjectInterface& mesh = *made->_object;
+    const MeshTranslation& t = made->_translation;
+    ASSERT_EQ(mesh.GetPolygonCount(), row.ngons + row.plain);
+    ASSERT_EQ(made->_mapSyncInfo.GetCount(), 1);
+    const MeshMap* uvs = mesh.GetMeshMap(made->_mapSyncInfo[0]->meshMapIndex);
+    ASSERT_NE(uvs, nullptr);
+    for (Int32 q = 0; q < row.plain; ++q)
+    {
+      SCOPED_TRACE("source polygon " + std::to_string(q));
+      const CPolygon source = object->GetPolygonR()[q];
+      const MeshValue m = t._polygonTranslate[q];
+      EXPECT_EQ(m, MeshValue(row.ngons + q));
+      const Int slot = t._polygonListStart[m];
+      EXPECT_EQ(t._polygonList[slot], UInt32(q));
+      EXPECT_EQ(t._polygonSlot[q], Int32(slot));
+      const MeshPolygon& polygon = *mesh.GetPolygon(m);
+      const MeshValue expected[4] = {MeshValue(source.a), MeshValue(source.b), MeshValue(source.c),
+                                     source.c == source.d ? MeshConstant::INVALID : MeshValue(source.d)};
+      for (Int32 j = 0; j < 4; ++j)
+      {
+        EXPECT_EQ(polygon[j], expected[j]) << "corner " << j;
+        if (expected[j] == MeshConstant::INVALID)
+          continue;
+        const Float32* uv = static_cast<const Float32*>(uvs->GetValueAtPolygon(expected[j], m));
+        ASSERT_NE(uv, nullptr) << "corner " << j;
+        EXPECT_EQ(uv[0], Float32(q)) << "corner " << j;
+        EXPECT_EQ(uv[1], Float32(j)) << "corner " << j;
+      }
+    }
+    ASSERT_TRUE(ReleasePolyMeshState(made, true).IsOk());
   }
 }
