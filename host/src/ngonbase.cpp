@@ -60,6 +60,8 @@ Bool NgonBase::Remove(Int32 index)
 
 Bool NgonBase::Translate(const NgonTranslateMap& map)
 {
+  if (_translateFails)
+    return false;
   if (map.removeAll)
   {
     Flush();

@@ -398,8 +398,10 @@ Result<void> ReleasePolyMeshState(PolyMeshState*& state, Bool dropMesh)
   if (source && source->GetType() == Opolygon && dropMesh)
     state->_object.Reset();
   // A state is erased only when it is the very entry under its key: a key of 0 or a collision
-  // must not take another object's state with it. A free-standing state is its caller's to destroy.
-  if (!EraseIfCached(state) && HasAnyFlag(state->_flags, SYNCFLAGS::STATE_IMMEDIATE))
+  // must not take another object's state with it. A state of key 0 that is not cached is free-standing
+  // (made by NewPolyMeshState, with STATE_IMMEDIATE or without) and is destroyed here; a state of
+  // another key that the cache does not hold is left alone.
+  if (!EraseIfCached(state) && state->_key == 0)
     DeletePolyMeshState(state);
   state = nullptr;
   return OK;

@@ -95,8 +95,9 @@ redov::Result<void> SyncPolyMeshStates(BaseDocument* doc, redov::BaseArray<PolyM
 
 // Lets go of state: with dropMesh and a source that is exactly a polygon object the state first
 // drops its mesh reference (other holders keep the mesh's content); then a cached state is erased
-// from the cache when it is the entry under its key, and a free-standing one is destroyed. A state
-// that is neither is left alone. Clears the caller's pointer; null is fine. Does not fail.
+// from the cache when it is the entry under its key, and a free-standing one (key 0, made by
+// NewPolyMeshState or with STATE_IMMEDIATE) is destroyed. A state of another key that the cache does
+// not hold is left alone. Clears the caller's pointer; null is fine. Does not fail.
 redov::Result<void> ReleasePolyMeshState(PolyMeshState*& state, redov::Bool dropMesh);
 
 // Releases, with dropMesh, every state of states whose source is a polygon object, last to first,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "redov/core/alloc.h"
 #include "utils/mesh_to_poly.h"
 
 using namespace redov;
@@ -47,8 +48,25 @@ std::unique_ptr<BackRun> ConvertBack(const MeshObjectRef& mesh, SYNCFLAGS flags,
   EXPECT_TRUE(run->state.SetSource(run->object.get()).IsOk());
   if (prepare)
     prepare(*run);
-  run->result =
-    ConvertMeshToPolyObject(doc, thread, *mesh, run->object.get(), run->state, nullptr, nullptr, 0, true, true);
+  run->result = ConvertMeshToPolyObject(doc, thread, *mesh, run->object.get(), run->state,
+                                        run->withBounds ? &run->center : nullptr,
+                                        run->withBounds ? &run->halfSize : nullptr, 0, run->fromMesh, true);
+  return run;
+}
+
+std::unique_ptr<BackRun> ConvertBackFailingAt(Int failAt, Int& allocations, const MeshObjectRef& mesh, SYNCFLAGS flags,
+                                              testsupport::HostPtr<PolygonObject> object,
+                                              const std::function<void(BackRun&)>& prepare)
+{
+  Int start = 0;
+  auto run = ConvertBack(mesh, flags, std::move(object), [&](BackRun& r) {
+    if (prepare)
+      prepare(r);
+    start = GetAllocCount();
+    InjectAllocFailure(failAt);
+  });
+  allocations = GetAllocCount() - start;
+  ClearAllocFailure();
   return run;
 }
 

@@ -21,15 +21,26 @@ struct BackRun
   testsupport::HostPtr<PolygonObject> object;
   PolyMeshState state;
   redov::Result<void> result;
+  bool withBounds = false; // the conversion is asked for the bounding box of the written points
+  bool fromMesh = true;    // false: the object's points go into the position map when their count holds
+  redov::Vector center;    // the bounding box, when asked for
+  redov::Vector halfSize;
 };
 
 // Converts mesh into object (a new empty polygon object when null) with a state of flags whose
-// mesh is mesh; records may be added to the state by prepare before the run. doc (may be null) is
-// the document and thread passed on.
+// mesh is mesh; records may be added to the state, and the run's switches set, by prepare before the
+// run. doc (may be null) is the document and thread passed on.
 std::unique_ptr<BackRun> ConvertBack(const redov::MeshObjectRef& mesh, SYNCFLAGS flags,
                                      testsupport::HostPtr<PolygonObject> object = nullptr,
                                      const std::function<void(BackRun&)>& prepare = nullptr,
                                      BaseDocument* doc = nullptr, BaseThread* thread = nullptr);
+
+// ConvertBack with the failAt-th allocation of the conversion itself failing (0: none; those of the
+// set-up and of prepare do not count); allocations receives the number the conversion made.
+std::unique_ptr<BackRun> ConvertBackFailingAt(redov::Int failAt, redov::Int& allocations,
+                                              const redov::MeshObjectRef& mesh, SYNCFLAGS flags,
+                                              testsupport::HostPtr<PolygonObject> object = nullptr,
+                                              const std::function<void(BackRun&)>& prepare = nullptr);
 
 // Appends to the state a record tying mesh map meshMapIndex to tag (type, index); the record.
 MapSyncInfo* AppendRecord(BackRun& run, Int32 meshMapIndex, BaseTag* tag, Int32 type, Int32 index = 0);

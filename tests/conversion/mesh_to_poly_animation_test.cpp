@@ -4,6 +4,7 @@
 
 #include "back_fixture.h"
 #include "redov/core/alloc.h"
+#include "redov/core/parallelfor.h"
 #include "redov/mesh/meshvaluetypes.h"
 #include "support/host/tagfixtures.h"
 #include "support/mesh_builder.h"
@@ -106,31 +107,69 @@ TEST(MeshToPolyAnimation, KeyCountsThatDifferAreAnIllegalState)
 
 TEST(MeshToPolyAnimation, TheSavedTrackIsFreedWhenTheConversionFails)
 {
-  // A record whose tag is gone fails the conversion after the track was saved; the leak check of
-  // the test build reports a saved track that is not freed.
-  const auto failed = ConvertBack(StripWithSources(MESHMAPCLASS_VERTEXINDEX, {0, 1, 2, 3, -1, -1}),
-                                  SYNCFLAGS::SYNCFLAGS_ALL, AnimatedObject(), [](BackRun& r) {
-                                    BaseTag* tag = r.object->CreateDataTag(Tvertexmap, 4);
-                                    AppendRecord(r, 1, tag, Tvertexmap);
-                                    BaseTag::Free(tag);
-                                  });
-  ASSERT_TRUE(failed->result.IsError());
+  // A record whose tag is gone fails the conversion after the track was saved: once the run and its
+  // object are gone, every block the run took has been given back, the saved copy of the track among
+  // them. A first run fills what the process keeps for later runs.
+  const auto failWithGoneTag = [] {
+    const auto failed = ConvertBack(StripWithSources(MESHMAPCLASS_VERTEXINDEX, {0, 1, 2, 3, -1, -1}),
+                                    SYNCFLAGS::SYNCFLAGS_ALL, AnimatedObject(), [](BackRun& r) {
+                                      BaseTag* tag = r.object->CreateDataTag(Tvertexmap, 4);
+                                      AppendRecord(r, 1, tag, Tvertexmap);
+                                      BaseTag::Free(tag);
+                                    });
+    ASSERT_TRUE(failed->result.IsError());
+    EXPECT_EQ(failed->result.GetError().GetMessage(), "ConvertMeshMapToTag: invalid BaseTag reference");
+  };
+  failWithGoneTag();
+  Int live = GetLiveBlockCount();
+  failWithGoneTag();
+  EXPECT_EQ(GetLiveBlockCount(), live) << "a block of the failed run was kept";
 
-  // Every allocation that can fail, one at a time: an out-of-memory error or the remapped keys.
-  for (Int nth = 1;; ++nth)
-  {
-    SCOPED_TRACE("allocation " + std::to_string(nth));
+  // Every allocation of a conversion fails in turn, serially so that they come in one order: each
+  // failure is injected and leaves no block behind. It ends the conversion as running out of memory,
+  // or, once the keys are being remapped, as a key that cannot be read or written; or it is one the
+  // host absorbs (its log of messages) and the keys are remapped.
+  Int allocations = 0;
+  const auto convert = [&](Int failAt) {
     HostPtr<PolygonObject> object = AnimatedObject();
     const MeshObjectRef mesh = StripWithSources(MESHMAPCLASS_VERTEXINDEX, {3, 2, 1, 0, -1, -1});
-    const std::unique_ptr<BackRun> run =
-      ConvertBack(mesh, SYNCFLAGS::SYNCFLAGS_ALL, std::move(object), [nth](BackRun&) { InjectAllocFailure(nth); });
-    ClearAllocFailure();
-    if (run->result.IsError())
-    {
-      EXPECT_EQ(run->result.GetError().GetType(), ERROR_TYPE::OUT_OF_MEMORY) << ErrorText(run->result);
-      continue;
-    }
-    EXPECT_EQ(KeyPoints(*run->object, 1)[0], Vector(3, 1, 0));
-    break;
+    return ConvertBackFailingAt(failAt, allocations, mesh, SYNCFLAGS::SYNCFLAGS_ALL, std::move(object));
+  };
+  g_enableParallelFor = false;
+  {
+    const auto remapped = convert(0);
+    ASSERT_TRUE(remapped->result.IsOk()) << ErrorText(remapped->result);
+    EXPECT_EQ(KeyPoints(*remapped->object, 1)[0], Vector(3, 1, 0));
   }
+  const Int reference = allocations;
+  Int outOfMemory = 0;
+  Int unreadKeys = 0;
+  for (Int nth = 1; nth <= reference; ++nth)
+  {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    live = GetLiveBlockCount();
+    {
+      const auto run = convert(nth);
+      ASSERT_GE(allocations, nth) << "no allocation failed";
+      if (run->result.IsOk())
+      {
+        EXPECT_EQ(KeyPoints(*run->object, 1)[0], Vector(3, 1, 0));
+      }
+      else if (run->result.GetError().GetType() == ERROR_TYPE::OUT_OF_MEMORY)
+      {
+        ++outOfMemory;
+      }
+      else
+      {
+        ++unreadKeys;
+        EXPECT_EQ(run->result.GetError().GetType(), ERROR_TYPE::ILLEGAL_STATE) << ErrorText(run->result);
+        EXPECT_EQ(run->result.GetError().GetMessage().rfind("RemapPointAnimation: point-level animation key", 0), 0u)
+          << ErrorText(run->result);
+      }
+    }
+    EXPECT_EQ(GetLiveBlockCount(), live) << "a block of the run was kept";
+  }
+  g_enableParallelFor = true;
+  EXPECT_GT(outOfMemory, 0);
+  EXPECT_GT(unreadKeys, 0);
 }

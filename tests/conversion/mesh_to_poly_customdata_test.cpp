@@ -5,12 +5,14 @@
 #include "back_fixture.h"
 #include "redov/core/alloc.h"
 #include "redov/core/parallelfor.h"
+#include "redov/core/profiling.h"
 #include "support/host/customdataclasses.h"
 #include "support/mesh_builder.h"
 #include "utils/customdatatag.h"
 #include "utils/customdatatag_registration.h"
 #include "utils/customdatataglib.h"
 #include "utils/mesh_to_poly.h"
+#include "utils/mesh_to_poly_maps.h"
 #include "utils/poly_to_mesh.h"
 
 using namespace redov;
@@ -156,25 +158,93 @@ TEST_F(MeshToPolyCustomData, PerCornerTagsReceiveEveryCorner)
 
 TEST_F(MeshToPolyCustomData, AFailedSwitchIsReturnedAndNothingIsWrittenPerCorner)
 {
-  for (Int nth = 1;; ++nth)
+  // Every allocation of the conversion fails in turn, serially so that they come in one order. Each
+  // failure is injected and ends the conversion as running out of memory, and nothing is written per
+  // corner: a tag left per point keeps its old values, one already switched holds the old values at
+  // its corners. The failures after the record's checks, in the switch to per-corner storage, are
+  // among them. A failure the host absorbs (its log of messages) leaves every corner written.
+  Int allocations = 0;
+  Int checked = -1; // allocations made when the record's checks were passed
+  BaseTag* tag = nullptr;
+  const auto convert = [&](Int failAt) {
+    HostPtr<PolygonObject> object = StripObject();
+    tag = AttachFloatTag(object.get(), kPerPoint);
+    const MeshObjectRef mesh = StripMesh(tag, true);
+    Int start = 0; // the conversion's first allocation is the one after start
+    checked = -1;
+    const ProfilingRecorder previous = SetProfilingRecorder([&](const ProfilingPoint& point, std::string_view) {
+      if (point.GetKind() == PROFILING_POINT_KIND::INNER && std::string(point.GetLabel()) == "after get data types")
+        checked = GetAllocCount() - start;
+    });
+    auto run = ConvertBackFailingAt(failAt, allocations, mesh, SYNCFLAGS::SYNCFLAGS_ALL, std::move(object),
+                                    [&](BackRun& r) {
+                                      AppendRecord(r, 1, tag, tag->GetType());
+                                      start = GetAllocCount();
+                                    });
+    SetProfilingRecorder(previous);
+    return run;
+  };
+  g_enableParallelFor = false;
+  {
+    const auto switched = convert(0);
+    ASSERT_TRUE(switched->result.IsOk()) << ErrorText(switched->result);
+    EXPECT_EQ(CustomDataTagLib::GetDataMode(tag), kPerCorner);
+    ExpectCorners(*switched->object, tag, CornerValue);
+  }
+  const Int reference = allocations;
+  const Int switchStart = checked;
+  ASSERT_GT(switchStart, 0);
+  ASSERT_GT(reference, switchStart);
+  Int failedSwitches = 0;
+  for (Int nth = 1; nth <= reference; ++nth)
   {
     SCOPED_TRACE("allocation " + std::to_string(nth));
-    HostPtr<PolygonObject> object = StripObject();
-    BaseTag* tag = AttachFloatTag(object.get(), kPerPoint);
-    const MeshObjectRef mesh = StripMesh(tag, true);
-    const auto run = ConvertBack(mesh, SYNCFLAGS::SYNCFLAGS_ALL, std::move(object), [&](BackRun& r) {
-      AppendRecord(r, 1, tag, tag->GetType());
-      InjectAllocFailure(nth);
-    });
-    ClearAllocFailure();
-    if (run->result.IsError())
+    const auto run = convert(nth);
+    ASSERT_GE(allocations, nth) << "no allocation failed";
+    if (run->result.IsOk())
     {
-      EXPECT_EQ(run->result.GetError().GetType(), ERROR_TYPE::OUT_OF_MEMORY) << ErrorText(run->result);
+      EXPECT_EQ(CustomDataTagLib::GetDataMode(tag), kPerCorner);
+      ExpectCorners(*run->object, tag, CornerValue);
       continue;
     }
-    EXPECT_EQ(CustomDataTagLib::GetDataMode(tag), kPerCorner);
-    ExpectCorners(*run->object, tag, CornerValue);
-    break;
+    EXPECT_EQ(run->result.GetError().GetType(), ERROR_TYPE::OUT_OF_MEMORY) << ErrorText(run->result);
+    if (CustomDataTagLib::GetDataMode(tag) == kPerPoint)
+    {
+      failedSwitches += nth > switchStart;
+      for (Int32 p = 0; p < 7; ++p)
+        EXPECT_EQ(*static_cast<const Float64*>(CustomDataTagLib::GetPointValue(tag, p)), kOld) << "point " << p;
+      continue;
+    }
+    ExpectCorners(*run->object, tag, [](MeshValue, MeshValue) { return kOld; });
+  }
+  g_enableParallelFor = true;
+  EXPECT_GT(failedSwitches, 0);
+}
+
+TEST_F(MeshToPolyCustomData, PerCornerWritesNeedThePolygons)
+{
+  // A per-point tag meeting per-corner values and a per-corner tag: without the object's polygons
+  // neither is switched or written.
+  for (const Int32 mode : {kPerPoint, kPerCorner})
+  {
+    SCOPED_TRACE(mode == kPerPoint ? "per point" : "per corner");
+    HostPtr<PolygonObject> object = StripObject();
+    BaseTag* tag = AttachFloatTag(object.get(), mode);
+    const MeshObjectRef mesh = StripMesh(tag, mode == kPerPoint);
+    const auto run = ConvertBack(mesh, SYNCFLAGS::SYNCFLAGS_ALL, std::move(object));
+    ASSERT_TRUE(run->result.IsOk()) << ErrorText(run->result);
+    AppendRecord(*run, 1, tag, tag->GetType());
+    run->object->SetPolygonArrayMissing(true);
+    const Result<void> written = ConvertMeshMapsToTags(nullptr, nullptr, *mesh, run->object.get(), run->state);
+    run->object->SetPolygonArrayMissing(false);
+    ASSERT_TRUE(written.IsError());
+    EXPECT_EQ(written.GetError().GetType(), ERROR_TYPE::UNKNOWN);
+    EXPECT_EQ(written.GetError().GetMessage(), "ConvertMeshMapToTag: call to GetPolygonR failed");
+    EXPECT_EQ(CustomDataTagLib::GetDataMode(tag), mode);
+    const Int32 entries = Int32(CustomDataTagLib::GetElementCount(tag)) * (mode == kPerPoint ? 1 : 4);
+    ASSERT_GT(entries, 0);
+    for (Int32 i = 0; i < entries; ++i)
+      EXPECT_EQ(*static_cast<const Float64*>(CustomDataTagLib::GetPointValue(tag, i)), kOld) << "entry " << i;
   }
 }
 

@@ -1,10 +1,14 @@
 // Malformed meshes, records and tags on the way back: one table, each row a clear error of its
-// class with its message, and no sanitizer report.
+// class with its message, and no sanitizer report; and every failed allocation an error.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 
 #include "back_fixture.h"
+#include "object_snapshot.h"
+#include "redov/core/alloc.h"
 #include "redov/core/parallelfor.h"
 #include "redov/mesh/meshvaluetypes.h"
 #include "support/host/tagfixtures.h"
@@ -47,6 +51,13 @@ void StripWithCornerColors(MeshBuilder& b)
 VariableTag* AddVertexMap(BackRun& run)
 {
   return testsupport::AddVertexMapTag(run.object.get(), [](Int32) { return 0.0f; });
+}
+
+// Gives the run's object n-gon records whose translation the host refuses.
+void RefuseNgonTranslation(BackRun& run)
+{
+  ASSERT_NE(run.object->GetAndBuildNgon(), nullptr);
+  run.object->GetNgonBase()->SetTranslateFails(true);
 }
 
 const ErrorRow kErrorRows[] = {
@@ -108,6 +119,11 @@ const ErrorRow kErrorRows[] = {
    "ConvertPolygons: call to GetPolygonW failed"},
   {"no n-gon records", Strip, nullptr, [](BackRun& r) { r.object->SetNgonBuildFails(true); }, ERROR_TYPE::OUT_OF_MEMORY,
    "ConvertPolygons: call to GetNgonBase failed"},
+  {"host refusing to remove the old n-gon records", Strip, nullptr, RefuseNgonTranslation, ERROR_TYPE::OUT_OF_MEMORY,
+   "ConvertPolygons: call to NgonBase Translate failed"},
+  {"host refusing to remove the n-gon records of an object left without polygons",
+   [](MeshBuilder& b) { b.Points({{0, 0, 0}, {1, 0, 0}}); }, nullptr, RefuseNgonTranslation,
+   ERROR_TYPE::OUT_OF_MEMORY, "ConvertMeshToPolyObject: call to NgonBase Translate failed"},
   {"stop request while counting", Strip, nullptr, nullptr, ERROR_TYPE::THREAD_CANCELLED,
    "ConvertMeshToPolyObject: thread interruption", 1},
   {"stop request after the points", Strip, nullptr, nullptr, ERROR_TYPE::THREAD_CANCELLED,
@@ -156,4 +172,57 @@ TEST(MeshToPolyErrors, MalformedMeshesRecordsAndTagsGiveClearErrors)
       EXPECT_EQ(run->result.GetError().GetType(), row.type) << ErrorText(run->result);
       EXPECT_EQ(run->result.GetError().GetMessage(), row.message);
     }
+}
+
+TEST(MeshToPolyErrors, EveryFailedAllocationIsAnErrorOrChangesNothing)
+{
+  // A strip beside a pentagon n-gon, with the standard selections, written back while each of its
+  // allocations fails in turn; serially, so that the allocations come in one order. Every failure is
+  // injected. It ends the conversion as running out of memory, or as the host's refusal to rebuild the
+  // n-gon outlines, or it is one the host absorbs (its log of messages, the polygon map of its n-gon
+  // records, which it rebuilds on demand): then the object is written as without it. The host's
+  // refusals to resize the object and to take a record are among the errors.
+  const auto build = [] {
+    MeshBuilder builder;
+    builder.Grid(2, 1)
+      .Points({{3, 0, 0}, {4, 0, 0}, {5, 1, 0}, {4, 2, 0}, {3, 2, 0}})
+      .Ngon({6, 7, 8, 9, 10})
+      .StandardSelections();
+    Result<MeshObjectRef> mesh = builder.Build();
+    EXPECT_TRUE(mesh.IsOk()) << ErrorText(mesh);
+    return mesh.IsOk() ? std::move(mesh).GetValue() : MeshObjectRef();
+  };
+  Int allocations = 0;
+  const auto convert = [&](Int failAt) {
+    return ConvertBackFailingAt(failAt, allocations, build(), SYNCFLAGS::SYNCFLAGS_ALL);
+  };
+  g_enableParallelFor = false;
+  const std::unique_ptr<BackRun> written = convert(0);
+  ASSERT_TRUE(written->result.IsOk()) << ErrorText(written->result);
+  ASSERT_EQ(written->object->CountNgons(), 1);
+  const ObjectSnapshot expected = TakeSnapshot(*written->object);
+  const Int reference = allocations;
+  std::set<std::string> messages;
+  for (Int n = 1; n <= reference; ++n)
+  {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    const std::unique_ptr<BackRun> run = convert(n);
+    ASSERT_GE(allocations, n) << "no allocation failed";
+    if (run->result.IsOk())
+    {
+      ExpectSameObject(expected, TakeSnapshot(*run->object), Identity(run->object->GetPolygonCount()), 0.0);
+      continue;
+    }
+    const Error& error = run->result.GetError();
+    const std::string message = error.GetMessage();
+    EXPECT_TRUE(error.GetType() == ERROR_TYPE::OUT_OF_MEMORY ||
+                (error.GetType() == ERROR_TYPE::UNKNOWN && message == "ConvertPolygons: call to NgonBase ResetPoints failed"))
+      << ErrorText(run->result);
+    messages.insert(message);
+  }
+  g_enableParallelFor = true;
+  for (const char* message : {"ConvertMeshToPolyObject: call to ResizeObject failed",
+                              "ConvertPolygons: call to NgonBase Create failed",
+                              "ConvertPolygons: call to NgonBase ResetPoints failed"})
+    EXPECT_EQ(messages.count(message), 1u) << message;
 }

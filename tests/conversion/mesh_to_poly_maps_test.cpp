@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "back_fixture.h"
 #include "redov/core/alloc.h"
 #include "redov/core/parallelfor.h"
+#include "redov/core/profiling.h"
 #include "redov/mesh/meshvaluetypes.h"
 #include "support/host/tagfixtures.h"
 #include "support/mesh_builder.h"
 #include "utils/mesh_to_poly_maps.h"
 #include "utils/syncinfo.h"
+#include "veriri/preferences.h"
 
 using namespace redov;
 using namespace backtest;
@@ -393,36 +399,76 @@ TEST(MeshToPolyMaps, PoseMorphsAreWrittenInsideTheirTagsBracket)
 
 TEST(MeshToPolyMaps, JointWeightsThatCannotBeStoredAreAnOutOfMemoryError)
 {
-  // The joints hold fewer weights than the object has points, so storing them must grow them.
-  for (Int nth = 1;; ++nth)
-  {
-    SCOPED_TRACE("allocation " + std::to_string(nth));
+  // The joints hold fewer weights than the object has points: they grow with the object's points, and
+  // the record reads and writes the joint through a buffer of the object's point count. Every
+  // allocation of the conversion fails in turn, serially so that they come in one order. Each failure
+  // is injected and ends the conversion as running out of memory, the joints that cannot grow and the
+  // buffer that cannot be had among them, and then no weight of the map is stored; or it is one the
+  // host absorbs (its log of messages) and every weight is stored.
+  Int allocations = 0;
+  Int recordStart = -1; // allocations made when the record's conversion began
+  WeightTag* tag = nullptr;
+  const auto convert = [&](Int failAt) {
     MeshBuilder builder;
     BaseMesh(builder);
     PointWeightMap(builder);
     Result<MeshObjectRef> mesh = builder.Build();
-    ASSERT_TRUE(mesh.IsOk());
-    WeightTag* tag = nullptr;
-    const auto run = ConvertBack(mesh.GetValue(), SYNCFLAGS::SYNCFLAGS_ALL, StripObject(), [&](BackRun& r) {
-      tag = testsupport::AddJointWeightTag(r.object.get(), 2, {1}, kOldScalar);
-      ASSERT_TRUE(tag->InitJoints(2, 2));
-      MapSyncInfo* record = AllocMapSyncInfo();
-      ASSERT_TRUE(r.state._mapSyncInfo.Append(record).IsOk());
-      Plain(Tweights, 1)(*record, tag);
-      InjectAllocFailure(nth);
+    EXPECT_TRUE(mesh.IsOk());
+    Int start = 0; // the conversion's first allocation is the one after start
+    recordStart = -1;
+    const ProfilingRecorder previous = SetProfilingRecorder([&](const ProfilingPoint& point, std::string_view) {
+      if (point.GetKind() == PROFILING_POINT_KIND::ENTRY && std::string(point.GetFunction()) == "ConvertMeshMapToTag")
+        recordStart = GetAllocCount() - start;
     });
-    ClearAllocFailure();
-    if (run->result.IsError())
+    auto run = ConvertBackFailingAt(failAt, allocations, mesh.GetValue(), SYNCFLAGS::SYNCFLAGS_ALL, StripObject(),
+                                    [&](BackRun& r) {
+                                      tag = testsupport::AddJointWeightTag(r.object.get(), 2, {1}, kOldScalar);
+                                      ASSERT_TRUE(tag->InitJoints(2, 2));
+                                      MapSyncInfo* record = AllocMapSyncInfo();
+                                      ASSERT_TRUE(r.state._mapSyncInfo.Append(record).IsOk());
+                                      Plain(Tweights, 1)(*record, tag);
+                                      start = GetAllocCount();
+                                    });
+    SetProfilingRecorder(previous);
+    return run;
+  };
+  const auto storedWeights = [&] {
+    std::vector<Float32> weights(7);
+    EXPECT_TRUE(tag->GetJointWeights(1, weights.data(), 7));
+    Int32 stored = 0;
+    for (Int32 p = 0; p < 7; ++p)
+      stored += weights[p] == Float32(PointValue(p));
+    return stored;
+  };
+  g_enableParallelFor = false;
+  {
+    const auto stored = convert(0);
+    ASSERT_TRUE(stored->result.IsOk()) << ErrorText(stored->result);
+    EXPECT_EQ(storedWeights(), 7) << "a conversion that succeeds has stored every weight";
+  }
+  const Int reference = allocations;
+  const Int recordFrom = recordStart;
+  ASSERT_GT(recordFrom, 0);
+  std::set<std::string> messages;
+  Int recordFailures = 0;
+  for (Int nth = 1; nth <= reference; ++nth)
+  {
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    const auto run = convert(nth);
+    ASSERT_GE(allocations, nth) << "no allocation failed";
+    if (run->result.IsOk())
     {
-      EXPECT_EQ(run->result.GetError().GetType(), ERROR_TYPE::OUT_OF_MEMORY) << ErrorText(run->result);
+      EXPECT_EQ(storedWeights(), 7) << "a conversion that succeeds has stored every weight";
       continue;
     }
-    std::vector<Float32> weights(7);
-    ASSERT_TRUE(tag->GetJointWeights(1, weights.data(), 7));
-    for (Int32 p = 0; p < 7; ++p)
-      EXPECT_EQ(weights[p], Float32(PointValue(p))) << "a conversion that succeeds has stored every weight";
-    break;
+    EXPECT_EQ(run->result.GetError().GetType(), ERROR_TYPE::OUT_OF_MEMORY) << ErrorText(run->result);
+    EXPECT_EQ(storedWeights(), 0);
+    messages.insert(run->result.GetError().GetMessage());
+    recordFailures += nth > recordFrom;
   }
+  g_enableParallelFor = true;
+  EXPECT_EQ(messages.count("ConvertMeshToPolyObject: call to ResizeObject failed"), 1u);
+  EXPECT_GT(recordFailures, 0);
 }
 
 TEST(MeshToPolyMaps, RecordsThatNameNoStorageWriteNothing)
@@ -477,4 +523,154 @@ TEST(MeshToPolyMaps, AnObjectWithoutPolygonsReceivesOnlyItsPointData)
   ASSERT_TRUE(run->result.IsOk()) << ErrorText(run->result);
   EXPECT_EQ(vertexMap->ReadableData<Tvertexmap>()[2], Float32(PointValue(2)));
   EXPECT_EQ(stick->ReadableData<Tsticktexture>()[2], Vector(kOld, 0, 0));
+}
+
+namespace
+{
+
+// A record's way through the write-back: its map, its tag and what marks the tag kept its old values.
+struct WayRow
+{
+  const char* name;
+  SYNCFLAGS flags;
+  std::function<void(MeshBuilder&)> map;
+  std::function<BaseTag*(PolygonObject*)> tag;
+  Int32 type;
+  std::function<Bool(BaseTag*)> untouched;
+};
+
+VariableTag* OldUVWTag(PolygonObject* o) { return testsupport::AddUVWTag(o, kOldVector); }
+
+Bool UVWsUntouched(BaseTag* tag)
+{
+  const UVWStruct* data = tag->ReadableData<Tuvw>();
+  for (Int32 q = 0; q < tag->GetElementCount(); ++q)
+    for (Int32 j = 0; j < 4; ++j)
+      if (CornerOf(data[q], j) != Vector(kOld, kOld, kOld))
+        return false;
+  return true;
+}
+
+const WayRow kWayRows[] = {
+  {"UVs", SYNCFLAGS::SYNCFLAGS_ALL, CornerMapOf<VertexUV>(MESHMAPCLASS_UV, ToUV), OldUVWTag, Tuvw, UVWsUntouched},
+  {"immediate UVs", SYNCFLAGS::SYNCFLAGS_ALL | SYNCFLAGS::STATE_IMMEDIATE, CornerMapOf<VertexUV>(MESHMAPCLASS_UV, ToUV),
+   OldUVWTag, Tuvw, UVWsUntouched},
+  {"corner colours", SYNCFLAGS::SYNCFLAGS_ALL, CornerMapOf<VertexRGB>(MESHMAPCLASS_RGB, ToRGB),
+   [](PolygonObject* o) {
+     return testsupport::AddCornerColorTag(o, [](Int32, Int32, Int32) { return ColorA32{kOld, kOld, kOld, 0.5f}; });
+   },
+   Tvertexcolor,
+   [](BaseTag* tag) {
+     for (Int32 q = 0; q < 3; ++q)
+     {
+       VertexColorStruct record;
+       if (!static_cast<VariableTag*>(tag)->GetPolygonColors(q, record))
+         return false;
+       for (Int32 j = 0; j < 4; ++j)
+         if (CornerOf(record, j).r != kOld)
+           return false;
+     }
+     return true;
+   }},
+  {"vertex map", SYNCFLAGS::SYNCFLAGS_ALL, PointWeightMap,
+   [](PolygonObject* o) { return testsupport::AddVertexMapTag(o, kOldScalar); }, Tvertexmap,
+   [](BaseTag* tag) {
+     for (Int32 p = 0; p < tag->GetElementCount(); ++p)
+       if (tag->ReadableData<Tvertexmap>()[p] != kOld)
+         return false;
+     return true;
+   }},
+};
+
+// BaseMesh with the row's map 1, written back into StripObject; the tag and its record are added
+// afterwards, so that the record can be written again on its own.
+struct WrittenWay
+{
+  MeshObjectRef mesh;
+  std::unique_ptr<BackRun> run;
+  BaseTag* tag = nullptr;
+};
+
+WrittenWay WriteWay(const WayRow& row)
+{
+  WrittenWay way;
+  MeshBuilder builder;
+  BaseMesh(builder);
+  row.map(builder);
+  Result<MeshObjectRef> mesh = builder.Build();
+  EXPECT_TRUE(mesh.IsOk()) << ErrorText(mesh);
+  way.mesh = std::move(mesh).GetValue();
+  way.run = ConvertBack(way.mesh, row.flags, StripObject());
+  EXPECT_TRUE(way.run->result.IsOk()) << ErrorText(way.run->result);
+  way.tag = row.tag(way.run->object.get());
+  AppendRecord(*way.run, 1, way.tag, row.type);
+  return way;
+}
+
+} // namespace
+
+TEST(MeshToPolyMaps, EachWayMarksItsStepsAndTheDumpPrintsTheMap)
+{
+  // Each way through a record marks its steps in order; with the dump of tag records switched on the
+  // map's text follows a rule of 52 minus signs, once per record.
+  const std::vector<std::string> plain = {"preparation", "after get data types", "after first loops",
+                                          "after second loops"};
+  const std::vector<std::vector<std::string>> expected = {
+    plain, {"preparation", "parallel conversion"}, plain, {"preparation", "after get data types"}};
+  ASSERT_EQ(std::size(kWayRows), expected.size());
+  for (const Bool dump : {false, true})
+    for (Int i = 0; i < Int(std::size(kWayRows)); ++i)
+    {
+      const WayRow& row = kWayRows[i];
+      SCOPED_TRACE(std::string(row.name) + (dump ? " with the dump" : ""));
+      const WrittenWay way = WriteWay(row);
+      std::vector<std::string> labels;
+      std::mutex labelsMutex;
+      ClearConsole();
+      testsupport::SetDebugPreferences(dump, true, false);
+      const ProfilingRecorder previous = SetProfilingRecorder([&](const ProfilingPoint& point, std::string_view) {
+        if (point.GetKind() != PROFILING_POINT_KIND::INNER || std::string(point.GetFunction()) != "ConvertMeshMapToTag")
+          return;
+        const std::lock_guard<std::mutex> lock(labelsMutex);
+        labels.push_back(point.GetLabel());
+      });
+      const Result<void> written =
+        ConvertMeshMapsToTags(nullptr, nullptr, *way.mesh, way.run->object.get(), way.run->state);
+      SetProfilingRecorder(previous);
+      testsupport::ClearDebugPreferences();
+      const std::vector<std::string> console(GetConsoleLines().begin(), GetConsoleLines().end());
+      ClearConsole();
+      ASSERT_TRUE(written.IsOk()) << ErrorText(written);
+      EXPECT_FALSE(row.untouched(way.tag));
+
+      std::vector<std::string> expectedLabels = expected[i];
+      std::vector<std::string> expectedConsole;
+      if (dump)
+      {
+        expectedLabels.insert(expectedLabels.begin() + 1, "debug traces");
+        expectedConsole = {std::string(52, '-'), std::string(way.mesh->GetMeshMap(1)->ToString())};
+      }
+      EXPECT_EQ(labels, expectedLabels);
+      EXPECT_EQ(console, expectedConsole);
+    }
+}
+
+TEST(MeshToPolyMaps, WaysThatReadThePolygonsFailWithoutThemAndWriteNothing)
+{
+  for (const WayRow& row : kWayRows)
+  {
+    SCOPED_TRACE(row.name);
+    if (row.type == Tvertexmap)
+      continue; // written point by point, without the polygons
+    const WrittenWay way = WriteWay(row);
+    ASSERT_TRUE(row.untouched(way.tag));
+    way.run->object->SetPolygonArrayMissing(true);
+    const Result<void> written =
+      ConvertMeshMapsToTags(nullptr, nullptr, *way.mesh, way.run->object.get(), way.run->state);
+    way.run->object->SetPolygonArrayMissing(false);
+    ASSERT_TRUE(written.IsError());
+    EXPECT_EQ(written.GetError().GetType(), ERROR_TYPE::UNKNOWN);
+    EXPECT_EQ(written.GetError().GetMessage(), "ConvertMeshMapToTag: call to GetPolygonR failed");
+    EXPECT_TRUE(row.untouched(way.tag));
+  }
 }

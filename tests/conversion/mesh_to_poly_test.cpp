@@ -1,8 +1,10 @@
-// The way back from a mesh object: points, triangles and quads, n-gon pieces and records, the
-// translation tables, over a table of small meshes, with parallel loops on and off.
+// The way back from a mesh object: points and their bounding box, triangles and quads, n-gon pieces
+// and records, the translation tables, over a table of small meshes, with parallel loops on and off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "back_fixture.h"
 #include "redov/core/parallelfor.h"
@@ -63,6 +65,7 @@ const MeshCase kMeshes[] = {
    [](MeshBuilder& b) {
      b.Grid(1, 1).Points({{3, 0, 0}, {4, 0, 0}, {5, 1, 0}, {4, 2, 0}, {3, 2, 0}}).EmptyPolygon().Ngon({4, 5, 6, 7, 8});
    }},
+  {"no points", [](MeshBuilder&) {}},
 };
 
 MeshObjectRef Build(const MeshCase& row)
@@ -72,6 +75,23 @@ MeshObjectRef Build(const MeshCase& row)
   Result<MeshObjectRef> mesh = builder.Build();
   EXPECT_TRUE(mesh.IsOk()) << ErrorText(mesh);
   return mesh.IsOk() ? std::move(mesh).GetValue() : MeshObjectRef();
+}
+
+// The centre and half size of the box around the mesh's vertices; both zero without vertices.
+std::pair<Vector, Vector> VertexBounds(const MeshObjectInterface& mesh)
+{
+  if (mesh.GetVertexCount() == 0)
+    return {Vector(), Vector()};
+  Vector low = mesh.GetVertexPosition(0);
+  Vector high = low;
+  for (Int v = 1; v < mesh.GetVertexCount(); ++v)
+  {
+    const Vector p = mesh.GetVertexPosition(v);
+    low = Vector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+    high = Vector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+  }
+  return {Vector((low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2),
+          Vector((high.x - low.x) / 2, (high.y - low.y) / 2, (high.z - low.z) / 2)};
 }
 
 // The properties every written object has, whatever its mesh.
@@ -84,6 +104,10 @@ void CheckWritten(const MeshObjectInterface& mesh, const BackRun& run)
   ASSERT_EQ(object.GetPointCount(), mesh.GetVertexCount());
   for (Int32 p = 0; p < object.GetPointCount(); ++p)
     EXPECT_EQ(object.GetPointR()[p], mesh.GetVertexPosition(p)) << "point " << p;
+  ASSERT_TRUE(run.withBounds);
+  const auto [center, halfSize] = VertexBounds(mesh);
+  EXPECT_EQ(run.center, center);
+  EXPECT_EQ(run.halfSize, halfSize);
 
   Int32 pieces = 0;
   Int32 ngonRecords = 0;
@@ -139,7 +163,8 @@ TEST(MeshToPoly, WritesPointsPolygonsAndNgonRecords)
     {
       SCOPED_TRACE(std::string(row.name) + (parallel ? " parallel" : " serial"));
       const MeshObjectRef mesh = Build(row);
-      const std::unique_ptr<BackRun> run = ConvertBack(mesh, SYNCFLAGS::SYNCFLAGS_ALL);
+      const std::unique_ptr<BackRun> run =
+        ConvertBack(mesh, SYNCFLAGS::SYNCFLAGS_ALL, nullptr, [](BackRun& r) { r.withBounds = true; });
       CheckWritten(*mesh, *run);
     }
   }
@@ -161,6 +186,44 @@ TEST(MeshToPoly, StepsMarkTheirProfilingPointsInOrder)
                       {"BuildTranslationTable", "count polygons", "plain polygon translation tables", "ResizeObject",
                        "resize translation tables", "ConvertVertices", "ConvertPolygons", "ConvertSelections",
                        "ConvertMeshMapsToTags", "polyObject->Message(MSG_UPDATE)"}));
+}
+
+TEST(MeshToPoly, PointsGoIntoThePositionMapUnlessTheirCountChanges)
+{
+  // Without fromMesh an object of as many points as the mesh has vertices writes its points into the
+  // position map; one of another point count takes the map's positions as a conversion from the mesh.
+  const struct
+  {
+    const char* name;
+    Int32 extraPoints;
+    Bool intoMap;
+  } rows[] = {{"same point count", 0, true}, {"one point more", 1, false}, {"no points", -5, false}};
+  const Vector shift(1, 2, 3);
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const MeshObjectRef mesh = Build(kMeshes[2]);
+    const Int32 vertexCount = static_cast<Int32>(mesh->GetVertexCount());
+    ASSERT_EQ(vertexCount, 5);
+    testsupport::HostPtr<PolygonObject> object(PolygonObject::Alloc(vertexCount + row.extraPoints, 0));
+    ASSERT_NE(object, nullptr);
+    for (Int32 a = 0; a < object->GetPointCount(); ++a)
+      object->GetPointW()[a] = mesh->GetVertexPosition(a % vertexCount) + shift;
+    std::vector<Vector> meshPositions;
+    for (Int32 v = 0; v < vertexCount; ++v)
+      meshPositions.push_back(mesh->GetVertexPosition(v));
+
+    const std::unique_ptr<BackRun> run =
+      ConvertBack(mesh, SYNCFLAGS::SYNCFLAGS_ALL, std::move(object), [](BackRun& r) { r.fromMesh = false; });
+    ASSERT_TRUE(run->result.IsOk()) << ErrorText(run->result);
+    ASSERT_EQ(run->object->GetPointCount(), vertexCount);
+    for (Int32 v = 0; v < vertexCount; ++v)
+    {
+      const Vector expected = row.intoMap ? meshPositions[v] + shift : meshPositions[v];
+      EXPECT_EQ(run->object->GetPointR()[v], expected) << "point " << v;
+      EXPECT_EQ(mesh->GetVertexPosition(v), expected) << "vertex " << v;
+    }
+  }
 }
 
 TEST(MeshToPoly, PointsIntoThePositionMapOrTheErrorOfItsStorage)

@@ -402,18 +402,70 @@ TEST_F(StateCache, ReindexingNeedsACachedState)
 TEST_F(StateCache, ReleaseDropsTheMeshOnlyWhenAsked)
 {
   // Another holder of the mesh keeps its content when the state drops it, and sees it emptied
-  // when the state is destroyed with it.
-  for (const bool dropMesh : {true, false})
+  // when the state is destroyed with it. A free-standing state is destroyed and freed, however it was
+  // made: every block it took is given back, and the holder keeps the one reference.
+  enum class MADE
   {
-    SCOPED_TRACE(dropMesh ? "dropMesh" : "keep mesh");
+    CACHED,
+    IMMEDIATE,       // by a lookup with STATE_IMMEDIATE
+    NEW,             // by NewPolyMeshState, with a source
+    NEW_WITHOUT_SOURCE,
+  };
+  struct Row
+  {
+    const char* name;
+    MADE made;
+    bool dropMesh;
+    Int32 polygonsLeft; // what the holder sees afterwards
+  };
+  const Row rows[] = {{"cached, dropMesh", MADE::CACHED, true, 1},
+                      {"cached, keep mesh", MADE::CACHED, false, 0},
+                      {"immediate, dropMesh", MADE::IMMEDIATE, true, 1},
+                      {"immediate, keep mesh", MADE::IMMEDIATE, false, 0},
+                      {"new, dropMesh", MADE::NEW, true, 1},
+                      {"new, keep mesh", MADE::NEW, false, 0},
+                      {"new without source, dropMesh", MADE::NEW_WITHOUT_SOURCE, true, 0}};
+  // The blocks that emptying the mesh gives back.
+  Int emptyingFrees = 0;
+  {
+    const MeshObjectRef twin = OneQuadMesh();
+    const Int full = GetLiveBlockCount();
+    twin->Reset();
+    emptyingFrees = full - GetLiveBlockCount();
+  }
+  ASSERT_GT(emptyingFrees, 0);
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
     HostPtr<PolygonObject> object = MakeQuadStrip(1);
-    PolyMeshState* state = CachedState(object.get());
-    state->_object = OneQuadMesh();
-    const MeshObjectRef holder = state->_object;
-    ASSERT_TRUE(ReleasePolyMeshState(state, dropMesh).IsOk());
+    const MeshObjectRef holder = OneQuadMesh();
+    const Int liveBlocks = GetLiveBlockCount() - (row.polygonsLeft == 0 ? emptyingFrees : 0);
+    PolyMeshState* state = nullptr;
+    if (row.made == MADE::CACHED || row.made == MADE::IMMEDIATE)
+      state = CachedState(object.get(), row.made == MADE::CACHED ? kAll : kImmediate);
+    else
+    {
+      Result<PolyMeshState*> made = NewPolyMeshState();
+      ASSERT_TRUE(made.IsOk());
+      state = *made;
+      if (row.made == MADE::NEW)
+      {
+        ASSERT_TRUE(state->SetSource(object.get()).IsOk());
+      }
+    }
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->_key == 0, row.made != MADE::CACHED);
+    state->_object = holder;
+    ASSERT_EQ(holder.GetReferenceCount(), 2);
+    ASSERT_TRUE(ReleasePolyMeshState(state, row.dropMesh).IsOk());
     EXPECT_EQ(state, nullptr);
     EXPECT_EQ(GetPolyMeshStateCacheCount(), 0);
-    EXPECT_EQ(holder->GetPolygonCount(), dropMesh ? 1 : 0);
+    EXPECT_EQ(holder->GetPolygonCount(), row.polygonsLeft);
+    EXPECT_EQ(holder.GetReferenceCount(), 1);
+    if (row.made != MADE::CACHED)
+    {
+      EXPECT_EQ(GetLiveBlockCount(), liveBlocks) << "the free-standing state was not freed";
+    }
   }
   PolyMeshState* none = nullptr;
   EXPECT_TRUE(ReleasePolyMeshState(none, true).IsOk());

@@ -42,16 +42,24 @@ class WriteBack : public testsupport::EmptyStateCacheTest
 
 TEST_F(WriteBack, ChangeFlagsChooseWhatIsWritten)
 {
+  // A changed geometry takes the full conversion alone, which writes the selections too: the object
+  // is marked dirty with DATA only (once by its update message, once by the write-back).
   struct Row
   {
     const char* name;
     MESHCHANGEFLAGS flags;
     bool withMaps;
-    bool writes;
+    bool writes;     // the mesh's selections reach the object and the dirty counts are recorded
+    bool geometry;   // the mesh's points reach the object
+    UInt32 dataMarks;
+    UInt32 selectMarks;
   };
-  const Row rows[] = {{"nothing changed", MESHCHANGEFLAGS::NONE, true, false},
-                      {"selection changed", MESHCHANGEFLAGS::SELECTION, true, true},
-                      {"selection changed, no maps", MESHCHANGEFLAGS::SELECTION, false, false}};
+  const MESHCHANGEFLAGS both = MESHCHANGEFLAGS::GEOMETRY | MESHCHANGEFLAGS::SELECTION;
+  const Row rows[] = {{"nothing changed", MESHCHANGEFLAGS::NONE, true, false, false, 0, 0},
+                      {"selection changed", MESHCHANGEFLAGS::SELECTION, true, true, false, 1, 1},
+                      {"selection changed, no maps", MESHCHANGEFLAGS::SELECTION, false, false, false, 0, 0},
+                      {"geometry changed", MESHCHANGEFLAGS::GEOMETRY, true, true, true, 2, 0},
+                      {"geometry and selection changed", both, true, true, true, 2, 0}};
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.name);
@@ -68,7 +76,13 @@ TEST_F(WriteBack, ChangeFlagsChooseWhatIsWritten)
     {
       ASSERT_TRUE(mesh->GetPolygonSelection(0)->Select(1).IsOk());
     }
+    const Vector moved(7, 8, 9);
+    if (row.withMaps)
+    {
+      ASSERT_TRUE(mesh->SetVertexPosition(5, moved).IsOk());
+    }
     mesh->SetChangeFlags(row.flags);
+    const Vector before = fixture.object->GetPointR()[5];
     const UInt32 data = fixture.object->GetDirty(DIRTYFLAGS::DATA);
     const UInt32 select = fixture.object->GetDirty(DIRTYFLAGS::SELECT);
 
@@ -76,10 +90,11 @@ TEST_F(WriteBack, ChangeFlagsChooseWhatIsWritten)
 
     EXPECT_EQ(SelectedIndices(*fixture.object->GetPolygonS()),
               row.writes ? std::vector<Int32>{1} : std::vector<Int32>{});
-    EXPECT_EQ(fixture.object->GetDirty(DIRTYFLAGS::DATA), data + (row.writes ? 1 : 0));
-    EXPECT_EQ(fixture.object->GetDirty(DIRTYFLAGS::SELECT), select + (row.writes ? 1 : 0));
-    EXPECT_EQ(fixture.state._dataDirtyCount, row.writes ? static_cast<Int32>(data + 1) : -1);
-    EXPECT_EQ(fixture.state._selectDirtyCount, row.writes ? static_cast<Int32>(select + 1) : -1);
+    EXPECT_EQ(fixture.object->GetPointR()[5], row.geometry ? moved : before);
+    EXPECT_EQ(fixture.object->GetDirty(DIRTYFLAGS::DATA), data + row.dataMarks);
+    EXPECT_EQ(fixture.object->GetDirty(DIRTYFLAGS::SELECT), select + row.selectMarks);
+    EXPECT_EQ(fixture.state._dataDirtyCount, row.writes ? static_cast<Int32>(data + row.dataMarks) : -1);
+    EXPECT_EQ(fixture.state._selectDirtyCount, row.writes ? static_cast<Int32>(select + row.selectMarks) : -1);
     EXPECT_EQ(mesh->GetChangeFlags(), MESHCHANGEFLAGS::NONE);
   }
   EXPECT_TRUE(SyncPolyMeshState(nullptr, nullptr, nullptr, true).IsOk());
@@ -113,11 +128,14 @@ TEST_F(WriteBack, SeveralStatesGetUndoFirstAndImmediateOnesGo)
   HostPtr<PolygonObject> a = MakeQuadStrip(1);
   HostPtr<PolygonObject> b = MakeQuadStrip(1);
   HostPtr<PolygonObject> c = MakeQuadStrip(1);
+  HostPtr<PolygonObject> d = MakeQuadStrip(1);
   BaseArray<PolyMeshState*> states;
   ASSERT_TRUE(states.Append(StateWithFlags(a.get(), kAll, MESHCHANGEFLAGS::SELECTION)).IsOk());
   ASSERT_TRUE(states.Append(StateWithFlags(b.get(), kImmediate, MESHCHANGEFLAGS::SELECTION)).IsOk());
   ASSERT_TRUE(states.Append(nullptr).IsOk());
   ASSERT_TRUE(states.Append(StateWithFlags(c.get(), kAll, MESHCHANGEFLAGS::NONE)).IsOk());
+  ASSERT_TRUE(
+    states.Append(StateWithFlags(d.get(), kAll, MESHCHANGEFLAGS::GEOMETRY | MESHCHANGEFLAGS::SELECTION)).IsOk());
 
   // A refused undo entry ends the call before anything is written.
   doc->SetUndoFailAt(1);
@@ -128,17 +146,23 @@ TEST_F(WriteBack, SeveralStatesGetUndoFirstAndImmediateOnesGo)
   EXPECT_TRUE(states[0]->_object->IsSelectionChanged());
   doc->SetUndoFailAt(0);
 
-  // One undo entry, for the cached state whose selections changed; the free-standing one gets none.
+  // One undo entry per cached state that changed, in array order: the selections alone for a, the
+  // whole object for d, whose geometry changed too; the free-standing one gets none.
+  const UInt32 dData = d->GetDirty(DIRTYFLAGS::DATA);
   ASSERT_TRUE(SyncPolyMeshStates(doc.get(), states, kAll).IsOk());
-  ASSERT_EQ(doc->GetUndoCount(), 1);
+  ASSERT_EQ(doc->GetUndoCount(), 2);
   EXPECT_EQ(doc->GetUndoType(0), UNDOTYPE::CHANGE_SELECTION);
   EXPECT_EQ(doc->GetUndoNode(0), a.get());
-  EXPECT_EQ(states.GetCount(), 4);
-  EXPECT_EQ(GetPolyMeshStateCacheCount(), 2);
+  EXPECT_EQ(doc->GetUndoType(1), UNDOTYPE::CHANGE_NOCHILDREN);
+  EXPECT_EQ(doc->GetUndoNode(1), d.get());
+  EXPECT_EQ(d->GetDirty(DIRTYFLAGS::DATA), dData + 1);
+  EXPECT_EQ(states[4]->_dataDirtyCount, static_cast<Int32>(dData + 1));
+  EXPECT_EQ(states.GetCount(), 5);
+  EXPECT_EQ(GetPolyMeshStateCacheCount(), 3);
 
   // With STATE_IMMEDIATE every state of a polygon object is written without undo and released.
   ASSERT_TRUE(SyncPolyMeshStates(doc.get(), states, SYNCFLAGS::STATE_IMMEDIATE).IsOk());
-  EXPECT_EQ(doc->GetUndoCount(), 1);
+  EXPECT_EQ(doc->GetUndoCount(), 2);
   ASSERT_EQ(states.GetCount(), 1);
   EXPECT_EQ(states[0], nullptr);
   EXPECT_EQ(GetPolyMeshStateCacheCount(), 0);

@@ -153,6 +153,12 @@ TEST(HostNgons, TranslateAndShrinkDropRecords)
   AddOutlineNgon(object.get(), {{0, 1, 2, 3}, {4, 5, 6, 7}});
   ASSERT_TRUE(ngons->Translate(NgonTranslateMap{1, nullptr, 1}));
   EXPECT_EQ(object->CountNgons(), 0);
+
+  // A refused translation keeps the records.
+  AddOutlineNgon(object.get(), {{0, 1, 2, 3}, {4, 5, 6, 7}});
+  ngons->SetTranslateFails(true);
+  EXPECT_FALSE(ngons->Translate(NgonTranslateMap{1, nullptr, 1}));
+  EXPECT_EQ(object->CountNgons(), 1);
 }
 
 TEST(HostNgons, ModelingDropsNgonsIntoTheirMembers)

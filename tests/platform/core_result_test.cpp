@@ -384,3 +384,33 @@ TEST(CoreAlloc, CountIncludesOtherThreads)
   FreeMemory(block);
   EXPECT_EQ(GetAllocCount() - before, 11);
 }
+
+// A block counts as live from its allocation to its free, whichever threads take and free it; a
+// resized block stays one block, also when it moves into a large block.
+TEST(CoreAlloc, LiveBlocksAreCountedUntilFreed)
+{
+  const Int before = GetLiveBlockCount();
+  void* kept = nullptr;
+  std::thread worker([&kept] {
+    kept = AllocMemory(16);
+    FreeMemory(AllocClearedMemory(8));
+  });
+  worker.join();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(GetLiveBlockCount(), before + 1);
+  void* grown = ReallocMemory(kept, std::size_t(1) << 21);
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(GetLiveBlockCount(), before + 1);
+  void* fresh = ReallocMemory(nullptr, 32);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(GetLiveBlockCount(), before + 2);
+  {
+    AllocFailureScope failure(1);
+    EXPECT_EQ(ReallocMemory(fresh, 64), nullptr);
+  }
+  EXPECT_EQ(GetLiveBlockCount(), before + 2);
+  FreeMemory(fresh);
+  FreeMemory(grown);
+  FreeMemory(nullptr);
+  EXPECT_EQ(GetLiveBlockCount(), before);
+}

@@ -61,7 +61,8 @@ public:
   // The record array, null when there is none.
   NgonOutline* GetOutlines() { return _records.GetFirst(); }
   const NgonOutline* GetOutlines() const { return _records.GetFirst(); }
-  // Applies a translation record; false when memory runs out.
+  // Applies a translation record; false when memory runs out (or while the test switch below is on,
+  // the records then left as they are).
   Bool Translate(const NgonTranslateMap& map);
   // Appends a record of count codes (codes may be null for count 0); false when memory
   // runs out or count is negative.
@@ -82,8 +83,11 @@ public:
   Bool CopyFrom(const NgonBase& source);
   // Drops every record.
   void Flush();
+  // Test switch: Translate fails.
+  void SetTranslateFails(Bool fails) { _translateFails = fails; }
 
 private:
+  Bool _translateFails = false;
   redov::BaseArray<NgonOutline> _records;
   redov::BaseArray<Int32> _polygonToNgon;
   redov::BaseArray<redov::BaseArray<Int32>> _points;

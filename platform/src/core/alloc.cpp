@@ -33,13 +33,17 @@ namespace
 std::atomic<Int> g_failCountdown{0};
 std::atomic<Bool> g_failSticky{false};
 
-// Allocations are counted per thread, so that parallel loops do not all write one shared counter;
-// GetAllocCount adds up the live threads' counts and those of the threads that ended.
+struct ThreadAllocCount;
+
+// Allocations and blocks are counted per thread, so that parallel loops do not all write one shared
+// counter; GetAllocCount and GetLiveBlockCount add up the live threads' counts and those of the threads
+// that ended.
 struct AllocCounts
 {
   std::mutex mutex;
-  std::vector<const std::atomic<Int>*> live;
+  std::vector<const ThreadAllocCount*> live;
   Int ended = 0;
+  Int endedBlocks = 0;
 };
 
 // The registry of counts; never destroyed, so threads ending during shutdown still find it.
@@ -49,25 +53,46 @@ AllocCounts& Counts()
   return *counts;
 }
 
-// This thread's count, entered in the registry for the thread's lifetime.
+// This thread's counts, entered in the registry for the thread's lifetime.
 struct ThreadAllocCount
 {
   std::atomic<Int> count{0};
+  std::atomic<Int> blocks{0}; // blocks taken on this thread minus blocks freed on it
   ThreadAllocCount()
   {
     std::lock_guard<std::mutex> lock(Counts().mutex);
-    Counts().live.push_back(&count);
+    Counts().live.push_back(this);
   }
   ~ThreadAllocCount()
   {
     AllocCounts& counts = Counts();
     std::lock_guard<std::mutex> lock(counts.mutex);
     counts.ended += count.load(std::memory_order_relaxed);
-    counts.live.erase(std::find(counts.live.begin(), counts.live.end(), &count));
+    counts.endedBlocks += blocks.load(std::memory_order_relaxed);
+    counts.live.erase(std::find(counts.live.begin(), counts.live.end(), this));
   }
 };
 
 thread_local ThreadAllocCount t_allocCount;
+
+// One of the counts summed over the live threads and the threads that ended.
+Int SumOverThreads(std::atomic<Int> ThreadAllocCount::*count, Int AllocCounts::*ended)
+{
+  AllocCounts& counts = Counts();
+  std::lock_guard<std::mutex> lock(counts.mutex);
+  Int total = counts.*ended;
+  for (const ThreadAllocCount* thread : counts.live)
+    total += (thread->*count).load(std::memory_order_relaxed);
+  return total;
+}
+
+// Counts block, when there is one, as taken on this thread; answers it.
+void* CountTaken(void* block)
+{
+  if (block)
+    t_allocCount.blocks.fetch_add(1, std::memory_order_relaxed);
+  return block;
+}
 
 // Size of a large page; blocks of at least two of them ask the system for large pages.
 constexpr std::uintptr_t kLargePageBytes = std::uintptr_t(2) << 20;
@@ -599,12 +624,10 @@ Bool InjectedFailureDue()
   }
   return false;
 }
-} // namespace
 
-void* AllocMemory(std::size_t bytes)
+// A new block of bytes, not counted: AllocMemory without its injected failures.
+void* TakeBlock(std::size_t bytes)
 {
-  if (InjectedFailureDue())
-    return nullptr;
   if (kMapLargeBlocks && bytes >= kTouchMinBytes)
   {
     Bool fresh = false;
@@ -612,6 +635,14 @@ void* AllocMemory(std::size_t bytes)
       return block;
   }
   return TakeHeapBlock(bytes, false);
+}
+} // namespace
+
+void* AllocMemory(std::size_t bytes)
+{
+  if (InjectedFailureDue())
+    return nullptr;
+  return CountTaken(TakeBlock(bytes));
 }
 
 void* AllocClearedMemory(std::size_t bytes)
@@ -625,16 +656,19 @@ void* AllocClearedMemory(std::size_t bytes)
     {
       if (!fresh)
         ForEachPiece(static_cast<Byte*>(block), bytes, [](Byte* first, std::size_t count) { std::memset(first, 0, count); });
-      return block;
+      return CountTaken(block);
     }
   }
-  return TakeHeapBlock(bytes, true);
+  return CountTaken(TakeHeapBlock(bytes, true));
 }
 
 void* ReallocMemory(void* block, std::size_t bytes)
 {
   if (InjectedFailureDue())
     return nullptr;
+  // Resizing no block takes one; resizing a block keeps the number of blocks.
+  if (!block)
+    return CountTaken(TakeBlock(bytes));
   if (const std::size_t mapped = block ? Large().MappedBytes(block) : 0)
   {
     // A large block keeps its mapping while it holds bytes; growing past it, it takes fresh pages for
@@ -677,6 +711,7 @@ void FreeMemory(void* block)
 {
   if (!block)
     return;
+  t_allocCount.blocks.fetch_sub(1, std::memory_order_relaxed);
   if (const std::size_t mapped = Large().MappedBytes(block))
   {
     MarkFreed(block, mapped);
@@ -701,14 +736,8 @@ void InjectAllocFailure(Int nth, Bool sticky)
 
 void ClearAllocFailure() { InjectAllocFailure(0, false); }
 
-Int GetAllocCount()
-{
-  AllocCounts& counts = Counts();
-  std::lock_guard<std::mutex> lock(counts.mutex);
-  Int total = counts.ended;
-  for (const std::atomic<Int>* count : counts.live)
-    total += count->load(std::memory_order_relaxed);
-  return total;
-}
+Int GetAllocCount() { return SumOverThreads(&ThreadAllocCount::count, &AllocCounts::ended); }
+
+Int GetLiveBlockCount() { return SumOverThreads(&ThreadAllocCount::blocks, &AllocCounts::endedBlocks); }
 
 } // namespace redov

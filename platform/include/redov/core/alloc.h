@@ -50,6 +50,10 @@ void ClearAllocFailure();
 // Number of fallible allocations made since start (tests count them to walk every failure point).
 Int GetAllocCount();
 
+// Number of blocks taken and not yet freed, on every thread (tests compare it before and after a call
+// to see that everything the call made was freed again). Resizing a block keeps the number.
+Int GetLiveBlockCount();
+
 // Clears injected failures on scope exit.
 struct AllocFailureScope
 {
