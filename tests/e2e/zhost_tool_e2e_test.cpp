@@ -33,6 +33,10 @@ std::string ThirtySteps()
 constexpr const char* kStrip = "v 0 0 0\nv 10 0 0\nv 20 0 0\nv 30 0 0\nv 0 10 0\nv 10 10 0\nv 20 10 0\nv 30 10 0\n"
                                "g left\nf 1 2 6 5\nf 2 3 7 6\ng \nf 3 4 8 7\n";
 
+// Two quads in group "a", after a group "empty" that no face follows.
+constexpr const char* kEmptyGroup = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\n"
+                                    "g empty\ng a\nf 1 2 3 4\nf 2 5 6 3\n";
+
 // Runs zhost and expects success with nothing on standard error.
 ZhostRun RunOk(const TempFolder& folder, const std::vector<std::string>& args)
 {
@@ -141,7 +145,9 @@ TEST(ZhostToolEndToEnd, BadDragInputFailsWithOneLineAndLeavesTheOutputAlone)
   const std::string good = folder.Write("good.obj", kStrip);
   const std::string noFaces = folder.Write("points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n");
   const std::string notModule = folder.Write("notmodule.so", "not a library");
+  const std::string emptyGroup = folder.Write("empty.obj", kEmptyGroup);
   const std::string output = folder.Write("out.obj", "previous result");
+  const std::string noFacesInGroup = "zhost: " + emptyGroup + ": group 'empty' has no faces\n";
   const struct
   {
     const char* name;
@@ -155,6 +161,12 @@ TEST(ZhostToolEndToEnd, BadDragInputFailsWithOneLineAndLeavesTheOutputAlone)
      1,
      "zhost: " + good + ": no group named 'right'\n"},
     {"wrong module", {"drag", good, output, "--steps", "1", "--module", notModule}, 1, "zhost: " + notModule + ":"},
+    {"group without faces, generator", {"thicken", emptyGroup, output, "--only", "empty"}, 1, noFacesInGroup},
+    {"group without faces, tool",
+     {"thicken", emptyGroup, output, "--only", "empty", "--front", "tool"},
+     1,
+     noFacesInGroup},
+    {"group without faces, drag", {"drag", emptyGroup, output, "--steps", "1", "--only", "empty"}, 1, noFacesInGroup},
     {"non-finite scale", {"drag", good, output, "--steps", "1", "--scale", "nan"}, 2, "'nan' is not a finite number"},
     {"tool option on the generator",
      {"thicken", good, output, "--cap-selection"},
@@ -170,6 +182,6 @@ TEST(ZhostToolEndToEnd, BadDragInputFailsWithOneLineAndLeavesTheOutputAlone)
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
     EXPECT_EQ(ReadText(output), "previous result");
-    EXPECT_EQ(folder.List(), "good.obj notmodule.so out.obj points.obj") << "no temporary file is left";
+    EXPECT_EQ(folder.List(), "empty.obj good.obj notmodule.so out.obj points.obj") << "no temporary file is left";
   }
 }
