@@ -79,8 +79,8 @@ std::string SortGroupNames(const std::string& text)
 }
 
 // The points and faces (corner point indices, 0-based) of the `v` and `f` lines of a text, found
-// independently of the reader: lines end at LF, CRLF or CR, words are split as a stream splits them,
-// a word beginning with '#' ends a line, numbers are strtod's and indices strtoll's.
+// independently of the reader: lines end at LF, CRLF or CR, a '#' ends a line (wherever it stands),
+// words are split as a stream splits them, numbers are strtod's and indices strtoll's.
 struct PlainMesh
 {
   std::vector<Vector> points;
@@ -97,9 +97,9 @@ PlainMesh ParsePlainMesh(std::string_view text)
   std::istringstream stream(lines);
   for (std::string line; std::getline(stream, line);)
   {
-    std::istringstream words(line);
+    std::istringstream words(line.substr(0, line.find('#')));
     std::vector<std::string> record;
-    for (std::string word; words >> word && word[0] != '#';)
+    for (std::string word; words >> word;)
       record.push_back(word);
     if (record.empty())
       continue;

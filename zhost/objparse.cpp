@@ -105,7 +105,7 @@ const char* SkipByteOrderMark(std::string_view text)
   return text.data() + (text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0);
 }
 
-// The blank-separated tokens of one line, up to a token that begins with '#' (a trailing comment).
+// The blank-separated tokens of one line, up to a '#' (a trailing comment, also right after a token).
 class Tokens
 {
 public:
@@ -116,15 +116,13 @@ public:
   {
     while (_at < _end && IsBlank(*_at))
       ++_at;
-    if (_at == _end || *_at == '#')
-    {
-      _at = _end;
-      return {};
-    }
     const char* begin = _at;
-    while (_at < _end && !IsBlank(*_at))
+    while (_at < _end && !IsBlank(*_at) && *_at != '#')
       ++_at;
-    return std::string_view(begin, static_cast<std::size_t>(_at - begin));
+    const std::string_view token(begin, static_cast<std::size_t>(_at - begin));
+    if (_at < _end && *_at == '#')
+      _at = _end;
+    return token;
   }
 
   // The rest of the record without its outer blanks (a name that may hold blanks).

@@ -2,7 +2,7 @@
 //
 // A line ends at LF, CRLF or a lone CR, everywhere in the reader; a UTF-8 byte-order mark at the
 // start is skipped. Every line is checked: a record is a known keyword followed by blank-separated
-// tokens, a token beginning with '#' ends it (a trailing comment), and every token of a `v`, `vt`,
+// tokens, a '#' ends it (a trailing comment, also glued to a token), and every token of a `v`, `vt`,
 // `vn` or `f` record must be wholly what its field needs (a finite number; a corner `v`, `v/vt`,
 // `v//vn` or `v/vt/vn` of whole numbers naming existing records). `s`, `usemtl`, `mtllib`, `l`, `p`
 // and the free-form records are read past; an unknown keyword and a line continued with a

@@ -189,6 +189,8 @@ const std::vector<ObjTextRow>& ObjTextRows()
     {"tabs and runs of blanks", "\tv\t0  0\t0 \nv 1 0 0\nv 1 1 0\nv 0 1 0\n  f 1\t2  3 4\t\n", kQuad, nullptr},
     {"comments after records", "v 0 0 0 # origin\nv 1 0 0\nv 1 1 0\t# tab\nv 0 1 0\n# points above\nf 1 2 3 4 # c\n",
      kQuad, nullptr},
+    {"comments glued to the last token", "v 0 0 0#origin\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4#c\ng a#b\n",
+     kQuad + "g a\n", nullptr},
     {"relative negative indices", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf -3 -2 -1\nv 0 1 0\nf -4 -2 -1\n",
      "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\nv 0 1 0\nf 1 3 4\n", nullptr},
     {"v/vt and v//vn corners", kTextured + "f 1/1 2/2 3/3\nf 1//1 3//1 4//1\n",
@@ -202,7 +204,6 @@ const std::vector<ObjTextRow>& ObjTextRows()
      kQuad, nullptr},
     // What must not read: the first bad line, its true number and its token.
     {"comma as decimal point", "v 1,5 0 0\n", "", "mesh.obj:1: expected a coordinate (a finite number), '1,5'"},
-    {"comment glued to a number", kPoints + "v 1 1 0#not\n", "", "mesh.obj:5: expected a coordinate (a finite number), '0#not'"},
     {"dashes for a coordinate", "v 0 0 0\nv -- 0 0\n", "", "mesh.obj:2: expected a coordinate (a finite number), '--'"},
     {"nan after a lone CR", "# x\rv nan 7 7\n", "", "mesh.obj:2: expected a coordinate (a finite number), 'nan'"},
     {"infinite texture coordinate", kPoints + "vt 0 -inf\n", "", "mesh.obj:5: expected a coordinate (a finite number), '-inf'"},
