@@ -15,24 +15,31 @@ def num(value):
     return "0.000000" if text == "-0.000000" else text
 
 
+def short(value):
+    """A number as other exporters write it: six significant digits, tiny ones with an exponent
+    (the cosine of a right angle is 6.12323e-17, not zero)."""
+    return "%.6g" % value
+
+
 def torus(major=2.0, minor=0.5, rings=12, sides=8):
-    """A smooth torus of quads: one vt per grid corner (seams where u or v wraps), one vn per point."""
+    """A smooth torus of quads: one vt per grid corner (seams where u or v wraps), one vn per point;
+    numbers of six significant digits."""
     lines = ["# torus, %d x %d quads" % (rings, sides), "mtllib torus.mtl", "o Torus"]
     for i in range(rings):
         a = 2 * math.pi * i / rings
         for j in range(sides):
             b = 2 * math.pi * j / sides
             r = major + minor * math.cos(b)
-            lines.append("v %s %s %s" % (num(r * math.cos(a)), num(minor * math.sin(b)), num(r * math.sin(a))))
+            lines.append("v %s %s %s" % (short(r * math.cos(a)), short(minor * math.sin(b)), short(r * math.sin(a))))
     for i in range(rings + 1):
         for j in range(sides + 1):
-            lines.append("vt %s %s" % (num(i / rings), num(j / sides)))
+            lines.append("vt %s %s" % (short(i / rings), short(j / sides)))
     for i in range(rings):
         a = 2 * math.pi * i / rings
         for j in range(sides):
             b = 2 * math.pi * j / sides
-            lines.append("vn %s %s %s" % (num(math.cos(b) * math.cos(a)), num(math.sin(b)),
-                                          num(math.cos(b) * math.sin(a))))
+            lines.append("vn %s %s %s" % (short(math.cos(b) * math.cos(a)), short(math.sin(b)),
+                                          short(math.cos(b) * math.sin(a))))
     lines += ["usemtl Material", "s 1"]
     for i in range(rings):
         for j in range(sides):
