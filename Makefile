@@ -80,7 +80,8 @@ fuzz: deps
 # turn. Each target first replays its regression inputs, fuzz/regressions/<target>/, and the run
 # stops when one of them fails. It then fuzzes its corpus under $(FUZZ_DIR)/corpus, which grows from
 # run to run, or with FRESH=1 an emptied $(FUZZ_DIR)/corpus-fresh: from its seeds alone (OBJ targets
-# are seeded with the examples and the malformed meshes, each behind a switch byte of 0;
+# are seeded with the examples, the malformed meshes and the exported-style meshes of
+# fuzz/seeds/objthicken, each behind a switch byte of 0;
 # documentfile seeds an empty corpus itself). The first finding stops the run, its input saved under
 # $(FUZZ_DIR)/findings; once fixed, that input is kept as fuzz/regressions/<target>/<plain name>.
 # FUZZ_FLAGS adds libFuzzer options, e.g. FUZZ_FLAGS='-jobs=2 -workers=2'.
@@ -103,7 +104,7 @@ fuzz-run: fuzz
 	  fi; \
 	  corpus=$(FUZZ_CORPUS)/$$t; $(if $(FRESH),rm -rf $$corpus;) mkdir -p $$corpus; \
 	  if [ "$$t" = objthicken ]; then \
-	    for f in examples/*.obj tests/data/malformed/*.obj; do \
+	    for f in examples/*.obj tests/data/malformed/*.obj fuzz/seeds/objthicken/*.obj; do \
 	      [ -f "$$f" ] && { printf '\0'; cat "$$f"; } > "$$corpus/seed-$$(basename "$$f")"; \
 	    done; \
 	  fi; \

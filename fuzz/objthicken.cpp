@@ -4,12 +4,11 @@
 //
 // What must hold: a text the reader refuses fails with a message; a text it reads has the points
 // and faces that a small parse of its own of the `v` and `f` lines finds (so a misread is a finding,
-// not only a crash); a text it reads, and the
-// polygon object a successful thickening answers, name only existing points and polygons, have
-// finite points and write OBJ text that reads back (or are refused by the writer, saying they would
-// not read back), after which writing and reading is a fixed point (up to the order of the names on
-// a group line); a failed thickening has a message. An assertion reported on the
-// diagnostic output stops the run.
+// not only a crash); a text it reads, and the polygon object a successful thickening answers, name
+// only existing points and polygons, have finite points and write OBJ text that reads back (a
+// thickened one may be refused by the writer, saying it would not read back), after which writing
+// and reading is a fixed point (up to the order of the names on a group line); a failed thickening
+// has a message. An assertion reported on the diagnostic output stops the run.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -79,8 +78,8 @@ std::string SortGroupNames(const std::string& text)
 }
 
 // The points and faces (corner point indices, 0-based) of the `v` and `f` lines of a text, found
-// independently of the reader: lines end at LF, CRLF or CR, words are split as a stream splits them,
-// a word beginning with '#' ends a line, numbers are strtod's and indices strtoll's.
+// independently of the reader: lines end at LF, CRLF or CR, a '#' ends a line (wherever it stands),
+// words are split as a stream splits them, numbers are strtod's and indices strtoll's.
 struct PlainMesh
 {
   std::vector<Vector> points;
@@ -97,9 +96,9 @@ PlainMesh ParsePlainMesh(std::string_view text)
   std::istringstream stream(lines);
   for (std::string line; std::getline(stream, line);)
   {
-    std::istringstream words(line);
+    std::istringstream words(line.substr(0, line.find('#')));
     std::vector<std::string> record;
-    for (std::string word; words >> word && word[0] != '#';)
+    for (std::string word; words >> word;)
       record.push_back(word);
     if (record.empty())
       continue;
@@ -156,15 +155,15 @@ void CheckSameAsPlainParse(const PolygonObject& object, std::string_view text)
 
 // The OBJ text of object must read back into an object of the same points, and from then on
 // writing and reading must be a fixed point, up to the order of the names on a group line. (The
-// first reading may reorder the polygons: it places the n-gons after the triangles and quads.) The
-// writer may refuse an object whose text would not read back, such as a shell whose offset n-gon
-// collapsed; it must say so.
-void CheckStableText(PolygonObject& object)
+// first reading may reorder the polygons: it places the n-gons after the triangles and quads.) With
+// mayRefuse the writer may refuse an object whose text would not read back, such as a shell whose
+// offset n-gon collapsed; it must say so. An object the reader made is always written.
+void CheckStableText(PolygonObject& object, bool mayRefuse)
 {
   const redov::Result<std::string> first = zhost::WriteObjText(object);
   if (first.IsError())
   {
-    Check(first.GetError().GetMessage().find("would not read back") != std::string::npos);
+    Check(mayRefuse && first.GetError().GetMessage().find("would not read back") != std::string::npos);
     return;
   }
   redov::Result<PolygonObjectPtr> reread = zhost::ReadObjText(first.GetValue(), "written.obj");
@@ -228,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PolygonObjectPtr source = std::move(read).GetValue();
   Check(IsSoundObject(*source));
   CheckSameAsPlainParse(*source, text);
-  CheckStableText(*source);
+  CheckStableText(*source, false);
   if (zhost::CheckThickenInput(*source, "input.obj").IsError())
     return 0;
   redov::Result<zhost::DocumentPtr> document =
@@ -239,6 +238,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PolygonObject* thickened = ThickenedObject(*document.GetValue());
   Check(thickened != nullptr);
   Check(IsSoundObject(*thickened));
-  CheckStableText(*thickened);
+  CheckStableText(*thickened, true);
   return 0;
 }

@@ -76,6 +76,7 @@ Result<ThickenSummary> RunThicken(const ThickenOptions& options)
         ASSIGN_OR_RETURN(result, InWords(ThickenWithGenerator(std::move(input), options), options.input, thickening));
       }
     }
+    RETURN_IF_ERROR(CheckShellPoints(*result.thickened, options.input, result.offset));
     summary.output = CountsOf(*result.thickened);
     summary.offset = result.offset;
     Progress saving("saving " + options.output, showProgress);

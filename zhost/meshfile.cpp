@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "failure.h"
+#include "meshinfo.h"
+#include "objparse.h"
 #include "objreader.h"
 #include "objwriter.h"
 #include "redov/core/profiling.h"
@@ -33,7 +35,38 @@ BaseObject* FindPolygonObject(BaseObject* object)
   return nullptr;
 }
 
-// The first polygon object of the document file at path, taken out of the document.
+// Fails with "path: object "name": kind tag, polygon P, holds a value a 32-bit float cannot hold"
+// for the first polygon whose corner values in the tag of TYPE (Tuvw or Tnormal) are not all ones
+// an OBJ file can hold: they are thickened as Float32, so a larger one would become infinite.
+template <Int32 TYPE>
+redov::Result<void> CheckCornerValues(const PolygonObject& object, const std::string& path)
+{
+  for (Int32 nr = 0; const BaseTag* tag = object.GetTag(TYPE, nr); ++nr)
+  {
+    const auto* values = tag->ReadableData<TYPE>();
+    for (Int32 p = 0; values && p < tag->GetElementCount(); ++p)
+    {
+      for (const Vector& value : {values[p].a, values[p].b, values[p].c, values[p].d})
+      {
+        if (!IsObjCornerValue(value.x) || !IsObjCornerValue(value.y) || !IsObjCornerValue(value.z))
+          return redov::IllegalArgumentError(
+            redov::FormatString("@: object \"@\": @ tag, polygon @, holds a value a 32-bit float cannot hold", path,
+                                object.GetName(), TagKindName(*tag), p));
+      }
+    }
+  }
+  return redov::OK;
+}
+
+// Checks the texture coordinates and normals of object stored in the document file at path.
+redov::Result<void> CheckDocumentCornerValues(const PolygonObject& object, const std::string& path)
+{
+  RETURN_IF_ERROR(CheckCornerValues<Tuvw>(object, path));
+  return CheckCornerValues<Tnormal>(object, path);
+}
+
+// The first polygon object of the document file at path, taken out of the document; fails as
+// CheckDocumentCornerValues does.
 redov::Result<PolygonObjectPtr> ReadDocumentFile(const std::string& path)
 {
   ASSIGN_OR_RETURN(BaseDocument * loaded, LoadDocument(path));
@@ -41,13 +74,15 @@ redov::Result<PolygonObjectPtr> ReadDocumentFile(const std::string& path)
   BaseObject* object = FindPolygonObject(document->GetFirstObject());
   if (!object)
     return redov::IllegalArgumentError(path + ": holds no polygon object");
+  RETURN_IF_ERROR(CheckDocumentCornerValues(*static_cast<PolygonObject*>(object), path));
   object->Remove();
   return PolygonObjectPtr(static_cast<PolygonObject*>(object));
 }
 
-// Writes a document holding a copy of object to path.
+// Writes a document holding a copy of object to path, checked as it will be read.
 redov::Result<void> WriteDocumentFile(const PolygonObject& object, const std::string& path)
 {
+  RETURN_IF_ERROR(CheckDocumentCornerValues(object, path));
   DocumentPtr document(BaseDocument::Alloc());
   BaseObject* copy = static_cast<BaseObject*>(object.GetClone(COPYFLAGS::NONE));
   if (!document || !copy)

@@ -106,7 +106,7 @@ const char* SkipByteOrderMark(std::string_view text)
   return text.data() + (text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0);
 }
 
-// The blank-separated tokens of one line, up to a token that begins with '#' (a trailing comment).
+// The blank-separated tokens of one line, up to a '#' (a trailing comment, also right after a token).
 class Tokens
 {
 public:
@@ -117,15 +117,13 @@ public:
   {
     while (_at < _end && IsBlank(*_at))
       ++_at;
-    if (_at == _end || *_at == '#')
-    {
-      _at = _end;
-      return {};
-    }
     const char* begin = _at;
-    while (_at < _end && !IsBlank(*_at))
+    while (_at < _end && !IsBlank(*_at) && *_at != '#')
       ++_at;
-    return std::string_view(begin, static_cast<std::size_t>(_at - begin));
+    const std::string_view token(begin, static_cast<std::size_t>(_at - begin));
+    if (_at < _end && *_at == '#')
+      _at = _end;
+    return token;
   }
 
   // The rest of the record without its outer blanks (a name that may hold blanks).
@@ -414,9 +412,9 @@ private:
     return std::string_view(begin, static_cast<std::size_t>(end - begin));
   }
 
-  // Reads between least and most coordinates (finite numbers) into values; the record's line is
-  // quoted when their count is wrong.
-  bool ReadNumbers(Tokens& tokens, int least, int most, const char* expected, double* values, int& count,
+  // Reads between least and most coordinates (finite numbers, with narrow ones a Float32 holds) into
+  // values; the record's line is quoted when their count is wrong.
+  bool ReadNumbers(Tokens& tokens, int least, int most, const char* expected, bool narrow, double* values, int& count,
                    const char* begin, const char* end)
   {
     count = 0;
@@ -425,6 +423,9 @@ private:
       double value = 0.0;
       if (!ParseCoordinate(token, value))
         return Fail("expected a coordinate (a finite number), " + Quoted(token));
+      if (narrow && !IsObjCornerValue(value))
+        return Fail("expected a coordinate a 32-bit float can hold (between -3.4028235e38 and 3.4028235e38), " +
+                    Quoted(token));
       if (count == most)
         return Fail(std::string("expected ") + expected + ", " + Quoted(LineText(begin, end)));
       values[count++] = value;
@@ -440,7 +441,7 @@ private:
     static constexpr const char* kExpected = "x y z, x y z w or x y z r g b";
     double values[6] = {};
     int count = 0;
-    if (!ReadNumbers(tokens, 3, 6, kExpected, values, count, begin, end))
+    if (!ReadNumbers(tokens, 3, 6, kExpected, false, values, count, begin, end))
       return false;
     if (count == 5)
       return Fail(std::string("expected ") + kExpected + ", " + Quoted(LineText(begin, end)));
@@ -448,13 +449,14 @@ private:
     return true;
   }
 
-  // A `vt` or `vn` record of least to most coordinates into record (missing ones are zero).
+  // A `vt` or `vn` record of least to most coordinates, each one a Float32 holds, into record
+  // (missing ones are zero).
   bool ParseCoordinates(Tokens& tokens, int least, int most, const char* expected, Vector* record, const char* begin,
                         const char* end)
   {
     double values[3] = {};
     int count = 0;
-    if (!ReadNumbers(tokens, least, most, expected, values, count, begin, end))
+    if (!ReadNumbers(tokens, least, most, expected, true, values, count, begin, end))
       return false;
     new (record) Vector(values[0], values[1], values[2]);
     return true;
@@ -740,6 +742,8 @@ Result<void> ParseObjText(std::string_view text, const std::string& name, ObjCon
   }
   return redov::OK;
 }
+
+bool IsObjCornerValue(double value) { return std::isfinite(static_cast<Float32>(value)); }
 
 Int FindObjFaceLine(std::string_view text, Int face)
 {

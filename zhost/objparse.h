@@ -2,9 +2,10 @@
 //
 // A line ends at LF, CRLF or a lone CR, everywhere in the reader; a UTF-8 byte-order mark at the
 // start is skipped. Every line is checked: a record is a known keyword followed by blank-separated
-// tokens, a token beginning with '#' ends it (a trailing comment), and every token of a `v`, `vt`,
-// `vn` or `f` record must be wholly what its field needs (a finite number; a corner `v`, `v/vt`,
-// `v//vn` or `v/vt/vn` of whole numbers naming existing records). `s`, `usemtl`, `mtllib`, `l`, `p`
+// tokens, a '#' ends it (a trailing comment, also glued to a token), and every token of a `v`, `vt`,
+// `vn` or `f` record must be wholly what its field needs (a finite number, for `vt` and `vn` one a
+// Float32 holds, as they are thickened in Float32; a corner `v`, `v/vt`, `v//vn` or `v/vt/vn` of
+// whole numbers naming existing records). `s`, `usemtl`, `mtllib`, `l`, `p`
 // and the free-form records are read past; an unknown keyword and a line continued with a
 // backslash are refused.
 //
@@ -64,6 +65,10 @@ redov::Result<void> ParseObjText(std::string_view text, const std::string& name,
 // optional sign, point and exponent, nothing before or after them; false for anything else (hex,
 // blanks, "inf", "nan") and for a number beyond the doubles.
 bool ReadObjNumber(std::string_view token, double& value);
+
+// True when value can be a texture coordinate or normal component: a number a Float32 holds without
+// it becoming infinite (they are kept in Float32 while they are thickened).
+bool IsObjCornerValue(double value);
 
 // The line number of the face record number face (0-based) of text, or 0 when there is none.
 Int FindObjFaceLine(std::string_view text, Int face);

@@ -11,6 +11,7 @@
 #include "facecut.h"
 #include "fileio.h"
 #include "hostobject.h"
+#include "objparse.h"
 #include "redov/core/countinglayout.h"
 #include "redov/core/parallelfor.h"
 #include "veriri/ngonbase.h"
@@ -223,15 +224,19 @@ Result<void> NumberCornerValues(const CORNERS* values, const PolygonObject& obje
 }
 
 // Formats the record lines [from, to) of a per-corner tag ("vt u v [w]" without a zero w with
-// dropZeroW; "vn x y z").
+// dropZeroW; "vn x y z"); fails with "what N would not read back (...)" for a value that is not a
+// number a Float32 holds.
 template <typename CORNERS>
 Result<void> FormatCornerRecords(const CORNERS* values, const CornerRecords& records, std::string_view keyword,
-                                 bool dropZeroW, Int from, Int to, ChunkText& text)
+                                 const char* what, bool dropZeroW, Int from, Int to, ChunkText& text)
 {
   for (Int r = from; r < to; ++r)
   {
     const Int32 corner = records.recordCorners[r];
     const Vector& value = CornerValue(values[corner >> 2], corner & 3);
+    if (!IsObjCornerValue(value.x) || !IsObjCornerValue(value.y) || !IsObjCornerValue(value.z))
+      return redov::IllegalArgumentError(
+        redov::FormatString("@ @ would not read back (not a number a 32-bit float can hold)", what, r + 1));
     char* out = text.Room(keyword.size() + 3 * (kNumberBytes + 1) + 1);
     if (!out)
       return redov::OutOfMemoryError();
@@ -537,10 +542,10 @@ Result<void> WriteObj(PolygonObject& object, const TextSink& sink, const Progres
   if (uvValues)
   {
     RETURN_IF_ERROR(NumberCornerValues(uvValues, object, false, uvs));
-    RETURN_IF_ERROR(text.Format(uvs.recordCorners.GetCount(), ItemsPerChunk(40),
-                                [&](Int from, Int to, ChunkText& chunk) {
-                                  return FormatCornerRecords(uvValues, uvs, "vt", true, from, to, chunk);
-                                }));
+    RETURN_IF_ERROR(
+      text.Format(uvs.recordCorners.GetCount(), ItemsPerChunk(40), [&](Int from, Int to, ChunkText& chunk) {
+        return FormatCornerRecords(uvValues, uvs, "vt", "texture coordinate", true, from, to, chunk);
+      }));
   }
   CornerRecords normals;
   const BaseTag* normalTag = object.GetTag(Tnormal);
@@ -550,10 +555,10 @@ Result<void> WriteObj(PolygonObject& object, const TextSink& sink, const Progres
   if (normalValues)
   {
     RETURN_IF_ERROR(NumberCornerValues(normalValues, object, true, normals));
-    RETURN_IF_ERROR(text.Format(normals.recordCorners.GetCount(), ItemsPerChunk(48),
-                                [&](Int from, Int to, ChunkText& chunk) {
-                                  return FormatCornerRecords(normalValues, normals, "vn", false, from, to, chunk);
-                                }));
+    RETURN_IF_ERROR(
+      text.Format(normals.recordCorners.GetCount(), ItemsPerChunk(48), [&](Int from, Int to, ChunkText& chunk) {
+        return FormatCornerRecords(normalValues, normals, "vn", "normal", false, from, to, chunk);
+      }));
   }
 
   BaseArray<FaceEntry> faces;

@@ -32,7 +32,8 @@ namespace zhost
 {
 
 // The OBJ text of object. Refuses what the reader would refuse, judged on the values it writes:
-// fails with "point N would not read back (not a finite number)" or "face N would not read back
+// fails with "point N would not read back (not a finite number)", "texture coordinate N" or "normal
+// N would not read back (not a number a 32-bit float can hold)" or "face N would not read back
 // (reason)" (N counts from 1 in the text; reason as the reader gives it for a face it cannot cut into
 // polygons), and when memory runs out.
 redov::Result<std::string> WriteObjText(PolygonObject& object, const ProgressCallback& progress = {});

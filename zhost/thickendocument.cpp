@@ -5,6 +5,7 @@
 
 #include "res/description/ozoraderogen.h"
 #include "veriri/basedocument.h"
+#include "veriri/selectiontag.h"
 
 namespace zhost
 {
@@ -12,6 +13,23 @@ namespace
 {
 // Link slots the generator offers.
 constexpr Int32 kMaxLinkSlots = 101;
+
+// A group's name as the messages about groups quote it.
+std::string QuotedGroup(const std::string& group) { return "'" + group + "'"; }
+
+// True when one of tags (polygon selections of object) selects a polygon of object.
+bool SelectsAPolygon(const PolygonObject& object, const std::vector<BaseTag*>& tags)
+{
+  Int32 first = 0;
+  Int32 last = 0;
+  for (const BaseTag* tag : tags)
+  {
+    const BaseSelect* select = static_cast<const SelectionTag*>(tag)->GetBaseSelect();
+    if (select && select->GetRange(0, object.GetPolygonCount(), &first, &last))
+      return true;
+  }
+  return false;
+}
 } // namespace
 
 redov::Result<void> CheckThickenInput(const PolygonObject& object, const std::string& input)
@@ -27,14 +45,18 @@ redov::Result<std::vector<BaseTag*>> FindGroupTags(const PolygonObject& object, 
   std::vector<BaseTag*> tags;
   for (const std::string& group : groups)
   {
-    const std::size_t before = tags.size();
+    std::vector<BaseTag*> named;
     for (BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
     {
       if (tag->GetType() == Tpolygonselection && tag->GetName() == group)
-        tags.push_back(tag);
+        named.push_back(tag);
     }
-    if (tags.size() == before)
-      return redov::IllegalArgumentError(input + ": no group named '" + group + "'");
+    if (named.empty())
+      return redov::IllegalArgumentError(input + ": no group named " + QuotedGroup(group));
+    // Thickening an empty selection would thicken nothing (the generator) or everything (the tool).
+    if (!SelectsAPolygon(object, named))
+      return redov::IllegalArgumentError(input + ": group " + QuotedGroup(group) + " has no faces");
+    tags.insert(tags.end(), named.begin(), named.end());
   }
   if (tags.size() > static_cast<std::size_t>(kMaxLinkSlots))
     return redov::IllegalArgumentError(

@@ -16,7 +16,8 @@ namespace zhost
 redov::Result<void> CheckThickenInput(const PolygonObject& object, const std::string& input);
 
 // The polygon-selection tags of object named by the groups, in the order of the groups; fails with
-// "input: no group named 'x'" for a group no tag has, and when they are more than the generator's
+// "input: no group named 'x'" for a group no tag has, with "input: group 'x' has no faces" for one
+// whose tags select no polygon of object, and when they are more than the generator's
 // link slots (101).
 redov::Result<std::vector<BaseTag*>> FindGroupTags(const PolygonObject& object, const std::vector<std::string>& groups,
                                                    const std::string& input);

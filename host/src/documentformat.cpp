@@ -1,7 +1,10 @@
 // Document file format: the checks shared by writer and reader.
 #include "documentformat.h"
 
+#include <cmath>
+
 #include "veriri/plugins.h"
+#include "veriri/sdstag.h"
 #include "veriri/selectiontag.h"
 #include "veriri/variabletag.h"
 
@@ -32,11 +35,103 @@ redov::Result<void> CheckHeld(const PointObject& object, Int32 type, const char*
       redov::FormatString("object \"@\": @ @ without their data", object.GetName(), tag->GetElementCount(), what));
   return redov::OK;
 }
+
+// count and a noun, in the singular for one ("1 polygon", "2 polygons").
+String Counted(Int64 count, const char* noun)
+{
+  return redov::FormatString("@ @@", count, noun, count == 1 ? "" : "s");
+}
+
+// True when value is a finite number.
+Bool IsFiniteValue(Float32 value) { return std::isfinite(value); }
+Bool IsFiniteValue(const Vector& value) { return value.IsFinite(); }
+
+// The first of count values that is not finite, or -1.
+template <typename VALUE>
+Int64 FindNonFinite(const VALUE* values, Int64 count)
+{
+  for (Int64 i = 0; i < count; ++i)
+  {
+    if (!IsFiniteValue(values[i]))
+      return i;
+  }
+  return -1;
+}
+
+// The first of count records of a variable tag holding a value that is not finite, or -1: its records
+// are made of Vectors or Float32 values; polygon corners are not values (-1).
+Int64 FindNonFiniteRecord(const VariableTag& tag, Int32 count)
+{
+  const void* data = tag.GetLowlevelDataAddressR();
+  const Int64 elementSize = tag.GetElementSize();
+  Int64 value = -1;
+  switch (tag.GetType())
+  {
+    case Tpolygon: return -1;
+    case Tpoint:
+    case Tsticktexture:
+    case Tuvw:
+    case Tnormal:
+      value = FindNonFinite(static_cast<const Vector*>(data), count * (elementSize / Int64(sizeof(Vector))));
+      return value < 0 ? -1 : value / (elementSize / Int64(sizeof(Vector)));
+    default:
+      value = FindNonFinite(static_cast<const Float32*>(data), count * (elementSize / Int64(sizeof(Float32))));
+      return value < 0 ? -1 : value / (elementSize / Int64(sizeof(Float32)));
+  }
+}
+
+// The records of a variable tag of object: one per point or polygon, held, finite.
+redov::Result<void> CheckVariableRecords(const PointObject& object, const VariableTag& tag)
+{
+  const Bool perPoint = tag.IsPerPoint();
+  const Int32 expected =
+    perPoint ? object.GetPointCount() : static_cast<const PolygonObject&>(object).GetPolygonCount();
+  const Int32 count = tag.GetElementCount();
+  if (count != expected)
+    return redov::IllegalArgumentError(redov::FormatString("object \"@\": tag type @ holds @ for @", object.GetName(),
+                                                           tag.GetType(), Counted(count, "record"),
+                                                           Counted(expected, perPoint ? "point" : "polygon")));
+  if (count > 0 && !tag.GetLowlevelDataAddressR())
+  {
+    if (tag.GetType() == Tsoftselection)
+      return redov::OK;
+    return redov::IllegalArgumentError(redov::FormatString("object \"@\": tag type @ has no data for its @",
+                                                           object.GetName(), tag.GetType(), Counted(count, "record")));
+  }
+  const Int64 bad = count > 0 ? FindNonFiniteRecord(tag, count) : -1;
+  if (bad >= 0)
+    return redov::IllegalArgumentError(
+      redov::FormatString("object \"@\": tag type @, record @, holds a value that is not a finite number",
+                          object.GetName(), tag.GetType(), bad));
+  return redov::OK;
+}
+
+// The weights of a subdivision-weight tag of object: one per point and four per polygon, finite.
+redov::Result<void> CheckSubdivisionWeights(const PolygonObject& object, const SubdivisionWeightTag& tag)
+{
+  const Int32 points = tag.GetElementCount();
+  const Int32 polygons = tag.GetPolygonCount();
+  if (points != object.GetPointCount() || polygons != object.GetPolygonCount())
+    return redov::IllegalArgumentError(
+      redov::FormatString("object \"@\": tag type @ holds weights for @ and @ for @ and @", object.GetName(),
+                          tag.GetType(), Counted(points, "point"), Counted(polygons, "polygon"),
+                          Counted(object.GetPointCount(), "point"), Counted(object.GetPolygonCount(), "polygon")));
+  if (FindNonFinite(tag.GetPointWeights(), points) >= 0 ||
+      FindNonFinite(tag.GetEdgeWeights(), 4 * Int64(polygons)) >= 0)
+    return redov::IllegalArgumentError(redov::FormatString(
+      "object \"@\": tag type @ holds a weight that is not a finite number", object.GetName(), tag.GetType()));
+  return redov::OK;
+}
 } // namespace
 
 redov::Result<void> CheckObjectGeometry(const PointObject& object)
 {
   RETURN_IF_ERROR(CheckHeld(object, Tpoint, "points"));
+  const Vector* points = object.GetPointR();
+  const Int64 badPoint = points ? FindNonFinite(points, object.GetPointCount()) : -1;
+  if (badPoint >= 0)
+    return redov::IllegalArgumentError(
+      redov::FormatString("object \"@\": point @ is not a finite number", object.GetName(), badPoint));
   if (!object.IsInstanceOf(Opolygon))
     return redov::OK;
   RETURN_IF_ERROR(CheckHeld(object, Tpolygon, "polygons"));
@@ -65,5 +160,23 @@ redov::Result<void> CheckObjectGeometry(const PointObject& object)
                                                                object.GetName(), r, polygon, polygonCount));
     }
   }
+  return redov::OK;
+}
+
+redov::Result<void> CheckTagRecords(const BaseObject& object, const BaseTag& tag)
+{
+  if (!object.IsInstanceOf(Opoint))
+    return redov::OK;
+  const PointObject& points = static_cast<const PointObject&>(object);
+  if (VariableTag::IsVariableType(tag.GetType()))
+  {
+    const Bool perPolygon = !static_cast<const VariableTag&>(tag).IsPerPoint();
+    if (perPolygon && !object.IsInstanceOf(Opolygon))
+      return redov::OK;
+    return CheckVariableRecords(points, static_cast<const VariableTag&>(tag));
+  }
+  if (tag.GetType() == Tsds && object.IsInstanceOf(Opolygon))
+    return CheckSubdivisionWeights(static_cast<const PolygonObject&>(object),
+                                   static_cast<const SubdivisionWeightTag&>(tag));
   return redov::OK;
 }

@@ -379,7 +379,8 @@ private:
                                        object.GetName(), r, NgonCodeSide(codes[bad]), polygon));
   }
 
-  // Type, level, node data and the tag's own data, which it reads itself from its block.
+  // Type, level, node data and the tag's own data, which it reads itself from its block, checked
+  // against the object (CheckTagRecords).
   redov::Result<void> ReadTag(BaseObject& object, Int32 depth)
   {
     ASSIGN_OR_RETURN(const Int32 type, ReadInt32("tag type"));
@@ -403,6 +404,9 @@ private:
     if (data.GetPosition() != data.GetSize())
       return Damaged(
         redov::FormatString("tag type @ left @ bytes of its data unread", type, data.GetSize() - data.GetPosition()));
+    redov::Result<void> checked = CheckTagRecords(object, *tag);
+    if (checked.IsError())
+      return Damaged(checked.GetError().GetMessage());
     return redov::OK;
   }
 

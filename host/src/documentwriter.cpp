@@ -139,7 +139,8 @@ private:
     return redov::OK;
   }
 
-  // Type, node data, matrix, info bits, active state, kind data, tags, children.
+  // Type, node data, matrix, info bits, active state, kind data, tags (each checked as the reader
+  // checks it), children.
   redov::Result<void> WriteObject(const BaseObject& object, Int32 depth)
   {
     RETURN_IF_ERROR(Put(_stream.WriteInt32(object.GetType())));
@@ -152,7 +153,10 @@ private:
     RETURN_IF_ERROR(WriteObjectData(object));
     RETURN_IF_ERROR(Put(_stream.WriteInt32(object.GetTagCount())));
     for (const BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
+    {
+      RETURN_IF_ERROR(CheckTagRecords(object, *tag));
       RETURN_IF_ERROR(WriteTag(*tag, depth + 1));
+    }
     return WriteSiblings(object.GetDown(), depth + 1);
   }
 

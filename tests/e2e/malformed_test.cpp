@@ -46,6 +46,7 @@ const MalformedCase kCases[] = {
   {"ngon_hole_bridged.obj", nullptr},
   {"ngon_hole_touching_hull.obj", nullptr},
   {"ngon_record_does_not_build.vdoc", "n-gon 0 names side 2 of triangle 0, which has no such side (at byte 425)"},
+  {"point_not_a_number.vdoc", "document file: object \"grid20\": point 0 is not a finite number"},
   {"repeated_corners.obj", nullptr},
   {"thin_hexagon.obj", "shell.obj: face 2 would not read back (the hull has no area)", true},
   {"tiny_coordinates.obj", nullptr},

@@ -33,6 +33,13 @@ std::string ThirtySteps()
 constexpr const char* kStrip = "v 0 0 0\nv 10 0 0\nv 20 0 0\nv 30 0 0\nv 0 10 0\nv 10 10 0\nv 20 10 0\nv 30 10 0\n"
                                "g left\nf 1 2 6 5\nf 2 3 7 6\ng \nf 3 4 8 7\n";
 
+// Two quads in group "a", after a group "empty" that no face follows.
+constexpr const char* kEmptyGroup = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\n"
+                                    "g empty\ng a\nf 1 2 3 4\nf 2 5 6 3\n";
+
+// A unit square far out along its normal: an offset of 1.7e308 takes it beyond the largest double.
+constexpr const char* kFarSquare = "v 0 0 8e307\nv 1 0 8e307\nv 1 1 8e307\nv 0 1 8e307\nf 1 2 3 4\n";
+
 // Runs zhost and expects success with nothing on standard error.
 ZhostRun RunOk(const TempFolder& folder, const std::vector<std::string>& args)
 {
@@ -141,7 +148,13 @@ TEST(ZhostToolEndToEnd, BadDragInputFailsWithOneLineAndLeavesTheOutputAlone)
   const std::string good = folder.Write("good.obj", kStrip);
   const std::string noFaces = folder.Write("points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n");
   const std::string notModule = folder.Write("notmodule.so", "not a library");
+  const std::string emptyGroup = folder.Write("empty.obj", kEmptyGroup);
+  const std::string far = folder.Write("far.obj", kFarSquare);
   const std::string output = folder.Write("out.obj", "previous result");
+  const std::string noFacesInGroup = "zhost: " + emptyGroup + ": group 'empty' has no faces\n";
+  const std::string tooLarge = "zhost: " + far +
+                               ": coordinates too large to thicken by offset 1.7e+308 (the shell's "
+                               "point 5 would not be a finite number)\n";
   const struct
   {
     const char* name;
@@ -155,6 +168,21 @@ TEST(ZhostToolEndToEnd, BadDragInputFailsWithOneLineAndLeavesTheOutputAlone)
      1,
      "zhost: " + good + ": no group named 'right'\n"},
     {"wrong module", {"drag", good, output, "--steps", "1", "--module", notModule}, 1, "zhost: " + notModule + ":"},
+    {"group without faces, generator", {"thicken", emptyGroup, output, "--only", "empty"}, 1, noFacesInGroup},
+    {"group without faces, tool",
+     {"thicken", emptyGroup, output, "--only", "empty", "--front", "tool"},
+     1,
+     noFacesInGroup},
+    {"group without faces, drag", {"drag", emptyGroup, output, "--steps", "1", "--only", "empty"}, 1, noFacesInGroup},
+    {"coordinates too large for the offset, generator", {"thicken", far, output, "--offset", "1.7e308"}, 1, tooLarge},
+    {"coordinates too large for the offset, tool",
+     {"thicken", far, output, "--offset", "1.7e308", "--front", "tool"},
+     1,
+     tooLarge},
+    {"coordinates too large for the offset, drag",
+     {"drag", far, output, "--steps", "1", "--scale", "1.7e308"},
+     1,
+     tooLarge},
     {"non-finite scale",
      {"drag", good, output, "--steps", "1", "--scale", "nan"},
      2,
@@ -173,6 +201,7 @@ TEST(ZhostToolEndToEnd, BadDragInputFailsWithOneLineAndLeavesTheOutputAlone)
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
     EXPECT_EQ(ReadText(output), "previous result");
-    EXPECT_EQ(folder.List(), "good.obj notmodule.so out.obj points.obj") << "no temporary file is left";
+    EXPECT_EQ(folder.List(), "empty.obj far.obj good.obj notmodule.so out.obj points.obj")
+      << "no temporary file is left";
   }
 }

@@ -2,10 +2,12 @@
 // failures and failed saves fail cleanly.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <sys/stat.h>
+#include <vector>
 
 #include "support/host/hostfixtures.h"
 #include "support/tempfolder.h"
@@ -612,6 +614,7 @@ struct SmallFile
   Bool pluginData = false;
   Int32 linkTarget = 0;
   Int32 pointCount = 3;
+  Vector secondPoint = Vector(1, 0, 0);
   Bool pointsHeld = true;
   Int32 corner = 2;
   Int32 rangeFirst = 0;
@@ -621,6 +624,11 @@ struct SmallFile
   Int32 tagCount = 1;
   Int32 tagType = Tphong;
   Int32 tagLevel = 0;
+  // Records in the tag's data, each of tagValue (a uvw or vertex map tag's); -1: the empty data of
+  // the phong tag.
+  Int32 tagRecords = -1;
+  Bool tagRecordsHeld = true;
+  Float tagValue = 0.0;
   Bool tagDataTooLong = false;
   Int32 childCount = 0;
   Bool trailingBytes = false;
@@ -635,13 +643,15 @@ void WriteEmptyNode(FileStream& out, const String& name)
 // The stored form of a variable tag with count records (given as scalars; left out when
 // the records are not held).
 template <typename T>
-void WriteRecords(FileStream& out, Int32 count, std::initializer_list<T> scalars, Bool held = true)
+void WriteRecords(FileStream& out, Int32 count, const std::vector<T>& scalars, Bool held = true)
 {
   EXPECT_TRUE(out.WriteBool(held) && out.WriteBool(true) && out.WriteInt32(count));
-  for (const T& value : held ? scalars : std::initializer_list<T>())
+  for (const T& value : held ? scalars : std::vector<T>())
   {
     if constexpr (std::is_same_v<T, Vector>)
       EXPECT_TRUE(out.WriteVector(value));
+    else if constexpr (std::is_same_v<T, Float32>)
+      EXPECT_TRUE(out.WriteFloat32(value));
     else
       EXPECT_TRUE(out.WriteInt32(value));
   }
@@ -665,8 +675,8 @@ void WriteSmallFile(const SmallFile& f, FileStream& out)
     EXPECT_TRUE(objectData.WriteInt32(1));
   }
   EXPECT_TRUE(out.WriteInt32(0) && out.WriteBlock(objectData));
-  WriteRecords(out, f.pointCount, {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)}, f.pointsHeld);
-  WriteRecords(out, 1, {0, 1, f.corner, f.corner});
+  WriteRecords<Vector>(out, f.pointCount, {Vector(0, 0, 0), f.secondPoint, Vector(0, 1, 0)}, f.pointsHeld);
+  WriteRecords<Int32>(out, 1, {0, 1, f.corner, f.corner});
   EXPECT_TRUE(out.WriteInt32(1) && out.WriteInt32(f.rangeFirst) && out.WriteInt32(f.rangeLast));
   for (Int32 set = 1; set < 7; ++set)
     EXPECT_TRUE(out.WriteInt32(0));
@@ -675,6 +685,11 @@ void WriteSmallFile(const SmallFile& f, FileStream& out)
   EXPECT_TRUE(out.WriteInt32(f.tagCount) && out.WriteInt32(f.tagType) && out.WriteInt32(f.tagLevel));
   WriteEmptyNode(out, "");
   FileStream tagData;
+  if (f.tagRecords >= 0 && f.tagType == Tvertexmap)
+    WriteRecords(tagData, f.tagRecords, std::vector<Float32>(f.tagRecords, Float32(f.tagValue)), f.tagRecordsHeld);
+  else if (f.tagRecords >= 0)
+    WriteRecords(tagData, f.tagRecords, std::vector<Vector>(4 * f.tagRecords, Vector(f.tagValue, 0, 0)),
+                 f.tagRecordsHeld);
   if (f.tagDataTooLong)
   {
     EXPECT_TRUE(tagData.WriteInt32(0));
@@ -710,6 +725,17 @@ struct DamageCase
   const char* message;
 };
 
+// A damage that makes the tag one of type with records records of value (held or not).
+std::function<void(SmallFile&)> TagRecords(Int32 type, Int32 records, Bool held = true, Float value = 0.0)
+{
+  return [=](SmallFile& f) {
+    f.tagType = type;
+    f.tagRecords = records;
+    f.tagRecordsHeld = held;
+    f.tagValue = value;
+  };
+}
+
 const DamageCase kDamages[] = {
   {"wrong magic", [](SmallFile& f) { f.magic = "VDOX"; }, "not a document file"},
   {"newer format version", [](SmallFile& f) { f.version = 2; }, "format version 2"},
@@ -737,6 +763,22 @@ const DamageCase kDamages[] = {
   {"negative tag level", [](SmallFile& f) { f.tagLevel = -1; }, "stored at level -1"},
   {"tag data longer than the tag reads", [](SmallFile& f) { f.tagDataTooLong = true; }, "5 bytes of its data unread"},
   {"tag data of another kind", [](SmallFile& f) { f.tagType = Tvertexmap; }, "data of tag type 5682 is damaged"},
+  {"point that is not a number", [](SmallFile& f) { f.secondPoint.y = NAN; },
+   "object \"tri\": point 1 is not a finite number"},
+  {"point at infinity", [](SmallFile& f) { f.secondPoint.z = -HUGE_VAL; },
+   "object \"tri\": point 1 is not a finite number"},
+  {"uvw tag of no record for one polygon", TagRecords(Tuvw, 0),
+   "object \"tri\": tag type 5671 holds 0 records for 1 polygon"},
+  {"uvw tag of two records for one polygon", TagRecords(Tuvw, 2),
+   "object \"tri\": tag type 5671 holds 2 records for 1 polygon"},
+  {"uvw tag without its data", TagRecords(Tuvw, 1, false),
+   "object \"tri\": tag type 5671 has no data for its 1 record"},
+  {"uvw value that is not a number", TagRecords(Tuvw, 1, true, NAN),
+   "object \"tri\": tag type 5671, record 0, holds a value that is not a finite number"},
+  {"vertex map of two records for three points", TagRecords(Tvertexmap, 2),
+   "object \"tri\": tag type 5682 holds 2 records for 3 points"},
+  {"vertex map value at infinity", TagRecords(Tvertexmap, 3, true, HUGE_VAL),
+   "object \"tri\": tag type 5682, record 0, holds a value that is not a finite number"},
   {"huge child count", [](SmallFile& f) { f.childCount = INT32_MAX; }, "object count 2147483647"},
   {"trailing bytes", [](SmallFile& f) { f.trailingBytes = true; }, "5 bytes after the end of the document"},
 };
@@ -905,17 +947,45 @@ TEST(HostDocumentFile, PluginTagsStoreTheirDataWithTheirLevel)
 
 TEST(HostDocumentFile, WriterRefusesWhatTheReaderWould)
 {
-  HostPtr<BaseDocument> doc = MakeDocument();
-  PolygonObject* object = PolygonObject::Alloc(0, 1);
-  ASSERT_NE(object, nullptr);
-  object->SetName("loose");
-  doc->InsertObjectLast(object);
-  FileStream stream;
-  const redov::Result<void> written = WriteDocument(*doc, stream);
-  ASSERT_TRUE(written.IsError());
-  EXPECT_NE(written.GetError().GetMessage().find("object \"loose\": polygon 0 names point 0 of 0"), String::npos)
-    << written.GetError().GetMessage();
-  EXPECT_EQ(stream.GetSize(), 0);
+  const struct
+  {
+    const char* name;
+    // Spoils the object, a triangle of points 0 1 2 (all at the origin) when there are points.
+    std::function<void(PolygonObject& object)> spoil;
+    Int32 pointCount;
+    const char* message;
+  } rows[] = {
+    {"polygon without points", [](PolygonObject&) {}, 0, "object \"loose\": polygon 0 names point 0 of 0"},
+    {"point that is not a number", [](PolygonObject& object) { object.GetPointW()[2].x = NAN; }, 3,
+     "object \"loose\": point 2 is not a finite number"},
+    {"uvw tag of two records for one polygon",
+     [](PolygonObject& object) { EXPECT_NE(object.CreateDataTag(Tuvw, 2), nullptr); }, 3,
+     "object \"loose\": tag type 5671 holds 2 records for 1 polygon"},
+    {"normal at infinity",
+     [](PolygonObject& object) {
+       BaseTag* normals = object.CreateDataTag(Tnormal, 1);
+       ASSERT_NE(normals, nullptr);
+       normals->WritableData<Tnormal>()[0].c.y = HUGE_VAL;
+     },
+     3, "object \"loose\": tag type 5711, record 0, holds a value that is not a finite number"},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    HostPtr<BaseDocument> doc = MakeDocument();
+    PolygonObject* object = PolygonObject::Alloc(row.pointCount, 1);
+    ASSERT_NE(object, nullptr);
+    object->SetName("loose");
+    if (row.pointCount > 0)
+      object->GetPolygonW()[0] = CPolygon{0, 1, 2, 2};
+    doc->InsertObjectLast(object);
+    row.spoil(*object);
+    FileStream stream;
+    const redov::Result<void> written = WriteDocument(*doc, stream);
+    ASSERT_TRUE(written.IsError());
+    EXPECT_NE(written.GetError().GetMessage().find(row.message), String::npos) << written.GetError().GetMessage();
+    EXPECT_EQ(stream.GetSize(), 0);
+  }
 }
 
 TEST(HostDocumentFile, TagDataCutAnywhereLeavesTheTagAsItWas)

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "examples.h"
-#include "redov/core/alloc.h"
 #include "meshfile.h"
 #include "objreader.h"
+#include "redov/core/alloc.h"
 #include "support/host/hostfixtures.h"
 #include "support/tempfolder.h"
 #include "veriri/documentfile.h"
@@ -52,6 +52,39 @@ TEST(MeshFile, DocumentFileKeepsTheObjectItsNgonsAndTags)
   redov::Result<PolygonObjectPtr> none = ReadMeshFile(emptyPath);
   ASSERT_TRUE(none.IsError());
   EXPECT_EQ(none.GetError().GetMessage(), emptyPath + ": holds no polygon object");
+
+  // Texture coordinates and normals are thickened as 32-bit floats: a document holding larger ones
+  // is neither read nor written, as an OBJ file holding them is not.
+  const struct
+  {
+    Int32 type;
+    const char* message;
+  } beyondFloat[] = {
+    {Tuvw, ": object \"prism\": uvw tag, polygon 3, holds a value a 32-bit float cannot hold"},
+    {Tnormal, ": object \"prism\": normal tag, polygon 3, holds a value a 32-bit float cannot hold"},
+  };
+  for (const auto& row : beyondFloat)
+  {
+    SCOPED_TRACE(row.message);
+    PolygonObjectPtr copy(static_cast<PolygonObject*>(prism.GetValue()->GetClone(COPYFLAGS::NONE)));
+    ASSERT_TRUE(copy);
+    BaseTag* tag = copy->GetTag(row.type);
+    if (!tag)
+      tag = copy->CreateDataTag(row.type, copy->GetPolygonCount());
+    ASSERT_NE(tag, nullptr);
+    static_cast<Vector*>(tag->GetLowlevelDataAddressW())[3 * 4 + 2].y = -1e39;
+    const std::string written = folder.Path("written.vdoc");
+    const redov::Result<void> refused = WriteMeshFile(*copy, written);
+    ASSERT_TRUE(refused.IsError());
+    EXPECT_EQ(refused.GetError().GetMessage(), written + row.message);
+    DocumentPtr document(BaseDocument::Alloc());
+    document->InsertObjectLast(copy.release());
+    const std::string saved = folder.Path("saved.vdoc");
+    ASSERT_TRUE(SaveDocument(*document, saved).IsOk());
+    redov::Result<PolygonObjectPtr> reread = ReadMeshFile(saved);
+    ASSERT_TRUE(reread.IsError());
+    EXPECT_EQ(reread.GetError().GetMessage(), saved + row.message);
+  }
 }
 
 TEST(MeshFile, MemoryRunningOutNamesTheFileAndWhatItHolds)

@@ -1,6 +1,7 @@
 // Reading OBJ text: counts, n-gons, corner tags and groups, and one clear line per bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -189,6 +190,11 @@ const std::vector<ObjTextRow>& ObjTextRows()
     {"tabs and runs of blanks", "\tv\t0  0\t0 \nv 1 0 0\nv 1 1 0\nv 0 1 0\n  f 1\t2  3 4\t\n", kQuad, nullptr},
     {"comments after records", "v 0 0 0 # origin\nv 1 0 0\nv 1 1 0\t# tab\nv 0 1 0\n# points above\nf 1 2 3 4 # c\n",
      kQuad, nullptr},
+    {"comments glued to the last token", "v 0 0 0#origin\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4#c\ng a#b\n",
+     kQuad + "g a\n", nullptr},
+    {"texture coordinates and normals at the edge of a 32-bit float",
+     kTextured + "vt -3.4028235e38 3.40282350e+38\nvn 0 0 3.4028235e38\nf 1/4/2 2/2/1 3/3/1\n",
+     kTextured + "vt -3.4028235e38 3.4028235e38\nvn 0 0 3.4028235e38\nf 1/4/2 2/2/1 3/3/1\n", nullptr},
     {"relative negative indices", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf -3 -2 -1\nv 0 1 0\nf -4 -2 -1\n",
      "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\nv 0 1 0\nf 1 3 4\n", nullptr},
     {"v/vt and v//vn corners", kTextured + "f 1/1 2/2 3/3\nf 1//1 3//1 4//1\n",
@@ -202,10 +208,13 @@ const std::vector<ObjTextRow>& ObjTextRows()
      kQuad, nullptr},
     // What must not read: the first bad line, its true number and its token.
     {"comma as decimal point", "v 1,5 0 0\n", "", "mesh.obj:1: expected a coordinate (a finite number), '1,5'"},
-    {"comment glued to a number", kPoints + "v 1 1 0#not\n", "", "mesh.obj:5: expected a coordinate (a finite number), '0#not'"},
     {"dashes for a coordinate", "v 0 0 0\nv -- 0 0\n", "", "mesh.obj:2: expected a coordinate (a finite number), '--'"},
     {"nan after a lone CR", "# x\rv nan 7 7\n", "", "mesh.obj:2: expected a coordinate (a finite number), 'nan'"},
     {"infinite texture coordinate", kPoints + "vt 0 -inf\n", "", "mesh.obj:5: expected a coordinate (a finite number), '-inf'"},
+    {"texture coordinate beyond a 32-bit float", kPoints + "vt 1e39 0\n", "",
+     "mesh.obj:5: expected a coordinate a 32-bit float can hold (between -3.4028235e38 and 3.4028235e38), '1e39'"},
+    {"normal beyond a 32-bit float", kPoints + "vn 0 0 -3.5e38 # far\n", "",
+     "mesh.obj:5: expected a coordinate a 32-bit float can hold (between -3.4028235e38 and 3.4028235e38), '-3.5e38'"},
     {"overflowing coordinate", kPoints + "v 0 1e999 0\n", "", "mesh.obj:5: expected a coordinate (a finite number), '1e999'"},
     {"control byte in a token", "v 1\x01 0 0\n", "", "mesh.obj:1: expected a coordinate (a finite number), '1\\x01'"},
     {"bad coordinate after a byte-order mark", "\xEF\xBB\xBFv x 0 0\n", "", "mesh.obj:1: expected a coordinate (a finite number), 'x'"},
@@ -273,10 +282,12 @@ TEST(ObjReader, CoordinatesAreTheNearestDoublesOfTheirDigits)
   for (const char* word : words)
   {
     SCOPED_TRACE(word);
-    const std::string text = std::string("v ") + word + " 1 " + word + "\nvt " + word + " 0\nvn 0 " + word + " 0\n";
+    const double expected = std::strtod(word, nullptr);
+    // Texture coordinates and normals are read as numbers a 32-bit float holds.
+    const std::string corner = std::isfinite(static_cast<float>(expected)) ? word : "0";
+    const std::string text = std::string("v ") + word + " 1 " + word + "\nvt " + corner + " 0\nvn 0 " + corner + " 0\n";
     redov::Result<PolygonObjectPtr> read = ReadObjText(text, "mesh.obj");
     ASSERT_TRUE(read.IsOk()) << read.GetError().GetMessage();
-    const double expected = std::strtod(word, nullptr);
     EXPECT_EQ(read.GetValue()->GetPointR()[0], Vector(expected, 1.0, expected));
   }
 }

@@ -181,7 +181,18 @@ struct UnreadableCase
   std::function<void(Vector* points)> squash;
   // The writer's failure, or null when the face reads back.
   const char* message;
+  // Adds corner tags to the object, when set.
+  std::function<void(PolygonObject& object)> addTags = {};
 };
+
+// Adds a corner tag of TYPE (Tuvw or Tnormal) whose first polygon's first corner is value.
+template <Int32 TYPE>
+void AddCornerValue(PolygonObject& object, const Vector& value)
+{
+  BaseTag* tag = object.CreateDataTag(TYPE, object.GetPolygonCount());
+  ASSERT_NE(tag, nullptr);
+  tag->WritableData<TYPE>()[0].a = value;
+}
 
 const UnreadableCase kUnreadable[] = {
   {"hexagon as made", [](Vector*) {}, nullptr},
@@ -205,6 +216,14 @@ const UnreadableCase kUnreadable[] = {
    "face 1 would not read back (the hull has no area)"},
   {"a corner at infinity", [](Vector* points) { points[3].y = HUGE_VAL; },
    "point 4 would not read back (not a finite number)"},
+  {"a texture coordinate at infinity", [](Vector*) {},
+   "texture coordinate 1 would not read back (not a number a 32-bit float can hold)",
+   [](PolygonObject& object) { AddCornerValue<Tuvw>(object, Vector(0.5, -HUGE_VAL, 0)); }},
+  {"a normal beyond a 32-bit float", [](Vector*) {},
+   "normal 1 would not read back (not a number a 32-bit float can hold)",
+   [](PolygonObject& object) { AddCornerValue<Tnormal>(object, Vector(0, 0, 1e39)); }},
+  {"a texture coordinate at the edge of a 32-bit float", [](Vector*) {}, nullptr,
+   [](PolygonObject& object) { AddCornerValue<Tuvw>(object, Vector(3.4028234663852886e38, 0, 0)); }},
 };
 } // namespace
 
@@ -219,6 +238,8 @@ TEST(ObjWriter, RefusesWhatTheReaderWouldRefuse)
                                      {});
     testsupport::AddOutlineNgon(object.get(), {{0, 1, 2, 3, 4, 5}});
     row.squash(object->GetPointW());
+    if (row.addTags)
+      row.addTags(*object);
     const redov::Result<std::string> text = WriteObjText(*object);
     testsupport::TempFolder folder;
     const std::string target = folder.Path("out.obj");

@@ -39,6 +39,12 @@ TEST(ThickenDocument, GroupsNameTheirTagsInOrder)
   redov::Result<std::vector<BaseTag*>> missing = FindGroupTags(*object, {"a", "c"}, "in.obj");
   ASSERT_TRUE(missing.IsError());
   EXPECT_EQ(missing.GetError().GetMessage(), "in.obj: no group named 'c'");
+  redov::Result<PolygonObjectPtr> withEmpty =
+    ReadObjText("v 0 0 0\nv 1 0 0\nv 1 1 0\ng empty\ng a\nf 1 2 3\n", "e.obj");
+  ASSERT_TRUE(withEmpty.IsOk());
+  redov::Result<std::vector<BaseTag*>> empty = FindGroupTags(*withEmpty.GetValue(), {"a", "empty"}, "e.obj");
+  ASSERT_TRUE(empty.IsError());
+  EXPECT_EQ(empty.GetError().GetMessage(), "e.obj: group 'empty' has no faces");
   const std::vector<std::string> tooMany(102, "b");
   EXPECT_TRUE(FindGroupTags(*object, tooMany, "in.obj").IsError());
 }

@@ -22,8 +22,10 @@ public:
   Int32 GetElementCount() const override { return _pointCount; }
   // Point weights (Float32 per point), null when there are no points.
   Float32* GetPointWeights() { return _pointWeights; }
+  const Float32* GetPointWeights() const { return _pointWeights; }
   // Edge weights (four Float32 per polygon), null when there are no polygons.
   Float32* GetEdgeWeights() { return _edgeWeights; }
+  const Float32* GetEdgeWeights() const { return _edgeWeights; }
   // Number of polygons the edge weights cover.
   Int32 GetPolygonCount() const { return _polygonCount; }
   // Sizes both arrays (kept values, zero-filled new ones); false when memory runs out.
