@@ -15,36 +15,6 @@ Int32 Turn(const Point2& a, const Point2& b, const Point2& c)
   return orientation2d::Orientation(a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
-// True when ring is a strictly convex polygon run counter-clockwise: every corner turns left and
-// the edges' directions go round once, which shows as exactly two changes of sign of their x
-// components around the ring (a ring that turns left everywhere but winds k times has 2k). All
-// tests are exact.
-Bool IsStrictlyConvex(const redov::BaseArray<Int32>& ring, const redov::BaseArray<Point2>& projected)
-{
-  const Int count = ring.GetCount();
-  Int32 firstSign = 0;
-  Int32 lastSign = 0;
-  Int signChanges = 0;
-  for (Int i = 0; i < count; ++i)
-  {
-    const Point2& a = projected[ring[i]];
-    const Point2& b = projected[ring[(i + 1) % count]];
-    const Point2& c = projected[ring[(i + 2) % count]];
-    if (Turn(a, b, c) <= 0)
-      return false;
-    const Int32 sign = (b.x > a.x) - (b.x < a.x);
-    if (sign == 0)
-      continue;
-    if (lastSign != 0 && sign != lastSign)
-      ++signChanges;
-    firstSign = firstSign != 0 ? firstSign : sign;
-    lastSign = sign;
-  }
-  if (lastSign != firstSign)
-    ++signChanges;
-  return signChanges == 2;
-}
-
 // Cuts a strictly convex ring (IsStrictlyConvex) into the triangles that cutting the first ear in
 // ring order gives, without testing any: in such a ring every corner is an ear, so the first corner
 // is cut each time, a fan around the last point, and the last three points close it in ring order.
@@ -279,7 +249,8 @@ private:
 redov::Result<void> ClipEars(const redov::BaseArray<Int32>& ring, const redov::BaseArray<Point2>& projected,
                              redov::BaseArray<Int32>& triangles)
 {
-  if (ring.GetCount() > 3 && IsStrictlyConvex(ring, projected))
+  if (ring.GetCount() > 3 &&
+      IsStrictlyConvex(ring.GetCount(), [&](Int i) -> const Point2& { return projected[ring[i]]; }))
     return CutConvexRing(ring, triangles);
   EarClipper clipper(ring, projected);
   return clipper.Cut(triangles);

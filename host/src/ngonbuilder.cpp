@@ -28,17 +28,24 @@ Bool SegmentsCross(const Point2& p1, const Point2& p2, const Point2& q1, const P
   return d1 * d2 < 0 && d3 * d4 < 0;
 }
 
-// Signed area (twice) of an outline in the projection.
-Float OutlineArea(const redov::BaseArray<Int32>& outline, const redov::BaseArray<Point2>& projected)
+// Signed area (twice) of the ring of count corners corner(0), ..., corner(count - 1).
+template <typename CORNER>
+Float RingArea(Int count, const CORNER& corner)
 {
   Float area = 0.0;
-  for (Int i = 0; i < outline.GetCount(); ++i)
+  for (Int i = 0; i < count; ++i)
   {
-    const Point2& a = projected[outline[i]];
-    const Point2& b = projected[outline[(i + 1) % outline.GetCount()]];
+    const Point2& a = corner(i);
+    const Point2& b = corner((i + 1) % count);
     area += a.x * b.y - b.x * a.y;
   }
   return area;
+}
+
+// Signed area (twice) of an outline in the projection.
+Float OutlineArea(const redov::BaseArray<Int32>& outline, const redov::BaseArray<Point2>& projected)
+{
+  return RingArea(outline.GetCount(), [&](Int i) -> const Point2& { return projected[outline[i]]; });
 }
 
 // True when outline runs against the wanted orientation in the projection.
@@ -136,41 +143,58 @@ struct NgonCut
   redov::BaseArray<Int32> triangles;
 };
 
-// Numbers the distinct points of the outlines from 0 (globalPoints, sorted) and projects them onto
-// the plane of the hull's (Newell) normal, so the cut costs what the n-gon's own points cost. The
-// projection is scaled by a power of two (exactly) to coordinates of at most 1, where the exact
-// orientation tests neither overflow nor lose their rounding errors below the smallest numbers.
-redov::Result<void> ProjectPoints(const Vector* points, const redov::BaseArray<redov::BaseArray<Int32>>& outlines,
-                                  NgonCut& cut)
+// The axes of the plane an n-gon is cut in: across the (Newell) normal of its hull. Fails for a hull
+// without area.
+redov::Result<void> CutAxes(const Vector* points, const redov::BaseArray<Int32>& hull, Vector& axisU, Vector& axisV)
 {
-  const redov::BaseArray<Int32>& hull = outlines[0];
   Vector normal = OutlineNormal(points, hull.GetFirst(), hull.GetCount());
   if (normal.IsZero())
     return redov::IllegalArgumentError("AddNgonFromOutlines: the hull has no area");
   normal.Normalize();
   const Vector helper = std::fabs(normal.x) < 0.9 ? Vector(1.0, 0.0, 0.0) : Vector(0.0, 1.0, 0.0);
-  const Vector axisU = redov::Cross(helper, normal).GetNormalized();
-  const Vector axisV = redov::Cross(normal, axisU);
+  axisU = redov::Cross(helper, normal).GetNormalized();
+  axisV = redov::Cross(normal, axisU);
+  return redov::OK;
+}
+
+// Scales projected points by a power of two (exactly) to coordinates of at most 1, where the exact
+// orientation tests neither overflow nor lose their rounding errors below the smallest numbers.
+// Fails when a coordinate is not finite.
+redov::Result<void> ScaleToUnit(redov::BaseArray<Point2>& projected)
+{
+  Float largest = 0.0;
+  for (const Point2& point : projected)
+    largest = std::max({largest, std::fabs(point.x), std::fabs(point.y)});
+  if (!std::isfinite(largest))
+    return redov::IllegalArgumentError("AddNgonFromOutlines: the points are too far apart to be cut");
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  for (Point2& point : projected)
+    point = Point2{std::ldexp(point.x, -exponent), std::ldexp(point.y, -exponent)};
+  return redov::OK;
+}
+
+// Numbers the distinct points of the outlines from 0 (globalPoints, sorted) and projects them onto
+// the plane the n-gon is cut in (CutAxes, ScaleToUnit), so the cut costs what the n-gon's own
+// points cost.
+redov::Result<void> ProjectPoints(const Vector* points, const redov::BaseArray<redov::BaseArray<Int32>>& outlines,
+                                  NgonCut& cut)
+{
+  Vector axisU;
+  Vector axisV;
+  RETURN_IF_ERROR(CutAxes(points, outlines[0], axisU, axisV));
   for (const redov::BaseArray<Int32>& outline : outlines)
     RETURN_IF_ERROR(cut.globalPoints.AppendBlock(outline.GetFirst(), outline.GetCount()));
   std::sort(cut.globalPoints.begin(), cut.globalPoints.end());
   const Int32* unique = std::unique(cut.globalPoints.begin(), cut.globalPoints.end());
   RETURN_IF_ERROR(cut.globalPoints.Resize(unique - cut.globalPoints.GetFirst()));
   RETURN_IF_ERROR(cut.projected.Resize(cut.globalPoints.GetCount()));
-  Float largest = 0.0;
   for (Int i = 0; i < cut.globalPoints.GetCount(); ++i)
   {
     const Vector& point = points[cut.globalPoints[i]];
     cut.projected[i] = Point2{redov::Dot(point, axisU), redov::Dot(point, axisV)};
-    largest = std::max({largest, std::fabs(cut.projected[i].x), std::fabs(cut.projected[i].y)});
   }
-  if (!std::isfinite(largest))
-    return redov::IllegalArgumentError("AddNgonFromOutlines: the points are too far apart to be cut");
-  int exponent = 0;
-  std::frexp(largest, &exponent);
-  for (Point2& point : cut.projected)
-    point = Point2{std::ldexp(point.x, -exponent), std::ldexp(point.y, -exponent)};
-  return redov::OK;
+  return ScaleToUnit(cut.projected);
 }
 
 // The first start of the least rotation of the cyclic sequence entry(0), ..., entry(count - 1):
@@ -232,7 +256,13 @@ redov::Result<void> CanonicalCopy(const redov::BaseArray<Int32>& outline, redov:
   const Int count = outline.GetCount();
   auto forwards = [&](Int k) { return outline[k]; };
   auto backwards = [&](Int k) { return outline[count - 1 - k]; };
-  ASSIGN_OR_RETURN(const Int period, CyclicPeriod(count, forwards));
+  // A smallest point met once starts a single rotation: no shorter shift maps the outline onto itself.
+  const Int32 smallest = *std::min_element(outline.begin(), outline.end());
+  Int period = count;
+  if (std::count(outline.begin(), outline.end(), smallest) > 1)
+  {
+    ASSIGN_OR_RETURN(period, CyclicPeriod(count, forwards));
+  }
   const Int forwardStart = LeastRotationStart(count, period, forwards);
   // Backwards from outline's start s is the reverse from count - 1 - s: the first such start of
   // the least rotation is the last start of the reverse.
@@ -339,6 +369,37 @@ redov::Result<void> CheckOutlines(const redov::BaseArray<redov::BaseArray<Int32>
 Bool IsPlainPolygon(const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
 {
   return outlines.GetCount() == 1 && outlines[0].GetCount() <= 4;
+}
+
+// True when the n-gon of one outline certainly cuts: projected as CutNgon projects it (from its
+// canonical order, mirrored when it runs clockwise), its ring is strictly convex, where every corner
+// is an ear. Each corner is projected on its own, so no point numbering is made. False when in
+// doubt (then the cut itself decides); fails only for lack of memory.
+redov::Result<Bool> CutsAtOnce(const Vector* points, const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
+{
+  if (outlines.GetCount() != 1)
+    return false;
+  redov::BaseArray<Int32> canonical;
+  Bool reversed = false;
+  RETURN_IF_ERROR(CanonicalCopy(outlines[0], canonical, reversed));
+  Vector axisU;
+  Vector axisV;
+  if (CutAxes(points, canonical, axisU, axisV).IsError())
+    return false;
+  const Int count = canonical.GetCount();
+  redov::BaseArray<Point2> corners;
+  RETURN_IF_ERROR(corners.Resize(count));
+  for (Int i = 0; i < count; ++i)
+    corners[i] = Point2{redov::Dot(points[canonical[i]], axisU), redov::Dot(points[canonical[i]], axisV)};
+  if (ScaleToUnit(corners).IsError())
+    return false;
+  auto corner = [&](Int i) -> const Point2& { return corners[i]; };
+  if (RingArea(count, corner) < 0.0)
+  {
+    for (Point2& point : corners)
+      point.y = -point.y;
+  }
+  return IsStrictlyConvex(count, corner);
 }
 
 // Checks an n-gon's outlines against the object's points and, unless it is a plain polygon, cuts it.
@@ -514,6 +575,12 @@ redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object,
 redov::Result<void> CheckNgonOutlines(const Vector* points, Int32 pointCount,
                                       const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
 {
+  RETURN_IF_ERROR(CheckOutlines(outlines, pointCount));
+  if (IsPlainPolygon(outlines))
+    return redov::OK;
+  ASSIGN_OR_RETURN(const Bool convex, CutsAtOnce(points, outlines));
+  if (convex)
+    return redov::OK;
   NgonCut cut;
-  return CheckAndCut(points, pointCount, outlines, cut);
+  return CutNgon(points, outlines, cut);
 }
