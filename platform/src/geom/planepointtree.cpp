@@ -29,18 +29,9 @@ Result<void> PlanePointTree::Build(const PlanePoint* points, Int32 count)
 Result<Int32> PlanePointTree::BuildNode(Int32 from, Int32 to)
 {
   const Int32 index = static_cast<Int32>(_nodes.GetCount());
-  // The box of the coordinates that are numbers (empty, minimum above maximum, when none is).
   Node node;
   node.inCount = to - from;
-  node.box = PlaneBox{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  for (Int32 slot = from; slot < to; ++slot)
-  {
-    const PlanePoint& point = _points[_slotPoints[slot]];
-    node.box.minX = point.x < node.box.minX ? point.x : node.box.minX;
-    node.box.maxX = point.x > node.box.maxX ? point.x : node.box.maxX;
-    node.box.minY = point.y < node.box.minY ? point.y : node.box.minY;
-    node.box.maxY = point.y > node.box.maxY ? point.y : node.box.maxY;
-  }
+  node.box = BoxOfSlots(from, to);
   RETURN_IF_ERROR(_nodes.Append(node));
   if (to - from <= kLeafSize)
     return index;
@@ -67,26 +58,50 @@ void PlanePointTree::Remove(Int32 point)
 {
   _out[point] = 1;
   const Int32 slot = _pointSlots[point];
-  Int32 node = 0;
+  // Down to the point's leaf, counting it out of every node on the way.
+  Int32 path[64];
+  Int32 depth = 0;
   Int32 from = 0;
   Int32 to = _count;
+  path[0] = 0;
   while (true)
   {
-    --_nodes[node].inCount;
+    --_nodes[path[depth]].inCount;
     if (to - from <= kLeafSize)
-      return;
+      break;
     const Int32 middle = from + (to - from) / 2;
-    if (slot < middle)
-    {
-      ++node;
-      to = middle;
-    }
-    else
-    {
-      node = _nodes[node].second;
-      from = middle;
-    }
+    path[depth + 1] = slot < middle ? path[depth] + 1 : _nodes[path[depth]].second;
+    from = slot < middle ? from : middle;
+    to = slot < middle ? middle : to;
+    ++depth;
   }
+  // Then the boxes shrink to the points still in, from the leaf up.
+  _nodes[path[depth]].box = BoxOfSlots(from, to);
+  for (Int32 level = depth - 1; level >= 0; --level)
+  {
+    Node& node = _nodes[path[level]];
+    const PlaneBox& first = _nodes[path[level] + 1].box;
+    const PlaneBox& second = _nodes[node.second].box;
+    node.box = PlaneBox{std::min(first.minX, second.minX), std::min(first.minY, second.minY),
+                        std::max(first.maxX, second.maxX), std::max(first.maxY, second.maxY)};
+  }
+}
+
+PlaneBox PlanePointTree::BoxOfSlots(Int32 from, Int32 to) const
+{
+  PlaneBox box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (Int32 slot = from; slot < to; ++slot)
+  {
+    const Int32 point = _slotPoints[slot];
+    if (_out[point])
+      continue;
+    const PlanePoint& at = _points[point];
+    box.minX = at.x < box.minX ? at.x : box.minX;
+    box.maxX = at.x > box.maxX ? at.x : box.maxX;
+    box.minY = at.y < box.minY ? at.y : box.minY;
+    box.maxY = at.y > box.maxY ? at.y : box.maxY;
+  }
+  return box;
 }
 
 } // namespace redov

@@ -3,7 +3,8 @@
 //
 // A k-d tree over the points' slots: the points are reordered so that each node's points fill a
 // run of slots, and a node splits its run at the middle along the longer side of its box. A node
-// keeps its box (that of all its points, taken out or not) and the number of its points still in.
+// keeps the box of its points still in and their number; taking a point out shrinks the boxes on
+// its path, so that the points gone (an ear search's cut corners) do not keep far nodes in reach.
 // A search starts at the leaf of a given point and widens to ever larger subtrees around it,
 // entering only nodes with points still in whose box the region may meet, and stops at the first
 // point the region accepts. Building costs n log n, taking a point out log n, and a search of a
@@ -57,8 +58,8 @@ private:
   // Points per leaf at most.
   static constexpr Int32 kLeafSize = 8;
 
-  // One node: the box of its points, the number of them still in, and its second child (its
-  // first child follows it; nodes are stored depth first). A node covers the slots [from, to)
+  // One node: the box of its points still in, their number, and its second child (its first
+  // child follows it; nodes are stored depth first). A node covers the slots [from, to)
   // its parent gave it: the first child the first half (rounded down), the second the rest.
   struct Node
   {
@@ -69,6 +70,10 @@ private:
 
   // Builds the node of slots [from, to) and those below it; answers its index.
   Result<Int32> BuildNode(Int32 from, Int32 to);
+
+  // The box of the points still in among slots [from, to), of their coordinates that are numbers
+  // (empty, minimum above maximum, when there is none).
+  PlaneBox BoxOfSlots(Int32 from, Int32 to) const;
 
   // A point still in that region accepts among slots [from, to) of node, or -1.
   template <typename REGION>
