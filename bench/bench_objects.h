@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "bench_support.h"
 #include "veriri/polygonobject.h"
@@ -50,6 +52,29 @@ inline void CopyBack(const PolygonObject* source, PolygonObject* object)
 {
   if (!source->CopyTo(object, COPYFLAGS::NO_HIERARCHY))
     Require(redov::Result<void>(redov::OutOfMemoryError("restoring the object failed")));
+}
+
+// The OBJ text of one face of corners corners, each corner with its UV: convex, round a circle; or
+// concave, a sawtooth (a straight base under a zigzag of heights 2 and 1 at every whole x, whose
+// base corners' ears hold half the zigzag until the teeth near them are cut).
+inline std::string LargeFaceText(int corners, bool sawtooth)
+{
+  std::string text;
+  char line[96];
+  for (int i = 0; i < corners; ++i)
+  {
+    const double angle = 2.0 * 3.141592653589793 * i / corners;
+    const int tooth = corners - 1 - i;
+    const double x = !sawtooth ? std::cos(angle) : (i < 2 ? i * (corners - 3.0) : double(tooth));
+    const double y = !sawtooth ? std::sin(angle) : (i < 2 ? 0.0 : (tooth % 2 == 0 ? 2.0 : 1.0));
+    std::snprintf(line, sizeof(line), "v %.17g %.17g 0\nvt %.17g 0\n", x, y, static_cast<double>(i) / corners);
+    text += line;
+  }
+  text += "f";
+  for (int i = 1; i <= corners; ++i)
+    text += " " + std::to_string(i) + "/" + std::to_string(i);
+  text += "\n";
+  return text;
 }
 
 } // namespace benchsupport

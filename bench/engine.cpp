@@ -2,10 +2,10 @@
 // polygons (an open wavy grid, a closed sphere made from a subdivided cube, a grid with square
 // holes), with default settings and once with parallel borders, at 1, 2, 4 and 8 threads. Reports the
 // time per polygon and the process's peak resident memory. A second set thickens one large n-gon (a
-// finely divided disk's outline, plain, with a wavy rim, or with a hole) of 16K and 64K corners. The
-// shuffled variants hold the same grid and sphere with vertices and polygons in a random order.
-// BM_OffsetPositions times the vertex normal step
-// alone on the grid, in order and shuffled.
+// finely divided disk's outline, plain, with a wavy rim, or with a hole, or a sawtooth across it) of
+// 16K and 64K corners. The shuffled variants hold the same grid and sphere with vertices and
+// polygons in a random order. BM_OffsetPositions times the vertex normal step alone on the grid, in
+// order and shuffled.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -145,12 +145,14 @@ enum class Disk
 {
   ROUND,
   WAVY_RIM,
-  WITH_HOLE
+  WITH_HOLE,
+  SAWTOOTH
 };
 
 // One n-gon of about corners corners around the unit disk, tessellated as a converted mesh is: a round
 // rim, a rim that waves in and out (every other corner reflex), or a round rim with a concentric hole
-// of half the radius that takes a quarter of the corners.
+// of half the radius that takes a quarter of the corners; or a sawtooth across the disk, a straight
+// base under a zigzag (the base corners' ears hold half the zigzag until the teeth near them go).
 MeshObjectRef DiskNgon(Disk disk, int corners)
 {
   const int holeCorners = disk == Disk::WITH_HOLE ? corners / 4 : 0;
@@ -158,7 +160,16 @@ MeshObjectRef DiskNgon(Disk disk, int corners)
   std::vector<Vector> points;
   BaseArray<BaseArray<MeshValue>> outlines;
   Require(outlines.Resize(holeCorners > 0 ? 2 : 1));
-  for (int k = 0; k < rimCorners; ++k)
+  for (int k = 0; disk == Disk::SAWTOOTH && k < rimCorners; ++k)
+  {
+    // (-1, 0), (1, 0), then the zigzag from right to left at heights 0.002 and 0.001.
+    const int tooth = rimCorners - 1 - k;
+    const double x = k < 2 ? 2.0 * k - 1.0 : 2.0 * tooth / (rimCorners - 3) - 1.0;
+    const double y = k < 2 ? 0.0 : (tooth % 2 == 0 ? 0.002 : 0.001);
+    Require(outlines[0].Append(MeshValue(points.size())));
+    points.push_back(Vector(x, y, 0.0));
+  }
+  for (int k = 0; disk != Disk::SAWTOOTH && k < rimCorners; ++k)
   {
     const double angle = 2.0 * M_PI * k / rimCorners;
     const double radius = disk == Disk::WAVY_RIM && k % 2 == 1 ? 0.999 : 1.0;
@@ -331,5 +342,6 @@ BENCHMARK_CAPTURE(BM_OffsetPositions, open_grid_shuffled, true)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_ThickenDisk, disk, Disk::ROUND)->Apply(DiskSizes);
 BENCHMARK_CAPTURE(BM_ThickenDisk, disk_wavy_rim, Disk::WAVY_RIM)->Apply(DiskSizes);
 BENCHMARK_CAPTURE(BM_ThickenDisk, disk_with_hole, Disk::WITH_HOLE)->Apply(DiskSizes);
+BENCHMARK_CAPTURE(BM_ThickenDisk, sawtooth, Disk::SAWTOOTH)->Apply(DiskSizes);
 
 BENCHMARK_MAIN();

@@ -1,12 +1,14 @@
 // OBJ files of zhost: reading into a polygon object at 1, 2, 4 and 8 threads (per face and in bytes
-// of text per second, wall time) and writing, at 64K and 1M quads with UVs; reading one convex face
-// of 4K and 64K corners with UVs, per corner.
+// of text per second, wall time) and writing, at 64K and 1M quads with UVs; reading one face of 16K,
+// 64K and 256K corners with UVs, convex and concave (a sawtooth), per corner.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <utility>
 
+#include "bench_objects.h"
 #include "bench_support.h"
 #include "examples.h"
 #include "objreader.h"
@@ -56,37 +58,26 @@ void BM_ZhostReadObj(benchmark::State& state)
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
-// The text of one convex face of corners corners round a circle, each with its UV, made once per size.
-const std::string& DiscText(int corners)
+// The text of one face of corners corners with UVs, convex or a sawtooth, made once per size and shape.
+const std::string& LargeFaceText(int corners, bool sawtooth)
 {
-  static std::map<int, std::string> texts;
-  std::string& text = texts[corners];
-  if (!text.empty())
-    return text;
-  char line[96];
-  for (int i = 0; i < corners; ++i)
-  {
-    const double angle = 2.0 * 3.141592653589793 * i / corners;
-    std::snprintf(line, sizeof(line), "v %.17g %.17g 0\nvt %.17g 0\n", std::cos(angle), std::sin(angle),
-                  static_cast<double>(i) / corners);
-    text += line;
-  }
-  text += "f";
-  for (int i = 1; i <= corners; ++i)
-    text += " " + std::to_string(i) + "/" + std::to_string(i);
-  text += "\n";
+  static std::map<std::pair<int, bool>, std::string> texts;
+  std::string& text = texts[{corners, sawtooth}];
+  if (text.empty())
+    text = benchsupport::LargeFaceText(corners, sawtooth);
   return text;
 }
 
-// zhost's reader on one face of many corners: the n-gon's members, record and corner UVs.
+// zhost's reader on one face of range(0) corners, convex or (range(1) 1) a sawtooth: the n-gon's
+// members, record and corner UVs.
 void BM_ZhostReadObjLargeFace(benchmark::State& state)
 {
   benchsupport::KeepFreedMemory();
   const int corners = static_cast<int>(state.range(0));
-  const std::string& text = DiscText(corners);
+  const std::string& text = LargeFaceText(corners, state.range(1) != 0);
   for (auto _ : state)
   {
-    zhost::PolygonObjectPtr object = benchsupport::Require(zhost::ReadObjText(text, "disc.obj"));
+    zhost::PolygonObjectPtr object = benchsupport::Require(zhost::ReadObjText(text, "face.obj"));
     benchmark::DoNotOptimize(object.get());
   }
   state.counters["per_corner"] = benchmark::Counter(static_cast<double>(state.iterations()) * corners,
@@ -113,6 +104,9 @@ BENCHMARK(BM_ZhostReadObj)
   ->ArgNames({"quads", "threads"})
   ->UseRealTime()
   ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZhostReadObjLargeFace)->Arg(1 << 12)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZhostReadObjLargeFace)
+  ->ArgsProduct({{1 << 14, 1 << 16, 1 << 18}, {0, 1}})
+  ->ArgNames({"corners", "sawtooth"})
+  ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZhostWriteObj)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,11 +1,13 @@
-// Writing OBJ text with zhost's writer: one convex face of many corners (time per corner at two sizes:
-// linear when equal), and the grid example with UVs at 1, 2, 4 and 8 threads (bytes per second).
+// Writing OBJ text with zhost's writer: one face of many corners, convex and concave (a sawtooth),
+// time per corner at 16K, 64K and 256K (linear when equal), and the grid example with UVs at 1, 2, 4
+// and 8 threads (bytes per second).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <map>
 #include <vector>
 
+#include "bench_objects.h"
 #include "bench_support.h"
 #include "examples.h"
 #include "objreader.h"
@@ -46,11 +48,16 @@ zhost::PolygonObjectPtr ManyCornerFace(Int32 corners)
   return object;
 }
 
-// One face of state.range(0) corners written as text; per corner.
+// One face of state.range(0) corners written as text, convex (made directly) or (range(1) 1) a
+// sawtooth (read: its cut is set-up, not measured), each written after the writer checks that the
+// reader's cut takes it; per corner.
 void BM_ZhostWriteManyCornerFace(benchmark::State& state)
 {
   const Int32 corners = static_cast<Int32>(state.range(0));
-  zhost::PolygonObjectPtr object = ManyCornerFace(corners);
+  zhost::PolygonObjectPtr object =
+    state.range(1) == 0
+      ? ManyCornerFace(corners)
+      : benchsupport::Require(zhost::ReadObjText(benchsupport::LargeFaceText(corners, true), "sawtooth.obj"));
   for (auto _ : state)
   {
     std::string text = benchsupport::Require(zhost::WriteObjText(*object));
@@ -91,7 +98,10 @@ void BM_ZhostWriteObjThreads(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_ZhostWriteManyCornerFace)->Arg(1 << 14)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZhostWriteManyCornerFace)
+  ->ArgsProduct({{1 << 14, 1 << 16, 1 << 18}, {0, 1}})
+  ->ArgNames({"corners", "sawtooth"})
+  ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZhostWriteObjThreads)
   ->ArgsProduct({{1 << 16, 1 << 20}, {1, 2, 4, 8}})
   ->Unit(benchmark::kMillisecond)

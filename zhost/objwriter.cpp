@@ -8,13 +8,13 @@
 #include <cmath>
 
 #include "chunkedtext.h"
-#include "facecut.h"
 #include "fileio.h"
 #include "hostobject.h"
 #include "objparse.h"
 #include "redov/core/countinglayout.h"
 #include "redov/core/parallelfor.h"
 #include "veriri/ngonbase.h"
+#include "veriri/ngonbuilder.h"
 #include "veriri/selectiontag.h"
 
 namespace zhost
@@ -357,8 +357,8 @@ class FaceFormatter
 public:
   FaceFormatter(PolygonObject& object, const BaseArray<FaceEntry>& faces, const BaseArray<Int32>& uvIndices,
                 const BaseArray<Int32>& normalIndices)
-    : _points(object.GetPointR()), _polygons(object.GetPolygonR()), _ngons(object.GetNgonBase()), _faces(faces),
-      _uvIndices(uvIndices), _normalIndices(normalIndices)
+    : _points(object.GetPointR()), _pointCount(object.GetPointCount()), _polygons(object.GetPolygonR()),
+      _ngons(object.GetNgonBase()), _faces(faces), _uvIndices(uvIndices), _normalIndices(normalIndices)
   {
   }
 
@@ -446,18 +446,20 @@ private:
   }
 
   // Fails with "face N would not read back (reason)" (N = face + 1) when the reader would refuse to
-  // cut the face through corners into polygons (only faces of more than 4 corners are cut).
+  // cut the face through corners into polygons (only faces of more than 4 corners are cut): the
+  // reader hands the face to the n-gon builder with the same points, which are written so that
+  // they read back exactly.
   Result<void> CheckReadsBack(const FaceCorner* corners, Int count, Int face) const
   {
     if (count <= 4)
       return redov::OK;
-    BaseArray<Int32> facePoints;
+    BaseArray<BaseArray<Int32>> outlines;
+    ASSIGN_OR_RETURN(BaseArray<Int32> & facePoints, outlines.Append());
     RETURN_IF_ERROR(facePoints.Resize(count));
     for (Int i = 0; i < count; ++i)
       facePoints[i] = CornerPoint(_polygons[corners[i].polygon], corners[i].corner);
-    bool refused = false;
-    const Result<void> cut = CutAsRead(_points, facePoints, &refused);
-    if (!refused)
+    const Result<void> cut = CheckNgonOutlines(_points, _pointCount, outlines);
+    if (cut.IsOk() || cut.GetError().Is(redov::ERROR_TYPE::OUT_OF_MEMORY))
       return cut;
     std::string reason = cut.GetError().GetMessage();
     const std::size_t colon = reason.find(": ");
@@ -511,6 +513,7 @@ private:
   }
 
   const Vector* _points;
+  Int32 _pointCount;
   const CPolygon* _polygons;
   const NgonBase* _ngons;
   const BaseArray<FaceEntry>& _faces;

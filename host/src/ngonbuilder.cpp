@@ -5,28 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "earclipping.h"
 #include "orientation2d.h"
 #include "outlinenormal.h"
 #include "veriri/polygonobject.h"
 
 namespace
 {
-struct Point2
-{
-  Float x = 0.0;
-  Float y = 0.0;
-};
-
 // The orientation of triangle a, b, c, exactly: 1 counter-clockwise, -1 clockwise, 0 on one line.
 Int32 Turn(const Point2& a, const Point2& b, const Point2& c)
 {
   return orientation2d::Orientation(a.x, a.y, b.x, b.y, c.x, c.y);
-}
-
-// True when p lies inside or on triangle a, b, c (counter-clockwise).
-Bool InTriangle(const Point2& p, const Point2& a, const Point2& b, const Point2& c)
-{
-  return Turn(a, b, p) >= 0 && Turn(b, c, p) >= 0 && Turn(c, a, p) >= 0;
 }
 
 // True when segments p1-p2 and q1-q2 cross at a point inside both.
@@ -39,17 +28,24 @@ Bool SegmentsCross(const Point2& p1, const Point2& p2, const Point2& q1, const P
   return d1 * d2 < 0 && d3 * d4 < 0;
 }
 
-// Signed area (twice) of an outline in the projection.
-Float OutlineArea(const redov::BaseArray<Int32>& outline, const redov::BaseArray<Point2>& projected)
+// Signed area (twice) of the ring of count corners corner(0), ..., corner(count - 1).
+template <typename CORNER>
+Float RingArea(Int count, const CORNER& corner)
 {
   Float area = 0.0;
-  for (Int i = 0; i < outline.GetCount(); ++i)
+  for (Int i = 0; i < count; ++i)
   {
-    const Point2& a = projected[outline[i]];
-    const Point2& b = projected[outline[(i + 1) % outline.GetCount()]];
+    const Point2& a = corner(i);
+    const Point2& b = corner((i + 1) % count);
     area += a.x * b.y - b.x * a.y;
   }
   return area;
+}
+
+// Signed area (twice) of an outline in the projection.
+Float OutlineArea(const redov::BaseArray<Int32>& outline, const redov::BaseArray<Point2>& projected)
+{
+  return RingArea(outline.GetCount(), [&](Int i) -> const Point2& { return projected[outline[i]]; });
 }
 
 // True when outline runs against the wanted orientation in the projection.
@@ -137,151 +133,6 @@ redov::Result<void> BridgeHoles(redov::BaseArray<Int32>& ring, redov::BaseArray<
   return redov::OK;
 }
 
-// True when corner i of ring is an ear: it turns left and no other point of the ring lies inside
-// or on its triangle. Points equal to one of the triangle's corners are not tested.
-Bool IsEar(const redov::BaseArray<Int32>& ring, Int i, const redov::BaseArray<Point2>& projected)
-{
-  const Int count = ring.GetCount();
-  const Int32 a = ring[(i + count - 1) % count];
-  const Int32 b = ring[i];
-  const Int32 c = ring[(i + 1) % count];
-  if (Turn(projected[a], projected[b], projected[c]) <= 0)
-    return false;
-  for (Int k = 0; k < count; ++k)
-  {
-    const Int32 p = ring[k];
-    if (p == a || p == b || p == c)
-      continue;
-    if (InTriangle(projected[p], projected[a], projected[b], projected[c]))
-      return false;
-  }
-  return true;
-}
-
-// A corner's ear state, kept between cuts: tested only when the search reaches it.
-constexpr UChar kNoEar = 0;
-constexpr UChar kEar = 1;
-constexpr UChar kUntested = 2;
-
-// The position of the first ear of ring, testing corners whose state is untested on the way;
-// ring's count when it has none.
-Int FindFirstEar(const redov::BaseArray<Int32>& ring, const redov::BaseArray<Point2>& projected,
-                 redov::BaseArray<UChar>& states)
-{
-  for (Int i = 0; i < ring.GetCount(); ++i)
-  {
-    if (states[i] == kUntested)
-      states[i] = IsEar(ring, i, projected) ? kEar : kNoEar;
-    if (states[i] == kEar)
-      return i;
-  }
-  return ring.GetCount();
-}
-
-// After the ear whose tip was point tip has been cut from ring at position cut, marks untested
-// every corner that was no ear but may be one now: the two neighbours of the cut (their triangles
-// changed) and every convex corner whose triangle held the tip (the tip no longer blocks it). Other
-// corners keep their triangle and face a subset of the points they faced, so their state holds.
-void ForgetStatesAfterCut(const redov::BaseArray<Int32>& ring, Int cut, Int32 tip,
-                          const redov::BaseArray<Point2>& projected, redov::BaseArray<UChar>& states)
-{
-  const Int count = ring.GetCount();
-  states[(cut + count - 1) % count] = kUntested;
-  states[cut % count] = kUntested;
-  for (Int i = 0; i < count; ++i)
-  {
-    if (states[i] != kNoEar)
-      continue;
-    const Point2& a = projected[ring[(i + count - 1) % count]];
-    const Point2& b = projected[ring[i]];
-    const Point2& c = projected[ring[(i + 1) % count]];
-    if (Turn(a, b, c) > 0 && InTriangle(projected[tip], a, b, c))
-      states[i] = kUntested;
-  }
-}
-
-// True when ring is a strictly convex polygon run counter-clockwise: every corner turns left and
-// the edges' directions go round once, which shows as exactly two changes of sign of their x
-// components around the ring (a ring that turns left everywhere but winds k times has 2k). All
-// tests are exact.
-Bool IsStrictlyConvex(const redov::BaseArray<Int32>& ring, const redov::BaseArray<Point2>& projected)
-{
-  const Int count = ring.GetCount();
-  Int32 firstSign = 0;
-  Int32 lastSign = 0;
-  Int signChanges = 0;
-  for (Int i = 0; i < count; ++i)
-  {
-    const Point2& a = projected[ring[i]];
-    const Point2& b = projected[ring[(i + 1) % count]];
-    const Point2& c = projected[ring[(i + 2) % count]];
-    if (Turn(a, b, c) <= 0)
-      return false;
-    const Int32 sign = (b.x > a.x) - (b.x < a.x);
-    if (sign == 0)
-      continue;
-    if (lastSign != 0 && sign != lastSign)
-      ++signChanges;
-    firstSign = firstSign != 0 ? firstSign : sign;
-    lastSign = sign;
-  }
-  if (lastSign != firstSign)
-    ++signChanges;
-  return signChanges == 2;
-}
-
-// Cuts a strictly convex ring (IsStrictlyConvex) into the triangles that cutting the first ear in
-// ring order gives, without testing any: in such a ring every corner is an ear, so the first corner
-// is cut each time, a fan around the last point, and the last three points close it in ring order.
-redov::Result<void> CutConvexRing(const redov::BaseArray<Int32>& ring, redov::BaseArray<Int32>& triangles)
-{
-  const Int count = ring.GetCount();
-  RETURN_IF_ERROR(triangles.EnsureCapacity(triangles.GetCount() + 3 * (count - 2)));
-  for (Int i = 0; i + 3 < count; ++i)
-  {
-    RETURN_IF_ERROR(triangles.Append(ring[count - 1]));
-    RETURN_IF_ERROR(triangles.Append(ring[i]));
-    RETURN_IF_ERROR(triangles.Append(ring[i + 1]));
-  }
-  for (Int i = count - 3; i < count; ++i)
-    RETURN_IF_ERROR(triangles.Append(ring[i]));
-  return redov::OK;
-}
-
-// Cuts a counter-clockwise ring into triangles (three point indices each), always cutting the
-// first ear in ring order. A strictly convex ring is cut at once (linear in its size). Otherwise
-// each corner's ear state is kept between cuts and tested again only where a cut can change it, so
-// a ring with few ears costs about n^2 tests instead of n^3.
-redov::Result<void> ClipEars(redov::BaseArray<Int32>& ring, const redov::BaseArray<Point2>& projected,
-                             redov::BaseArray<Int32>& triangles)
-{
-  if (ring.GetCount() > 3 && IsStrictlyConvex(ring, projected))
-    return CutConvexRing(ring, triangles);
-  redov::BaseArray<UChar> states;
-  RETURN_IF_ERROR(states.Resize(ring.GetCount()));
-  std::fill(states.begin(), states.end(), kUntested);
-  while (ring.GetCount() > 3)
-  {
-    const Int count = ring.GetCount();
-    const Int ear = FindFirstEar(ring, projected, states);
-    if (ear >= count)
-      return redov::IllegalArgumentError("AddNgonFromOutlines: the outlines cannot be cut into triangles");
-    const Int32 tip = ring[ear];
-    RETURN_IF_ERROR(triangles.Append(ring[(ear + count - 1) % count]));
-    RETURN_IF_ERROR(triangles.Append(tip));
-    RETURN_IF_ERROR(triangles.Append(ring[(ear + 1) % count]));
-    RETURN_IF_ERROR(ring.Erase(ear));
-    RETURN_IF_ERROR(states.Erase(ear));
-    ForgetStatesAfterCut(ring, ear, tip, projected, states);
-  }
-  if (ring.GetCount() == 3)
-  {
-    for (Int32 point : ring)
-      RETURN_IF_ERROR(triangles.Append(point));
-  }
-  return redov::OK;
-}
-
 // One n-gon on its way in: its outlines in local point numbers (indices into globalPoints and
 // projected), oriented for the members' winding, and its triangles in object point indices.
 struct NgonCut
@@ -292,75 +143,139 @@ struct NgonCut
   redov::BaseArray<Int32> triangles;
 };
 
-// Numbers the distinct points of the outlines from 0 (globalPoints, sorted) and projects them onto
-// the plane of the hull's (Newell) normal, so the cut costs what the n-gon's own points cost. The
-// projection is scaled by a power of two (exactly) to coordinates of at most 1, where the exact
-// orientation tests neither overflow nor lose their rounding errors below the smallest numbers.
-redov::Result<void> ProjectPoints(const Vector* points, const redov::BaseArray<redov::BaseArray<Int32>>& outlines,
-                                  NgonCut& cut)
+// The axes of the plane an n-gon is cut in: across the (Newell) normal of its hull. Fails for a hull
+// without area.
+redov::Result<void> CutAxes(const Vector* points, const redov::BaseArray<Int32>& hull, Vector& axisU, Vector& axisV)
 {
-  const redov::BaseArray<Int32>& hull = outlines[0];
   Vector normal = OutlineNormal(points, hull.GetFirst(), hull.GetCount());
   if (normal.IsZero())
     return redov::IllegalArgumentError("AddNgonFromOutlines: the hull has no area");
   normal.Normalize();
   const Vector helper = std::fabs(normal.x) < 0.9 ? Vector(1.0, 0.0, 0.0) : Vector(0.0, 1.0, 0.0);
-  const Vector axisU = redov::Cross(helper, normal).GetNormalized();
-  const Vector axisV = redov::Cross(normal, axisU);
+  axisU = redov::Cross(helper, normal).GetNormalized();
+  axisV = redov::Cross(normal, axisU);
+  return redov::OK;
+}
+
+// Scales projected points by a power of two (exactly) to coordinates of at most 1, where the exact
+// orientation tests neither overflow nor lose their rounding errors below the smallest numbers.
+// Fails when a coordinate is not finite.
+redov::Result<void> ScaleToUnit(redov::BaseArray<Point2>& projected)
+{
+  Float largest = 0.0;
+  for (const Point2& point : projected)
+    largest = std::max({largest, std::fabs(point.x), std::fabs(point.y)});
+  if (!std::isfinite(largest))
+    return redov::IllegalArgumentError("AddNgonFromOutlines: the points are too far apart to be cut");
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  for (Point2& point : projected)
+    point = Point2{std::ldexp(point.x, -exponent), std::ldexp(point.y, -exponent)};
+  return redov::OK;
+}
+
+// Numbers the distinct points of the outlines from 0 (globalPoints, sorted) and projects them onto
+// the plane the n-gon is cut in (CutAxes, ScaleToUnit), so the cut costs what the n-gon's own
+// points cost.
+redov::Result<void> ProjectPoints(const Vector* points, const redov::BaseArray<redov::BaseArray<Int32>>& outlines,
+                                  NgonCut& cut)
+{
+  Vector axisU;
+  Vector axisV;
+  RETURN_IF_ERROR(CutAxes(points, outlines[0], axisU, axisV));
   for (const redov::BaseArray<Int32>& outline : outlines)
     RETURN_IF_ERROR(cut.globalPoints.AppendBlock(outline.GetFirst(), outline.GetCount()));
   std::sort(cut.globalPoints.begin(), cut.globalPoints.end());
   const Int32* unique = std::unique(cut.globalPoints.begin(), cut.globalPoints.end());
   RETURN_IF_ERROR(cut.globalPoints.Resize(unique - cut.globalPoints.GetFirst()));
   RETURN_IF_ERROR(cut.projected.Resize(cut.globalPoints.GetCount()));
-  Float largest = 0.0;
   for (Int i = 0; i < cut.globalPoints.GetCount(); ++i)
   {
     const Vector& point = points[cut.globalPoints[i]];
     cut.projected[i] = Point2{redov::Dot(point, axisU), redov::Dot(point, axisV)};
-    largest = std::max({largest, std::fabs(cut.projected[i].x), std::fabs(cut.projected[i].y)});
   }
-  if (!std::isfinite(largest))
-    return redov::IllegalArgumentError("AddNgonFromOutlines: the points are too far apart to be cut");
-  int exponent = 0;
-  std::frexp(largest, &exponent);
-  for (Point2& point : cut.projected)
-    point = Point2{std::ldexp(point.x, -exponent), std::ldexp(point.y, -exponent)};
-  return redov::OK;
+  return ScaleToUnit(cut.projected);
 }
 
-// Copies outline into canonical in the order that both of its windings share: starting at its
-// smallest point index and running the way that gives the smaller sequence (compared entry by
-// entry over every start at that index). reversed tells whether that order runs against outline's.
+// The first start of the least rotation of the cyclic sequence entry(0), ..., entry(count - 1):
+// two candidate starts are compared entry by entry, and on the first difference every start from
+// the larger one up to that entry is passed over (none of them starts a smaller rotation), so the
+// search ends after at most 3 * count comparisons. The start found is reduced by the sequence's
+// period (period(count, entry)), since every start congruent to it starts the same rotation.
+template <typename ENTRY>
+Int LeastRotationStart(Int count, Int period, const ENTRY& entry)
+{
+  Int first = 0;
+  Int second = 1;
+  Int k = 0;
+  while (first < count && second < count && k < count)
+  {
+    const Int32 a = entry((first + k) % count);
+    const Int32 b = entry((second + k) % count);
+    if (a == b)
+    {
+      ++k;
+      continue;
+    }
+    if (a > b)
+      first += k + 1;
+    else
+      second += k + 1;
+    second += first == second ? 1 : 0;
+    k = 0;
+  }
+  return std::min(first, second) % period;
+}
+
+// The shortest shift that maps the cyclic sequence entry(0), ..., entry(count - 1) onto itself
+// (count when none shorter does): from the longest proper prefix that is also a suffix (the
+// prefix function of string matching), when its remainder divides count.
+template <typename ENTRY>
+redov::Result<Int> CyclicPeriod(Int count, const ENTRY& entry)
+{
+  redov::BaseArray<Int> border;
+  RETURN_IF_ERROR(border.Resize(count));
+  for (Int i = 1; i < count; ++i)
+  {
+    Int length = border[i - 1];
+    while (length > 0 && entry(i) != entry(length))
+      length = border[length - 1];
+    border[i] = length + (entry(i) == entry(length) ? 1 : 0);
+  }
+  const Int shift = count - border[count - 1];
+  return count % shift == 0 ? shift : count;
+}
+
+// Copies outline into canonical in the order that both of its windings share: the smaller of its
+// least rotation and the least rotation of its reverse (each starting at its smallest point index).
+// When both are equal, the winding whose first such start comes first in outline wins, forwards
+// before backwards at the same start. reversed tells whether that order runs against outline's.
 redov::Result<void> CanonicalCopy(const redov::BaseArray<Int32>& outline, redov::BaseArray<Int32>& canonical,
                                   Bool& reversed)
 {
   const Int count = outline.GetCount();
+  auto forwards = [&](Int k) { return outline[k]; };
+  auto backwards = [&](Int k) { return outline[count - 1 - k]; };
+  // A smallest point met once starts a single rotation: no shorter shift maps the outline onto itself.
   const Int32 smallest = *std::min_element(outline.begin(), outline.end());
-  // The k-th entry of the sequence that starts at start and runs by step (1 or count - 1).
-  auto entry = [&](Int start, Int step, Int k) { return outline[(start + step * k) % count]; };
-  Int bestStart = -1;
-  Int bestStep = 1;
-  for (Int start = 0; start < count; ++start)
+  Int period = count;
+  if (std::count(outline.begin(), outline.end(), smallest) > 1)
   {
-    if (outline[start] != smallest)
-      continue;
-    for (Int step : {Int(1), count - 1})
-    {
-      Int k = 0;
-      while (bestStart >= 0 && k < count && entry(start, step, k) == entry(bestStart, bestStep, k))
-        ++k;
-      if (bestStart < 0 || (k < count && entry(start, step, k) < entry(bestStart, bestStep, k)))
-      {
-        bestStart = start;
-        bestStep = step;
-      }
-    }
+    ASSIGN_OR_RETURN(period, CyclicPeriod(count, forwards));
   }
-  reversed = bestStep != 1;
+  const Int forwardStart = LeastRotationStart(count, period, forwards);
+  // Backwards from outline's start s is the reverse from count - 1 - s: the first such start of
+  // the least rotation is the last start of the reverse.
+  const Int reverseStart = LeastRotationStart(count, period, backwards) + count - period;
+  const Int backwardStart = count - 1 - reverseStart;
+  Int k = 0;
+  while (k < count && outline[(forwardStart + k) % count] == backwards((reverseStart + k) % count))
+    ++k;
+  reversed = k < count ? backwards((reverseStart + k) % count) < outline[(forwardStart + k) % count]
+                       : backwardStart < forwardStart;
   RETURN_IF_ERROR(canonical.Resize(count));
-  for (Int k = 0; k < count; ++k)
-    canonical[k] = entry(bestStart, bestStep, k);
+  for (Int j = 0; j < count; ++j)
+    canonical[j] = reversed ? backwards((reverseStart + j) % count) : outline[(forwardStart + j) % count];
   return redov::OK;
 }
 
@@ -454,6 +369,45 @@ redov::Result<void> CheckOutlines(const redov::BaseArray<redov::BaseArray<Int32>
 Bool IsPlainPolygon(const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
 {
   return outlines.GetCount() == 1 && outlines[0].GetCount() <= 4;
+}
+
+// True when the n-gon of one outline certainly cuts: projected as CutNgon projects it (from its
+// canonical order, mirrored when it runs clockwise), its ring is strictly convex, where every corner
+// is an ear. Each corner is projected on its own, so no point numbering is made. False when in
+// doubt (then the cut itself decides); fails only for lack of memory.
+redov::Result<Bool> CutsAtOnce(const Vector* points, const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
+{
+  if (outlines.GetCount() != 1)
+    return false;
+  redov::BaseArray<Int32> canonical;
+  Bool reversed = false;
+  RETURN_IF_ERROR(CanonicalCopy(outlines[0], canonical, reversed));
+  Vector axisU;
+  Vector axisV;
+  if (CutAxes(points, canonical, axisU, axisV).IsError())
+    return false;
+  const Int count = canonical.GetCount();
+  redov::BaseArray<Point2> corners;
+  RETURN_IF_ERROR(corners.Resize(count));
+  for (Int i = 0; i < count; ++i)
+    corners[i] = Point2{redov::Dot(points[canonical[i]], axisU), redov::Dot(points[canonical[i]], axisV)};
+  if (ScaleToUnit(corners).IsError())
+    return false;
+  auto corner = [&](Int i) -> const Point2& { return corners[i]; };
+  if (RingArea(count, corner) < 0.0)
+  {
+    for (Point2& point : corners)
+      point.y = -point.y;
+  }
+  return IsStrictlyConvex(count, corner);
+}
+
+// Checks an n-gon's outlines against the object's points and, unless it is a plain polygon, cuts it.
+redov::Result<void> CheckAndCut(const Vector* points, Int32 pointCount,
+                                const redov::BaseArray<redov::BaseArray<Int32>>& outlines, NgonCut& cut)
+{
+  RETURN_IF_ERROR(CheckOutlines(outlines, pointCount));
+  return IsPlainPolygon(outlines) ? redov::Result<void>(redov::OK) : CutNgon(points, outlines, cut);
 }
 
 // One directed side of a member polygon: from -> to, the member and the side's number.
@@ -558,9 +512,7 @@ redov::Result<void> AddNgonsFromOutlines(PolygonObject* object, const NgonOutlin
   Int32 newPolygons = 0;
   for (Int n = 0; n < ngons.GetCount(); ++n)
   {
-    redov::Result<void> cut = CheckOutlines(ngons[n], pointCount);
-    if (cut.IsOk() && !IsPlainPolygon(ngons[n]))
-      cut = CutNgon(points, ngons[n], cuts[n]);
+    const redov::Result<void> cut = CheckAndCut(points, pointCount, ngons[n], cuts[n]);
     if (cut.IsError())
     {
       if (failedNgon)
@@ -618,4 +570,17 @@ redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object,
   redov::BaseArray<Int32> firstPolygons;
   RETURN_IF_ERROR(AddNgonsFromOutlines(object, ngons, firstPolygons));
   return firstPolygons[0];
+}
+
+redov::Result<void> CheckNgonOutlines(const Vector* points, Int32 pointCount,
+                                      const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
+{
+  RETURN_IF_ERROR(CheckOutlines(outlines, pointCount));
+  if (IsPlainPolygon(outlines))
+    return redov::OK;
+  ASSIGN_OR_RETURN(const Bool convex, CutsAtOnce(points, outlines));
+  if (convex)
+    return redov::OK;
+  NgonCut cut;
+  return CutNgon(points, outlines, cut);
 }

@@ -56,23 +56,10 @@ inline Int32 ExactSumSign(const Float* terms, Int count)
   return 0;
 }
 
-// The sign of (b - a) x (c - a): 1 when a, b, c turn counter-clockwise, -1 clockwise, 0 on one
-// line. Exact for finite coordinates of moderate size (see above).
-inline Int32 Orientation(Float ax, Float ay, Float bx, Float by, Float cx, Float cy)
+// The sign of (b - a) x (c - a) summed exactly from the error-free parts of its differences and
+// products: Orientation when the rounded determinant is too small to tell.
+inline Int32 ExactOrientation(Float ax, Float ay, Float bx, Float by, Float cx, Float cy)
 {
-  const Float abx = bx - ax;
-  const Float aby = by - ay;
-  const Float acx = cx - ax;
-  const Float acy = cy - ay;
-  const Float left = abx * acy;
-  const Float right = aby * acx;
-  const Float determinant = left - right;
-  // Bound on the rounding error of determinant (differences, products and the final difference).
-  const Float bound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53 * (std::fabs(left) + std::fabs(right));
-  if (determinant > bound)
-    return 1;
-  if (-determinant > bound)
-    return -1;
   // The differences as exact pairs, then the sixteen exact products of their parts.
   Float abxError = 0.0;
   Float abyError = 0.0;
@@ -86,6 +73,15 @@ inline Int32 Orientation(Float ax, Float ay, Float bx, Float by, Float cx, Float
   TwoSum(by, -ay, abySum, abyError);
   TwoSum(cx, -ax, acxSum, acxError);
   TwoSum(cy, -ay, acySum, acyError);
+  if (abxError == 0.0 && abyError == 0.0 && acxError == 0.0 && acyError == 0.0)
+  {
+    // Differences without rounding (points on a common grid, the usual case here): the two
+    // products' rounded values and their errors are the whole determinant.
+    Float products[4];
+    TwoProduct(abxSum, acySum, products[0], products[1]);
+    TwoProduct(-abySum, acxSum, products[2], products[3]);
+    return ExactSumSign(products, 4);
+  }
   const Float leftFactors[2][2] = {{abxSum, abxError}, {acySum, acyError}};
   const Float rightFactors[2][2] = {{abySum, abyError}, {acxSum, acxError}};
   Float terms[16];
@@ -101,5 +97,21 @@ inline Int32 Orientation(Float ax, Float ay, Float bx, Float by, Float cx, Float
     }
   }
   return ExactSumSign(terms, termCount);
+}
+
+// The sign of (b - a) x (c - a): 1 when a, b, c turn counter-clockwise, -1 clockwise, 0 on one
+// line. Exact for finite coordinates of moderate size (see above).
+inline Int32 Orientation(Float ax, Float ay, Float bx, Float by, Float cx, Float cy)
+{
+  const Float left = (bx - ax) * (cy - ay);
+  const Float right = (by - ay) * (cx - ax);
+  const Float determinant = left - right;
+  // Bound on the rounding error of determinant (differences, products and the final difference).
+  const Float bound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53 * (std::fabs(left) + std::fabs(right));
+  if (determinant > bound)
+    return 1;
+  if (-determinant > bound)
+    return -1;
+  return ExactOrientation(ax, ay, bx, by, cx, cy);
 }
 } // namespace orientation2d

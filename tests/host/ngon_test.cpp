@@ -381,20 +381,19 @@ TEST(HostNgons, BothWindingsCutIntoTheSameTrianglesTurnedOver)
 
 namespace
 {
-// Triangles of the outline 0, 1, ..., n-1 of flat points (counter-clockwise, coordinates exact
-// in doubles) cut the plain way: after each cut the search starts again at the first corner and
-// takes the first one that turns left with no other point inside or on its triangle. Empty when
-// some ring has no such corner.
-std::vector<std::array<Int32, 3>> FirstEarCut(const std::vector<Vector>& points)
+// Triangles of the outline (point indices in the order the builder cuts them: from the smallest
+// index, the way that reads smaller) of flat points (counter-clockwise, coordinates exact in
+// doubles) cut the plain way: after each cut the search starts again at the first corner and takes
+// the first one that turns left with no other point inside or on its triangle. Empty when some ring
+// has no such corner.
+std::vector<std::array<Int32, 3>> FirstEarCut(const std::vector<Vector>& points, const std::vector<Int32>& outline)
 {
   auto turn = [&](Int32 a, Int32 b, Int32 c) {
     const Float cross = (points[b].x - points[a].x) * (points[c].y - points[a].y) -
                         (points[b].y - points[a].y) * (points[c].x - points[a].x);
     return cross > 0 ? 1 : (cross < 0 ? -1 : 0);
   };
-  std::vector<Int32> ring;
-  for (Int32 i = 0; i < static_cast<Int32>(points.size()); ++i)
-    ring.push_back(i);
+  std::vector<Int32> ring = outline;
   std::vector<std::array<Int32, 3>> triangles;
   while (ring.size() > 3)
   {
@@ -448,6 +447,18 @@ std::vector<Vector> Star(Int32 tips)
   return points;
 }
 
+// A sawtooth of corners corners, counter-clockwise: a base from (0, 0) to (corners - 3, 0), then
+// back along a zigzag of heights 2 and 1 at every whole x. Only the teeth's tips and the last
+// corners are ears, and the base corners' triangles hold half of the zigzag.
+std::vector<Vector> Sawtooth(Int32 corners)
+{
+  const Int32 last = corners - 3;
+  std::vector<Vector> points = {Vector(0, 0, 0), Vector(last, 0, 0)};
+  for (Int32 x = last; x >= 0; --x)
+    points.push_back(Vector(x, x % 2 == 0 ? 2 : 1, 0));
+  return points;
+}
+
 // corners points on a circle of radius 1000, on whole numbers, visited with stride step (1: a convex
 // polygon; 2 for an odd count: a star that turns left at every corner and winds twice).
 std::vector<Vector> RoundPolygon(Int32 corners, Int32 step)
@@ -473,17 +484,23 @@ std::vector<Vector> SquareWalkedRound(Float times)
 }
 } // namespace
 
-// The builder keeps each corner's ear state between cuts; it still cuts the first ear in ring
-// order, so its triangles are those of the plain search that starts again after every cut.
+// The builder keeps each corner's ear state between cuts and finds the points that block an ear in
+// a tree of the ring's points; it still cuts the first ear in ring order, so its triangles are those of the plain
+// search that starts again after every cut.
 TEST(HostNgons, CutsTheFirstEarAfterEveryCut)
 {
   struct Row
   {
     const char* name;
     std::vector<Vector> points;
+    // The outline when it is not each point once, in order.
+    std::vector<Int32> outline = {};
   };
+  const Vector square[4] = {Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0)};
   const Row rows[] = {
     {"comb of 12 teeth", Comb(12)},
+    {"comb of 60 teeth", Comb(60)},
+    {"sawtooth of 201 corners", Sawtooth(201)},
     {"star of 9 tips", Star(9)},
     {"pentagon crossing itself: a cut frees a corner that is no neighbour",
      {Vector(1, 1, 0), Vector(0, 1, 0), Vector(3, 0, 0), Vector(2, 4, 0), Vector(0, 0, 0)}},
@@ -496,16 +513,97 @@ TEST(HostNgons, CutsTheFirstEarAfterEveryCut)
     {"star of 41 corners winding twice", RoundPolygon(41, 2)},
     {"square walked round 1.5 times", SquareWalkedRound(1.5)},
     {"square walked round 2.5 times", SquareWalkedRound(2.5)},
+    {"a square's four points walked round twice", {square, square + 4}, {0, 1, 2, 3, 0, 1, 2, 3}},
+    {"a square's four points walked round three times", {square, square + 4}, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}},
+    {"a point passed twice blocks an ear after its first corner is cut",
+     {Vector(1, 1, 0), Vector(3, 1, 0), Vector(2, 1, 0), Vector(0, 0, 0), Vector(3, 3, 0)},
+     {0, 1, 2, 3, 2, 4}},
+    {"two squares passing through their shared corner",
+     {Vector(0, 0, 0), Vector(10, 0, 0), Vector(10, 10, 0), Vector(20, 10, 0), Vector(20, 20, 0), Vector(10, 20, 0),
+      Vector(0, 10, 0)},
+     {0, 1, 2, 3, 4, 5, 2, 6}},
   };
   for (const Row& row : rows)
   {
     SCOPED_TRACE(row.name);
-    std::vector<Int32> outline;
-    for (Int32 i = 0; i < static_cast<Int32>(row.points.size()); ++i)
-      outline.push_back(i);
+    std::vector<Int32> outline = row.outline;
+    if (outline.empty())
+    {
+      for (Int32 i = 0; i < static_cast<Int32>(row.points.size()); ++i)
+        outline.push_back(i);
+    }
     const NgonCutResult cut = CutOutlines(row.points, {outline});
-    const std::vector<std::array<Int32, 3>> expected = FirstEarCut(row.points);
+    const std::vector<std::array<Int32, 3>> expected = FirstEarCut(row.points, outline);
     EXPECT_EQ(cut.ok, !expected.empty());
     EXPECT_EQ(cut.triangles, expected);
   }
+}
+
+namespace
+{
+// count points around a circle of radius r centred at (cx, 0, 0), tilted out of the xy plane, visited
+// turns times round.
+std::vector<Vector> TiltedCircle(int count, double r, double cx = 0.0, int turns = 1)
+{
+  std::vector<Vector> points;
+  for (int k = 0; k < count; ++k)
+  {
+    const double angle = 2.0 * M_PI * turns * k / count;
+    points.emplace_back(cx + r * std::cos(angle), r * std::sin(angle), 0.3 * r * std::cos(angle));
+  }
+  return points;
+}
+} // namespace
+
+// Checking an n-gon's outlines (what a writer asks before it writes a face its reader cuts) accepts
+// and refuses what adding the n-gon does, with the same message, in either winding.
+TEST(HostNgons, CheckingOutlinesAnswersAsAddingThemDoes)
+{
+  const struct
+  {
+    const char* name;
+    std::vector<Vector> points;
+  } rows[] = {
+    {"regular 64-gon", TiltedCircle(64, 1.0)},
+    {"2000 corners far from the origin", TiltedCircle(2000, 1.0, 1.0e7)},
+    {"pentagram: every corner turns left, twice round", TiltedCircle(5, 1.0, 0.0, 2)},
+    {"9 corners three times round", TiltedCircle(9, 1.0, 0.0, 4)},
+    {"hexagon with a corner on its neighbours' line",
+     {Vector(2, 0, 0), Vector(1, 1, 0), Vector(0, 2, 0), Vector(-2, 0, 0), Vector(-1, -1.5, 0), Vector(1, -1.5, 0)}},
+    {"concave arrow",
+     {Vector(0, 0, 0), Vector(4, 0, 0), Vector(4, 4, 0), Vector(2, 1, 0), Vector(0, 4, 0), Vector(-1, 2, 0)}},
+    {"bow tie", {Vector(0, 0, 0), Vector(2, 2, 0), Vector(4, 0, 0), Vector(4, 2, 0), Vector(2, 0, 0), Vector(0, 2, 0)}},
+    {"all on one line", {Vector(0, 0, 0), Vector(1, 1, 1), Vector(2, 2, 2), Vector(3, 3, 3), Vector(4, 4, 4)}},
+    {"thin hexagon, a few last bits high",
+     {Vector(2, 1, 0), Vector(1, 1 + 1.5e-15, 0), Vector(-1, 1 + 1.5e-15, 0), Vector(-2, 1, 0),
+      Vector(-1, 1 - 1.5e-15, 0), Vector(1, 1 - 1.5e-15, 0)}},
+    {"sawtooth of 1001 corners", Sawtooth(1001)},
+  };
+  int refusedRows = 0;
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    redov::BaseArray<redov::BaseArray<Int32>> outlines;
+    ASSERT_TRUE(outlines.Append().IsOk());
+    for (Int32 i = 0; i < Int32(row.points.size()); ++i)
+      ASSERT_TRUE(outlines[0].Append(i).IsOk());
+    for (bool reversed : {false, true})
+    {
+      SCOPED_TRACE(reversed ? "reversed" : "as given");
+      if (reversed)
+        std::reverse(outlines[0].begin(), outlines[0].end());
+      const redov::Result<void> checked = CheckNgonOutlines(row.points.data(), Int32(row.points.size()), outlines);
+      HostPtr<PolygonObject> object = MakePolygonObject({}, {});
+      ASSERT_TRUE(object->ResizeObject(Int32(row.points.size()), 0));
+      std::copy(row.points.begin(), row.points.end(), object->GetPointW());
+      const redov::Result<Int32> added = AddNgonFromOutlines(object.get(), outlines);
+      EXPECT_EQ(checked.IsOk(), added.IsOk());
+      if (checked.IsError() && added.IsError())
+      {
+        EXPECT_EQ(checked.GetError().GetMessage(), added.GetError().GetMessage());
+      }
+      refusedRows += checked.IsError() ? 1 : 0;
+    }
+  }
+  EXPECT_GT(refusedRows, 0) << "some faces are refused";
 }

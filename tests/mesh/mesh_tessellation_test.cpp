@@ -88,6 +88,17 @@ Outline2 NearlyFlatSide(int count)
   return outline;
 }
 
+// A sawtooth of count corners: a base from (0, 0) to (count - 3, 0), then back along a zigzag of
+// heights 2 and 1 at every whole x. The base corners' triangles hold half of the zigzag until the
+// teeth near them are clipped.
+Outline2 Sawtooth(int count)
+{
+  Outline2 outline = {{0, 0}, {count - 3, 0}};
+  for (int x = count - 3; x >= 0; --x)
+    outline.push_back({x, x % 2 == 0 ? 2 : 1});
+  return outline;
+}
+
 const Outline2 SQUARE4 = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
 const Outline2 HOLE_A = Reversed({{1, 1}, {2, 1}, {2, 2}, {1, 2}});
 const Outline2 HOLE_B = Reversed({{2.5, 2.5}, {3.5, 2.5}, {3, 3.5}});
@@ -197,6 +208,11 @@ TEST(MeshTessellation, IndexedEarSearchGivesTheTrianglesOfTheWalk)
   const Shape shapes[] = {
     {"concave arrow", {ARROW}, false, true},
     {"comb", {COMB}, false, true},
+    {"sawtooth", {Sawtooth(201)}, false, true},
+    {"pentagon crossing itself: clipping a point frees the corner it blocked",
+     {{{0, 2}, {3, 4}, {0, 1}, {1, 2}, {3, 0}}},
+     false,
+     false},
     {"collinear points", {COLLINEAR}, false, true},
     {"two holes", {SQUARE4, HOLE_A, HOLE_B}, false, true},
     {"fine disk", {Circle(1500, 1.0)}, false, true},

@@ -214,6 +214,12 @@ const UnreadableCase kUnreadable[] = {
        points[i] = Vector(i, 1.0, 0.0);
    },
    "face 1 would not read back (the hull has no area)"},
+  {"a triangle walked round twice, each corner a point of its own",
+   [](Vector* points) {
+     for (Int32 i = 0; i < 6; ++i)
+       points[i] = Vector(i % 3 == 0 ? 0.0 : 1.0, i % 3 == 2 ? 1.0 : 0.0, 0.0);
+   },
+   "face 1 would not read back (the outlines cannot be cut into triangles)"},
   {"a corner at infinity", [](Vector* points) { points[3].y = HUGE_VAL; },
    "point 4 would not read back (not a finite number)"},
   {"a texture coordinate at infinity", [](Vector*) {},

@@ -25,3 +25,9 @@ using NgonOutlineList = redov::BaseArray<redov::BaseArray<redov::BaseArray<Int32
 // before the object changes, with its index in failedNgon (-1 for other failures).
 redov::Result<void> AddNgonsFromOutlines(PolygonObject* object, const NgonOutlineList& ngons,
                                          redov::BaseArray<Int32>& firstPolygons, Int* failedNgon = nullptr);
+
+// Whether AddNgonsFromOutlines takes the n-gon of outlines over points[0, pointCount): fails as it
+// fails for that n-gon (an illegal-argument error for outlines it refuses, out of memory when the
+// cut ran out), changing nothing. Costs what cutting the n-gon costs, n log n in its points.
+redov::Result<void> CheckNgonOutlines(const Vector* points, Int32 pointCount,
+                                      const redov::BaseArray<redov::BaseArray<Int32>>& outlines);

@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "redov/geom/planepointtree.h"
+
 namespace redov::meshtessellation
 {
 
 namespace
 {
 // A point of the projected polygon.
-struct Point2
-{
-  Float64 x;
-  Float64 y;
-};
+using Point2 = PlanePoint;
 
 // Twice the signed area of triangle (a, b, c): positive when counter-clockwise.
 Float64 Cross(const Point2& a, const Point2& b, const Point2& c)
@@ -147,184 +145,6 @@ Bool IsInsideTriangle(const Work& work, const Point2& a, const Point2& c, const 
   return Cross(a, c, p) >= -work.epsilon && Cross(c, b, p) >= -work.epsilon && Cross(b, a, p) >= -work.epsilon;
 }
 
-// The ring positions bucketed by a uniform grid of about one cell per point over their bounding box,
-// so that the emptiness test of an ear reads only the points near it. Cells are stored flat: cell k
-// holds the positions cellPoints[cellStart[k] .. cellStart[k] + cellLive[k] - 1]; a clipped position
-// is swapped out of its cell's live part, so long thin ears do not read what was clipped before.
-struct PointGrid
-{
-  Float64 minX = 0.0;
-  Float64 minY = 0.0;
-  Float64 cellsPerUnit = 0.0;
-  Int32 columns = 0;
-  Int32 rows = 0;
-  BaseArray<Int32> cellStart;
-  BaseArray<Int32> cellLive;
-  BaseArray<Int32> cellPoints;
-  BaseArray<Int32> cellOf; // per ring position
-  BaseArray<Int32> slotOf; // per ring position: its index in cellPoints
-
-  // Cell column of x (clamped to the grid).
-  Int32 Column(Float64 x) const { return ClampCell((x - minX) * cellsPerUnit, columns); }
-  // Cell row of y (clamped to the grid).
-  Int32 Row(Float64 y) const { return ClampCell((y - minY) * cellsPerUnit, rows); }
-  // Lowest y of row (minus infinity for the first row, which also holds what lies below).
-  Float64 RowBottom(Int32 row) const { return row == 0 ? -HUGE_VAL : minY + row / cellsPerUnit; }
-  // Highest y of row (infinity for the last row).
-  Float64 RowTop(Int32 row) const { return row + 1 >= rows ? HUGE_VAL : minY + (row + 1) / cellsPerUnit; }
-  // Cell of a scaled coordinate, clamped to 0 .. count - 1 (NaN goes to 0).
-  static Int32 ClampCell(Float64 scaled, Int32 count)
-  {
-    if (!(scaled > 0.0))
-      return 0;
-    return scaled >= Float64(count - 1) ? count - 1 : static_cast<Int32>(scaled);
-  }
-  // Takes ring position i out of its cell.
-  void Remove(Int32 i)
-  {
-    const Int32 cell = cellOf[i];
-    const Int32 last = cellStart[cell] + --cellLive[cell];
-    const Int32 moved = cellPoints[last];
-    cellPoints[slotOf[i]] = moved;
-    slotOf[moved] = slotOf[i];
-    cellPoints[last] = i;
-    slotOf[i] = last;
-  }
-};
-
-// Buckets every ring position into grid; fails only for lack of memory.
-Result<void> BuildPointGrid(const Work& work, PointGrid& grid)
-{
-  const Int32 count = static_cast<Int32>(work.ring.GetCount());
-  Float64 minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
-  for (Int32 i = 0; i < count; ++i)
-  {
-    const Point2& p = work.points[work.ring[i]];
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
-  }
-  const Float64 width = maxX - minX, height = maxY - minY;
-  grid.minX = minX;
-  grid.minY = minY;
-  grid.cellsPerUnit = std::sqrt(Float64(count) / std::max(width * height, 1e-300));
-  if (!(grid.cellsPerUnit < HUGE_VAL))
-    grid.cellsPerUnit = 0.0;
-  grid.columns = static_cast<Int32>(std::clamp(width * grid.cellsPerUnit, 1.0, Float64(count)));
-  grid.rows = static_cast<Int32>(std::clamp(height * grid.cellsPerUnit, 1.0, Float64(count)));
-  const Int cellCount = Int(grid.columns) * grid.rows;
-  RETURN_IF_ERROR(grid.cellStart.Resize(cellCount + 1));
-  RETURN_IF_ERROR(grid.cellLive.Resize(cellCount));
-  RETURN_IF_ERROR(grid.cellPoints.Resize(count, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  RETURN_IF_ERROR(grid.cellOf.Resize(count, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  RETURN_IF_ERROR(grid.slotOf.Resize(count, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-  grid.cellStart.Fill(0);
-  grid.cellLive.Fill(0);
-  for (Int32 i = 0; i < count; ++i)
-  {
-    const Point2& p = work.points[work.ring[i]];
-    grid.cellOf[i] = static_cast<Int32>(Int(grid.Row(p.y)) * grid.columns + grid.Column(p.x));
-    ++grid.cellStart[grid.cellOf[i] + 1];
-  }
-  for (Int k = 0; k < cellCount; ++k)
-    grid.cellStart[k + 1] += grid.cellStart[k];
-  for (Int32 i = 0; i < count; ++i)
-  {
-    const Int32 cell = grid.cellOf[i];
-    grid.slotOf[i] = grid.cellStart[cell] + grid.cellLive[cell]++;
-    grid.cellPoints[grid.slotOf[i]] = i;
-  }
-  return OK;
-}
-
-// True when no other ring point lies inside or on triangle (a, c, b), by a walk over the whole ring.
-Bool IsEmptyTriangleByWalk(const Work& work, const Int32* next, Int32 ia, Int32 ic, Int32 ib)
-{
-  const Point2& a = work.points[work.ring[ia]];
-  const Point2& c = work.points[work.ring[ic]];
-  const Point2& b = work.points[work.ring[ib]];
-  for (Int32 i = next[ib]; i != ia; i = next[i])
-  {
-    if (IsInsideTriangle(work, a, c, b, work.points[work.ring[i]]))
-      return false;
-  }
-  return true;
-}
-
-// The x-range [x0, x1] of triangle (corners) within the strip y0 <= y <= y1; false when they do not meet.
-Bool StripRange(const Point2* corners, Float64 y0, Float64 y1, Float64& x0, Float64& x1)
-{
-  x0 = HUGE_VAL;
-  x1 = -HUGE_VAL;
-  for (Int32 k = 0; k < 3; ++k)
-  {
-    const Point2& p = corners[k];
-    const Point2& q = corners[k == 2 ? 0 : k + 1];
-    if (p.y >= y0 && p.y <= y1)
-    {
-      x0 = std::min(x0, p.x);
-      x1 = std::max(x1, p.x);
-    }
-    for (const Float64 y : {y0, y1})
-    {
-      if ((p.y - y) * (q.y - y) < 0.0)
-      {
-        const Float64 x = p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y);
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-      }
-    }
-  }
-  return x0 <= x1;
-}
-
-// True when no other ring point lies inside or on triangle (a, c, b). The points that pass the
-// tolerant side tests are those whose barycentric weights are all at least -delta, delta = epsilon /
-// turn: the triangle scaled by 1 + 3 delta about its centroid. Only the grid cells that this scaled
-// triangle (widened by a rounding margin) crosses are read, row by row. A corner that does not turn
-// left (whose region is unbounded) walks the whole ring instead; both give the same answer.
-Bool IsEmptyTriangle(const Work& work, const PointGrid& grid, const Int32* next, Int32 ia, Int32 ic, Int32 ib)
-{
-  const Point2& a = work.points[work.ring[ia]];
-  const Point2& c = work.points[work.ring[ic]];
-  const Point2& b = work.points[work.ring[ib]];
-  const Float64 turn = Cross(a, c, b);
-  if (!(turn > 0.0))
-    return IsEmptyTriangleByWalk(work, next, ia, ic, ib);
-  const Float64 scale = 1.0 + 3.0 * work.epsilon / turn;
-  const Point2 centroid{(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0};
-  Point2 region[3] = {a, c, b};
-  for (Point2& corner : region)
-    corner = Point2{centroid.x + scale * (corner.x - centroid.x), centroid.y + scale * (corner.y - centroid.y)};
-  const Float64 minY = std::min({region[0].y, region[1].y, region[2].y});
-  const Float64 maxY = std::max({region[0].y, region[1].y, region[2].y});
-  const Float64 margin = 1e-9 * (std::fabs(centroid.x) + std::fabs(centroid.y) + scale * (maxY - minY) +
-                                 scale * (std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x})));
-  if (!(margin < HUGE_VAL))
-    return IsEmptyTriangleByWalk(work, next, ia, ic, ib);
-  const Int32 row1 = grid.Row(maxY + margin);
-  for (Int32 row = grid.Row(minY - margin); row <= row1; ++row)
-  {
-    Float64 x0 = 0.0, x1 = 0.0;
-    if (!StripRange(region, grid.RowBottom(row) - margin, grid.RowTop(row) + margin, x0, x1))
-      continue;
-    const Int32 column1 = grid.Column(x1 + margin);
-    for (Int32 column = grid.Column(x0 - margin); column <= column1; ++column)
-    {
-      const Int32 cell = row * grid.columns + column;
-      const Int32 end = grid.cellStart[cell] + grid.cellLive[cell];
-      for (Int32 k = grid.cellStart[cell]; k < end; ++k)
-      {
-        const Int32 i = grid.cellPoints[k];
-        if (i != ia && i != ic && i != ib && IsInsideTriangle(work, a, c, b, work.points[work.ring[i]]))
-          return false;
-      }
-    }
-  }
-  return true;
-}
-
 // A set of ring positions as a bit field with one summary bit per word, so that the next member at
 // or after a position is found in about n / 4096 steps.
 struct PositionSet
@@ -371,8 +191,70 @@ struct PositionSet
   }
 };
 
+// True when no other ring point lies inside or on triangle (a, c, b), by a walk over the whole ring.
+Bool IsEmptyTriangleByWalk(const Work& work, const Int32* next, Int32 ia, Int32 ic, Int32 ib)
+{
+  const Point2& a = work.points[work.ring[ia]];
+  const Point2& c = work.points[work.ring[ic]];
+  const Point2& b = work.points[work.ring[ib]];
+  for (Int32 i = next[ib]; i != ia; i = next[i])
+  {
+    if (IsInsideTriangle(work, a, c, b, work.points[work.ring[i]]))
+      return false;
+  }
+  return true;
+}
+
+// The ear a, c, b as a search region of the tree of ring positions: it accepts the positions
+// other than its own three that IsInsideTriangle counts as inside or on it, and misses a box lying
+// wholly beyond the tolerance outside one of its sides. (q - p) x (x - p) is largest over a box at
+// the corner that is rightmost where q.y < p.y and topmost where q.x > p.x; a margin far above its
+// rounding error keeps the box when in doubt.
+class EarRegion
+{
+public:
+  EarRegion(const Work& work, const Point2* ringPoints, Int32 ia, Int32 ic, Int32 ib)
+    : _work(work),
+      _ringPoints(ringPoints), _positions{ia, ic, ib}, _corners{ringPoints[ia], ringPoints[ic], ringPoints[ib]}
+  {
+  }
+
+  // True when no position inside or on box is accepted.
+  Bool Misses(const PlaneBox& box) const
+  {
+    for (Int32 k = 0; k < 3; ++k)
+    {
+      const Point2& p = _corners[k];
+      const Point2& q = _corners[k == 2 ? 0 : k + 1];
+      const Point2 corner{q.y < p.y ? box.maxX : box.minX, q.x > p.x ? box.maxY : box.minY};
+      const Float64 reachX = std::max(std::fabs(box.minX - p.x), std::fabs(box.maxX - p.x));
+      const Float64 reachY = std::max(std::fabs(box.minY - p.y), std::fabs(box.maxY - p.y));
+      const Float64 margin = 1e-14 * (std::fabs(q.x - p.x) * reachY + std::fabs(q.y - p.y) * reachX);
+      if (Cross(p, q, corner) < -_work.epsilon - margin)
+        return true;
+    }
+    return false;
+  }
+
+  // True when position i, none of the ear's own, counts as inside or on the ear.
+  Bool Accepts(Int32 i) const
+  {
+    return i != _positions[0] && i != _positions[1] && i != _positions[2] &&
+           IsInsideTriangle(_work, _corners[0], _corners[1], _corners[2], _ringPoints[i]);
+  }
+
+private:
+  const Work& _work;
+  const Point2* _ringPoints;
+  Int32 _positions[3];
+  Point2 _corners[3];
+};
+
+// The ear search that IndexedEarSearch must match: from current along the ring, the first strictly
+// convex corner whose triangle holds no other ring point; when there is none, the first corner that
+// turns left within the tolerance (flat) and holds none, each test a walk over the whole ring.
 // Ear-clips the ring into entries (counter-clockwise triangles of vertex indices); false when stuck.
-Result<Bool> ClipEars(Work& work, const MeshValue* vertices, MeshValue* entries, Int32 room, EARSEARCH search)
+Result<Bool> ClipEarsByWalk(Work& work, const MeshValue* vertices, MeshValue* entries, Int32 room)
 {
   const Int32 count = static_cast<Int32>(work.ring.GetCount());
   BaseArray<Int32> links;
@@ -384,8 +266,6 @@ Result<Bool> ClipEars(Work& work, const MeshValue* vertices, MeshValue* entries,
     prev[i] = i == 0 ? count - 1 : i - 1;
     next[i] = i + 1 < count ? i + 1 : 0;
   }
-  PointGrid grid;
-  RETURN_IF_ERROR(BuildPointGrid(work, grid));
   auto emit = [&](Int32 t, Int32 ia, Int32 ic, Int32 ib) {
     entries[4 * t] = vertices[work.ring[ia]];
     entries[4 * t + 1] = vertices[work.ring[ic]];
@@ -395,50 +275,202 @@ Result<Bool> ClipEars(Work& work, const MeshValue* vertices, MeshValue* entries,
   auto turnAt = [&](Int32 i) {
     return Cross(work.points[work.ring[prev[i]]], work.points[work.ring[i]], work.points[work.ring[next[i]]]);
   };
-  // The strictly convex positions, kept current as ears are clipped (only an ear's two neighbours turn anew).
-  PositionSet convex;
-  RETURN_IF_ERROR(convex.Init(count));
-  for (Int32 i = 0; i < count; ++i)
-    convex.Set(i, turnAt(i) > work.epsilon);
-  auto isEar = [&](Int32 i) {
-    return search == EARSEARCH::WALK ? IsEmptyTriangleByWalk(work, next, prev[i], i, next[i])
-                                     : IsEmptyTriangle(work, grid, next, prev[i], i, next[i]);
-  };
+  auto isEar = [&](Int32 i) { return IsEmptyTriangleByWalk(work, next, prev[i], i, next[i]); };
   Int32 remaining = count;
   Int32 current = 0;
   Int32 t = 0;
   while (remaining > 3 && t < room)
   {
-    // Strictly convex ears first, in ring order from current (positions ascend along the ring, so
-    // that order is ascending from current, then from 0); a flat corner only when nothing else is left.
     Int32 ear = -1;
-    for (Int32 candidate = current, k = 0; search == EARSEARCH::WALK && k < remaining && ear < 0;
-         ++k, candidate = next[candidate])
-      ear = turnAt(candidate) > work.epsilon && isEar(candidate) ? candidate : -1;
-    for (Int32 candidate = convex.NextFrom(current); candidate >= 0 && ear < 0;
-         candidate = convex.NextFrom(candidate + 1))
-      ear = isEar(candidate) ? candidate : -1;
-    for (Int32 candidate = convex.NextFrom(0); candidate >= 0 && candidate < current && ear < 0;
-         candidate = convex.NextFrom(candidate + 1))
-      ear = isEar(candidate) ? candidate : -1;
     Int32 candidate = current;
+    for (Int32 k = 0; k < remaining && ear < 0; ++k, candidate = next[candidate])
+      ear = turnAt(candidate) > work.epsilon && isEar(candidate) ? candidate : -1;
+    candidate = current;
     for (Int32 k = 0; k < remaining && ear < 0; ++k, candidate = next[candidate])
       ear = turnAt(candidate) >= -work.epsilon && isEar(candidate) ? candidate : -1;
     if (ear < 0)
       return false;
     emit(t++, prev[ear], ear, next[ear]);
-    grid.Remove(ear);
-    convex.Set(ear, false);
     next[prev[ear]] = next[ear];
     prev[next[ear]] = prev[ear];
-    convex.Set(prev[ear], turnAt(prev[ear]) > work.epsilon);
-    convex.Set(next[ear], turnAt(next[ear]) > work.epsilon);
     current = next[ear];
     --remaining;
   }
   if (t < room)
     emit(t++, prev[current], current, next[current]);
   return t == room;
+}
+
+// The walk's ear search (ClipEarsByWalk) without its walks. A corner's test answer holds until a
+// neighbour changes (its triangle and turn change) or, when a ring point blocked it, until that
+// point is clipped (the remaining points only become fewer). So the strictly convex and the flat
+// corners not known to be blocked are kept in two position sets, searched from current as the
+// walk goes; a blocked corner leaves its set and is listed under its blocker, and returns when a
+// neighbour is clipped or its blocker is. The remaining ring points are kept in a k-d tree, so a
+// test reads only the points near the ear.
+class IndexedEarSearch
+{
+public:
+  IndexedEarSearch(Work& work, const MeshValue* vertices, MeshValue* entries, Int32 room)
+    : _work(work), _vertices(vertices), _entries(entries), _room(room)
+  {
+  }
+
+  // Ear-clips the ring into entries; false when stuck.
+  Result<Bool> Clip()
+  {
+    RETURN_IF_ERROR(Prepare());
+    Int32 remaining = static_cast<Int32>(_work.ring.GetCount());
+    Int32 current = 0;
+    Int32 t = 0;
+    while (remaining > 3 && t < _room)
+    {
+      ASSIGN_OR_RETURN(Int32 ear, FindEar(_convex, current));
+      if (ear < 0)
+      {
+        ASSIGN_OR_RETURN(ear, FindEar(_flat, current));
+      }
+      if (ear < 0)
+        return false;
+      Emit(t++, _prev[ear], ear, _next[ear]);
+      RETURN_IF_ERROR(ClipCorner(ear));
+      current = _next[ear];
+      --remaining;
+    }
+    if (t < _room)
+      Emit(t++, _prev[current], current, _next[current]);
+    return t == _room;
+  }
+
+private:
+  // Links the ring, builds the tree of its points and sorts every corner into its set.
+  Result<void> Prepare()
+  {
+    const Int32 count = static_cast<Int32>(_work.ring.GetCount());
+    RETURN_IF_ERROR(_prev.Resize(count));
+    RETURN_IF_ERROR(_next.Resize(count));
+    RETURN_IF_ERROR(_blockers.Resize(count));
+    RETURN_IF_ERROR(_firstBlocked.Resize(count));
+    RETURN_IF_ERROR(_ringPoints.Resize(count));
+    for (Int32 i = 0; i < count; ++i)
+    {
+      _prev[i] = i == 0 ? count - 1 : i - 1;
+      _next[i] = i + 1 < count ? i + 1 : 0;
+      _blockers[i] = -1;
+      _firstBlocked[i] = -1;
+      _ringPoints[i] = _work.points[_work.ring[i]];
+    }
+    RETURN_IF_ERROR(_tree.Build(_ringPoints.GetFirst(), count));
+    RETURN_IF_ERROR(_convex.Init(count));
+    RETURN_IF_ERROR(_flat.Init(count));
+    for (Int32 i = 0; i < count; ++i)
+      Sort(i);
+    return OK;
+  }
+
+  // Twice the signed area of corner i's triangle.
+  Float64 TurnAt(Int32 i) const { return Cross(_ringPoints[_prev[i]], _ringPoints[i], _ringPoints[_next[i]]); }
+
+  // Puts corner i, no longer known to be blocked, into the set its turn calls for.
+  void Sort(Int32 i)
+  {
+    const Float64 turn = TurnAt(i);
+    _blockers[i] = -1;
+    _convex.Set(i, turn > _work.epsilon);
+    _flat.Set(i, turn >= -_work.epsilon && !(turn > _work.epsilon));
+  }
+
+  // The first corner of set from current along the ring (positions ascend along it) whose triangle
+  // holds no other ring point, or -1; the corners found blocked on the way leave set.
+  Result<Int32> FindEar(PositionSet& set, Int32 current)
+  {
+    for (Int32 candidate = set.NextFrom(current); candidate >= 0; candidate = set.NextFrom(candidate + 1))
+    {
+      ASSIGN_OR_RETURN(const Bool ear, TestCorner(set, candidate));
+      if (ear)
+        return candidate;
+    }
+    for (Int32 candidate = set.NextFrom(0); candidate >= 0 && candidate < current;
+         candidate = set.NextFrom(candidate + 1))
+    {
+      ASSIGN_OR_RETURN(const Bool ear, TestCorner(set, candidate));
+      if (ear)
+        return candidate;
+    }
+    return -1;
+  }
+
+  // True when corner i's triangle holds no other ring point; otherwise i leaves set and is listed
+  // under the point that blocked it.
+  Result<Bool> TestCorner(PositionSet& set, Int32 i)
+  {
+    const Int32 blocker = _tree.FindNear(i, EarRegion(_work, _ringPoints.GetFirst(), _prev[i], i, _next[i]));
+    if (blocker < 0)
+      return true;
+    set.Set(i, false);
+    _blockers[i] = blocker;
+    RETURN_IF_ERROR(_blockedCorners.Append(i));
+    RETURN_IF_ERROR(_nextBlocked.Append(_firstBlocked[blocker]));
+    _firstBlocked[blocker] = static_cast<Int32>(_blockedCorners.GetCount() - 1);
+    return false;
+  }
+
+  // Takes corner ear out of the ring: its neighbours are sorted anew, and so is every corner it
+  // blocked that it still blocks.
+  Result<void> ClipCorner(Int32 ear)
+  {
+    _tree.Remove(ear);
+    _convex.Set(ear, false);
+    _flat.Set(ear, false);
+    _next[_prev[ear]] = _next[ear];
+    _prev[_next[ear]] = _prev[ear];
+    Sort(_prev[ear]);
+    Sort(_next[ear]);
+    for (Int32 entry = _firstBlocked[ear]; entry >= 0; entry = _nextBlocked[entry])
+    {
+      // A corner sorted anew since it was listed here may be listed under another point now.
+      const Int32 blocked = _blockedCorners[entry];
+      if (_blockers[blocked] == ear && _tree.IsIn(blocked))
+        Sort(blocked);
+    }
+    return OK;
+  }
+
+  // Writes entry t as the triangle of ring positions ia, ic, ib.
+  void Emit(Int32 t, Int32 ia, Int32 ic, Int32 ib)
+  {
+    _entries[4 * t] = _vertices[_work.ring[ia]];
+    _entries[4 * t + 1] = _vertices[_work.ring[ic]];
+    _entries[4 * t + 2] = _vertices[_work.ring[ib]];
+    _entries[4 * t + 3] = _entries[4 * t + 2];
+  }
+
+  Work& _work;
+  const MeshValue* _vertices;
+  MeshValue* _entries;
+  Int32 _room;
+  // Per ring position: its neighbours still in the ring, its point, the position that blocked it
+  // (-1: none known) and the first entry of the list of the corners it blocked.
+  BaseArray<Int32> _prev;
+  BaseArray<Int32> _next;
+  BaseArray<Point2> _ringPoints;
+  BaseArray<Int32> _blockers;
+  BaseArray<Int32> _firstBlocked;
+  // The entries of the blocked lists: a corner and the next entry of its list (or -1).
+  BaseArray<Int32> _blockedCorners;
+  BaseArray<Int32> _nextBlocked;
+  PlanePointTree _tree;
+  PositionSet _convex;
+  PositionSet _flat;
+};
+
+// Ear-clips the ring into entries (counter-clockwise triangles of vertex indices); false when stuck.
+Result<Bool> ClipEars(Work& work, const MeshValue* vertices, MeshValue* entries, Int32 room, EARSEARCH search)
+{
+  if (search == EARSEARCH::WALK)
+    return ClipEarsByWalk(work, vertices, entries, room);
+  IndexedEarSearch indexed(work, vertices, entries, room);
+  return indexed.Clip();
 }
 } // namespace
 

@@ -82,6 +82,15 @@ def corpus():
     files["face_round_disc_one_and_half_times.obj"] = obj_text(
         "one face of 1000 corners that runs round a disc 1.5 times: its last third lies on its first",
         [turns[k % 667] for k in range(1000)], [list(range(1, 1001))])
+    files["face_square_round_three_times.obj"] = obj_text(
+        "one face that visits a square's four points three times round: no ear is left to cut",
+        quad, [[1, 2, 3, 4] * 3])
+    teeth = 1001 - 3
+    files["face_sawtooth_1001_corners.obj"] = obj_text(
+        "one concave face of 1001 corners: a straight base under a zigzag whose base corners' ears hold "
+        "half the teeth",
+        [(0, 0, 0), (teeth, 0, 0)] + [(x, 2 if x % 2 == 0 else 1, 0) for x in range(teeth, -1, -1)],
+        [list(range(1, 1002))])
     files["ngon_hole_touching_hull.obj"] = obj_text(
         "a square whose face runs round its hull, then round a hole that touches the hull at point 1",
         quad + [(3, 1, 0), (6, 3, 0), (3, 6, 0)],
