@@ -34,14 +34,16 @@ static inline Vector PositionOf(const MeshObjectInterface& mesh, const Vector* s
   return storage ? storage[v] : mesh.GetVertexPosition(v);
 }
 
-// The normal from a Newell sum and its outline's squared perimeter: zero when the enclosed area
-// vanishes against the outline's size (collinear or repeated points) or is not finite.
-static inline Vector NormalFromSum(const Vector& sum, Float64 squaredPerimeter, Bool normalize)
+// The normal from a Newell sum over corners in a frame of the given scale and its outline's squared
+// perimeter (in that frame too): zero when the enclosed area vanishes against the outline's size (collinear or
+// repeated points) or is not finite. An unnormalised normal is scaled back, and then overflows or
+// vanishes where the area it stands for does.
+static inline Vector NormalFromSum(const Vector& sum, Float64 squaredPerimeter, Float64 scale, Bool normalize)
 {
   const Float64 length = sum.GetLength();
   if (!(length > 1e-12 * squaredPerimeter) || !std::isfinite(length))
     return Vector();
-  return normalize ? sum / length : sum;
+  return normalize ? sum / length : sum / scale / scale;
 }
 
 Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normalize, Int32 outline) const
@@ -51,6 +53,9 @@ Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normal
     return Vector();
   const Vector* storage = GetPositionStorage();
   Float64 squaredPerimeter = 0.0;
+  // The sum runs over the corners in their product frame (the corners themselves at ordinary sizes),
+  // so that it neither overflows nor vanishes for a polygon of any size anywhere; the direction
+  // does not change.
   // A triangle or quad from the plain array: each corner is read once, the sum runs over the copies.
   if (storage && outline == 0 && !polygon->IsNgon() && !polygon->IsEmpty())
   {
@@ -62,18 +67,20 @@ Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normal
       const MeshValue v = (*polygon)[i];
       corners[i] = v < vertexCount ? storage[v] : Vector();
     }
+    const CornerFrame frame = GetCornerFrame(count, [&](Int i) { return corners[i]; });
     const MeshValue local[4] = {0, 1, 2, 3};
     const Vector sum = NewellSum(
-      local, count, [&](MeshValue i) { return corners[i]; }, squaredPerimeter);
-    return NormalFromSum(sum, squaredPerimeter, normalize);
+      local, count, [&](MeshValue i) { return frame(corners[i]); }, squaredPerimeter);
+    return NormalFromSum(sum, squaredPerimeter, frame.scale, normalize);
   }
   const MeshValue* points = polygon->GetOutlineVertexPtr(outline);
   const Int32 count = polygon->GetOutlineVertexCount(outline);
   if (!points || count < 3)
     return Vector();
+  const CornerFrame frame = GetCornerFrame(count, [&](Int i) { return PositionOf(*this, storage, points[i]); });
   const Vector sum = NewellSum(
-    points, count, [&](MeshValue v) { return PositionOf(*this, storage, v); }, squaredPerimeter);
-  return NormalFromSum(sum, squaredPerimeter, normalize);
+    points, count, [&](MeshValue v) { return frame(PositionOf(*this, storage, v)); }, squaredPerimeter);
+  return NormalFromSum(sum, squaredPerimeter, frame.scale, normalize);
 }
 
 Result<void> MeshObjectInterface::TessellatePolygon(ModelingContext& context, Int polygonIndex, Int32 flags)
