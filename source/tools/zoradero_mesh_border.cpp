@@ -184,10 +184,12 @@ Vector ZoraderoMesh::GetBorderNormal(UInt32 record)
   {
     const Float64 distanceBeforeA = PointToLineDistance(positionA, w, positionBeforeA);
     const Float64 distanceAfterB = PointToLineDistance(positionA, w, positionAfterB);
+    // The edge vectors are scaled before their cross product, so that it neither overflows nor
+    // vanishes on a model of any size (ScaledCross: the plain cross product at ordinary sizes).
     if (distanceBeforeA < distanceAfterB)
-      normal = Cross(w, positionBeforeA - positionA).GetNormalized();
+      normal = ScaledCross(w, positionBeforeA - positionA).GetNormalized();
     else if (distanceBeforeA > distanceAfterB)
-      normal = Cross(w, positionAfterB - positionB).GetNormalized();
+      normal = ScaledCross(w, positionAfterB - positionB).GetNormalized();
     // At a reflex corner or on a hole edge the triangle can face against the polygon.
     if (Dot(normal, polygonNormal) < 0.0)
       normal = -normal;
