@@ -150,6 +150,7 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
   const std::string badCoordinate = folder.Write("nan.obj", "v 0 0 0\nv 1 nan 0\nv 1 1 0\nf 1 2 3\n");
   const std::string notModule = folder.Write("notmodule.so", "not a library");
   const std::string noFaces = folder.Write("points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n");
+  const std::string far = folder.Write("far.obj", "v 0 0 1e308\nv 1 0 1e308\nv 1 1 1e308\nv 0 1 1e308\nf 1 2 3 4\n");
   const std::string output = folder.Write("out.obj", "previous result");
   const struct
   {
@@ -174,6 +175,12 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
     {"unknown option", {"thicken", good, output, "--thickness", "2"}, 2, "--thickness"},
     {"no faces", {"thicken", noFaces, output}, 1, "zhost: " + noFaces + ": no polygons to thicken\n"},
     {"unknown group", {"thicken", good, output, "--only", "right"}, 1, "zhost: " + good + ": no group named 'right'\n"},
+    {"offset points beyond the largest coordinate",
+     {"thicken", far, output, "--offset", "1e308"},
+     1,
+     "zhost: " + far +
+       ": ZoraderoMesh ComputeOffsetVertices: an offset vertex would lie beyond the largest coordinate "
+       "(about 1.8e308)\n"},
     {"missing module",
      {"thicken", good, output, "--module", folder.Path("none.so")},
      1,
@@ -190,7 +197,7 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
     EXPECT_EQ(testsupport::ReadText(output), "previous result");
-    EXPECT_EQ(folder.List(), "face.obj good.obj nan.obj notmodule.so out.obj points.obj")
+    EXPECT_EQ(folder.List(), "face.obj far.obj good.obj nan.obj notmodule.so out.obj points.obj")
       << "no temporary file is left";
   }
 }
