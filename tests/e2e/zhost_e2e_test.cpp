@@ -104,6 +104,41 @@ TEST(ZhostEndToEnd, ThickensExamplesAndFixturesIntoWatertightShells)
   }
 }
 
+TEST(ZhostEndToEnd, AQuadOfAnySizeGetsItsThickness)
+{
+  // A quad of side s facing +z, thickened by s / 10: the four offset points lie s / 10 above the
+  // source points, whether s is tiny or huge (a normal that overflowed or vanished would leave them
+  // on the source points).
+  const struct
+  {
+    const char* side;
+    const char* offset;
+  } rows[] = {{"1e-300", "1e-301"}, {"1e-90", "1e-91"}, {"1e77", "1e76"}, {"1e150", "1e149"}, {"1e300", "1e299"}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(std::string("side ") + row.side);
+    const std::string side = row.side;
+    TempFolder folder;
+    const std::string input = folder.Write("quad.obj", "v 0 0 0\nv " + side + " 0 0\nv " + side + " " + side +
+                                                         " 0\nv 0 " + side + " 0\nf 1 2 3 4\n");
+    const std::string output = folder.Path("shell.obj");
+    const ZhostRun run = RunZhost(folder, {"thicken", input, output, "--offset", row.offset, "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    zhost::PolygonObjectPtr shell = ReadBack(output);
+    ASSERT_TRUE(shell);
+    ASSERT_EQ(shell->GetPointCount(), 8);
+    const Vector* points = shell->GetPointR();
+    for (Int32 p = 0; p < 4; ++p)
+    {
+      SCOPED_TRACE("point " + std::to_string(p + 1));
+      EXPECT_EQ(points[p].z, 0.0);
+      EXPECT_EQ(points[p + 4].x, points[p].x);
+      EXPECT_EQ(points[p + 4].y, points[p].y);
+      EXPECT_EQ(points[p + 4].z, std::stod(row.offset));
+    }
+  }
+}
+
 TEST(ZhostEndToEnd, OnlyLimitsTheThickeningToTheNamedGroups)
 {
   TempFolder folder;
