@@ -7,9 +7,6 @@ namespace redov
 
 namespace
 {
-// Products of components below this magnitude or above its reciprocal's would leave the normal range.
-constexpr Float64 kSmallestPlainComponent = 0x1p-300;
-constexpr Float64 kLargestPlainComponent = 0x1p300;
 // The smallest exponent whose power of two, inverted, is still a finite Float64.
 constexpr int kSmallestScaledExponent = -1022;
 } // namespace
@@ -27,8 +24,7 @@ Float64 Vector::GetScaledLength() const
 
 Float64 GetProductScale(Float64 largest)
 {
-  if ((largest >= kSmallestPlainComponent && largest <= kLargestPlainComponent) || largest == 0.0 ||
-      !std::isfinite(largest))
+  if (IsPlainMagnitude(largest))
     return 1.0;
   return std::scalbn(1.0, -std::max(std::ilogb(largest), kSmallestScaledExponent));
 }
@@ -44,8 +40,13 @@ Float64 GetAngle(const Vector& a, const Vector& b)
     return 0.0;
   // atan2 of sine and cosine (both scaled by |a| |b|) stays accurate near 0 and pi, where acos
   // of a rounded cosine loses half the digits; parallel vectors give exactly 0, opposite ones pi.
-  // Each vector is scaled by its product scale first (the angle does not change), so that the
-  // products neither overflow nor vanish.
+  const Float64 sine = Cross(a, b).GetLength();
+  const Float64 cosine = Dot(a, b);
+  // Where a product overflowed or |a| |b| fell below 2^-900 (products below the normal range then
+  // count), each vector is scaled by its product scale first: the angle does not change.
+  const Float64 size = sine + std::abs(cosine);
+  if (size >= 0x1p-900 && size <= std::numeric_limits<Float64>::max())
+    return std::atan2(sine, cosine);
   const Vector scaledA = a * GetProductScale(GetLargestMagnitude(a));
   const Vector scaledB = b * GetProductScale(GetLargestMagnitude(b));
   return std::atan2(Cross(scaledA, scaledB).GetLength(), Dot(scaledA, scaledB));

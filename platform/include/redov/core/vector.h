@@ -107,6 +107,13 @@ inline Float64 GetLargestMagnitude(const Vector& v)
   return ax > ay ? (ax > az ? ax : az) : (ay > az ? ay : az);
 }
 
+// True when a magnitude needs no scaling before products of it are formed: it lies within
+// [2^-300, 2^300], is zero or is not finite (GetProductScale gives 1 for it).
+inline Bool IsPlainMagnitude(Float64 magnitude)
+{
+  return (magnitude >= 0x1p-300 && magnitude <= 0x1p300) || magnitude == 0.0 || !std::isfinite(magnitude);
+}
+
 // The power of two by which vectors whose largest component magnitude is largest are scaled before
 // products of their components are formed. Exactly 1 while largest lies within [2^-300, 2^300] (and
 // for zero or a non-finite largest), so that at ordinary sizes scaling changes nothing; outside, the
@@ -120,6 +127,7 @@ struct CornerFrame
 {
   Vector origin;
   Float64 scale = 1.0;
+  Bool plain = true; // origin zero and scale 1: the corners themselves
   // Corner p as the products see it: (p - origin) * scale.
   Vector operator()(const Vector& p) const { return (p - origin) * scale; }
 };
@@ -140,12 +148,14 @@ CornerFrame GetCornerFrame(Int count, POSITION position)
   for (Int i = 0; i < count; ++i)
   {
     const Vector corner = position(i);
-    largest = std::fmax(largest, GetLargestMagnitude(corner));
-    extent = std::fmax(extent, GetLargestMagnitude(corner - first));
+    const Float64 magnitude = GetLargestMagnitude(corner);
+    const Float64 distance = GetLargestMagnitude(corner - first);
+    largest = magnitude > largest ? magnitude : largest;
+    extent = distance > extent ? distance : extent;
   }
-  if (GetProductScale(largest) == 1.0 && GetProductScale(extent) == 1.0)
+  if (IsPlainMagnitude(largest) && IsPlainMagnitude(extent))
     return CornerFrame();
-  return CornerFrame{first, GetProductScale(extent)};
+  return CornerFrame{first, GetProductScale(extent), false};
 }
 
 // a x b from a and b each scaled by its product scale: a positive multiple of a x b by a power of two,
