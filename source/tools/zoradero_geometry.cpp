@@ -55,6 +55,9 @@ Result<void> IntersectThreePlanes(const Vector& pa, const Vector& na, const Vect
   }
   const Vector sum = Cross(nb, nc) * Dot(na, pa) + Cross(nc, na) * Dot(nb, pb) + Cross(na, nb) * Dot(nc, pc);
   result = sum * (1.0 / det);
+  // Planes that meet beyond the largest coordinate share no point that can be had.
+  if (!result.IsFinite())
+    result = Vector();
   return OK;
 }
 

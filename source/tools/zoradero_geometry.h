@@ -38,7 +38,8 @@ redov::Bool IsBelowTolerance(const redov::Vector& v);
 redov::Bool IsZeroDirection(const redov::Vector& direction);
 
 // The point on the planes n . x = n . p of the three (point, normal) pairs; the zero vector
-// when the normals' determinant is exactly 0. Always succeeds.
+// when the normals' determinant is exactly 0 or the point is not finite (the planes meet beyond the
+// largest coordinate). Always succeeds.
 redov::Result<void> IntersectThreePlanes(const redov::Vector& pa, const redov::Vector& na, const redov::Vector& pb,
                                          const redov::Vector& nb, const redov::Vector& pc, const redov::Vector& nc,
                                          redov::Vector& result);

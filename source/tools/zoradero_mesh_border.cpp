@@ -175,11 +175,13 @@ Vector ZoraderoMesh::GetBorderNormal(UInt32 record)
   {
     const Float64 distanceBeforeA = PointToLineDistance(positionA, w, positionBeforeA);
     const Float64 distanceAfterB = PointToLineDistance(positionA, w, positionAfterB);
+    // The edge vectors are scaled before their cross product, so that it neither overflows nor
+    // vanishes on a model of any size (ScaledCross: the plain cross product at ordinary sizes).
     Vector triangleNormal;
     if (distanceBeforeA < distanceAfterB)
-      triangleNormal = Cross(w, positionBeforeA - positionA);
+      triangleNormal = ScaledCross(w, positionBeforeA - positionA);
     else if (distanceBeforeA > distanceAfterB)
-      triangleNormal = Cross(w, positionAfterB - positionB);
+      triangleNormal = ScaledCross(w, positionAfterB - positionB);
     // A repeated corner (the neighbour is a or b itself) makes a triangle without area: the
     // polygon's normal stays. At a reflex corner or on a hole edge the triangle can face against the
     // polygon.

@@ -91,11 +91,17 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
   if (!ZoraderoUtils::IsZeroDirection(direction))
   {
     RETURN_IF_ERROR(positions.Resize(first + recordCount, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
-    return ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
+    const Result<void> moved = ZoraderoBlocks::ForEachBlock(recordCount, [&](Int, Int from, Int to) -> Result<void> {
       for (Int i = from; i < to; ++i)
+      {
         positions[first + i] = GetPosition(_vertexData[i]._vertex) + direction * offset;
+        RETURN_IF_ERROR(CheckOffsetPosition("ComputeOffsetVertices", i, positions[first + i]));
+      }
       return OK;
     });
+    if (moved.IsError())
+      static_cast<void>(positions.Resize(first));
+    return moved;
   }
 
   PolygonNormalCacheScope cacheScope{_polygonNormals};
@@ -122,6 +128,7 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
       if (normalWithPosition)
         RETURN_IF_ERROR(ComputeVertexNormal(_vertexData[i], scratch));
       ASSIGN_OR_RETURN(positions[first + i], ComputeNormalOffsetPosition(_vertexData[i]._vertex, offset, distinct));
+      RETURN_IF_ERROR(CheckOffsetPosition("ComputeOffsetVertices", i, positions[first + i]));
     }
     return OK;
   });
@@ -129,6 +136,19 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
   if (computed.IsError())
     static_cast<void>(positions.Resize(first));
   return computed;
+}
+
+Error ZoraderoMesh::BeyondLargestCoordinateError(const char* step)
+{
+  return IllegalArgumentError(
+    FormatString("ZoraderoMesh @: an offset vertex would lie beyond the largest coordinate (about 1.8e308)", step));
+}
+
+Result<void> ZoraderoMesh::CheckOffsetPosition(const char* step, Int record, const Vector& position) const
+{
+  if (position.IsFinite() || !_vertexData[record]._selected)
+    return OK;
+  return BeyondLargestCoordinateError(step);
 }
 
 Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 offset, BaseArray<Int32>& distinct) const

@@ -112,8 +112,9 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
   if (IntersectLines(c.ownLinePoint, e, c.neighbourPoint, g, kTolerance, x))
   {
     // The two offset lines meet at x; t is the corner of the two offset planes and the plane of the
-    // two source edges.
-    const Vector t = ThreePlanePoint(c.ownLinePoint, n, c.neighbourPoint, m, c.corner, Cross(e, g));
+    // two source edges (its normal from the edges scaled, so that it neither overflows nor vanishes
+    // on a model of any size; the point does not depend on the normal's length).
+    const Vector t = ThreePlanePoint(c.ownLinePoint, n, c.neighbourPoint, m, c.corner, ScaledCross(e, g));
     v = ZoraderoUtils::ChooseCornerPoint(c.corner, x, t);
     if (!(AreParallel(v - c.farOffset, e) && AreParallel(v - c.neighbourOffsetEnd, c.corner - c.neighbourEnd)))
     {
@@ -171,7 +172,7 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
       const Float64 bothLengths = e.GetLength() + g.GetLength();
       if (c.lengthTest && bothLengths > c.lengthLimit[0] && bothLengths > c.lengthLimit[1])
       {
-        const Vector corner3 = ThreePlanePoint(c.ownLinePoint, n, c.neighbourPoint, m, c.corner, Cross(e, g));
+        const Vector corner3 = ThreePlanePoint(c.ownLinePoint, n, c.neighbourPoint, m, c.corner, ScaledCross(e, g));
         const Vector alongBorder = c.atStart ? c.farOffset - corner3 : corner3 - c.farOffset;
         if ((alongBorder.GetNormalized() - e.GetNormalized()).GetLength() <= kCandidateMargin)
           v = corner3;

@@ -104,6 +104,41 @@ TEST(ZhostEndToEnd, ThickensExamplesAndFixturesIntoWatertightShells)
   }
 }
 
+TEST(ZhostEndToEnd, AQuadOfAnySizeGetsItsThickness)
+{
+  // A quad of side s facing +z, thickened by s / 10: the four offset points lie s / 10 above the
+  // source points, whether s is tiny or huge (a normal that overflowed or vanished would leave them
+  // on the source points).
+  const struct
+  {
+    const char* side;
+    const char* offset;
+  } rows[] = {{"1e-300", "1e-301"}, {"1e-90", "1e-91"}, {"1e77", "1e76"}, {"1e150", "1e149"}, {"1e300", "1e299"}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(std::string("side ") + row.side);
+    const std::string side = row.side;
+    TempFolder folder;
+    const std::string input = folder.Write("quad.obj", "v 0 0 0\nv " + side + " 0 0\nv " + side + " " + side +
+                                                         " 0\nv 0 " + side + " 0\nf 1 2 3 4\n");
+    const std::string output = folder.Path("shell.obj");
+    const ZhostRun run = RunZhost(folder, {"thicken", input, output, "--offset", row.offset, "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    zhost::PolygonObjectPtr shell = ReadBack(output);
+    ASSERT_TRUE(shell);
+    ASSERT_EQ(shell->GetPointCount(), 8);
+    const Vector* points = shell->GetPointR();
+    for (Int32 p = 0; p < 4; ++p)
+    {
+      SCOPED_TRACE("point " + std::to_string(p + 1));
+      EXPECT_EQ(points[p].z, 0.0);
+      EXPECT_EQ(points[p + 4].x, points[p].x);
+      EXPECT_EQ(points[p + 4].y, points[p].y);
+      EXPECT_EQ(points[p + 4].z, std::stod(row.offset));
+    }
+  }
+}
+
 TEST(ZhostEndToEnd, OnlyLimitsTheThickeningToTheNamedGroups)
 {
   TempFolder folder;
@@ -150,6 +185,7 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
   const std::string badCoordinate = folder.Write("nan.obj", "v 0 0 0\nv 1 nan 0\nv 1 1 0\nf 1 2 3\n");
   const std::string notModule = folder.Write("notmodule.so", "not a library");
   const std::string noFaces = folder.Write("points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n");
+  const std::string far = folder.Write("far.obj", "v 0 0 1e308\nv 1 0 1e308\nv 1 1 1e308\nv 0 1 1e308\nf 1 2 3 4\n");
   const std::string output = folder.Write("out.obj", "previous result");
   const struct
   {
@@ -180,6 +216,12 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
      "zhost: thicken has no option --thickness; zhost thicken --help lists its options\n"},
     {"no faces", {"thicken", noFaces, output}, 1, "zhost: " + noFaces + ": no polygons to thicken\n"},
     {"unknown group", {"thicken", good, output, "--only", "right"}, 1, "zhost: " + good + ": no group named 'right'\n"},
+    {"offset points beyond the largest coordinate",
+     {"thicken", far, output, "--offset", "1e308"},
+     1,
+     "zhost: " + far +
+       ": ZoraderoMesh ComputeOffsetVertices: an offset vertex would lie beyond the largest coordinate "
+       "(about 1.8e308)\n"},
     {"missing module",
      {"thicken", good, output, "--module", folder.Path("none.so")},
      1,
@@ -196,7 +238,7 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
     EXPECT_EQ(testsupport::ReadText(output), "previous result");
-    EXPECT_EQ(folder.List(), "face.obj good.obj nan.obj notmodule.so out.obj points.obj")
+    EXPECT_EQ(folder.List(), "face.obj far.obj good.obj nan.obj notmodule.so out.obj points.obj")
       << "no temporary file is left";
   }
 }

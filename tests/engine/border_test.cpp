@@ -125,10 +125,14 @@ TEST(ZoraderoBorders, BorderNormalFacesLikeThePolygon)
 {
   // A concave (arrow-shaped) n-gon bent out of its plane at the reflex corner: on every edge the
   // border normal stays on the polygon's side.
-  MeshBuilder b;
-  b.Points({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1.2, 0.9, 0.3}, {0, 2, 0}});
-  b.Ngon({0, 1, 2, 3, 4});
-  const MeshObjectRef mesh = Build(b);
+  auto arrow = [](double size) {
+    MeshBuilder b;
+    b.Points(
+      {{0, 0, 0}, {2 * size, 0, 0}, {2 * size, 2 * size, 0}, {1.2 * size, 0.9 * size, 0.3 * size}, {0, 2 * size, 0}});
+    b.Ngon({0, 1, 2, 3, 4});
+    return Build(b);
+  };
+  const MeshObjectRef mesh = arrow(1.0);
   ZoraderoMesh engine;
   Offset(engine, mesh, SelectionIndexList());
   const Vector polygonNormal = mesh->CalculatePolygonNormal(0, true, 0);
@@ -138,6 +142,19 @@ TEST(ZoraderoBorders, BorderNormalFacesLikeThePolygon)
     EXPECT_NEAR(normal.GetLength(), 1.0, 1e-9);
     EXPECT_GT(Dot(normal, polygonNormal), 0.0) << "record " << r << " " << ToString(normal);
     EXPECT_EQ(engine.GetBorderData()[r]._normal, normal);
+  }
+  // The same n-gon scaled up gets the same border normals: the edge vectors are scaled before their
+  // cross products (the products of sides of 1e150 and more would overflow).
+  for (const double size : {1e77, 1e150, 1e300})
+  {
+    SCOPED_TRACE("size " + std::to_string(std::log10(size)));
+    const MeshObjectRef large = arrow(size);
+    ZoraderoMesh largeEngine;
+    Offset(largeEngine, large, SelectionIndexList());
+    ASSERT_EQ(largeEngine.GetBorderData().GetCount(), engine.GetBorderData().GetCount());
+    for (UInt32 r = 0; r < UInt32(engine.GetBorderData().GetCount()); ++r)
+      EXPECT_TRUE(Near(largeEngine.GetBorderNormal(r), engine.GetBorderNormal(r), 1e-12))
+        << "record " << r << " " << ToString(largeEngine.GetBorderNormal(r));
   }
   // Once computed, a record's normal is kept: moving the reflex corner (on every record's polygon)
   // changes the polygon but not the normals asked for again.

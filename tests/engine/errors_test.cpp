@@ -52,6 +52,13 @@ TEST(ZoraderoErrors, Table)
   ZoraderoPolygonSet reached;
   ZoraderoVertexFan built;
   ASSERT_TRUE(built.Build(*quad.GetMesh(), 0).IsOk());
+  // A unit quad at z = 1e308, facing +z: an offset of 1e308 would take it beyond the largest coordinate.
+  const MeshObjectRef farQuad = SingleQuad();
+  Matrix far;
+  far.off = Vector(0, 0, 1e308);
+  Transform(*farQuad, far);
+  ZoraderoSettings alongOneDirection = Settings(1e308);
+  alongOneDirection.parallelExtrude = true;
 
   const Case cases[] = {
     {"no mesh", [] { ZoraderoMesh e; return e.Initialize(MeshObjectRef(), Settings(0.2), SelectionIndexList()); },
@@ -92,6 +99,10 @@ TEST(ZoraderoErrors, Table)
      "ZoraderoMesh ReplacePolygonVertex: null vertex pointer in ReplacePolygonVertex function"},
     {"processed empty polygon", [&] { return withEmptyPolygon.GenerateOffset(true, false, false); }, ERROR_TYPE::NULLPTR,
      "ZoraderoMesh GenerateOffset: GetAllVertexPtr failed for polygon 1"},
+    {"offset along the normals beyond the largest coordinate", [&] { return ThickenMesh(farQuad, Settings(1e308), SelectionIndexList()); },
+     ERROR_TYPE::ILLEGAL_ARGUMENT, "ZoraderoMesh ComputeOffsetVertices: an offset vertex would lie beyond the largest coordinate (about 1.8e308)"},
+    {"offset along one direction beyond the largest coordinate", [&] { return ThickenMesh(farQuad, alongOneDirection, SelectionIndexList()); },
+     ERROR_TYPE::ILLEGAL_ARGUMENT, "ZoraderoMesh ComputeOffsetVertices: an offset vertex would lie beyond the largest coordinate (about 1.8e308)"},
     {"too few selections", []() -> Result<void> {
        MeshBuilder b;
        b.Grid(1, 1).SelectPolygons(0, {0});

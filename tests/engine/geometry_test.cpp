@@ -47,6 +47,12 @@ TEST(ZoraderoGeometry, ThreePlanesMeetAtTheCornerOrGiveZero)
   const Vector n = Vector(1, 1, 0).GetNormalized();
   ASSERT_TRUE(ZoraderoUtils::IntersectThreePlanes({1, 0, 0}, n, {0, 1, 0}, {0, 0, 1}, {2, 0, 0}, n, corner).IsOk());
   EXPECT_EQ(corner, Vector());
+
+  // x = 1e308, z = 0 and x = 1e-10 y meet at y = 1e318, beyond the largest coordinate: no point.
+  corner = Vector(7, 7, 7);
+  ASSERT_TRUE(
+    ZoraderoUtils::IntersectThreePlanes({1e308, 0, 0}, {1, 0, 0}, {}, {0, 0, 1}, {}, {1, -1e-10, 0}, corner).IsOk());
+  EXPECT_EQ(corner, Vector());
 }
 
 TEST(ZoraderoGeometry, CornerChoiceLooksFromTheCorner)

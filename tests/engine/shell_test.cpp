@@ -83,6 +83,36 @@ TEST(ZoraderoShell, RigidTransformGivesTheTransformedResult)
       }
 }
 
+TEST(ZoraderoShell, ModelOfAnySizeGivesTheShellOfThatSize)
+{
+  // Each fixture scaled to a size, thickened by the offset scaled alike, gives the unit-size shell
+  // scaled: its normals neither overflow nor vanish (a zero normal would leave the offset surface on
+  // the source).
+  const struct
+  {
+    double size;
+    const char* name;
+  } sizes[] = {{1e-300, "1e-300"}, {1e-90, "1e-90"}, {1e77, "1e77"}, {1e150, "1e150"}, {1e300, "1e300"}};
+  for (const auto& [size, sizeName] : sizes)
+    for (const ShellCase& shell : kOpenShells)
+      for (double offset : {0.2, -0.2})
+      {
+        SCOPED_TRACE(std::string(shell.name) + " of size " + sizeName + ", offset " + std::to_string(offset));
+        Matrix scale;
+        scale.v1 = Vector(size, 0, 0);
+        scale.v2 = Vector(0, size, 0);
+        scale.v3 = Vector(0, 0, size);
+        const MeshObjectRef plain = Thicken(shell, Settings(offset), nullptr);
+        const MeshObjectRef scaled = Thicken(shell, Settings(offset * size), &scale);
+        ASSERT_EQ(plain->GetVertexCount(), scaled->GetVertexCount());
+        ASSERT_EQ(plain->GetPolygonCount(), scaled->GetPolygonCount());
+        for (Int v = 0; v < plain->GetVertexCount(); ++v)
+          EXPECT_TRUE(Near(scaled->GetVertexPosition(v) / size, plain->GetVertexPosition(v), 1e-9))
+            << "vertex " << v << ": " << ToString(scaled->GetVertexPosition(v) / size) << " vs "
+            << ToString(plain->GetVertexPosition(v));
+      }
+}
+
 TEST(ZoraderoShell, ClosedCubeGivesTwoClosedCubes)
 {
   for (double offset : {0.2, -0.2})

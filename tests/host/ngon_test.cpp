@@ -335,6 +335,8 @@ TEST(HostNgons, BothWindingsCutIntoTheSameTrianglesTurnedOver)
   auto upright = [](Float x, Float y) { return Vector(x, 0, y); };
   auto tilted = [](Float x, Float y) { return Vector(x, y, 0.5 * x + 0.25 * y); };
   auto tiny = [](Float x, Float y) { return Vector(x * 1e-30, y * 1e-30, 0); };
+  auto tiniest = [](Float x, Float y) { return Vector(x * 1e-300, y * 1e-300, 0); };
+  auto hugeTilted = [](Float x, Float y) { return Vector(x * 1e300, y * 1e300, (0.5 * x + 0.25 * y) * 1e300); };
   const std::vector<std::vector<Int32>> hexagon = {{0, 1, 2, 3, 4, 5}};
   struct Row
   {
@@ -350,6 +352,10 @@ TEST(HostNgons, BothWindingsCutIntoTheSameTrianglesTurnedOver)
     {"far corner, upright", Hexagon(2, Vector(far, far, 0), upright), hexagon, Vector(0, -1, 0)},
     {"far corner, tilted", Hexagon(2, Vector(far, far, 0), tilted), hexagon, Vector(-0.5, -0.25, 1)},
     {"hexagon 1e-30 wide", Hexagon(-1, Vector(), tiny), hexagon, Vector(0, 0, 1)},
+    {"hexagon 1e-300 wide", Hexagon(-1, Vector(), tiniest), hexagon, Vector(0, 0, 1)},
+    {"hexagon 1e300 wide, tilted", Hexagon(-1, Vector(), hugeTilted), hexagon, Vector(-0.5, -0.25, 1)},
+    {"hexagon 1 wide at z = 1e308", Hexagon(-1, Vector(), [](Float x, Float y) { return Vector(x, y, 1e308); }),
+     hexagon, Vector(0, 0, 1)},
     {"frame with a hole",
      {Vector(0, 0, 0), Vector(4, 0, 0), Vector(4, 4, 0), Vector(0, 4, 0), Vector(1, 1, 0), Vector(3, 1, 0),
       Vector(3, 3, 0), Vector(1, 3, 0)},

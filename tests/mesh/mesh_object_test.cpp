@@ -1,6 +1,7 @@
 // MeshObjectInterface: state, building, Initialize, normals, selections, references.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -249,6 +250,47 @@ TEST(MeshObject, PlainPolygonNormalIsTheNormalOfTheSameOutlineAsAnNgonHull)
       const Vector ngon = mesh->CalculatePolygonNormal(0, normalize);
       EXPECT_FALSE(plain.IsZero());
       EXPECT_EQ(std::memcmp(&plain, &ngon, sizeof(Vector)), 0);
+    }
+  }
+}
+
+TEST(MeshObject, PolygonNormalOfAnySizeAnywhereIsItsUnitNormal)
+{
+  // A square tilted by 45 degrees about x, scaled, and a flat square far from the origin against
+  // its size: the products of the normal neither overflow nor vanish, as a quad and as an n-gon.
+  const double half = std::sqrt(0.5);
+  const std::vector<Vector> tilted = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}};
+  const std::vector<Vector> flat = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  struct Row
+  {
+    const char* name;
+    const std::vector<Vector>& square;
+    double side;
+    Vector at;
+    Vector normal;
+  };
+  const Row rows[] = {
+    {"side 1e-300", tilted, 1e-300, {}, {0, -half, half}},
+    {"side 1e-90", tilted, 1e-90, {}, {0, -half, half}},
+    {"side 1e77", tilted, 1e77, {}, {0, -half, half}},
+    {"side 1e150", tilted, 1e150, {}, {0, -half, half}},
+    {"side 1e300", tilted, 1e300, {}, {0, -half, half}},
+    {"side 1 at z = 1e308", flat, 1, {0, 0, 1e308}, {0, 0, 1}},
+    {"side 1e100 at z = -1e308", flat, 1e100, {0, 0, -1e308}, {0, 0, 1}},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    MeshBuilder builder;
+    for (const Vector& corner : row.square)
+      builder.Point(corner * row.side + row.at);
+    MeshObjectRef mesh = *builder.Quad(0, 1, 2, 3).NgonWithHoles({{0, 1, 2, 3}}).Build();
+    for (Int polygon : {0, 1})
+    {
+      const Vector normal = mesh->CalculatePolygonNormal(polygon, true);
+      EXPECT_NEAR(normal.x, row.normal.x, 1e-15) << "polygon " << polygon;
+      EXPECT_NEAR(normal.y, row.normal.y, 1e-15) << "polygon " << polygon;
+      EXPECT_NEAR(normal.z, row.normal.z, 1e-15) << "polygon " << polygon;
     }
   }
 }

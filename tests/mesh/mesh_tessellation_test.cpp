@@ -20,6 +20,7 @@ struct Shape
   std::vector<Outline2> outlines; // hull counter-clockwise, then holes
   bool tilted;                    // lay the shape into the xz plane instead of xy
   bool wellFormed;                // false: only "never fails" is checked
+  double size = 1.0;              // the outlines are scaled by this
 };
 
 Vector Place(const std::pair<double, double>& p, bool tilted)
@@ -128,6 +129,11 @@ TEST(MeshTessellation, EntriesCoverTheAreaOnceAndKeepTheWinding)
     {"repeated point", {{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}}, false, false},
     {"bow tie", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {-1, 1}}}, false, false},
     {"hole outside the hull", {SQUARE4, Reversed({{6, 6}, {7, 6}, {7, 7}})}, false, false},
+    {"comb of side 1e-300", {COMB}, false, true, 1e-300},
+    {"concave arrow of side 1e-90", {ARROW}, false, true, 1e-90},
+    {"tilted with hole, side 1e77", {SQUARE4, HOLE_B}, true, true, 1e77},
+    {"two holes, side 1e150", {SQUARE4, HOLE_A, HOLE_B}, false, true, 1e150},
+    {"comb of side 1e300", {COMB}, true, true, 1e300},
   };
   for (const Shape& shape : shapes)
   {
@@ -140,7 +146,7 @@ TEST(MeshTessellation, EntriesCoverTheAreaOnceAndKeepTheWinding)
       indices.emplace_back();
       for (const auto& p : outline)
       {
-        builder.Point(Place(p, shape.tilted));
+        builder.Point(Place(p, shape.tilted) * shape.size);
         indices.back().push_back(next++);
       }
     }
@@ -164,9 +170,9 @@ TEST(MeshTessellation, EntriesCoverTheAreaOnceAndKeepTheWinding)
     const MeshValue* t = polygon.GetTessellationPtr();
     for (Int32 e = 0; e < entries; ++e)
     {
-      const Vector a = mesh->GetVertexPosition(t[4 * e]);
-      const Vector b = mesh->GetVertexPosition(t[4 * e + 1]);
-      const Vector c = mesh->GetVertexPosition(t[4 * e + 2]);
+      const Vector a = mesh->GetVertexPosition(t[4 * e]) / shape.size;
+      const Vector b = mesh->GetVertexPosition(t[4 * e + 1]) / shape.size;
+      const Vector c = mesh->GetVertexPosition(t[4 * e + 2]) / shape.size;
       EXPECT_EQ(t[4 * e + 3], t[4 * e + 2]);
       const double triangle = Dot(Cross(b - a, c - a), normal) / 2.0;
       EXPECT_GE(triangle, -1e-12) << "entry " << e << " is wound backwards";

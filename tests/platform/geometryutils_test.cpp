@@ -42,6 +42,8 @@ TEST(GeometryUtils, IntersectLines)
     {"zero direction 2", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 0}, false, {}},
     {"point not a number", {NOT_A_NUMBER, 0, 0}, {1, 0, 0}, {2, -1, 0}, {0, 1, 0}, false, {}},
     {"infinite direction", {0, 0, 0}, {INFINITE, 0, 0}, {2, -1, 0}, {0, 1, 0}, false, {}},
+    {"crossing, huge", {0, 0, 0}, {0x1p1000, 0, 0}, {0x1p1001, -0x1p1000, 0}, {0, 0x1p1001, 0}, true, {0x1p1001, 0, 0}},
+    {"crossing, tiny directions", {0, 0, 0}, {0x1p-1060, 0, 0}, {2, -1, 0}, {0, 0x1p-1060, 0}, true, {2, 0, 0}},
   };
   for (const Case& c : cases)
   {
@@ -71,6 +73,27 @@ TEST(GeometryUtils, IntersectLinePlane)
     {"zero normal", {0, 0, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}, false, {}},
     {"plane point not a number", {0, 0, 0}, {0, 0, 1}, {0, NOT_A_NUMBER, 0}, {0, 0, 1}, false, {}},
     {"infinite line point", {INFINITE, 0, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, false, {}},
+    {"perpendicular, huge",
+     {0x1p1000, 0, 0x1p1002},
+     {0, 0, -0x1p1000},
+     {0, 0, 0x1p1000},
+     {0, 0, 0x1p1001},
+     true,
+     {0x1p1000, 0, 0x1p1000}},
+    {"perpendicular, tiny",
+     {0x1p-1000, 0, 0x1p-998},
+     {0, 0, -0x1p-1000},
+     {0, 0, 0x1p-1000},
+     {0, 0, 0x1p-1001},
+     true,
+     {0x1p-1000, 0, 0x1p-1000}},
+    {"oblique, tiny direction and normal",
+     {0, 0, 0},
+     {0x1p-1070, 0x1p-1070, 0x1p-1070},
+     {0, 0, -2},
+     {0, 0, 0x1p-1060},
+     true,
+     {-2, -2, -2}},
   };
   for (const Case& c : cases)
   {

@@ -40,13 +40,17 @@ Bool IntersectLinePlane(const Vector& linePoint, const Vector& lineDirection, co
 {
   if (lineDirection.IsZero() || planeNormal.IsZero())
     return false;
-  const Float64 cosine = Dot(lineDirection.GetNormalized(), planeNormal.GetNormalized());
-  const Float64 un = Dot(lineDirection, planeNormal);
+  // The direction and the normal are each scaled by a power of two (1 at ordinary sizes): the point
+  // stays the same, and their products neither overflow nor vanish at any size.
+  const Vector u = lineDirection * GetProductScale(GetLargestMagnitude(lineDirection));
+  const Vector n = planeNormal * GetProductScale(GetLargestMagnitude(planeNormal));
+  const Float64 cosine = Dot(u.GetNormalized(), n.GetNormalized());
+  const Float64 un = Dot(u, n);
   // Written as "not greater" so that a NaN from non-finite input fails too.
   if (!(std::abs(cosine) > tolerance) || un == 0.0)
     return false;
-  const Float64 t = Dot(planePoint - linePoint, planeNormal) / un;
-  const Vector point = linePoint + lineDirection * t;
+  const Float64 t = Dot(planePoint - linePoint, n) / un;
+  const Vector point = linePoint + u * t;
   if (!point.IsFinite())
     return false;
   result = point;

@@ -34,14 +34,25 @@ static inline Vector PositionOf(const MeshObjectInterface& mesh, const Vector* s
   return storage ? storage[v] : mesh.GetVertexPosition(v);
 }
 
-// The normal from a Newell sum and its outline's squared perimeter: zero when the enclosed area
-// vanishes against the outline's size (collinear or repeated points) or is not finite.
-static inline Vector NormalFromSum(const Vector& sum, Float64 squaredPerimeter, Bool normalize)
+// True when a Newell sum over the corners themselves stands as it is: it and the squared perimeter
+// are finite (no product overflowed) and the sum is not below 2^-900 (a product that fell below the
+// normal range counts for nothing against it). Otherwise the sum is taken again in the corners'
+// product frame.
+static inline Bool IsPlainSumUsable(const Vector& sum, Float64 squaredPerimeter)
+{
+  return sum.IsFinite() && std::isfinite(squaredPerimeter) && GetLargestMagnitude(sum) >= 0x1p-900;
+}
+
+// The normal from a Newell sum over corners in a frame of the given scale and its outline's squared
+// perimeter (in that frame too): zero when the enclosed area vanishes against the outline's size
+// (collinear or repeated points) or is not finite. An unnormalised normal is scaled back, and then
+// overflows or vanishes where the area it stands for does.
+static inline Vector NormalFromSum(const Vector& sum, Float64 squaredPerimeter, Float64 scale, Bool normalize)
 {
   const Float64 length = sum.GetLength();
   if (!(length > 1e-12 * squaredPerimeter) || !std::isfinite(length))
     return Vector();
-  return normalize ? sum / length : sum;
+  return normalize ? sum / length : sum / scale / scale;
 }
 
 Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normalize, Int32 outline) const
@@ -51,6 +62,9 @@ Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normal
     return Vector();
   const Vector* storage = GetPositionStorage();
   Float64 squaredPerimeter = 0.0;
+  // The sum runs over the corners themselves; where it overflowed or fell below the normal range it
+  // runs again over the corners in their product frame, so that a polygon of any size anywhere has
+  // its normal (ordinary sizes keep the plain sum).
   // A triangle or quad from the plain array: each corner is read once, the sum runs over the copies.
   if (storage && outline == 0 && !polygon->IsNgon() && !polygon->IsEmpty())
   {
@@ -63,17 +77,36 @@ Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normal
       corners[i] = v < vertexCount ? storage[v] : Vector();
     }
     const MeshValue local[4] = {0, 1, 2, 3};
-    const Vector sum = NewellSum(
-      local, count, [&](MeshValue i) { return corners[i]; }, squaredPerimeter);
-    return NormalFromSum(sum, squaredPerimeter, normalize);
+    const auto corner = [&](MeshValue i) { return corners[i]; };
+    Vector sum = NewellSum(local, count, corner, squaredPerimeter);
+    CornerFrame frame;
+    if (!IsPlainSumUsable(sum, squaredPerimeter))
+    {
+      frame = GetCornerFrame(count, corner);
+      if (!frame.plain)
+      {
+        for (Int32 i = 0; i < count; ++i)
+          corners[i] = frame(corners[i]);
+        sum = NewellSum(local, count, corner, squaredPerimeter);
+      }
+    }
+    return NormalFromSum(sum, squaredPerimeter, frame.scale, normalize);
   }
   const MeshValue* points = polygon->GetOutlineVertexPtr(outline);
   const Int32 count = polygon->GetOutlineVertexCount(outline);
   if (!points || count < 3)
     return Vector();
-  const Vector sum = NewellSum(
-    points, count, [&](MeshValue v) { return PositionOf(*this, storage, v); }, squaredPerimeter);
-  return NormalFromSum(sum, squaredPerimeter, normalize);
+  const auto position = [&](MeshValue v) { return PositionOf(*this, storage, v); };
+  Vector sum = NewellSum(points, count, position, squaredPerimeter);
+  CornerFrame frame;
+  if (!IsPlainSumUsable(sum, squaredPerimeter))
+  {
+    frame = GetCornerFrame(count, [&](Int i) { return position(points[i]); });
+    if (!frame.plain)
+      sum = NewellSum(
+        points, count, [&](MeshValue v) { return frame(position(v)); }, squaredPerimeter);
+  }
+  return NormalFromSum(sum, squaredPerimeter, frame.scale, normalize);
 }
 
 Result<void> MeshObjectInterface::TessellatePolygon(ModelingContext& context, Int polygonIndex, Int32 flags)

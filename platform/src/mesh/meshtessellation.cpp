@@ -28,8 +28,9 @@ struct Work
   Float64 epsilon = 0.0;
 };
 
-// Projects the positions onto the plane of normal (a right-handed frame keeps counter-clockwise).
-Result<void> Project(const Vector* positions, Int32 count, const Vector& normal, Work& work)
+// Projects the positions, taken in frame, onto the plane of normal (a right-handed frame keeps
+// counter-clockwise).
+Result<void> Project(const Vector* positions, Int32 count, const CornerFrame& frame, const Vector& normal, Work& work)
 {
   const Vector n = normal.GetNormalized();
   Vector u = std::fabs(n.x) < 0.9 ? Cross(Vector(1.0, 0.0, 0.0), n) : Cross(Vector(0.0, 1.0, 0.0), n);
@@ -39,7 +40,8 @@ Result<void> Project(const Vector* positions, Int32 count, const Vector& normal,
   Float64 minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
   for (Int32 i = 0; i < count; ++i)
   {
-    const Point2 p{Dot(positions[i], u), Dot(positions[i], w)};
+    const Vector position = frame(positions[i]);
+    const Point2 p{Dot(position, u), Dot(position, w)};
     work.points[i] = p;
     minX = i ? std::min(minX, p.x) : p.x;
     maxX = i ? std::max(maxX, p.x) : p.x;
@@ -482,14 +484,17 @@ Result<void> Tessellate(MeshPolygon& polygon, const Vector* positions, EARSEARCH
   const Int32 vertexCount = polygon.GetAllVertexCount();
   const Int32 room = polygon.GetTessellationPolygonCount(true);
 
-  // Hull normal (Newell); a vanishing one means a degenerate outline.
+  // Hull normal (Newell); a vanishing one means a degenerate outline. It and the projection take the
+  // positions in their product frame (the positions themselves at ordinary sizes), so that the
+  // products of the cut neither overflow nor vanish for a polygon of any size anywhere.
+  const CornerFrame frame = GetCornerFrame(vertexCount, [&](Int i) { return positions[i]; });
   const Int32 hullCount = polygon.GetOutlineVertexCount(0);
   Vector normal;
   Float64 squaredPerimeter = 0.0;
   for (Int32 i = 0; i < hullCount; ++i)
   {
-    const Vector& a = positions[i];
-    const Vector& b = positions[i + 1 < hullCount ? i + 1 : 0];
+    const Vector a = frame(positions[i]);
+    const Vector b = frame(positions[i + 1 < hullCount ? i + 1 : 0]);
     normal += Cross(a, b);
     squaredPerimeter += (b - a).GetSquaredLength();
   }
@@ -500,7 +505,7 @@ Result<void> Tessellate(MeshPolygon& polygon, const Vector* positions, EARSEARCH
   }
 
   Work work;
-  RETURN_IF_ERROR(Project(positions, vertexCount, normal, work));
+  RETURN_IF_ERROR(Project(positions, vertexCount, frame, normal, work));
   RETURN_IF_ERROR(work.ring.Resize(hullCount));
   for (Int32 i = 0; i < hullCount; ++i)
     work.ring[i] = i;

@@ -20,7 +20,8 @@ Bool IntersectLines(const Vector& point1, const Vector& direction1, const Vector
 // Point P + t u where the line through P along u meets the plane through Q with normal n,
 // t = ((Q - P) . n) / (u . n). Fails (false, result untouched) when u or n has length 0 or when
 // the unit direction and unit normal are perpendicular within tolerance (|u . n| <= tolerance), and
-// when an input is not finite.
+// when an input is not finite. u and n may be of any finite size (each is scaled by a power of two
+// before their products are formed).
 Bool IntersectLinePlane(const Vector& linePoint, const Vector& lineDirection, const Vector& planePoint,
                         const Vector& planeNormal, Float64 tolerance, Vector& result);
 

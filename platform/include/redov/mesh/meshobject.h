@@ -119,7 +119,8 @@ public:
 
   // --- geometry ---
   // Newell normal of an outline (0 the hull) of polygon from map 0's positions; unit length when
-  // normalize; zero for an empty, degenerate or missing polygon or outline.
+  // normalize; zero for an empty, degenerate or missing polygon or outline. A polygon of any finite
+  // size has its unit normal (the sum runs over positions scaled by a power of two).
   Vector CalculatePolygonNormal(Int polygon, Bool normalize, Int32 outline = 0) const;
   // Rebuilds an n-gon's tessellation from its outlines and map 0's positions; never fails on
   // geometry (falls back to a fan); nothing to do for a plain polygon. Flags change nothing.
