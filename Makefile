@@ -1,5 +1,5 @@
 # Two entry points: `make test` builds the sanitizer tree and runs every test, then the
-# ThreadSanitizer tree and its conversion and driver tests; `make run` builds the host program and
+# ThreadSanitizer tree and its threaded tests; `make run` builds the host program and
 # the modules in the release tree (no tests, no benchmarks) and thickens the examples into
 # build/out. Both install missing Debian packages first (as root, or through sudo).
 # The build directories can be moved, e.g. `make test TEST_DIR=build/mine`.
@@ -14,8 +14,8 @@ FUZZ_DIR ?= build/fuzz
 TSAN_DIR ?= build/tsan
 COVERAGE_DIR ?= build/coverage
 # The tests that run under ThreadSanitizer, by target and by ctest label.
-TSAN_TARGETS := conversion_tests driver_tests engine_tests mesh_tests reliability_tests
-TSAN_LABELS := conversion|driver|engine|mesh|reliability
+TSAN_TARGETS := conversion_tests driver_tests engine_tests mesh_tests reliability_tests zhost_tests
+TSAN_LABELS := conversion|driver|engine|mesh|reliability|zhost
 
 .PHONY: run test test-tsan deps configure-release build-release build-test build-tsan bench fuzz fuzz-run coverage clean
 
