@@ -67,18 +67,16 @@ Result<ThickenSummary> RunThicken(const ThickenOptions& options)
       if (options.front == FRONT::TOOL)
       {
         double applySeconds = 0.0;
-        ASSIGN_OR_RETURN(result, InWords(redov::CatchAllocFailure([&] {
-                                           return ThickenWithTool(std::move(input), options, &applySeconds);
-                                         }),
+        ASSIGN_OR_RETURN(result, InWords(redov::CatchAllocFailure(
+                                           [&] { return ThickenWithTool(std::move(input), options, &applySeconds); }),
                                          options.input, thickening));
         summary.applySeconds = applySeconds;
       }
       else
       {
-        ASSIGN_OR_RETURN(result, InWords(redov::CatchAllocFailure([&] {
-                                           return ThickenWithGenerator(std::move(input), options);
-                                         }),
-                                         options.input, thickening));
+        ASSIGN_OR_RETURN(
+          result, InWords(redov::CatchAllocFailure([&] { return ThickenWithGenerator(std::move(input), options); }),
+                          options.input, thickening));
       }
     }
     summary.output = CountsOf(*result.thickened);
