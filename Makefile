@@ -1,5 +1,6 @@
 # Two entry points: `make test` builds the sanitizer tree and runs every test, then the
-# ThreadSanitizer tree and its conversion and driver tests; `make run` builds the host program and
+# ThreadSanitizer tree and its threaded tests, then the runs of the program under address-space
+# limits in the release tree (no sanitizer fits under them); `make run` builds the host program and
 # the modules in the release tree (no tests, no benchmarks) and thickens the examples into
 # build/out. Both install missing Debian packages first (as root, or through sudo).
 # The build directories can be moved, e.g. `make test TEST_DIR=build/mine`.
@@ -14,10 +15,10 @@ FUZZ_DIR ?= build/fuzz
 TSAN_DIR ?= build/tsan
 COVERAGE_DIR ?= build/coverage
 # The tests that run under ThreadSanitizer, by target and by ctest label.
-TSAN_TARGETS := conversion_tests driver_tests engine_tests mesh_tests reliability_tests
-TSAN_LABELS := conversion|driver|engine|mesh|reliability
+TSAN_TARGETS := conversion_tests driver_tests engine_tests mesh_tests reliability_tests zhost_tests
+TSAN_LABELS := conversion|driver|engine|mesh|reliability|zhost
 
-.PHONY: run test test-tsan deps configure-release build-release build-test build-tsan bench fuzz fuzz-run coverage clean
+.PHONY: run test test-tsan test-memorylimit deps configure-release build-release build-test build-tsan bench fuzz fuzz-run coverage clean
 
 # Installs the packages that dpkg does not list as installed; no network call when none is missing.
 deps:
@@ -48,9 +49,16 @@ build-tsan: deps
 test: build-test
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-tsan
+	$(MAKE) --no-print-directory test-memorylimit
 
 test-tsan: build-tsan
 	ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)'
+
+# zhost under address-space limits: a sanitizer's reserved address space does not fit under them,
+# so these runs drive the release tree's program (built with the modules, as `make run` builds it).
+test-memorylimit: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target zoradero_programs e2e_memorylimit_tests
+	ctest --test-dir $(RELEASE_DIR) --output-on-failure -L memorylimit
 
 # Thickens every example into $(OUT_DIR) and prints each run's summary, then drags the modeling
 # tool over one example. When the build cannot thicken (zhost prints why), it describes the

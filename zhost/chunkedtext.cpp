@@ -2,11 +2,23 @@
 #include "chunkedtext.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "redov/core/parallelfor.h"
 
 namespace zhost
 {
+namespace
+{
+std::atomic<std::size_t> g_chunkBytes{kDefaultChunkBytes};
+} // namespace
+
+std::size_t GetChunkBytes() { return g_chunkBytes.load(std::memory_order_relaxed); }
+
+void SetChunkBytes(std::size_t bytes)
+{
+  g_chunkBytes.store(bytes > 0 ? bytes : kDefaultChunkBytes, std::memory_order_relaxed);
+}
 
 char* ChunkText::Room(std::size_t bytes)
 {
@@ -33,7 +45,7 @@ redov::Result<void> ChunkedText::Format(redov::Int count, redov::Int itemsPerChu
 {
   itemsPerChunk = std::max<redov::Int>(itemsPerChunk, 1);
   const redov::Int chunkCount = (count + itemsPerChunk - 1) / itemsPerChunk;
-  constexpr redov::Int wave = std::max<redov::Int>(1, redov::Int(kWaveBytes / kChunkBytes));
+  constexpr redov::Int wave = kChunksPerWave;
   // Two sets of buffers: one wave is handed on while the next is formatted.
   const redov::Int buffers = 2 * std::min(wave, chunkCount);
   if (_chunks.GetCount() < buffers)

@@ -4,8 +4,9 @@
 // of items; a wave of chunks is formatted at once on the platform's parallel loops, each chunk into
 // a buffer of its own, while the wave before goes to the sink, in item order (writing a file
 // overlaps with formatting the next wave). The chunks and so the text depend only on the items,
-// never on the thread count. The buffers (two waves' worth, a wave about kWaveBytes of text) are
-// kept from wave to wave and from one piece of text to the next, so their memory is touched once.
+// never on the thread count. The buffers (two waves' worth, a wave kChunksPerWave chunks of about
+// GetChunkBytes() of text each) are kept from wave to wave and from one piece of text to the next,
+// so their memory is touched once.
 #pragma once
 
 #include <functional>
@@ -65,9 +66,27 @@ private:
   redov::BaseArray<ChunkText> _chunks;
 };
 
-// Text of a wave: the chunks formatted at once hold about this much text together.
-inline constexpr std::size_t kWaveBytes = std::size_t(16) << 20;
-// Text of one chunk, for callers choosing itemsPerChunk from their items' sizes.
-inline constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+// Chunks formatted at once: a wave.
+inline constexpr redov::Int kChunksPerWave = 16;
+// Text of one chunk by default: big enough that a chunk's fixed costs vanish, small enough that the
+// chunks of a large file spread evenly over the threads.
+inline constexpr std::size_t kDefaultChunkBytes = std::size_t(1) << 20;
+
+// Text of one chunk, for writers choosing itemsPerChunk from their items' sizes and for the OBJ
+// reader's chunks of whole lines.
+std::size_t GetChunkBytes();
+
+// Test switch: the text of one chunk from now on (0: the default), so that a small text spans
+// many chunks and waves.
+void SetChunkBytes(std::size_t bytes);
+
+// Sets the text of one chunk for its lifetime, then the default again.
+struct ChunkBytesScope
+{
+  explicit ChunkBytesScope(std::size_t bytes) { SetChunkBytes(bytes); }
+  ~ChunkBytesScope() { SetChunkBytes(0); }
+  ChunkBytesScope(const ChunkBytesScope&) = delete;
+  ChunkBytesScope& operator=(const ChunkBytesScope&) = delete;
+};
 
 } // namespace zhost

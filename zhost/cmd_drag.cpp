@@ -84,7 +84,7 @@ Result<ThickenSummary> RunDrag(const DragOptions& options)
 {
   const ThickenOptions& choices = options.thicken;
   const bool showProgress = ProgressWanted(choices.quiet);
-  RETURN_IF_ERROR(redov::SetJobSystemSize(choices.threads));
+  RETURN_IF_ERROR(InWords(redov::SetJobSystemSize(choices.threads), choices.input, "start the threads"));
   ASSIGN_OR_RETURN(ModuleHandle module, LoadModuleFile(choices.modulePath, choices.hostApi));
   ASSIGN_OR_RETURN(ToolData * tool, FindModelingTool());
   StageClock clock;
@@ -102,9 +102,12 @@ Result<ThickenSummary> RunDrag(const DragOptions& options)
     RETURN_IF_ERROR(MakeToolParameters(*tool, *document, choices, parameters));
     ASSIGN_OR_RETURN(const std::string before, StateBeforeDrag(object, options));
     DragOutcome outcome;
-    ASSIGN_OR_RETURN(outcome, InWords(DragTool(*tool, *document, parameters,
-                                               DragScript{options.steps, options.scale, options.escape}, choices.input),
-                                       choices.input, dragging));
+    ASSIGN_OR_RETURN(outcome, InWords(redov::CatchAllocFailure([&] {
+                                        return DragTool(*tool, *document, parameters,
+                                                        DragScript{options.steps, options.scale, options.escape},
+                                                        choices.input);
+                                      }),
+                                      choices.input, dragging));
     summary.drag = FiguresOf(outcome, parameters, options.escape);
     summary.offset = summary.drag->offset;
     if (options.escape)

@@ -7,12 +7,16 @@
 #include "objreader.h"
 #include "printable.h"
 #include "standardoutput.h"
+#include "redov/core/jobsystem.h"
 
 namespace zhost
 {
 
 int RunInfoCommand(const InfoOptions& options)
 {
+  const redov::Result<void> started = InWords(redov::SetJobSystemSize(0), options.file, "start the threads");
+  if (started.IsError())
+    return ReportFailure(started.GetError(), options.verbose);
   Progress progress("loading " + options.file, ProgressWanted(false));
   redov::Result<PolygonObjectPtr> object = ReadMeshFile(options.file, progress.Callback());
   if (object.IsError())
@@ -25,11 +29,14 @@ int RunInfoCommand(const InfoOptions& options)
 
 int RunExampleCommand(const ExampleOptions& options)
 {
-  redov::Result<std::string> text = MakeExampleText(options.name, options.quads, options.shuffle, options.uvIslands);
-  if (text.IsError())
-    return ReportFailure(InWords(text.GetError(), options.output, "make the " + options.name + " example"),
-                         options.verbose);
-  redov::Result<PolygonObjectPtr> object = ReadObjText(text.GetValue(), options.name + ".obj");
+  const redov::Result<void> started = InWords(redov::SetJobSystemSize(0), options.output, "start the threads");
+  if (started.IsError())
+    return ReportFailure(started.GetError(), options.verbose);
+  redov::Result<PolygonObjectPtr> object = redov::CatchAllocFailure([&]() -> redov::Result<PolygonObjectPtr> {
+    ASSIGN_OR_RETURN(const std::string text,
+                     MakeExampleText(options.name, options.quads, options.shuffle, options.uvIslands));
+    return ReadObjText(text, options.name + ".obj");
+  });
   if (object.IsError())
     return ReportFailure(InWords(object.GetError(), options.output, "make the " + options.name + " example"),
                          options.verbose);

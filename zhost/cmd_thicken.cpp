@@ -49,7 +49,7 @@ Result<ThickenedDocument> ThickenWithTool(ThickenInput input, const ThickenOptio
 Result<ThickenSummary> RunThicken(const ThickenOptions& options)
 {
   const bool showProgress = ProgressWanted(options.quiet);
-  RETURN_IF_ERROR(redov::SetJobSystemSize(options.threads));
+  RETURN_IF_ERROR(InWords(redov::SetJobSystemSize(options.threads), options.input, "start the threads"));
   ASSIGN_OR_RETURN(ModuleHandle module, LoadModuleFile(options.modulePath, options.hostApi));
   StageClock clock;
   ThickenSummary summary;
@@ -67,13 +67,16 @@ Result<ThickenSummary> RunThicken(const ThickenOptions& options)
       if (options.front == FRONT::TOOL)
       {
         double applySeconds = 0.0;
-        ASSIGN_OR_RETURN(result,
-                         InWords(ThickenWithTool(std::move(input), options, &applySeconds), options.input, thickening));
+        ASSIGN_OR_RETURN(result, InWords(redov::CatchAllocFailure(
+                                           [&] { return ThickenWithTool(std::move(input), options, &applySeconds); }),
+                                         options.input, thickening));
         summary.applySeconds = applySeconds;
       }
       else
       {
-        ASSIGN_OR_RETURN(result, InWords(ThickenWithGenerator(std::move(input), options), options.input, thickening));
+        ASSIGN_OR_RETURN(
+          result, InWords(redov::CatchAllocFailure([&] { return ThickenWithGenerator(std::move(input), options); }),
+                          options.input, thickening));
       }
     }
     RETURN_IF_ERROR(CheckShellPoints(*result.thickened, options.input, result.offset));

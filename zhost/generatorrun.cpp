@@ -32,14 +32,16 @@ Result<void> EvaluateThickening(BaseDocument& document, const std::string& input
   return redov::OK;
 }
 
-// The thickened object: the polygon object under the generator's output.
+// The thickened object: the polygon object under the generator's output. The generator copies its
+// input, a polygon object, as one unless memory runs out (a copy it cannot make it passes over
+// without a word): an output without one is that.
 Result<PolygonObject*> GetThickenedObject(BaseDocument& document, const std::string& input)
 {
   const BaseObject* generator = document.GetFirstObject();
   const BaseObject* output = generator ? generator->GetCache() : nullptr;
   BaseObject* thickened = output ? output->GetDown() : nullptr;
   if (!thickened || !thickened->IsInstanceOf(Opolygon))
-    return redov::IllegalStateError(input + ": the generator gave no polygon object");
+    return redov::OutOfMemoryError(input + ": the generator gave no polygon object");
   return static_cast<PolygonObject*>(thickened);
 }
 

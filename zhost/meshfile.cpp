@@ -166,13 +166,15 @@ std::string KnownMeshFileExtensions() { return std::string(".obj or ") + DOCUMEN
 redov::Result<PolygonObjectPtr> ReadMeshFile(const std::string& path, const ProgressCallback& progress)
 {
   redov::ProfilingScope profile(g_readProfile, path);
-  redov::Result<PolygonObjectPtr> object = UnknownKindError(path);
-  switch (GetMeshFileKind(path))
-  {
-    case MESHFILE_KIND::OBJ: object = ReadObjFile(path, progress); break;
-    case MESHFILE_KIND::DOCUMENT: object = ReadDocumentFile(path); break;
-    case MESHFILE_KIND::UNKNOWN: break;
-  }
+  redov::Result<PolygonObjectPtr> object = redov::CatchAllocFailure([&]() -> redov::Result<PolygonObjectPtr> {
+    switch (GetMeshFileKind(path))
+    {
+      case MESHFILE_KIND::OBJ: return ReadObjFile(path, progress);
+      case MESHFILE_KIND::DOCUMENT: return ReadDocumentFile(path);
+      case MESHFILE_KIND::UNKNOWN: break;
+    }
+    return UnknownKindError(path);
+  });
   if (object.IsError())
     return InWords(object.GetError(), path, ReadingWhat(path));
   return object;
@@ -181,13 +183,15 @@ redov::Result<PolygonObjectPtr> ReadMeshFile(const std::string& path, const Prog
 redov::Result<void> WriteMeshFile(PolygonObject& object, const std::string& path, const ProgressCallback& progress)
 {
   redov::ProfilingScope profile(g_writeProfile, path);
-  redov::Result<void> written = UnknownKindError(path);
-  switch (GetMeshFileKind(path))
-  {
-    case MESHFILE_KIND::OBJ: written = WriteObjFile(object, path, progress); break;
-    case MESHFILE_KIND::DOCUMENT: written = WriteDocumentFile(object, path); break;
-    case MESHFILE_KIND::UNKNOWN: break;
-  }
+  redov::Result<void> written = redov::CatchAllocFailure([&]() -> redov::Result<void> {
+    switch (GetMeshFileKind(path))
+    {
+      case MESHFILE_KIND::OBJ: return WriteObjFile(object, path, progress);
+      case MESHFILE_KIND::DOCUMENT: return WriteDocumentFile(object, path);
+      case MESHFILE_KIND::UNKNOWN: break;
+    }
+    return UnknownKindError(path);
+  });
   const Int32 polygons = object.GetPolygonCount();
   return InWords(std::move(written), path, "write " + FormatCountOf(polygons, "polygon"));
 }

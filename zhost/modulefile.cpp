@@ -81,7 +81,7 @@ redov::Result<LoadedModule*> LoadReportingWhy(const std::string& path)
   redov::Result<LoadedModule*> module = redov::UnknownError(path + ": not loaded");
   {
     DiagnosticCapture diagnostics;
-    module = LoadModule(path);
+    module = redov::CatchAllocFailure([&] { return LoadModule(path); });
     lines = diagnostics.GetLines();
   }
   if (module.IsOk() || lines.empty())

@@ -13,6 +13,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "chunkedtext.h"
 #include "printable.h"
 #include "redov/core/parallelfor.h"
 
@@ -21,10 +22,6 @@ namespace zhost
 namespace
 {
 using redov::Result;
-
-// Bytes per chunk: big enough that a chunk's fixed costs vanish, small enough that the chunks of a
-// large file spread evenly over the threads. Texts below one chunk are parsed on the caller's thread.
-constexpr Int kChunkBytes = 1 << 20;
 
 // The threads for a loop over chunkCount chunks: the caller's alone for one chunk (no job is
 // handed out for a small text), else the job system's.
@@ -263,15 +260,17 @@ struct ChunkFindings
   bool anyNormal = false;
 };
 
-// Splits [begin, end) into chunks of whole lines of about kChunkBytes each.
+// Splits [begin, end) into chunks of whole lines of about GetChunkBytes() each (a text below one
+// chunk is parsed on the caller's thread).
 std::vector<Chunk> CutIntoChunks(const char* begin, const char* end)
 {
+  const Int chunkBytes = static_cast<Int>(GetChunkBytes());
   std::vector<Chunk> chunks;
   while (begin < end || chunks.empty())
   {
     const char* cut = end;
-    if (end - begin > kChunkBytes)
-      cut = SkipLineEnd(FindLineEnd(begin + kChunkBytes, end), end);
+    if (end - begin > chunkBytes)
+      cut = SkipLineEnd(FindLineEnd(begin + chunkBytes, end), end);
     chunks.push_back(Chunk{begin, cut});
     begin = cut;
   }

@@ -524,7 +524,7 @@ private:
 };
 
 // Items per chunk for items of about itemBytes of text each.
-Int ItemsPerChunk(std::size_t itemBytes) { return Int(std::max<std::size_t>(1, kChunkBytes / itemBytes)); }
+Int ItemsPerChunk(std::size_t itemBytes) { return Int(std::max<std::size_t>(1, GetChunkBytes() / itemBytes)); }
 
 // Writes the whole object to the sink.
 Result<void> WriteObj(PolygonObject& object, const TextSink& sink, const ProgressCallback& progress)

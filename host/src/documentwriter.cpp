@@ -219,8 +219,13 @@ private:
     RETURN_IF_ERROR(WriteNode(tag, depth));
     FileStream data;
     if (!tag.WriteTagData(data))
+    {
+      // Its stream that could not grow is memory that ran out; else the tag refused its data.
+      if (data.RanOutOfMemory())
+        return redov::OutOfMemoryError("document file: the stream cannot grow");
       return redov::IllegalStateError(redov::FormatString("document file: tag \"@\" of type @ could not write its data",
                                                           tag.GetName(), tag.GetType()));
+    }
     return Put(_stream.WriteBlock(data));
   }
 

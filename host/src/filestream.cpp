@@ -19,11 +19,17 @@ void ToLittleEndian(const void* source, UChar* dest, Int64 size)
 }
 } // namespace
 
+Bool FileStream::NoteOutOfMemory()
+{
+  _ranOutOfMemory = true;
+  return false;
+}
+
 Bool FileStream::WriteRaw(VALUEKIND kind, const void* data, Int64 size)
 {
   const Int64 start = _bytes.GetCount();
   if (!_bytes.Resize(start + 1 + size).IsOk())
-    return false;
+    return NoteOutOfMemory();
   _bytes[start] = static_cast<UChar>(kind);
   if (size > 0)
     ToLittleEndian(data, _bytes.GetFirst() + start + 1, size);
@@ -61,7 +67,7 @@ Bool FileStream::WriteString(const String& value)
   if (!_bytes.Resize(end + length).IsOk())
   {
     (void)_bytes.Resize(start);
-    return false;
+    return NoteOutOfMemory();
   }
   if (length > 0)
     std::memcpy(_bytes.GetFirst() + end, value.data(), static_cast<std::size_t>(length));
@@ -76,7 +82,7 @@ Bool FileStream::WriteVector(const Vector& value)
   ToLittleEndian(&value.z, bytes + 16, 8);
   const Int64 start = _bytes.GetCount();
   if (!_bytes.Resize(start + 25).IsOk())
-    return false;
+    return NoteOutOfMemory();
   _bytes[start] = static_cast<UChar>(VALUEKIND::VECTOR);
   std::memcpy(_bytes.GetFirst() + start + 1, bytes, sizeof(bytes));
   return true;
@@ -133,7 +139,7 @@ Bool FileStream::WriteBlock(const FileStream& block)
   if (!_bytes.AppendBlock(block.GetBytes(), length).IsOk())
   {
     (void)_bytes.Resize(start);
-    return false;
+    return NoteOutOfMemory();
   }
   return true;
 }

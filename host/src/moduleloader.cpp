@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 #include "documentlist.h"
 #include "pluginregistry.h"
@@ -77,6 +78,17 @@ redov::Error ModuleStepError(const String& path, const String& problem, const re
   if (inner.Is(redov::ERROR_TYPE::OUT_OF_MEMORY))
     return redov::OutOfMemoryError(redov::FormatString("@: @: out of memory", path, problem));
   return ModuleError(path, redov::FormatString("@: @", problem, inner.GetMessage()));
+}
+
+// True when the system loader's reason for a library it could not open says that memory ran out:
+// its words for ENOMEM, or a segment it could not map with no cause added (as memory runs out, the
+// loader has no room left to add one).
+bool LoaderRanOutOfMemory(std::string_view reason)
+{
+  constexpr std::string_view kUnmapped = "failed to map segment from shared object";
+  return reason.find("Cannot allocate memory") != std::string_view::npos ||
+         reason.find("out of memory") != std::string_view::npos ||
+         (reason.size() >= kUnmapped.size() && reason.substr(reason.size() - kUnmapped.size()) == kUnmapped);
 }
 
 // Index of framework in the loader's list, or -1.
@@ -162,7 +174,10 @@ Result<void> OpenModuleLibrary(LoadedModule& module)
   if (!module.library)
   {
     const char* reason = dlerror();
-    return ModuleError(module.path, redov::FormatString("cannot be loaded (@)", reason ? reason : "unknown reason"));
+    const String problem = redov::FormatString("cannot be loaded (@)", reason ? reason : "unknown reason");
+    if (reason && LoaderRanOutOfMemory(reason))
+      return redov::OutOfMemoryError(redov::FormatString("@: @", module.path, problem));
+    return ModuleError(module.path, problem);
   }
   module.record = FindModuleRecord(module.library);
   if (!module.record)

@@ -1,7 +1,8 @@
-// zhost's saves as a user meets them: a run ended by SIGINT or SIGTERM in the middle of its save
-// leaves no temporary and the old output as it was, and ends by the signal; eight runs saving to one
-// path at once each leave a whole file; files and links of the user's beside the output stay as
-// they were; a replaced output keeps its mode. The runs are caught in the middle of their save with
+// zhost's saves as a user meets them: a run ended by a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGPIPE) in the middle of its save leaves no temporary and the old output as it was, and ends by
+// the signal; eight runs saving to one path at once each leave a whole file; files and links of the
+// user's beside the output stay as they were; a replaced output keeps its mode, owner and group,
+// also under the longest name a folder takes. The runs are caught in the middle of their save with
 // ZHOST_HOLD_SAVES: each stops before its rename and says so, and goes on when its input ends.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,8 @@ extern char** environ;
 
 namespace
 {
+using testsupport::ModeOf;
+using testsupport::OwnerOf;
 using testsupport::RunZhost;
 using testsupport::TempFolder;
 
@@ -124,17 +128,15 @@ int Release(HeldRun& run)
   return status;
 }
 
-// The permission bits of the file at path (-1 when there is none).
-int ModeOf(const std::string& path)
-{
-  struct stat info = {};
-  return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
-}
 } // namespace
 
 TEST(ZhostSave, SignalInTheMiddleOfTheSaveLeavesNoTemporaryAndTheOldOutput)
 {
-  for (const int signal : {SIGINT, SIGTERM})
+  // The runs inherit this: a signal that dumps a core leaves no core file.
+  const struct rlimit noCore = {0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+  // A user's, a closed terminal's and a closed pipe's.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
   {
     for (const char* extension : kExtensions)
     {
@@ -225,15 +227,40 @@ TEST(ZhostSave, UsersFilesAndLinksBesideTheOutputStayAsTheyWere)
 
 TEST(ZhostSave, ReplacedOutputKeepsItsMode)
 {
+  // The mode, owner and group of the replaced output, under a short name and the longest one (255
+  // bytes). Root's runs keep another user's owner and group.
+  const bool root = geteuid() == 0;
+  const std::string owner = root ? "65534:65534" : std::to_string(geteuid()) + ":" + std::to_string(getegid());
+  const struct
+  {
+    const char* name;
+    int mode;
+    bool longest;
+  } rows[] = {
+    {"owner only", 0600, false},
+    {"set-group-id, group reads", 02740, false},
+    {"owner only, the longest name", 0600, true},
+  };
   for (const char* extension : kExtensions)
   {
-    SCOPED_TRACE(extension);
-    TempFolder folder;
-    const std::string output = folder.Write(std::string("out") + extension, "old");
-    ASSERT_EQ(::chmod(output.c_str(), 0600), 0);
-    const testsupport::ZhostRun run = RunZhost(folder, {"thicken", Prism(), output, "--quiet"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(testsupport::ReadText(output), "old");
-    EXPECT_EQ(ModeOf(output), 0600);
+    for (const auto& row : rows)
+    {
+      SCOPED_TRACE(std::string(extension) + ", " + row.name);
+      TempFolder folder;
+      const std::string name =
+        row.longest ? std::string(255 - std::strlen(extension), 'n') + extension : std::string("out") + extension;
+      const std::string output = folder.Write(name, "old");
+      if (root)
+      {
+        ASSERT_EQ(::chown(output.c_str(), 65534, 65534), 0);
+      }
+      ASSERT_EQ(::chmod(output.c_str(), row.mode), 0);
+      const testsupport::ZhostRun run = RunZhost(folder, {"thicken", Prism(), output, "--quiet"});
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_NE(testsupport::ReadText(output), "old");
+      EXPECT_EQ(ModeOf(output), row.mode);
+      EXPECT_EQ(OwnerOf(output), owner);
+      EXPECT_EQ(folder.List(), name);
+    }
   }
 }

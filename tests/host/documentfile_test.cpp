@@ -859,10 +859,13 @@ TEST(HostDocumentFile, AllocationFailureAtEveryStepFailsCleanly)
     FileStream out;
     ASSERT_TRUE(out.WriteInt32(7));
     redov::AllocFailureScope failure(n);
-    written = WriteDocument(*scene.doc, out).IsOk();
+    const redov::Result<void> result = WriteDocument(*scene.doc, out);
+    written = result.IsOk();
     if (!written)
     {
       EXPECT_EQ(out.GetSize(), 5);
+      // Also where a tag's data found no room: memory ran out, the tag did not refuse it.
+      EXPECT_TRUE(result.GetError().Is(redov::ERROR_TYPE::OUT_OF_MEMORY)) << result.GetError().GetMessage();
     }
   }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,29 @@
 #include "support/diagnostics.h"
 
 using namespace redov;
+
+namespace
+{
+// When set, the next allocation of this thread through operator new fails as the standard library's
+// allocations fail when memory has run out: by throwing std::bad_alloc.
+thread_local bool t_failNextNew = false;
+} // namespace
+
+// This binary's operator new, which can be made to fail.
+void* operator new(std::size_t bytes)
+{
+  if (t_failNextNew)
+  {
+    t_failNextNew = false;
+    throw std::bad_alloc();
+  }
+  void* block = std::malloc(bytes > 0 ? bytes : 1);
+  if (!block)
+    throw std::bad_alloc();
+  return block;
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace
 {
@@ -94,6 +119,41 @@ TEST(Result, ErrorClassesCarryTheirTypeAndMessage)
   EXPECT_EQ(here.GetLine(), line) << "the maker records its caller's line";
   EXPECT_TRUE(OutOfMemoryError().GetMessage().empty());
   EXPECT_TRUE(OutOfMemoryError().Is(ERROR_TYPE::OUT_OF_MEMORY));
+}
+
+TEST(Result, ErrorsAreMadeWhenMemoryHasRunOut)
+{
+  // The plain out-of-memory error asks for no memory: the failure set up stays pending.
+  t_failNextNew = true;
+  const Int32 plainLine = __LINE__ + 1;
+  const Error plain = OutOfMemoryError();
+  EXPECT_TRUE(t_failNextNew) << "no allocation";
+  t_failNextNew = false;
+  EXPECT_TRUE(plain.Is(ERROR_TYPE::OUT_OF_MEMORY));
+  EXPECT_EQ(plain.GetLine(), plainLine);
+
+  // An error whose message finds no memory is the out-of-memory error, made at the same place.
+  String message(100, 'm');
+  t_failNextNew = true;
+  const Int32 line = __LINE__ + 1;
+  const Error unstored = IllegalArgumentError(std::move(message));
+  EXPECT_FALSE(t_failNextNew) << "the message asked for memory";
+  t_failNextNew = false;
+  EXPECT_TRUE(unstored.Is(ERROR_TYPE::OUT_OF_MEMORY));
+  EXPECT_EQ(unstored.GetMessage(), "");
+  EXPECT_EQ(unstored.GetLine(), line);
+  EXPECT_NE(String(unstored.GetFile()).find("core_result_test"), String::npos);
+
+  // Work that throws std::bad_alloc answers the out-of-memory error instead.
+  const Result<Int> thrown = CatchAllocFailure([]() -> Result<Int> {
+    t_failNextNew = true;
+    void* block = ::operator new(64);
+    ::operator delete(block);
+    return 64;
+  });
+  ASSERT_TRUE(thrown.IsError());
+  EXPECT_TRUE(thrown.GetError().Is(ERROR_TYPE::OUT_OF_MEMORY));
+  EXPECT_EQ(CatchAllocFailure([]() -> Result<Int> { return 7; }).GetValueOr(0), 7);
 }
 
 TEST(FormatString, ReplacesEachAtInTurn)

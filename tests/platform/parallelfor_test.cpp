@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -38,17 +39,24 @@ TEST_P(ParallelForTest, VisitsEveryIndexOnce)
 
 TEST_P(ParallelForTest, FirstErrorStopsTheRestAndIsReturned)
 {
-  std::atomic<Int> started{0};
-  const Result<void> result = ParallelFor(0, 100000, [&](Int i) -> Result<void> {
-    started++;
-    if (i == 0)
-      return ThreadCancelledError(FormatString("@: thread interruption", "Worker"));
-    return OK;
-  });
-  ASSERT_TRUE(result.IsError());
-  EXPECT_TRUE(result.GetError().Is(ERROR_TYPE::THREAD_CANCELLED));
-  EXPECT_EQ(result.GetError().GetMessage(), "Worker: thread interruption");
-  EXPECT_LT(started.load(), 100000) << "indices after the failure do not all run";
+  // An error returned by the body, and a failed allocation the body throws (std::bad_alloc).
+  for (const bool thrown : {false, true})
+  {
+    SCOPED_TRACE(thrown ? "std::bad_alloc thrown" : "error returned");
+    std::atomic<Int> started{0};
+    const Result<void> result = ParallelFor(0, 100000, [&](Int i) -> Result<void> {
+      started++;
+      if (i == 0 && thrown)
+        throw std::bad_alloc();
+      if (i == 0)
+        return ThreadCancelledError(FormatString("@: thread interruption", "Worker"));
+      return OK;
+    });
+    ASSERT_TRUE(result.IsError());
+    EXPECT_TRUE(result.GetError().Is(thrown ? ERROR_TYPE::OUT_OF_MEMORY : ERROR_TYPE::THREAD_CANCELLED));
+    EXPECT_EQ(result.GetError().GetMessage(), thrown ? "" : "Worker: thread interruption");
+    EXPECT_LT(started.load(), 100000) << "indices after the failure do not all run";
+  }
 }
 
 TEST_P(ParallelForTest, NestedLoopsFinishAndPassInnerErrorsUp)

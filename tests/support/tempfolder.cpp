@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace testsupport
@@ -53,6 +54,20 @@ std::string ReadText(const std::string& path)
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+int ModeOf(const std::string& path)
+{
+  struct stat info = {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+std::string OwnerOf(const std::string& path)
+{
+  struct stat info = {};
+  if (::stat(path.c_str(), &info) != 0)
+    return "-1:-1";
+  return std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid);
 }
 
 } // namespace testsupport

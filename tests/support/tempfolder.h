@@ -29,4 +29,10 @@ private:
 // The whole content of the file at path ("" when it cannot be read).
 std::string ReadText(const std::string& path);
 
+// The mode bits of the file at path, set-id and sticky bits included (-1 when there is none).
+int ModeOf(const std::string& path);
+
+// The owner and group of the file at path as "uid:gid" ("-1:-1" when there is none).
+std::string OwnerOf(const std::string& path);
+
 } // namespace testsupport

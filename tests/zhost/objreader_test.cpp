@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "chunkedtext.h"
 #include "objreader.h"
 #include "redov/core/alloc.h"
 #include "redov/core/jobsystem.h"
@@ -306,8 +307,9 @@ TEST(ObjReader, UnreadableFilesNameThePath)
 
 namespace
 {
-// The lines of a strip of quads long enough to be read in several chunks: each quad comes after
-// its points, named by relative indices or by absolute ones, with a group line every 1000 quads.
+// The lines of a strip of quads, long enough to be read in many chunks of kSmallChunkBytes: each
+// quad comes after its points, named by relative indices or by absolute ones, with a group line
+// every 1000 quads.
 std::vector<std::string> LongStripLines(int quads, bool relative)
 {
   std::vector<std::string> lines = {"v 0 0 0", "v 0 1 0"};
@@ -323,6 +325,9 @@ std::vector<std::string> LongStripLines(int quads, bool relative)
   }
   return lines;
 }
+
+// Bytes of the chunks the long texts are read in.
+constexpr std::size_t kSmallChunkBytes = 1024;
 
 // lines joined by line ends that take turns: LF, CRLF, CR.
 std::string JoinLines(const std::vector<std::string>& lines)
@@ -354,13 +359,16 @@ std::string ReadWithThreads(const std::string& text, Int threads)
 
 TEST(ObjReader, LongTextsReadTheSameWhateverTheThreadsAndReportTheirFirstProblem)
 {
-  const std::vector<std::string> lines = LongStripLines(100000, true);
+  // Small chunks: a text of a few thousand quads spans a hundred of them, more than one batch
+  // between two progress reports.
+  const ChunkBytesScope smallChunks(kSmallChunkBytes);
+  const std::vector<std::string> lines = LongStripLines(4000, true);
   const std::string text = JoinLines(lines);
-  ASSERT_GT(text.size(), std::size_t(3) << 20); // several chunks
+  ASSERT_GT(text.size(), 100 * kSmallChunkBytes); // many chunks
   const std::string serial = ReadWithThreads(text, 1);
   ASSERT_EQ(serial.find("mesh.obj:"), std::string::npos) << serial;
   EXPECT_EQ(ReadWithThreads(text, 8), serial);
-  EXPECT_EQ(ReadWithThreads(JoinLines(LongStripLines(100000, false)), 8), serial);
+  EXPECT_EQ(ReadWithThreads(JoinLines(LongStripLines(4000, false)), 8), serial);
 
   // A bad line far down, then one before it: the earlier one is reported, with its true number.
   std::vector<std::string> bad = lines;

@@ -354,11 +354,15 @@ TEST(ObjWriter, EachNameReadsBackAsOneName)
   }
 }
 
+// Bytes of the chunks a long text is written in.
+constexpr std::size_t kSmallChunkBytes = 1024;
+
 TEST(ObjWriter, TheTextIsTheSameWhateverTheThreadCount)
 {
-  // A wavy grid with UV seams, large enough that points, records and faces each take several
-  // chunks, with groups and a hexagon n-gon added.
-  const redov::Result<std::string> grid = MakeExampleText("grid", 120000, 5);
+  // A wavy grid with UV seams, large enough that points, records and faces each take many small
+  // chunks and several waves of them, with groups and a hexagon n-gon added.
+  const ChunkBytesScope smallChunks(kSmallChunkBytes);
+  const redov::Result<std::string> grid = MakeExampleText("grid", 4000, 5);
   ASSERT_TRUE(grid.IsOk());
   PolygonObjectPtr object = Read(grid.GetValue() +
                                  "v 2 0 0\nv 1 1.5 0\nv -1 1.5 0\nv -2 0 0\nv -1 -1.5 0\nv 1 -1.5 0\ng hexagon\n"
@@ -372,7 +376,7 @@ TEST(ObjWriter, TheTextIsTheSameWhateverTheThreadCount)
     ASSERT_TRUE(written.IsOk());
     serial = written.GetValue();
   }
-  ASSERT_GT(serial.size(), 3 * kChunkBytes) << "several chunks";
+  ASSERT_GT(serial.size(), 3 * kChunksPerWave * kSmallChunkBytes) << "several waves of chunks";
   // Its UV records are those of one walk over the corners, and every corner reads back its value.
   Int uvRecords = 0;
   for (std::size_t at = serial.find("\nvt "); at != std::string::npos; at = serial.find("\nvt ", at + 1))

@@ -37,6 +37,9 @@ public:
   // Writes the whole content of another stream as one value: an Int64 byte length and the
   // bytes (a record whose reader must not run past its end).
   Bool WriteBlock(const FileStream& block);
+  // True once a write has found no memory to grow the stream (so a writer that answered false
+  // because of a failed write can be told from one that refused its data).
+  Bool RanOutOfMemory() const { return _ranOutOfMemory; }
 
   // Readers take the next value; false (value and position unchanged) for another type
   // byte or when the value runs past the end.
@@ -73,6 +76,10 @@ private:
   Bool WriteRaw(VALUEKIND kind, const void* data, Int64 size);
   Bool ReadRaw(VALUEKIND kind, void* data, Int64 size);
 
+  // Notes that the stream could not grow; answers false for the writer to pass on.
+  Bool NoteOutOfMemory();
+
   redov::BaseArray<UChar> _bytes;
   Int64 _position = 0;
+  Bool _ranOutOfMemory = false;
 };

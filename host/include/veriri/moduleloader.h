@@ -14,7 +14,8 @@ class LoadedModule;
 // present, runs the init lists of those frameworks (once per process) and of the module, connects
 // the record, then calls the entry with init (the host table with the offered API version, and the
 // path), the resource message and start, and sends the started message. Each failure undoes the steps before it and
-// answers an error whose message names the file and the problem ("<path>: not a module (no module record)").
+// answers an error whose message names the file and the problem ("<path>: not a module (no module record)"); a
+// library the system could not open for lack of memory gives an out-of-memory error.
 redov::Result<LoadedModule*> LoadModule(const String& path);
 
 // Stops and unloads a module (null is fine) and clears the caller's pointer: frees the host's open

@@ -1,5 +1,7 @@
 #include "redov/core/error.h"
 
+#include <new>
+
 namespace redov
 {
 
@@ -18,30 +20,40 @@ const char* ErrorTypeName(ERROR_TYPE type)
   return "UnknownError";
 }
 
-Error::Error(ERROR_TYPE type, String message, const char* file, Int32 line)
-  : _data(std::make_shared<const Data>(Data{type, std::move(message), file, line}))
+Error::Error(ERROR_TYPE type, String message, const char* file, Int32 line) noexcept
+  : _type(type), _line(line), _file(file ? file : "")
 {
+  if (message.empty())
+    return;
+  try
+  {
+    _message = std::make_shared<const String>(std::move(message));
+  }
+  catch (const std::bad_alloc&)
+  {
+    _type = ERROR_TYPE::OUT_OF_MEMORY;
+  }
 }
 
-ERROR_TYPE Error::GetType() const { return _data ? _data->type : ERROR_TYPE::UNKNOWN; }
+ERROR_TYPE Error::GetType() const { return _file ? _type : ERROR_TYPE::UNKNOWN; }
 
 const String& Error::GetMessage() const
 {
   static const String empty;
-  return _data ? _data->message : empty;
+  return _message ? *_message : empty;
 }
 
-const char* Error::GetFile() const { return _data ? _data->file : ""; }
+const char* Error::GetFile() const { return _file ? _file : ""; }
 
-Int32 Error::GetLine() const { return _data ? _data->line : 0; }
+Int32 Error::GetLine() const { return _file ? _line : 0; }
 
 String Error::ToString() const
 {
-  if (!_data)
+  if (!_file)
     return "no error";
-  String text = String(_data->file) + ":" + std::to_string(_data->line) + ": " + ErrorTypeName(_data->type);
-  if (!_data->message.empty())
-    text += ": " + _data->message;
+  String text = String(_file) + ":" + std::to_string(_line) + ": " + ErrorTypeName(_type);
+  if (_message)
+    text += ": " + *_message;
   return text;
 }
 

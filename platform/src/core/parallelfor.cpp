@@ -14,13 +14,19 @@ std::atomic<Bool> g_enableParallelFor{true};
 
 namespace
 {
+// Runs rangeBody over [from, to); a failed allocation that throws in it is its out-of-memory error.
+Result<void> RunBody(const ParallelRangeBody& rangeBody, Int from, Int to)
+{
+  return CatchAllocFailure([&] { return rangeBody(from, to); });
+}
+
 // Runs the sub-ranges one after the other; the first error ends the loop.
 Result<void> RunSerial(Int from, Int to, const ParallelRangeBody& rangeBody, Int granularity)
 {
   for (Int start = from; start < to; start += granularity)
   {
     const Int stop = to - start > granularity ? start + granularity : to;
-    RETURN_IF_ERROR(rangeBody(start, stop));
+    RETURN_IF_ERROR(RunBody(rangeBody, start, stop));
   }
   return OK;
 }
@@ -53,7 +59,7 @@ Result<void> RunParallel(Int from, Int to, const ParallelRangeBody& rangeBody, I
     [&](const tbb::blocked_range<Int>& range) {
       if (first.context.is_group_execution_cancelled())
         return;
-      Result<void> result = rangeBody(range.begin(), range.end());
+      Result<void> result = RunBody(rangeBody, range.begin(), range.end());
       if (result.IsError())
         first.Report(result.GetError());
     },
@@ -75,15 +81,18 @@ Result<void> ParallelForRanges(Int from, Int to, const ParallelRangeBody& rangeB
     granularity = 1;
   if (threadCount == 1 || !g_enableParallelFor.load(std::memory_order_relaxed))
     return RunSerial(from, to, rangeBody, granularity);
-  if (threadCount > 1)
-  {
-    // A private arena limits the loop to threadCount threads.
-    tbb::task_arena arena(static_cast<int>(threadCount));
-    Result<void> result = OK;
-    arena.execute([&] { result = RunParallel(from, to, rangeBody, granularity); });
-    return result;
-  }
-  return RunParallel(from, to, rangeBody, granularity);
+  // The job system's own bookkeeping can find no memory as well.
+  return CatchAllocFailure([&] {
+    if (threadCount > 1)
+    {
+      // A private arena limits the loop to threadCount threads.
+      tbb::task_arena arena(static_cast<int>(threadCount));
+      Result<void> result = OK;
+      arena.execute([&] { result = RunParallel(from, to, rangeBody, granularity); });
+      return result;
+    }
+    return RunParallel(from, to, rangeBody, granularity);
+  });
 }
 
 } // namespace redov

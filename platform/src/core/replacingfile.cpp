@@ -22,8 +22,13 @@ constexpr Int kNameAttempts = 100;
 constexpr Int kTemporaryTableSize = 64;
 // Bytes written between two requests to start writing the file to the disk.
 constexpr std::size_t kWriteBehindBytes = std::size_t(8) << 20;
-// The signals that remove the temporaries.
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM};
+// The signals that remove the temporaries: those that end a process by default and that a user, a
+// closed terminal or a closed pipe sends, and the one an abort raises.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT};
+// Bytes of the drawn part of a temporary's name, and of all it adds to the target's name when the
+// whole name fits: "." before it, ".tmp-" and the drawn part after it.
+constexpr std::size_t kDrawnBytes = 6;
+constexpr std::size_t kAddedBytes = 1 + 5 + kDrawnBytes;
 
 // A table entry's state: free, being filled (the handler skips it) or holding a temporary's path.
 enum : int
@@ -38,6 +43,8 @@ std::atomic<int> g_slotStates[kTemporaryTableSize];
 char g_slotPaths[kTemporaryTableSize][PATH_MAX];
 
 std::atomic<void (*)(const char*)> g_beforeReplaceHook{nullptr};
+// Folders synced after a rename since the start.
+std::atomic<Int> g_folderSyncs{0};
 
 // State of the drawn names: advanced by a fixed step per draw, so a seed repeats its names.
 std::atomic<UInt64> g_nameState{0};
@@ -66,7 +73,7 @@ String DrawNameSuffix()
   }
   static const char kSymbols[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   UInt64 bits = MixBits(g_nameState.fetch_add(0x9E3779B97F4A7C15ull) + 0x9E3779B97F4A7C15ull);
-  String suffix(6, 'a');
+  String suffix(kDrawnBytes, 'a');
   for (char& symbol : suffix)
   {
     symbol = kSymbols[bits % 36];
@@ -75,7 +82,58 @@ String DrawNameSuffix()
   return suffix;
 }
 
-// Holds SIGINT and SIGTERM back from this thread while it lives, so a temporary is never created
+// The longest file name the folder takes (NAME_MAX where the system does not say).
+std::size_t LongestNameIn(const String& folder)
+{
+  const long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : std::size_t(NAME_MAX);
+}
+
+// The part of the target's name that its temporaries' names hold: all of it where the temporary's
+// name then fits in longest bytes, else as many of its first bytes as fit, never half a UTF-8
+// character.
+String TemporaryStem(const String& name, std::size_t longest)
+{
+  if (name.size() + kAddedBytes <= longest)
+    return name;
+  std::size_t kept = longest > kAddedBytes ? longest - kAddedBytes : 0;
+  while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
+    --kept;
+  return name.substr(0, kept);
+}
+
+// Gives the temporary open as descriptor the replaced file's owner and group where the process may
+// set them (else the group alone where it may, else neither), then every mode bit of it; false,
+// errno set, when the mode cannot be set. Owner first: a change of owner clears the set-id bits.
+bool TakeOwnerAndMode(int descriptor, const struct stat& replaced)
+{
+  struct stat created = {};
+  if (fstat(descriptor, &created) == 0 && (created.st_uid != replaced.st_uid || created.st_gid != replaced.st_gid))
+  {
+    if (fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0)
+      static_cast<void>(fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid));
+  }
+  return fchmod(descriptor, replaced.st_mode & 07777) == 0;
+}
+
+// Writes the folder's entries to the disk, so that a name just renamed outlives a power loss; false,
+// errno set, when that fails. A folder the process cannot open (one it may write in and search
+// but not read) stays as it is, and so does one whose system does not sync folders (EINVAL).
+bool SyncFolder(const String& folder)
+{
+  const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0)
+    return true;
+  const bool synced = fsync(descriptor) == 0;
+  const int reason = errno;
+  close(descriptor);
+  if (synced)
+    g_folderSyncs.fetch_add(1, std::memory_order_relaxed);
+  errno = reason;
+  return synced || reason == EINVAL;
+}
+
+// Holds the cleanup signals back from this thread while it lives, so a temporary is never created
 // or renamed without the table knowing of it.
 class CleanupSignalsBlocked
 {
@@ -144,13 +202,14 @@ Result<void> ReplacingFile::Open(const String& target)
   _written = 0;
   _writtenBehind = 0;
   const std::size_t slash = target.rfind('/');
-  const String folder = slash == String::npos ? String() : target.substr(0, slash + 1);
+  _folder = slash == String::npos ? String() : target.substr(0, slash + 1);
   const String name = slash == String::npos ? target : target.substr(slash + 1);
+  const String stem = TemporaryStem(name, LongestNameIn(_folder));
   struct stat replaced = {};
   const bool replacesFile = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
   for (Int attempt = 0; attempt < kNameAttempts; ++attempt)
   {
-    const String candidate = folder + "." + name + ".tmp-" + DrawNameSuffix();
+    const String candidate = _folder + "." + stem + ".tmp-" + DrawNameSuffix();
     int descriptor = -1;
     int reason = 0;
     {
@@ -167,8 +226,8 @@ Result<void> ReplacingFile::Open(const String& target)
       continue;
     if (descriptor >= 0)
     {
-      // The replaced file's permission bits; a new file keeps those the create gave it.
-      const bool permitted = !replacesFile || fchmod(descriptor, replaced.st_mode & 0777) == 0;
+      // The replaced file's owner, group and mode; a new file keeps those the create gave it.
+      const bool permitted = !replacesFile || TakeOwnerAndMode(descriptor, replaced);
       reason = errno;
       _file = permitted ? fdopen(descriptor, "wb") : nullptr;
       if (_file)
@@ -248,6 +307,9 @@ Result<void> ReplacingFile::Commit()
     Discard();
     return error;
   }
+  // The new name is in the folder's entries only once they are on the disk too.
+  if (!SyncFolder(_folder))
+    return WriteError();
   return OK;
 }
 
@@ -288,6 +350,8 @@ void RemoveTemporaryFilesOnSignals()
 }
 
 void SetBeforeReplaceHook(void (*hook)(const char* temporaryPath)) { g_beforeReplaceHook.store(hook); }
+
+Int GetFolderSyncCount() { return g_folderSyncs.load(std::memory_order_relaxed); }
 
 void SetTemporaryNameSeed(UInt64 seed)
 {

@@ -25,14 +25,19 @@ enum class ERROR_TYPE : Int32
 // Name of an error class, for messages and test output.
 const char* ErrorTypeName(ERROR_TYPE type);
 
+// An error's class, file and line are held in the object itself and its message, when it has one,
+// in a block shared by the copies: so an error without a message (the plain out-of-memory error
+// above all) is made without asking for memory, and an error whose message finds no memory becomes
+// an out-of-memory error without one, made at the same place.
 class Error
 {
 public:
   // A null error: only results use it, to mean "no error".
   Error() = default;
 
-  // Error of a class with a message, made at a source location.
-  Error(ERROR_TYPE type, String message, const char* file, Int32 line);
+  // Error of a class with a message, made at a source location. Never fails: when the message finds
+  // no memory, the error is the out-of-memory error without a message.
+  Error(ERROR_TYPE type, String message, const char* file, Int32 line) noexcept;
 
   ERROR_TYPE GetType() const;
   const String& GetMessage() const;
@@ -40,21 +45,19 @@ public:
   Int32 GetLine() const;
 
   // True for an actual error (not the null error).
-  explicit operator bool() const { return _data != nullptr; }
-  Bool Is(ERROR_TYPE type) const { return _data != nullptr && GetType() == type; }
+  explicit operator bool() const { return _file != nullptr; }
+  Bool Is(ERROR_TYPE type) const { return _file != nullptr && _type == type; }
 
   // "file:line: class: message", for diagnostics.
   String ToString() const;
 
 private:
-  struct Data
-  {
-    ERROR_TYPE type;
-    String message;
-    const char* file;
-    Int32 line;
-  };
-  std::shared_ptr<const Data> _data;
+  ERROR_TYPE _type = ERROR_TYPE::UNKNOWN;
+  Int32 _line = 0;
+  // The source file, null for the null error.
+  const char* _file = nullptr;
+  // The message; null when there is none.
+  std::shared_ptr<const String> _message;
 };
 
 // Where an error was made. The default arguments of Current() are evaluated at the call site,

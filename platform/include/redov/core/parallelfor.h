@@ -25,8 +25,9 @@ using ParallelRangeBody = std::function<Result<void>(Int from, Int to)>;
 // g_enableParallelFor) runs the sub-ranges in ascending order on the caller's thread; otherwise
 // up to threadCount threads (all with PARALLELFOR_DEFAULT_THREADS) share them; the job system
 // splits the range no finer than about granularity indices. The first error stops the sub-ranges
-// not yet started and is returned. Loops may nest: a body may run a ParallelFor of its own; a
-// nested loop stopped because its enclosing loop failed returns a thread-cancelled error.
+// not yet started and is returned; a std::bad_alloc a body throws (or the job system's own
+// bookkeeping) is the out-of-memory error. Loops may nest: a body may run a ParallelFor of its own;
+// a nested loop stopped because its enclosing loop failed returns a thread-cancelled error.
 Result<void> ParallelForRanges(Int from, Int to, const ParallelRangeBody& rangeBody,
                                Int threadCount = PARALLELFOR_DEFAULT_THREADS,
                                Int granularity = PARALLELFOR_DEFAULT_GRANULARITY);

@@ -5,15 +5,22 @@
 // The temporary is created exclusively (O_CREAT | O_EXCL) under a drawn name in the target's
 // folder, ".NAME.tmp-XXXXXX": a file or symbolic link already under that name is never opened,
 // followed or removed, another name is drawn instead, so concurrent saves to one target each write
-// their own temporary and the last rename wins with a whole file. The temporary takes the replaced
-// file's permission bits; a new file gets those of an ordinary create (0666 less the umask). Commit
-// writes the buffered bytes, flushes them to the disk (fsync) and renames. While a long file is
-// written, the system is asked every few MiB to start writing what it holds to the disk, so that the
-// disk works while the rest is made and Commit waits only for the last of it.
+// their own temporary and the last rename wins with a whole file. Where that name would be longer
+// than the folder takes (a NAME of more than 243 bytes on most systems), NAME is cut to its first
+// bytes that fit (whole UTF-8 characters). The temporary takes the replaced file's owner and group
+// where the process may set them (a process of root's both, another the group when it is one of
+// its groups, else neither), then every mode bit of it (permissions, set-user-id, set-group-id and
+// sticky, as far as the system lets the process set them); a new file gets the mode of an ordinary
+// create (0666 less the umask). Other attributes (access lists, extended attributes, times) are not
+// kept. Commit writes the buffered bytes, flushes them to the disk (fsync), renames, and flushes
+// the folder, so that the new name is on the disk too. While a long file is written, the system is
+// asked every few MiB to start writing what it holds to the disk, so that the disk works while the
+// rest is made and Commit waits only for the last of it.
 //
 // Each open temporary's path is kept in a fixed static table (64 entries; a save beyond that is
-// not covered), which the handler of RemoveTemporaryFilesOnSignals reads: on SIGINT or SIGTERM it
-// removes the temporaries and ends the process by the signal, as its default action would.
+// not covered), which the handler of RemoveTemporaryFilesOnSignals reads: on SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGPIPE or SIGABRT (an abort) it removes the temporaries and ends the process by
+// the signal, as its default action would.
 #pragma once
 
 #include <cstdio>
@@ -38,8 +45,10 @@ public:
   Result<void> Open(const String& target);
   // Appends bytes; fails with "target: cannot write (reason)".
   Result<void> Write(std::string_view bytes);
-  // Flushes the file to the disk, closes it and renames it onto the target; fails with
-  // "target: cannot write (reason)", the temporary removed and the target as it was.
+  // Flushes the file to the disk, closes it, renames it onto the target and flushes the folder;
+  // fails with "target: cannot write (reason)", the temporary removed and the target as it was,
+  // but for a failed flush of the folder, which finds the new file in place. A folder the process
+  // cannot read, or whose system does not flush folders, is not flushed.
   Result<void> Commit();
   // The temporary file's path ("" before Open and after Commit).
   const String& GetTemporaryPath() const { return _temporaryPath; }
@@ -54,6 +63,8 @@ private:
   Result<void> StartWriteBehind();
 
   String _target;
+  // The target's folder with its final "/" ("" for the current folder).
+  String _folder;
   String _temporaryPath;
   std::FILE* _file = nullptr;
   Int _slot = -1;
@@ -62,16 +73,18 @@ private:
   std::size_t _writtenBehind = 0;
 };
 
-// Installs the handler that removes the open temporary files of this process on SIGINT and SIGTERM
-// and then ends it by that signal (exit status 128 + signal in a shell). A signal the process
-// ignores stays ignored. Call once at program start; a program that handles those signals itself
-// does not call it.
+// Installs the handler that removes the open temporary files of this process on SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGPIPE and SIGABRT and then ends it by that signal (exit status 128 + signal
+// in a shell). A signal the process ignores stays ignored. Call once at program start; a program
+// that handles those signals itself does not call it.
 void RemoveTemporaryFilesOnSignals();
 
 // Test switches. The hook runs in Commit after the temporary is complete and closed, before the
 // rename, with the temporary's path (null: none). The seed fixes the names drawn from now on (the
-// same seed draws the same names again); by default they are drawn from a random seed.
+// same seed draws the same names again); by default they are drawn from a random seed. The count
+// is of the folders flushed after a rename since the start.
 void SetBeforeReplaceHook(void (*hook)(const char* temporaryPath));
 void SetTemporaryNameSeed(UInt64 seed);
+Int GetFolderSyncCount();
 
 } // namespace redov

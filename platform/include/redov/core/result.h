@@ -1,6 +1,7 @@
 // Result<T>: a value or an error, never both; plus propagation macros.
 #pragma once
 
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -108,6 +109,23 @@ public:
 private:
   Error _error;
 };
+
+// Runs work, which answers a Result, and answers that; a std::bad_alloc it throws (the standard
+// library's strings and containers, or the host's objects, found no memory) is answered as the plain
+// out-of-memory error made at loc instead, once the work's frames are gone. Where code that throws
+// on a failed allocation is called, this turns that failure into a result like any other.
+template <typename WORK>
+auto CatchAllocFailure(WORK&& work, Loc loc = Loc::Current()) -> decltype(work())
+{
+  try
+  {
+    return work();
+  }
+  catch (const std::bad_alloc&)
+  {
+    return OutOfMemoryError(loc);
+  }
+}
 
 } // namespace redov
 
