@@ -119,7 +119,6 @@ Result<ThickenSummary> RunDrag(const DragOptions& options)
     {
       if (!outcome.succeeded)
         return InWords(DragFailure(options, outcome, *document, tags, summary.drag->offset), choices.input, dragging);
-      RETURN_IF_ERROR(CheckShellPoints(object, choices.input, summary.drag->offset));
       summary.output = CountsOf(object);
       Progress saving("saving " + choices.output, showProgress);
       RETURN_IF_ERROR(WriteMeshFile(object, choices.output, saving.Callback()));

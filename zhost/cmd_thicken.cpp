@@ -79,7 +79,6 @@ Result<ThickenSummary> RunThicken(const ThickenOptions& options)
                           options.input, thickening));
       }
     }
-    RETURN_IF_ERROR(CheckShellPoints(*result.thickened, options.input, result.offset));
     summary.output = CountsOf(*result.thickened);
     summary.offset = result.offset;
     Progress saving("saving " + options.output, showProgress);

@@ -29,9 +29,4 @@ redov::Result<ThickenInput> LoadThickenInput(const ThickenOptions& options, bool
 // Points and polygons of object.
 MeshCounts CountsOf(const PolygonObject& object);
 
-// Checks that the shell thickened from input by offset has finite points; fails, blaming the input,
-// with "input: coordinates too large to thicken by offset O (the shell's point N would not be a
-// finite number)", N counting from 1 as the OBJ text does.
-redov::Result<void> CheckShellPoints(const PolygonObject& shell, const std::string& input, double offset);
-
 } // namespace zhost

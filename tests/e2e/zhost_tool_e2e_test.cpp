@@ -153,8 +153,8 @@ TEST(ZhostToolEndToEnd, BadDragInputFailsWithOneLineAndLeavesTheOutputAlone)
   const std::string output = folder.Write("out.obj", "previous result");
   const std::string noFacesInGroup = "zhost: " + emptyGroup + ": group 'empty' has no faces\n";
   const std::string tooLarge = "zhost: " + far +
-                               ": coordinates too large to thicken by offset 1.7e+308 (the shell's "
-                               "point 5 would not be a finite number)\n";
+                               ": ZoraderoMesh ComputeOffsetVertices: an offset vertex would lie beyond the "
+                               "largest coordinate (about 1.8e308)\n";
   const struct
   {
     const char* name;
