@@ -669,7 +669,7 @@ void* ReallocMemory(void* block, std::size_t bytes)
   // Resizing no block takes one; resizing a block keeps the number of blocks.
   if (!block)
     return CountTaken(TakeBlock(bytes));
-  if (const std::size_t mapped = block ? Large().MappedBytes(block) : 0)
+  if (const std::size_t mapped = Large().MappedBytes(block))
   {
     // A large block keeps its mapping while it holds bytes; growing past it, it takes fresh pages for
     // its new end, which take the place of the kept blocks.
@@ -687,15 +687,14 @@ void* ReallocMemory(void* block, std::size_t bytes)
     TouchFreshPages(static_cast<Byte*>(grown) + mapped, bytes - mapped);
     return grown;
   }
-  const std::size_t kept = block ? malloc_usable_size(block) : 0;
+  const std::size_t kept = malloc_usable_size(block);
   // A block from malloc that becomes large moves into a large block, its values copied.
   if (kMapLargeBlocks && bytes >= kTouchMinBytes)
   {
     Bool fresh = false;
     if (void* large = TakeLargeBlock(bytes, fresh))
     {
-      if (block)
-        std::memcpy(large, block, std::min(kept, bytes));
+      std::memcpy(large, block, std::min(kept, bytes));
       std::free(block);
       return large;
     }
