@@ -35,7 +35,7 @@ Error::Error(ERROR_TYPE type, String message, const char* file, Int32 line) noex
   }
 }
 
-ERROR_TYPE Error::GetType() const { return _file ? _type : ERROR_TYPE::UNKNOWN; }
+ERROR_TYPE Error::GetType() const { return _type; }
 
 const String& Error::GetMessage() const
 {
@@ -45,7 +45,7 @@ const String& Error::GetMessage() const
 
 const char* Error::GetFile() const { return _file ? _file : ""; }
 
-Int32 Error::GetLine() const { return _file ? _line : 0; }
+Int32 Error::GetLine() const { return _line; }
 
 String Error::ToString() const
 {

@@ -52,6 +52,7 @@ public:
   String ToString() const;
 
 private:
+  // The class and line (UNKNOWN and 0 for the null error).
   ERROR_TYPE _type = ERROR_TYPE::UNKNOWN;
   Int32 _line = 0;
   // The source file, null for the null error.
