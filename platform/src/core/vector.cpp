@@ -29,10 +29,7 @@ Float64 GetProductScale(Float64 largest)
   return std::scalbn(1.0, -std::max(std::ilogb(largest), kSmallestScaledExponent));
 }
 
-Vector ScaledCross(const Vector& a, const Vector& b)
-{
-  return Cross(a * GetProductScale(GetLargestMagnitude(a)), b * GetProductScale(GetLargestMagnitude(b)));
-}
+Vector ScaledCross(const Vector& a, const Vector& b) { return Cross(ScaledForProducts(a), ScaledForProducts(b)); }
 
 Float64 GetAngle(const Vector& a, const Vector& b)
 {
@@ -47,8 +44,8 @@ Float64 GetAngle(const Vector& a, const Vector& b)
   const Float64 size = sine + std::abs(cosine);
   if (size >= 0x1p-900 && size <= std::numeric_limits<Float64>::max())
     return std::atan2(sine, cosine);
-  const Vector scaledA = a * GetProductScale(GetLargestMagnitude(a));
-  const Vector scaledB = b * GetProductScale(GetLargestMagnitude(b));
+  const Vector scaledA = ScaledForProducts(a);
+  const Vector scaledB = ScaledForProducts(b);
   return std::atan2(Cross(scaledA, scaledB).GetLength(), Dot(scaledA, scaledB));
 }
 
@@ -58,7 +55,7 @@ Float64 PointToLineDistance(const Vector& origin, const Vector& direction, const
   // that the products neither overflow nor vanish, and the distance scaled back by the offset's scale.
   const Vector offset = point - origin;
   const Float64 offsetScale = GetProductScale(GetLargestMagnitude(offset));
-  const Vector scaledDirection = direction * GetProductScale(GetLargestMagnitude(direction));
+  const Vector scaledDirection = ScaledForProducts(direction);
   const Float64 length = scaledDirection.GetLength();
   if (length == 0.0)
     return 0.0;

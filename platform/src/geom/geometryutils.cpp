@@ -42,8 +42,8 @@ Bool IntersectLinePlane(const Vector& linePoint, const Vector& lineDirection, co
     return false;
   // The direction and the normal are each scaled by a power of two (1 at ordinary sizes): the point
   // stays the same, and their products neither overflow nor vanish at any size.
-  const Vector u = lineDirection * GetProductScale(GetLargestMagnitude(lineDirection));
-  const Vector n = planeNormal * GetProductScale(GetLargestMagnitude(planeNormal));
+  const Vector u = ScaledForProducts(lineDirection);
+  const Vector n = ScaledForProducts(planeNormal);
   const Float64 cosine = Dot(u.GetNormalized(), n.GetNormalized());
   const Float64 un = Dot(u, n);
   // Written as "not greater" so that a NaN from non-finite input fails too.

@@ -121,6 +121,10 @@ inline Bool IsPlainMagnitude(Float64 magnitude)
 // two scaled components then neither overflow nor fall below the normal range of Float64.
 Float64 GetProductScale(Float64 largest);
 
+// v scaled by the product scale of its largest component magnitude: v itself at ordinary sizes, a
+// vector of the same direction whose products neither overflow nor vanish at any other finite size.
+inline Vector ScaledForProducts(const Vector& v) { return v * GetProductScale(GetLargestMagnitude(v)); }
+
 // Where the corners of a polygon are taken from, and by what power of two they are scaled, before
 // products of their coordinates are formed (a Newell normal, cross products of corners).
 struct CornerFrame
