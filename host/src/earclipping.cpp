@@ -5,16 +5,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "orientation2d.h"
-
 namespace
 {
-// The orientation of triangle a, b, c, exactly: 1 counter-clockwise, -1 clockwise, 0 on one line.
-Int32 Turn(const Point2& a, const Point2& b, const Point2& c)
-{
-  return orientation2d::Orientation(a.x, a.y, b.x, b.y, c.x, c.y);
-}
-
 // Cuts a strictly convex ring (IsStrictlyConvex) into the triangles that cutting the first ear in
 // ring order gives, without testing any: in such a ring every corner is an ear, so the first corner
 // is cut each time, a fan around the last point, and the last three points close it in ring order.

@@ -17,6 +17,12 @@
 // A point of the projection the n-gon builder cuts in.
 using Point2 = redov::PlanePoint;
 
+// The orientation of triangle a, b, c, exactly: 1 counter-clockwise, -1 clockwise, 0 on one line.
+inline Int32 Turn(const Point2& a, const Point2& b, const Point2& c)
+{
+  return orientation2d::Orientation(a.x, a.y, b.x, b.y, c.x, c.y);
+}
+
 // Appends to triangles (three point indices each) the triangles that cutting the first ear in ring
 // order again and again gives for the counter-clockwise ring of point indices into projected
 // (a point may appear in it more than once), ending with the last three corners in ring order.
@@ -40,7 +46,7 @@ Bool IsStrictlyConvex(Int count, const CORNER& corner)
     const Point2& a = corner(i);
     const Point2& b = corner((i + 1) % count);
     const Point2& c = corner((i + 2) % count);
-    if (orientation2d::Orientation(a.x, a.y, b.x, b.y, c.x, c.y) <= 0)
+    if (Turn(a, b, c) <= 0)
       return false;
     const Int32 sign = (b.x > a.x) - (b.x < a.x);
     if (sign == 0)

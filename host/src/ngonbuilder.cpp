@@ -6,18 +6,11 @@
 #include <cmath>
 
 #include "earclipping.h"
-#include "orientation2d.h"
 #include "outlinenormal.h"
 #include "veriri/polygonobject.h"
 
 namespace
 {
-// The orientation of triangle a, b, c, exactly: 1 counter-clockwise, -1 clockwise, 0 on one line.
-Int32 Turn(const Point2& a, const Point2& b, const Point2& c)
-{
-  return orientation2d::Orientation(a.x, a.y, b.x, b.y, c.x, c.y);
-}
-
 // True when segments p1-p2 and q1-q2 cross at a point inside both.
 Bool SegmentsCross(const Point2& p1, const Point2& p2, const Point2& q1, const Point2& q2)
 {
