@@ -187,11 +187,9 @@ private:
   // Asks early for the polygons around the vertex of record and their cached normals (both lines of a
   // normal that straddles two). Only hints: nothing changes, nothing fails.
   void PrefetchVertexPolygons(redov::Int record) const;
-  // "ZoraderoMesh <step>: an offset vertex would lie beyond the largest coordinate (about 1.8e308)", an
-  // illegal-argument error: the offset is too large for the object, or the object lies too near that
-  // limit for its offset.
-  static redov::Error BeyondLargestCoordinateError(const char* step);
-  // BeyondLargestCoordinateError when the offset position of a processed vertex record is not finite.
+  // Fails with "ZoraderoMesh <step>: an offset vertex would lie beyond the largest coordinate (about
+  // 1.8e308)", an illegal-argument error, when the offset position of a processed vertex record is not
+  // finite: the offset is too large for the object, or the object lies too near that limit for its offset.
   redov::Result<void> CheckOffsetPosition(const char* step, redov::Int record, const redov::Vector& position) const;
   // The checks of ComputeVertexNormals: a mesh with vertices.
   redov::Result<void> CheckVertexNormalInput() const;

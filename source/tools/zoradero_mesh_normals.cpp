@@ -138,17 +138,12 @@ Result<void> ZoraderoMesh::ComputeOffsetVertices(Float64 offset, const Vector& d
   return computed;
 }
 
-Error ZoraderoMesh::BeyondLargestCoordinateError(const char* step)
-{
-  return IllegalArgumentError(
-    FormatString("ZoraderoMesh @: an offset vertex would lie beyond the largest coordinate (about 1.8e308)", step));
-}
-
 Result<void> ZoraderoMesh::CheckOffsetPosition(const char* step, Int record, const Vector& position) const
 {
   if (position.IsFinite() || !_vertexData[record]._selected)
     return OK;
-  return BeyondLargestCoordinateError(step);
+  return IllegalArgumentError(
+    FormatString("ZoraderoMesh @: an offset vertex would lie beyond the largest coordinate (about 1.8e308)", step));
 }
 
 Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 offset, BaseArray<Int32>& distinct) const
