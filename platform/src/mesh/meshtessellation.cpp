@@ -252,10 +252,21 @@ private:
   Point2 _corners[3];
 };
 
+// Writes entry t of entries as the triangle of ring positions ia, ic, ib (its fourth vertex repeats
+// the third).
+void EmitTriangle(const Work& work, const MeshValue* vertices, MeshValue* entries, Int32 t, Int32 ia, Int32 ic,
+                  Int32 ib)
+{
+  entries[4 * t] = vertices[work.ring[ia]];
+  entries[4 * t + 1] = vertices[work.ring[ic]];
+  entries[4 * t + 2] = vertices[work.ring[ib]];
+  entries[4 * t + 3] = entries[4 * t + 2];
+}
+
+// Ear-clips the ring into entries (counter-clockwise triangles of vertex indices); false when stuck.
 // The ear search that IndexedEarSearch must match: from current along the ring, the first strictly
 // convex corner whose triangle holds no other ring point; when there is none, the first corner that
 // turns left within the tolerance (flat) and holds none, each test a walk over the whole ring.
-// Ear-clips the ring into entries (counter-clockwise triangles of vertex indices); false when stuck.
 Result<Bool> ClipEarsByWalk(Work& work, const MeshValue* vertices, MeshValue* entries, Int32 room)
 {
   const Int32 count = static_cast<Int32>(work.ring.GetCount());
@@ -268,12 +279,6 @@ Result<Bool> ClipEarsByWalk(Work& work, const MeshValue* vertices, MeshValue* en
     prev[i] = i == 0 ? count - 1 : i - 1;
     next[i] = i + 1 < count ? i + 1 : 0;
   }
-  auto emit = [&](Int32 t, Int32 ia, Int32 ic, Int32 ib) {
-    entries[4 * t] = vertices[work.ring[ia]];
-    entries[4 * t + 1] = vertices[work.ring[ic]];
-    entries[4 * t + 2] = vertices[work.ring[ib]];
-    entries[4 * t + 3] = entries[4 * t + 2];
-  };
   auto turnAt = [&](Int32 i) {
     return Cross(work.points[work.ring[prev[i]]], work.points[work.ring[i]], work.points[work.ring[next[i]]]);
   };
@@ -292,14 +297,14 @@ Result<Bool> ClipEarsByWalk(Work& work, const MeshValue* vertices, MeshValue* en
       ear = turnAt(candidate) >= -work.epsilon && isEar(candidate) ? candidate : -1;
     if (ear < 0)
       return false;
-    emit(t++, prev[ear], ear, next[ear]);
+    EmitTriangle(work, vertices, entries, t++, prev[ear], ear, next[ear]);
     next[prev[ear]] = next[ear];
     prev[next[ear]] = prev[ear];
     current = next[ear];
     --remaining;
   }
   if (t < room)
-    emit(t++, prev[current], current, next[current]);
+    EmitTriangle(work, vertices, entries, t++, prev[current], current, next[current]);
   return t == room;
 }
 
@@ -334,13 +339,13 @@ public:
       }
       if (ear < 0)
         return false;
-      Emit(t++, _prev[ear], ear, _next[ear]);
+      EmitTriangle(_work, _vertices, _entries, t++, _prev[ear], ear, _next[ear]);
       RETURN_IF_ERROR(ClipCorner(ear));
       current = _next[ear];
       --remaining;
     }
     if (t < _room)
-      Emit(t++, _prev[current], current, _next[current]);
+      EmitTriangle(_work, _vertices, _entries, t++, _prev[current], current, _next[current]);
     return t == _room;
   }
 
@@ -436,15 +441,6 @@ private:
         Sort(blocked);
     }
     return OK;
-  }
-
-  // Writes entry t as the triangle of ring positions ia, ic, ib.
-  void Emit(Int32 t, Int32 ia, Int32 ic, Int32 ib)
-  {
-    _entries[4 * t] = _vertices[_work.ring[ia]];
-    _entries[4 * t + 1] = _vertices[_work.ring[ic]];
-    _entries[4 * t + 2] = _vertices[_work.ring[ib]];
-    _entries[4 * t + 3] = _entries[4 * t + 2];
   }
 
   Work& _work;
