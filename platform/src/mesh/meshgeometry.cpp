@@ -55,16 +55,32 @@ static inline Vector NormalFromSum(const Vector& sum, Float64 squaredPerimeter, 
   return normalize ? sum / length : sum / scale / scale;
 }
 
+// The normal (see NormalFromSum) of the count points read through position(point). The sum runs over
+// the points themselves; where it overflowed or fell below the normal range it runs again over the
+// points in their product frame, so that a polygon of any size anywhere has its normal (ordinary sizes
+// keep the plain sum).
+template <typename POSITION>
+static inline Vector NewellNormal(const MeshValue* points, Int32 count, POSITION position, Bool normalize)
+{
+  Float64 squaredPerimeter = 0.0;
+  Vector sum = NewellSum(points, count, position, squaredPerimeter);
+  CornerFrame frame;
+  if (!IsPlainSumUsable(sum, squaredPerimeter))
+  {
+    frame = GetCornerFrame(count, [&](Int i) { return position(points[i]); });
+    if (!frame.plain)
+      sum = NewellSum(
+        points, count, [&](MeshValue v) { return frame(position(v)); }, squaredPerimeter);
+  }
+  return NormalFromSum(sum, squaredPerimeter, frame.scale, normalize);
+}
+
 Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normalize, Int32 outline) const
 {
   const MeshPolygon* polygon = GetPolygon(polygonIndex);
   if (!polygon || !GetMeshMap(0))
     return Vector();
   const Vector* storage = GetPositionStorage();
-  Float64 squaredPerimeter = 0.0;
-  // The sum runs over the corners themselves; where it overflowed or fell below the normal range it
-  // runs again over the corners in their product frame, so that a polygon of any size anywhere has
-  // its normal (ordinary sizes keep the plain sum).
   // A triangle or quad from the plain array: each corner is read once, the sum runs over the copies.
   if (storage && outline == 0 && !polygon->IsNgon() && !polygon->IsEmpty())
   {
@@ -77,36 +93,15 @@ Vector MeshObjectInterface::CalculatePolygonNormal(Int polygonIndex, Bool normal
       corners[i] = v < vertexCount ? storage[v] : Vector();
     }
     const MeshValue local[4] = {0, 1, 2, 3};
-    const auto corner = [&](MeshValue i) { return corners[i]; };
-    Vector sum = NewellSum(local, count, corner, squaredPerimeter);
-    CornerFrame frame;
-    if (!IsPlainSumUsable(sum, squaredPerimeter))
-    {
-      frame = GetCornerFrame(count, corner);
-      if (!frame.plain)
-      {
-        for (Int32 i = 0; i < count; ++i)
-          corners[i] = frame(corners[i]);
-        sum = NewellSum(local, count, corner, squaredPerimeter);
-      }
-    }
-    return NormalFromSum(sum, squaredPerimeter, frame.scale, normalize);
+    return NewellNormal(
+      local, count, [&](MeshValue i) { return corners[i]; }, normalize);
   }
   const MeshValue* points = polygon->GetOutlineVertexPtr(outline);
   const Int32 count = polygon->GetOutlineVertexCount(outline);
   if (!points || count < 3)
     return Vector();
-  const auto position = [&](MeshValue v) { return PositionOf(*this, storage, v); };
-  Vector sum = NewellSum(points, count, position, squaredPerimeter);
-  CornerFrame frame;
-  if (!IsPlainSumUsable(sum, squaredPerimeter))
-  {
-    frame = GetCornerFrame(count, [&](Int i) { return position(points[i]); });
-    if (!frame.plain)
-      sum = NewellSum(
-        points, count, [&](MeshValue v) { return frame(position(v)); }, squaredPerimeter);
-  }
-  return NormalFromSum(sum, squaredPerimeter, frame.scale, normalize);
+  return NewellNormal(
+    points, count, [&](MeshValue v) { return PositionOf(*this, storage, v); }, normalize);
 }
 
 Result<void> MeshObjectInterface::TessellatePolygon(ModelingContext& context, Int polygonIndex, Int32 flags)
