@@ -8,14 +8,13 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <map>
 
 #include "examples.h"
+#include "failure.h"
 #include "meshfile.h"
 #include "modulefile.h"
 #include "objparse.h"
-#include "printable.h"
 #include "standardoutput.h"
 
 namespace zhost
@@ -25,7 +24,6 @@ namespace
 using redov::Result;
 
 constexpr int kUsageExit = 2;
-constexpr int kFailedExit = 1;
 
 // The ranges of the options that take whole numbers.
 constexpr long long kMostThreads = 4096;
@@ -552,10 +550,7 @@ void AddExample(CLI::App& app)
 int PrintHelp(const CLI::App& app)
 {
   const Result<void> printed = WriteStandardOutput(app.help());
-  if (printed.IsOk())
-    return 0;
-  std::fprintf(stderr, "zhost: %s\n", Printable(printed.GetError().GetMessage()).c_str());
-  return kFailedExit;
+  return printed.IsOk() ? 0 : ReportFailure(printed.GetError(), false);
 }
 
 // The usage error of an option that takes a value and ends the line without one.
@@ -611,7 +606,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
   }
   if (read.IsError())
   {
-    std::fprintf(stderr, "zhost: %s\n", Printable(read.GetError().GetMessage()).c_str());
+    // Printed as any failure is; the exit code is the usage error's.
+    ReportFailure(read.GetError(), false);
     line = CommandLine();
     line.exitCode = kUsageExit;
   }
