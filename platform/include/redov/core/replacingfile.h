@@ -12,10 +12,12 @@
 // its groups, else neither), then every mode bit of it (permissions, set-user-id, set-group-id and
 // sticky, as far as the system lets the process set them); a new file gets the mode of an ordinary
 // create (0666 less the umask). Other attributes (access lists, extended attributes, times) are not
-// kept. Commit writes the buffered bytes, flushes them to the disk (fsync), renames, and flushes
-// the folder, so that the new name is on the disk too. While a long file is written, the system is
-// asked every few MiB to start writing what it holds to the disk, so that the disk works while the
-// rest is made and Commit waits only for the last of it.
+// kept. A target that is a symbolic link is itself replaced by the new file, which takes the owner,
+// group and mode (as above) of the file the link named; that file stays as it was. Commit writes the
+// buffered bytes, flushes them to the disk (fsync), renames, and flushes the folder, so that the new
+// name is on the disk too. While a long file is written, the system is asked every few MiB to start
+// writing what it holds to the disk, so that the disk works while the rest is made and Commit waits
+// only for the last of it.
 //
 // Each open temporary's path is kept in a fixed static table (64 entries; a save beyond that is
 // not covered), which the handler of RemoveTemporaryFilesOnSignals reads: on SIGINT, SIGTERM,
