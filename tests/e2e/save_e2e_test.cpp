@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/specialentries.h"
 #include "support/tempfolder.h"
 #include "zhost_run.h"
 
@@ -25,6 +26,7 @@ extern char** environ;
 
 namespace
 {
+using testsupport::ENTRY_KIND;
 using testsupport::ModeOf;
 using testsupport::OwnerOf;
 using testsupport::RunZhost;
@@ -263,4 +265,64 @@ TEST(ZhostSave, ReplacedOutputKeepsItsMode)
       EXPECT_EQ(folder.List(), name);
     }
   }
+}
+
+TEST(ZhostSave, AnOutputThatIsNotARegularFileIsRefusedBeforeAnyWork)
+{
+  // What is under the output's name, once symbolic links are followed.
+  const struct
+  {
+    const char* name;
+    ENTRY_KIND kind;
+  } rows[] = {
+    {"FIFO", ENTRY_KIND::FIFO},
+    {"device node", ENTRY_KIND::DEVICE},
+    {"socket", ENTRY_KIND::SOCKET},
+    {"folder", ENTRY_KIND::FOLDER},
+    {"link to a FIFO", ENTRY_KIND::LINK_TO_FIFO},
+    {"link to the null device", ENTRY_KIND::LINK_TO_NULL_DEVICE},
+  };
+  // Every command that names an output: its words before the output, the output's extension and its
+  // words after it. A drag that ends with escape would have written the output had it finished.
+  const struct
+  {
+    const char* name;
+    std::vector<std::string> before;
+    const char* extension;
+    std::vector<std::string> after;
+  } commands[] = {
+    {"thicken", {"thicken", Prism()}, ".obj", {}},
+    {"thicken to a document", {"thicken", Prism()}, ".vdoc", {}},
+    {"drag", {"drag", Prism()}, ".obj", {"--steps", "1"}},
+    {"cancelled drag", {"drag", Prism()}, ".obj", {"--steps", "1", "--escape"}},
+    {"example", {"example", "prism"}, ".obj", {}},
+  };
+  std::string skipped;
+  for (const auto& row : rows)
+  {
+    for (const auto& command : commands)
+    {
+      SCOPED_TRACE(std::string(row.name) + ", " + command.name);
+      TempFolder folder;
+      const std::string output = folder.Path(std::string("out") + command.extension);
+      if (const std::string why = testsupport::MakeEntry(row.kind, output); !why.empty())
+      {
+        skipped += std::string(skipped.empty() ? "" : "; ") + row.name + ": " + why;
+        break;
+      }
+      const std::string entries = folder.List();
+      const std::string before = testsupport::DescribeEntry(output);
+      std::vector<std::string> args = command.before;
+      args.push_back(output);
+      args.insert(args.end(), command.after.begin(), command.after.end());
+      const testsupport::ZhostRun run = RunZhost(folder, args);
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "zhost: " + output + ": not a regular file\n");
+      EXPECT_EQ(testsupport::DescribeEntry(output), before);
+      EXPECT_EQ(folder.List(), entries) << "no temporary is left";
+    }
+  }
+  if (!skipped.empty())
+    GTEST_SKIP() << "the other rows ran; skipped " << skipped;
 }

@@ -25,9 +25,11 @@
 #include "meshfile.h"
 #include "objreader.h"
 #include "redov/core/parallelfor.h"
+#include "support/specialentries.h"
 #include "support/tempfolder.h"
 
 using namespace zhost;
+using testsupport::ENTRY_KIND;
 using testsupport::ModeOf;
 using testsupport::OwnerOf;
 
@@ -150,6 +152,16 @@ void HoldUntilAllHeld(const char*)
 int g_signalInSave = 0;
 
 void SignalInSave(const char*) { raise(g_signalInSave); }
+
+// The target a save's hook makes a FIFO of, in the place of the file there (rows of a target that
+// changes before the rename).
+std::string g_targetMadeFifo;
+
+void MakeTargetFifo(const char*)
+{
+  std::remove(g_targetMadeFifo.c_str());
+  testsupport::MakeEntry(testsupport::ENTRY_KIND::FIFO, g_targetMadeFifo);
+}
 
 // The start of the environment settings that name the targets of the saves a signal ends.
 constexpr const char* kSignalledTarget = "ZORADERO_SIGNALLED_SAVE";
@@ -307,6 +319,73 @@ TEST(Save, FilesAndLinksUnderTheTemporaryNamesAreNeitherUsedNorTouched)
       EXPECT_EQ(folder.List(), expected);
     }
   }
+}
+
+TEST(Save, TargetsThatAreNotRegularFilesAreRefusedAndLeftAsTheyWere)
+{
+  SaveSwitchesReset reset;
+  PolygonObjectPtr prism = ShiftedPrism(0.0);
+  ASSERT_TRUE(prism);
+  // What is under the target's name, once symbolic links are followed; a link to nothing is
+  // replaced by the saved file, as any link is. The last row's target is a file when the save
+  // starts and a FIFO when it is about to rename.
+  const struct
+  {
+    const char* name;
+    ENTRY_KIND kind;
+    bool refused;
+    bool madeFifoBeforeRename = false;
+  } rows[] = {
+    {"FIFO", ENTRY_KIND::FIFO, true},
+    {"device node", ENTRY_KIND::DEVICE, true},
+    {"socket", ENTRY_KIND::SOCKET, true},
+    {"folder", ENTRY_KIND::FOLDER, true},
+    {"link to a FIFO", ENTRY_KIND::LINK_TO_FIFO, true},
+    {"link to the null device", ENTRY_KIND::LINK_TO_NULL_DEVICE, true},
+    {"link to nothing", ENTRY_KIND::LINK_TO_NOTHING, false},
+    {"file that becomes a FIFO before the rename", ENTRY_KIND::FIFO, true, true},
+  };
+  std::string skipped;
+  for (const char* extension : kExtensions)
+  {
+    for (const auto& row : rows)
+    {
+      SCOPED_TRACE(std::string(row.name) + ", " + extension);
+      testsupport::TempFolder folder;
+      const std::string name = std::string("out") + extension;
+      const std::string target = folder.Path(name);
+      if (row.madeFifoBeforeRename)
+      {
+        folder.Write(name, "old");
+        g_targetMadeFifo = target;
+        redov::SetBeforeReplaceHook(MakeTargetFifo);
+      }
+      else if (const std::string why = testsupport::MakeEntry(row.kind, target); !why.empty())
+      {
+        skipped += std::string(skipped.empty() ? "" : "; ") + row.name + ": " + why;
+        continue;
+      }
+      const std::string entries = folder.List();
+      const std::string before = row.madeFifoBeforeRename ? "fifo" : testsupport::DescribeEntry(target);
+      const redov::Result<void> saved = WriteMeshFile(*prism, target);
+      redov::SetBeforeReplaceHook(nullptr);
+      if (row.refused)
+      {
+        ASSERT_TRUE(saved.IsError());
+        EXPECT_EQ(saved.GetError().GetMessage(), target + ": not a regular file");
+        EXPECT_EQ(testsupport::DescribeEntry(target), before);
+      }
+      else
+      {
+        ASSERT_TRUE(saved.IsOk()) << saved.GetError().GetMessage();
+        EXPECT_EQ(testsupport::ReadText(target), SavedBytes(*prism, name));
+        EXPECT_EQ(ModeOf(target), 0666 & ~CurrentUmask());
+      }
+      EXPECT_EQ(folder.List(), entries) << "no temporary is left, what the target named stays";
+    }
+  }
+  if (!skipped.empty())
+    GTEST_SKIP() << "the other rows ran; skipped " << skipped;
 }
 
 TEST(Save, ConcurrentSavesToOnePathEachLeaveAWholeFile)

@@ -133,6 +133,18 @@ bool SyncFolder(const String& folder)
   return synced || reason == EINVAL;
 }
 
+// Whether target names a file, after following symbolic links, its status then in replaced: false
+// for a missing target or a link to nothing. Fails with "target: not a regular file" for a folder,
+// a device, a FIFO or a socket, which a rename must not replace.
+Result<bool> FindReplacedFile(const String& target, struct stat& replaced)
+{
+  if (::stat(target.c_str(), &replaced) != 0)
+    return false;
+  if (!S_ISREG(replaced.st_mode))
+    return IllegalArgumentError(target + ": not a regular file");
+  return true;
+}
+
 // Holds the cleanup signals back from this thread while it lives, so a temporary is never created
 // or renamed without the table knowing of it.
 class CleanupSignalsBlocked
@@ -206,7 +218,7 @@ Result<void> ReplacingFile::Open(const String& target)
   const String name = slash == String::npos ? target : target.substr(slash + 1);
   const String stem = TemporaryStem(name, LongestNameIn(_folder));
   struct stat replaced = {};
-  const bool replacesFile = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  ASSIGN_OR_RETURN(const bool replacesFile, FindReplacedFile(target, replaced));
   for (Int attempt = 0; attempt < kNameAttempts; ++attempt)
   {
     const String candidate = _folder + "." + stem + ".tmp-" + DrawNameSuffix();
@@ -288,6 +300,12 @@ Result<void> ReplacingFile::Commit()
   }
   if (void (*hook)(const char*) = g_beforeReplaceHook.load())
     hook(_temporaryPath.c_str());
+  // The target may have become a device or a FIFO since Open; the rename would replace it.
+  if (const Result<void> replaceable = CheckTarget(_target); replaceable.IsError())
+  {
+    Discard();
+    return replaceable;
+  }
   bool renamed = false;
   {
     CleanupSignalsBlocked blocked;
@@ -310,6 +328,13 @@ Result<void> ReplacingFile::Commit()
   // The new name is in the folder's entries only once they are on the disk too.
   if (!SyncFolder(_folder))
     return WriteError();
+  return OK;
+}
+
+Result<void> ReplacingFile::CheckTarget(const String& target)
+{
+  struct stat named = {};
+  RETURN_IF_ERROR(FindReplacedFile(target, named));
   return OK;
 }
 

@@ -13,7 +13,11 @@
 // sticky, as far as the system lets the process set them); a new file gets the mode of an ordinary
 // create (0666 less the umask). Other attributes (access lists, extended attributes, times) are not
 // kept. A target that is a symbolic link is itself replaced by the new file, which takes the owner,
-// group and mode (as above) of the file the link named; that file stays as it was. Commit writes the
+// group and mode (as above) of the file the link named; that file stays as it was (a link to nothing
+// is replaced as a new file is made). A target that is not a regular file once links are followed
+// (a folder, a device, a FIFO, a socket) is refused, at Open and again right before the rename, so
+// a save never puts a file in the place of a device or a pipe (a change of the target between
+// that last look and the rename is not caught: the system has no rename that asks). Commit writes the
 // buffered bytes, flushes them to the disk (fsync), renames, and flushes the folder, so that the new
 // name is on the disk too. While a long file is written, the system is asked every few MiB to start
 // writing what it holds to the disk, so that the disk works while the rest is made and Commit waits
@@ -43,14 +47,19 @@ public:
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Creates the temporary file for target; fails with "target: cannot write (reason)".
+  // Fails with "target: not a regular file" when target names something other than a regular
+  // file once symbolic links are followed; a missing target or a link to nothing passes.
+  static Result<void> CheckTarget(const String& target);
+  // Creates the temporary file for target; fails as CheckTarget does, then with "target: cannot
+  // write (reason)".
   Result<void> Open(const String& target);
   // Appends bytes; fails with "target: cannot write (reason)".
   Result<void> Write(std::string_view bytes);
   // Flushes the file to the disk, closes it, renames it onto the target and flushes the folder;
-  // fails with "target: cannot write (reason)", the temporary removed and the target as it was,
-  // but for a failed flush of the folder, which finds the new file in place. A folder the process
-  // cannot read, or whose system does not flush folders, is not flushed.
+  // fails with "target: cannot write (reason)", or as CheckTarget does when the target has become
+  // other than a regular file, the temporary removed and the target as it was, but for a failed
+  // flush of the folder, which finds the new file in place. A folder the process cannot read, or
+  // whose system does not flush folders, is not flushed.
   Result<void> Commit();
   // The temporary file's path ("" before Open and after Commit).
   const String& GetTemporaryPath() const { return _temporaryPath; }
