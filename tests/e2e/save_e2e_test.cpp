@@ -38,6 +38,36 @@ const char* const kExtensions[] = {".obj", ".vdoc"};
 // The example every run thickens.
 std::string Prism() { return std::string(ZORADERO_SOURCE_DIR) + "/examples/prism.obj"; }
 
+// A command that writes a file: its words before the output, the output's extension and its words
+// after the output.
+struct WritingCommand
+{
+  const char* name;
+  std::vector<std::string> before;
+  const char* extension;
+  std::vector<std::string> after;
+
+  // The command's words with output in its place.
+  std::vector<std::string> With(const std::string& output) const
+  {
+    std::vector<std::string> args = before;
+    args.push_back(output);
+    args.insert(args.end(), after.begin(), after.end());
+    return args;
+  }
+};
+
+// Every command that writes a file, each on the prism example.
+std::vector<WritingCommand> WritingCommands()
+{
+  return {
+    {"thicken", {"thicken", Prism()}, ".obj", {}},
+    {"thicken to a document", {"thicken", Prism()}, ".vdoc", {}},
+    {"drag", {"drag", Prism()}, ".obj", {"--steps", "1"}},
+    {"example", {"example", "prism"}, ".obj", {}},
+  };
+}
+
 // A zhost run held in the middle of its save: the process, the pipe to its standard input and the
 // temporary it holds.
 struct HeldRun
@@ -282,21 +312,10 @@ TEST(ZhostSave, AnOutputThatIsNotARegularFileIsRefusedBeforeAnyWork)
     {"link to a FIFO", ENTRY_KIND::LINK_TO_FIFO},
     {"link to the null device", ENTRY_KIND::LINK_TO_NULL_DEVICE},
   };
-  // Every command that names an output: its words before the output, the output's extension and its
-  // words after it. A drag that ends with escape would have written the output had it finished.
-  const struct
-  {
-    const char* name;
-    std::vector<std::string> before;
-    const char* extension;
-    std::vector<std::string> after;
-  } commands[] = {
-    {"thicken", {"thicken", Prism()}, ".obj", {}},
-    {"thicken to a document", {"thicken", Prism()}, ".vdoc", {}},
-    {"drag", {"drag", Prism()}, ".obj", {"--steps", "1"}},
-    {"cancelled drag", {"drag", Prism()}, ".obj", {"--steps", "1", "--escape"}},
-    {"example", {"example", "prism"}, ".obj", {}},
-  };
+  // Every command that names an output; a drag that ends with escape would have written it had it
+  // finished.
+  std::vector<WritingCommand> commands = WritingCommands();
+  commands.push_back({"cancelled drag", {"drag", Prism()}, ".obj", {"--steps", "1", "--escape"}});
   std::string skipped;
   for (const auto& row : rows)
   {
@@ -312,10 +331,7 @@ TEST(ZhostSave, AnOutputThatIsNotARegularFileIsRefusedBeforeAnyWork)
       }
       const std::string entries = folder.List();
       const std::string before = testsupport::DescribeEntry(output);
-      std::vector<std::string> args = command.before;
-      args.push_back(output);
-      args.insert(args.end(), command.after.begin(), command.after.end());
-      const testsupport::ZhostRun run = RunZhost(folder, args);
+      const testsupport::ZhostRun run = RunZhost(folder, command.With(output));
       EXPECT_EQ(run.exitCode, 1);
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(run.err, "zhost: " + output + ": not a regular file\n");
@@ -325,4 +341,23 @@ TEST(ZhostSave, AnOutputThatIsNotARegularFileIsRefusedBeforeAnyWork)
   }
   if (!skipped.empty())
     GTEST_SKIP() << "the other rows ran; skipped " << skipped;
+}
+
+TEST(ZhostSave, AFileSizeLimitFailsTheSaveWithOneLineAndLeavesTheOldOutput)
+{
+  // Every command that writes a file, under a limit of one block (512 bytes in the shell's
+  // ulimit -f) that each output is larger than.
+  for (const WritingCommand& command : WritingCommands())
+  {
+    SCOPED_TRACE(command.name);
+    TempFolder folder;
+    const std::string name = std::string("out") + command.extension;
+    const std::string output = folder.Write(name, "old");
+    const testsupport::ZhostRun run = testsupport::RunZhostAfter("ulimit -f 1; ", folder, command.With(output));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "zhost: " + output + ": cannot write (File too large)\n");
+    EXPECT_EQ(testsupport::ReadText(output), "old");
+    EXPECT_EQ(folder.List(), name) << "no temporary is left";
+  }
 }

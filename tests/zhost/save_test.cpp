@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <grp.h>
 #include <memory>
 #include <sys/resource.h>
@@ -85,9 +86,10 @@ bool WholeUtf8(const std::string& text)
   return true;
 }
 
-// Saves object to target in a child process running as the other user (the caller is root), on its
-// thread alone; what the child said: "saved" or why not.
-std::string SaveAsOtherUser(PolygonObject& object, const std::string& target)
+// Saves object to target in a child process on its thread alone, once prepare has made the child
+// what the row asks (false: it could not); what the child said: "saved" or why not. The test's own
+// process stays as it was.
+std::string SaveInChild(PolygonObject& object, const std::string& target, const std::function<bool()>& prepare)
 {
   int said[2];
   if (pipe(said) != 0)
@@ -97,8 +99,7 @@ std::string SaveAsOtherUser(PolygonObject& object, const std::string& target)
   {
     close(said[0]);
     redov::g_enableParallelFor = false;
-    const bool dropped = setgroups(0, nullptr) == 0 && setgid(kOtherGroup) == 0 && setuid(kOtherUser) == 0;
-    const redov::Result<void> saved = dropped ? WriteMeshFile(object, target) : redov::UnknownError("not dropped");
+    const redov::Result<void> saved = prepare() ? WriteMeshFile(object, target) : redov::UnknownError("not prepared");
     const std::string words = saved.IsOk() ? "saved" : saved.GetError().GetMessage();
     static_cast<void>(write(said[1], words.data(), words.size()));
     _exit(0);
@@ -114,6 +115,10 @@ std::string SaveAsOtherUser(PolygonObject& object, const std::string& target)
     waitpid(child, &status, 0);
   return child > 0 && WIFEXITED(status) ? words : "the child did not end normally";
 }
+
+// Makes the process the other user, in the other group alone (the caller is root); false when it
+// cannot.
+bool BecomeOtherUser() { return setgroups(0, nullptr) == 0 && setgid(kOtherGroup) == 0 && setuid(kOtherUser) == 0; }
 
 // Lets the process end by a signal without leaving a core file.
 void NoCoreFiles()
@@ -231,7 +236,7 @@ TEST(Save, NewFileHasTheModeOfAnOrdinaryCreateAndAReplacedFileKeepsItsMode)
       if (row.savedByOther)
       {
         ASSERT_EQ(::chmod(folder.Path("").c_str(), 0733), 0);
-        EXPECT_EQ(SaveAsOtherUser(*prism, target), "saved");
+        EXPECT_EQ(SaveInChild(*prism, target, BecomeOtherUser), "saved");
         ASSERT_EQ(::chmod(folder.Path("").c_str(), 0700), 0);
       }
       else
@@ -386,6 +391,41 @@ TEST(Save, TargetsThatAreNotRegularFilesAreRefusedAndLeftAsTheyWere)
   }
   if (!skipped.empty())
     GTEST_SKIP() << "the other rows ran; skipped " << skipped;
+}
+
+TEST(Save, AWriteBeyondTheFileSizeLimitFailsAndRemovesTheTemporary)
+{
+  PolygonObjectPtr prism = ShiftedPrism(0.0);
+  ASSERT_TRUE(prism);
+  // The limits, in bytes, under which the save runs in a child process. The prism's OBJ text reaches
+  // the file at the commit's flush, its document (over 4 KiB) first in a write on the way.
+  const struct
+  {
+    const char* name;
+    rlim_t limit;
+  } rows[] = {
+    {"no byte may be written", 0},
+    {"the first kilobyte may be written", 1024},
+  };
+  for (const char* extension : kExtensions)
+  {
+    for (const auto& row : rows)
+    {
+      SCOPED_TRACE(std::string(row.name) + ", " + extension);
+      testsupport::TempFolder folder;
+      const std::string name = std::string("out") + extension;
+      const std::string target = folder.Write(name, "old");
+      ASSERT_GT(SavedBytes(*prism, name).size(), 1024u) << "the save goes beyond the limit";
+      const std::string said = SaveInChild(*prism, target, [&row] {
+        const struct rlimit limit = {row.limit, row.limit};
+        redov::FailWritesBeyondFileSizeLimit();
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+      });
+      EXPECT_EQ(said, target + ": cannot write (File too large)");
+      EXPECT_EQ(testsupport::ReadText(target), "old");
+      EXPECT_EQ(folder.List(), name) << "no temporary is left";
+    }
+  }
 }
 
 TEST(Save, ConcurrentSavesToOnePathEachLeaveAWholeFile)

@@ -374,6 +374,17 @@ void RemoveTemporaryFilesOnSignals()
   }
 }
 
+void FailWritesBeyondFileSizeLimit()
+{
+  struct sigaction current = {};
+  if (sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+    return;
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 void SetBeforeReplaceHook(void (*hook)(const char* temporaryPath)) { g_beforeReplaceHook.store(hook); }
 
 Int GetFolderSyncCount() { return g_folderSyncs.load(std::memory_order_relaxed); }

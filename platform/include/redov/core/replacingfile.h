@@ -90,6 +90,13 @@ private:
 // that handles those signals itself does not call it.
 void RemoveTemporaryFilesOnSignals();
 
+// Makes a write that would take a file beyond the process's file-size limit (RLIMIT_FSIZE, what
+// `ulimit -f` sets) fail with "File too large", so that a save fails, its temporary removed,
+// instead of the process ending by SIGXFSZ in the middle of it: ignores SIGXFSZ unless the process
+// handles it. Call once at program start; an ignored signal stays ignored in programs the process
+// starts, so a program that starts others restores SIGXFSZ's default in them first.
+void FailWritesBeyondFileSizeLimit();
+
 // Test switches. The hook runs in Commit after the temporary is complete and closed, before the
 // rename, with the temporary's path (null: none). The seed fixes the names drawn from now on (the
 // same seed draws the same names again); by default they are drawn from a random seed. The count
