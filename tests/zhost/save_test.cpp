@@ -214,6 +214,12 @@ TEST(Save, NewFileHasTheModeOfAnOrdinaryCreateAndAReplacedFileKeepsItsMode)
     rows.push_back({"root's in another group", 0664, 0, kOtherGroup, false, "0:" + std::to_string(kOtherGroup)});
     rows.push_back({"root's, saved by another user", 0646, 0, 0, true, others});
   }
+  // Set-id bits saved over by their owner, in the file's group, without the privilege to keep them
+  // through a write: the test's own process, or under root the other user.
+  if (geteuid() == 0)
+    rows.push_back({"set-id bits, saved by their unprivileged owner", 06755, kOtherUser, kOtherGroup, true, others});
+  else
+    rows.push_back({"set-id bits, saved by their unprivileged owner", 06755, geteuid(), getegid(), false, ours});
   for (const char* extension : kExtensions)
   {
     SCOPED_TRACE(extension);

@@ -8,20 +8,22 @@
 // their own temporary and the last rename wins with a whole file. Where that name would be longer
 // than the folder takes (a NAME of more than 243 bytes on most systems), NAME is cut to its first
 // bytes that fit (whole UTF-8 characters). The temporary takes the replaced file's owner and group
-// where the process may set them (a process of root's both, another the group when it is one of
-// its groups, else neither), then every mode bit of it (permissions, set-user-id, set-group-id and
-// sticky, as far as the system lets the process set them); a new file gets the mode of an ordinary
-// create (0666 less the umask). Other attributes (access lists, extended attributes, times) are not
-// kept. A target that is a symbolic link is itself replaced by the new file, which takes the owner,
-// group and mode (as above) of the file the link named; that file stays as it was (a link to nothing
-// is replaced as a new file is made). A target that is not a regular file once links are followed
-// (a folder, a device, a FIFO, a socket) is refused, at Open and again right before the rename, so
-// a save never puts a file in the place of a device or a pipe (a change of the target between
-// that last look and the rename is not caught: the system has no rename that asks). Commit writes the
-// buffered bytes, flushes them to the disk (fsync), renames, and flushes the folder, so that the new
-// name is on the disk too. While a long file is written, the system is asked every few MiB to start
-// writing what it holds to the disk, so that the disk works while the rest is made and Commit waits
-// only for the last of it.
+// where the process may set them (a process of root's both, another the group when it is one of its
+// groups, else neither), then every mode bit of it (permissions, set-user-id, set-group-id and
+// sticky, as far as the system lets the process set them): all but the set-id bits at Open, so the
+// data is written under the replaced file's permissions, and the set-id bits once it is written, as
+// the system clears them when a process without the privilege to keep them writes the file; a new
+// file gets the mode of an ordinary create (0666 less the umask). Other attributes (access lists,
+// extended attributes, times) are not kept. A target that is a symbolic link is itself replaced by
+// the new file, which takes the owner, group and mode (as above) of the file the link named; that
+// file stays as it was (a link to nothing is replaced as a new file is made). A target that is not
+// a regular file once links are followed (a folder, a device, a FIFO, a socket) is refused, at Open
+// and again right before the rename, so a save never puts a file in the place of a device or a pipe
+// (a change of the target between that last look and the rename is not caught: the system has no
+// rename that asks). Commit writes the buffered bytes, flushes them to the disk (fsync), renames,
+// and flushes the folder, so that the new name is on the disk too. While a long file is written,
+// the system is asked every few MiB to start writing what it holds to the disk, so that the disk
+// works while the rest is made and Commit waits only for the last of it.
 //
 // Each open temporary's path is kept in a fixed static table (64 entries; a save beyond that is
 // not covered), which the handler of RemoveTemporaryFilesOnSignals reads: on SIGINT, SIGTERM,
@@ -55,11 +57,12 @@ public:
   Result<void> Open(const String& target);
   // Appends bytes; fails with "target: cannot write (reason)".
   Result<void> Write(std::string_view bytes);
-  // Flushes the file to the disk, closes it, renames it onto the target and flushes the folder;
-  // fails with "target: cannot write (reason)", or as CheckTarget does when the target has become
-  // other than a regular file, the temporary removed and the target as it was, but for a failed
-  // flush of the folder, which finds the new file in place. A folder the process cannot read, or
-  // whose system does not flush folders, is not flushed.
+  // Gives the file the set-id bits of the replaced one, flushes it to the disk, closes it, renames
+  // it onto the target and flushes the folder; fails with "target: cannot write (reason)", or as
+  // CheckTarget does when the target has become other than a regular file, the temporary removed
+  // and the target as it was, but for a failed flush of the folder, which finds the new file in
+  // place. A folder the process cannot read, or whose system does not flush folders, is not
+  // flushed.
   Result<void> Commit();
   // The temporary file's path ("" before Open and after Commit).
   const String& GetTemporaryPath() const { return _temporaryPath; }
@@ -79,6 +82,8 @@ private:
   String _temporaryPath;
   std::FILE* _file = nullptr;
   Int _slot = -1;
+  // The mode bits of the replaced file, set whole once the data is written (-1: a new file).
+  Int _keptMode = -1;
   // Bytes written so far, and those the system was asked to start writing to the disk.
   std::size_t _written = 0;
   std::size_t _writtenBehind = 0;
