@@ -2,8 +2,10 @@
 // SIGPIPE) in the middle of its save leaves no temporary and the old output as it was, and ends by
 // the signal; eight runs saving to one path at once each leave a whole file; files and links of the
 // user's beside the output stay as they were; a replaced output keeps its mode, owner and group,
-// also under the longest name a folder takes. The runs are caught in the middle of their save with
-// ZHOST_HOLD_SAVES: each stops before its rename and says so, and goes on when its input ends.
+// also under the longest name a folder takes; an output that is not a regular file is refused
+// before any work; a file-size limit fails the save with one line. The runs are caught in the
+// middle of their save with ZHOST_HOLD_SAVES: each stops before its rename and says so, and goes on
+// when its input ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -360,4 +362,13 @@ TEST(ZhostSave, AFileSizeLimitFailsTheSaveWithOneLineAndLeavesTheOldOutput)
     EXPECT_EQ(testsupport::ReadText(output), "old");
     EXPECT_EQ(folder.List(), name) << "no temporary is left";
   }
+  // Standard output meets the limit too: the description of a triangle in forty groups is larger.
+  TempFolder folder;
+  std::string groups = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+  for (int group = 0; group < 40; ++group)
+    groups += "g group" + std::to_string(group) + "\nf 1 2 3\n";
+  const testsupport::ZhostRun info =
+    testsupport::RunZhostAfter("ulimit -f 1; ", folder, {"info", folder.Write("groups.obj", groups)});
+  EXPECT_EQ(info.exitCode, 1);
+  EXPECT_EQ(info.err, "zhost: standard output: cannot write (File too large)\n");
 }

@@ -1,8 +1,9 @@
 // Saves of both kinds of mesh file (OBJ through the program's writer, documents through the host's):
 // a unique temporary created exclusively beside the target (also for the longest names), the
 // replaced file's mode, owner and group kept as far as the process may set them, the folder
-// flushed after the rename, concurrent saves to one path each leaving a whole file, and the
-// temporary removed by a signal.
+// flushed after the rename, concurrent saves to one path each leaving a whole file, a target that
+// is not a regular file refused, a write beyond the file-size limit failing, and the temporary
+// removed by a signal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -357,9 +358,9 @@ TEST(Save, TargetsThatAreNotRegularFilesAreRefusedAndLeftAsTheyWere)
     {"file that becomes a FIFO before the rename", ENTRY_KIND::FIFO, true, true},
   };
   std::string skipped;
-  for (const char* extension : kExtensions)
+  for (const auto& row : rows)
   {
-    for (const auto& row : rows)
+    for (const char* extension : kExtensions)
     {
       SCOPED_TRACE(std::string(row.name) + ", " + extension);
       testsupport::TempFolder folder;
@@ -374,7 +375,7 @@ TEST(Save, TargetsThatAreNotRegularFilesAreRefusedAndLeftAsTheyWere)
       else if (const std::string why = testsupport::MakeEntry(row.kind, target); !why.empty())
       {
         skipped += std::string(skipped.empty() ? "" : "; ") + row.name + ": " + why;
-        continue;
+        break;
       }
       const std::string entries = folder.List();
       const std::string before = row.madeFifoBeforeRename ? "fifo" : testsupport::DescribeEntry(target);
