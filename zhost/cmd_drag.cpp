@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "failure.h"
+#include "fileio.h"
 #include "generatorrun.h"
 #include "meshfile.h"
 #include "modulefile.h"
@@ -83,6 +84,9 @@ redov::Error DragFailure(const DragOptions& options, const DragOutcome& outcome,
 Result<ThickenSummary> RunDrag(const DragOptions& options)
 {
   const ThickenOptions& choices = options.thicken;
+  // An output the save would refuse (a device, a FIFO, a folder) is refused before any work, also
+  // for a drag scripted to end with escape, which would have written it had it finished.
+  RETURN_IF_ERROR(OutputFile::CheckTarget(choices.output));
   const bool showProgress = ProgressWanted(choices.quiet);
   RETURN_IF_ERROR(InWords(redov::SetJobSystemSize(choices.threads), choices.input, "start the threads"));
   ASSIGN_OR_RETURN(ModuleHandle module, LoadModuleFile(choices.modulePath, choices.hostApi));

@@ -2,6 +2,7 @@
 #include "commands.h"
 #include "examples.h"
 #include "failure.h"
+#include "fileio.h"
 #include "meshfile.h"
 #include "meshinfo.h"
 #include "objreader.h"
@@ -29,6 +30,10 @@ int RunInfoCommand(const InfoOptions& options)
 
 int RunExampleCommand(const ExampleOptions& options)
 {
+  // An output the save would refuse (a device, a FIFO, a folder) is refused before any work.
+  const redov::Result<void> replaceable = OutputFile::CheckTarget(options.output);
+  if (replaceable.IsError())
+    return ReportFailure(replaceable.GetError(), options.verbose);
   const redov::Result<void> started = InWords(redov::SetJobSystemSize(0), options.output, "start the threads");
   if (started.IsError())
     return ReportFailure(started.GetError(), options.verbose);

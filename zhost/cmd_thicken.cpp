@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "failure.h"
+#include "fileio.h"
 #include "generatorrun.h"
 #include "meshfile.h"
 #include "modulefile.h"
@@ -48,6 +49,8 @@ Result<ThickenedDocument> ThickenWithTool(ThickenInput input, const ThickenOptio
 // The whole run.
 Result<ThickenSummary> RunThicken(const ThickenOptions& options)
 {
+  // An output the save would refuse (a device, a FIFO, a folder) is refused before any work.
+  RETURN_IF_ERROR(OutputFile::CheckTarget(options.output));
   const bool showProgress = ProgressWanted(options.quiet);
   RETURN_IF_ERROR(InWords(redov::SetJobSystemSize(options.threads), options.input, "start the threads"));
   ASSIGN_OR_RETURN(ModuleHandle module, LoadModuleFile(options.modulePath, options.hostApi));

@@ -61,6 +61,7 @@ void HoldSave(const char* temporaryPath)
 void PrepareSaves()
 {
   redov::RemoveTemporaryFilesOnSignals();
+  redov::FailWritesBeyondFileSizeLimit();
   if (std::getenv("ZHOST_HOLD_SAVES"))
     redov::SetBeforeReplaceHook(HoldSave);
 }

@@ -36,10 +36,11 @@ redov::Result<FileBytes> ReadFileBytes(const std::string& path);
 // existing one (redov/core/replacingfile.h).
 using OutputFile = redov::ReplacingFile;
 
-// Prepares the program's saves: their temporaries are removed on SIGINT and SIGTERM. When the
-// environment sets ZHOST_HOLD_SAVES (tests that catch a run in the middle of a save), every save
-// stops before its rename, prints "zhost: holding TEMPORARY" on standard error and goes on when
-// standard input ends.
+// Prepares the program's saves: their temporaries are removed on the signals that end a run, and a
+// write beyond the file-size limit fails (so does one to standard output) instead of ending the
+// run. When the environment sets ZHOST_HOLD_SAVES (tests that catch a run in the middle of a
+// save), every save stops before its rename, prints "zhost: holding TEMPORARY" on standard error
+// and goes on when standard input ends.
 void PrepareSaves();
 
 } // namespace zhost

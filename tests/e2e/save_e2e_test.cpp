@@ -2,8 +2,10 @@
 // SIGPIPE) in the middle of its save leaves no temporary and the old output as it was, and ends by
 // the signal; eight runs saving to one path at once each leave a whole file; files and links of the
 // user's beside the output stay as they were; a replaced output keeps its mode, owner and group,
-// also under the longest name a folder takes. The runs are caught in the middle of their save with
-// ZHOST_HOLD_SAVES: each stops before its rename and says so, and goes on when its input ends.
+// also under the longest name a folder takes; an output that is not a regular file is refused
+// before any work; a file-size limit fails the save with one line. The runs are caught in the
+// middle of their save with ZHOST_HOLD_SAVES: each stops before its rename and says so, and goes on
+// when its input ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/specialentries.h"
 #include "support/tempfolder.h"
 #include "zhost_run.h"
 
@@ -25,6 +28,7 @@ extern char** environ;
 
 namespace
 {
+using testsupport::ENTRY_KIND;
 using testsupport::ModeOf;
 using testsupport::OwnerOf;
 using testsupport::RunZhost;
@@ -35,6 +39,36 @@ const char* const kExtensions[] = {".obj", ".vdoc"};
 
 // The example every run thickens.
 std::string Prism() { return std::string(ZORADERO_SOURCE_DIR) + "/examples/prism.obj"; }
+
+// A command that writes a file: its words before the output, the output's extension and its words
+// after the output.
+struct WritingCommand
+{
+  const char* name;
+  std::vector<std::string> before;
+  const char* extension;
+  std::vector<std::string> after;
+
+  // The command's words with output in its place.
+  std::vector<std::string> With(const std::string& output) const
+  {
+    std::vector<std::string> args = before;
+    args.push_back(output);
+    args.insert(args.end(), after.begin(), after.end());
+    return args;
+  }
+};
+
+// Every command that writes a file, each on the prism example.
+std::vector<WritingCommand> WritingCommands()
+{
+  return {
+    {"thicken", {"thicken", Prism()}, ".obj", {}},
+    {"thicken to a document", {"thicken", Prism()}, ".vdoc", {}},
+    {"drag", {"drag", Prism()}, ".obj", {"--steps", "1"}},
+    {"example", {"example", "prism"}, ".obj", {}},
+  };
+}
 
 // A zhost run held in the middle of its save: the process, the pipe to its standard input and the
 // temporary it holds.
@@ -263,4 +297,78 @@ TEST(ZhostSave, ReplacedOutputKeepsItsMode)
       EXPECT_EQ(folder.List(), name);
     }
   }
+}
+
+TEST(ZhostSave, AnOutputThatIsNotARegularFileIsRefusedBeforeAnyWork)
+{
+  // What is under the output's name, once symbolic links are followed.
+  const struct
+  {
+    const char* name;
+    ENTRY_KIND kind;
+  } rows[] = {
+    {"FIFO", ENTRY_KIND::FIFO},
+    {"device node", ENTRY_KIND::DEVICE},
+    {"socket", ENTRY_KIND::SOCKET},
+    {"folder", ENTRY_KIND::FOLDER},
+    {"link to a FIFO", ENTRY_KIND::LINK_TO_FIFO},
+    {"link to the null device", ENTRY_KIND::LINK_TO_NULL_DEVICE},
+  };
+  // Every command that names an output; a drag that ends with escape would have written it had it
+  // finished.
+  std::vector<WritingCommand> commands = WritingCommands();
+  commands.push_back({"cancelled drag", {"drag", Prism()}, ".obj", {"--steps", "1", "--escape"}});
+  std::string skipped;
+  for (const auto& row : rows)
+  {
+    for (const auto& command : commands)
+    {
+      SCOPED_TRACE(std::string(row.name) + ", " + command.name);
+      TempFolder folder;
+      const std::string output = folder.Path(std::string("out") + command.extension);
+      if (const std::string why = testsupport::MakeEntry(row.kind, output); !why.empty())
+      {
+        skipped += std::string(skipped.empty() ? "" : "; ") + row.name + ": " + why;
+        break;
+      }
+      const std::string entries = folder.List();
+      const std::string before = testsupport::DescribeEntry(output);
+      const testsupport::ZhostRun run = RunZhost(folder, command.With(output));
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "zhost: " + output + ": not a regular file\n");
+      EXPECT_EQ(testsupport::DescribeEntry(output), before);
+      EXPECT_EQ(folder.List(), entries) << "no temporary is left";
+    }
+  }
+  if (!skipped.empty())
+    GTEST_SKIP() << "the other rows ran; skipped " << skipped;
+}
+
+TEST(ZhostSave, AFileSizeLimitFailsTheSaveWithOneLineAndLeavesTheOldOutput)
+{
+  // Every command that writes a file, under a limit of one block (512 bytes in the shell's
+  // ulimit -f) that each output is larger than.
+  for (const WritingCommand& command : WritingCommands())
+  {
+    SCOPED_TRACE(command.name);
+    TempFolder folder;
+    const std::string name = std::string("out") + command.extension;
+    const std::string output = folder.Write(name, "old");
+    const testsupport::ZhostRun run = testsupport::RunZhostAfter("ulimit -f 1; ", folder, command.With(output));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "zhost: " + output + ": cannot write (File too large)\n");
+    EXPECT_EQ(testsupport::ReadText(output), "old");
+    EXPECT_EQ(folder.List(), name) << "no temporary is left";
+  }
+  // Standard output meets the limit too: the description of a triangle in forty groups is larger.
+  TempFolder folder;
+  std::string groups = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+  for (int group = 0; group < 40; ++group)
+    groups += "g group" + std::to_string(group) + "\nf 1 2 3\n";
+  const testsupport::ZhostRun info =
+    testsupport::RunZhostAfter("ulimit -f 1; ", folder, {"info", folder.Write("groups.obj", groups)});
+  EXPECT_EQ(info.exitCode, 1);
+  EXPECT_EQ(info.err, "zhost: standard output: cannot write (File too large)\n");
 }

@@ -12,12 +12,8 @@
 namespace testsupport
 {
 
-namespace
-{
-// Runs zhost with args after the shell command prefix, its outputs caught in folder (its standard
-// output in standardOutput instead when one is given).
 ZhostRun RunZhostAfter(const std::string& prefix, const TempFolder& folder, const std::vector<std::string>& args,
-                       const std::string& standardOutput = "")
+                       const std::string& standardOutput)
 {
   std::string command = prefix + "'" + ZHOST_PROGRAM + "'";
   for (const std::string& arg : args)
@@ -33,7 +29,6 @@ ZhostRun RunZhostAfter(const std::string& prefix, const TempFolder& folder, cons
   std::remove(folder.Path("stderr.txt").c_str());
   return run;
 }
-} // namespace
 
 ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args)
 {

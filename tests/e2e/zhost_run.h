@@ -18,6 +18,12 @@ struct ZhostRun
   std::string err;
 };
 
+// Runs zhost with args (each quoted for the shell) after the shell commands prefix (such as "cd
+// FOLDER && " or "ulimit -f 1; "), its outputs caught in folder (its standard output in the file
+// standardOutput instead when one is given).
+ZhostRun RunZhostAfter(const std::string& prefix, const TempFolder& folder, const std::vector<std::string>& args,
+                       const std::string& standardOutput = "");
+
 // Runs zhost with args (each quoted for the shell), its outputs caught in folder.
 ZhostRun RunZhost(const TempFolder& folder, const std::vector<std::string>& args);
 

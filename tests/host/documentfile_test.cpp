@@ -596,7 +596,7 @@ TEST(HostDocumentFile, FailedSaveKeepsTheOldFile)
   ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
   const redov::Result<void> intoDirectory = SaveDocument(*scene.doc, directory);
   ASSERT_TRUE(intoDirectory.IsError());
-  EXPECT_EQ(intoDirectory.GetError().GetMessage(), directory + ": cannot write (Is a directory)");
+  EXPECT_EQ(intoDirectory.GetError().GetMessage(), directory + ": not a regular file");
   EXPECT_EQ(folder.List(), "keep.vdoc keep.vdoc.tmp keep_dir.vdoc");
 }
 

@@ -1,8 +1,9 @@
 // Saves of both kinds of mesh file (OBJ through the program's writer, documents through the host's):
 // a unique temporary created exclusively beside the target (also for the longest names), the
 // replaced file's mode, owner and group kept as far as the process may set them, the folder
-// flushed after the rename, concurrent saves to one path each leaving a whole file, and the
-// temporary removed by a signal.
+// flushed after the rename, concurrent saves to one path each leaving a whole file, a target that
+// is not a regular file refused, a write beyond the file-size limit failing, and the temporary
+// removed by a signal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <grp.h>
 #include <memory>
 #include <sys/resource.h>
@@ -25,9 +27,11 @@
 #include "meshfile.h"
 #include "objreader.h"
 #include "redov/core/parallelfor.h"
+#include "support/specialentries.h"
 #include "support/tempfolder.h"
 
 using namespace zhost;
+using testsupport::ENTRY_KIND;
 using testsupport::ModeOf;
 using testsupport::OwnerOf;
 
@@ -83,9 +87,10 @@ bool WholeUtf8(const std::string& text)
   return true;
 }
 
-// Saves object to target in a child process running as the other user (the caller is root), on its
-// thread alone; what the child said: "saved" or why not.
-std::string SaveAsOtherUser(PolygonObject& object, const std::string& target)
+// Saves object to target in a child process on its thread alone, once prepare has made the child
+// what the row asks (false: it could not); what the child said: "saved" or why not. The test's own
+// process stays as it was.
+std::string SaveInChild(PolygonObject& object, const std::string& target, const std::function<bool()>& prepare)
 {
   int said[2];
   if (pipe(said) != 0)
@@ -95,8 +100,7 @@ std::string SaveAsOtherUser(PolygonObject& object, const std::string& target)
   {
     close(said[0]);
     redov::g_enableParallelFor = false;
-    const bool dropped = setgroups(0, nullptr) == 0 && setgid(kOtherGroup) == 0 && setuid(kOtherUser) == 0;
-    const redov::Result<void> saved = dropped ? WriteMeshFile(object, target) : redov::UnknownError("not dropped");
+    const redov::Result<void> saved = prepare() ? WriteMeshFile(object, target) : redov::UnknownError("not prepared");
     const std::string words = saved.IsOk() ? "saved" : saved.GetError().GetMessage();
     static_cast<void>(write(said[1], words.data(), words.size()));
     _exit(0);
@@ -112,6 +116,10 @@ std::string SaveAsOtherUser(PolygonObject& object, const std::string& target)
     waitpid(child, &status, 0);
   return child > 0 && WIFEXITED(status) ? words : "the child did not end normally";
 }
+
+// Makes the process the other user, in the other group alone (the caller is root); false when it
+// cannot.
+bool BecomeOtherUser() { return setgroups(0, nullptr) == 0 && setgid(kOtherGroup) == 0 && setuid(kOtherUser) == 0; }
 
 // Lets the process end by a signal without leaving a core file.
 void NoCoreFiles()
@@ -150,6 +158,16 @@ void HoldUntilAllHeld(const char*)
 int g_signalInSave = 0;
 
 void SignalInSave(const char*) { raise(g_signalInSave); }
+
+// The target a save's hook makes a FIFO of, in the place of the file there (rows of a target that
+// changes before the rename).
+std::string g_targetMadeFifo;
+
+void MakeTargetFifo(const char*)
+{
+  std::remove(g_targetMadeFifo.c_str());
+  testsupport::MakeEntry(testsupport::ENTRY_KIND::FIFO, g_targetMadeFifo);
+}
 
 // The start of the environment settings that name the targets of the saves a signal ends.
 constexpr const char* kSignalledTarget = "ZORADERO_SIGNALLED_SAVE";
@@ -197,6 +215,12 @@ TEST(Save, NewFileHasTheModeOfAnOrdinaryCreateAndAReplacedFileKeepsItsMode)
     rows.push_back({"root's in another group", 0664, 0, kOtherGroup, false, "0:" + std::to_string(kOtherGroup)});
     rows.push_back({"root's, saved by another user", 0646, 0, 0, true, others});
   }
+  // Set-id bits saved over by their owner, in the file's group, without the privilege to keep them
+  // through a write: the test's own process, or under root the other user.
+  if (geteuid() == 0)
+    rows.push_back({"set-id bits, saved by their unprivileged owner", 06755, kOtherUser, kOtherGroup, true, others});
+  else
+    rows.push_back({"set-id bits, saved by their unprivileged owner", 06755, geteuid(), getegid(), false, ours});
   for (const char* extension : kExtensions)
   {
     SCOPED_TRACE(extension);
@@ -219,7 +243,7 @@ TEST(Save, NewFileHasTheModeOfAnOrdinaryCreateAndAReplacedFileKeepsItsMode)
       if (row.savedByOther)
       {
         ASSERT_EQ(::chmod(folder.Path("").c_str(), 0733), 0);
-        EXPECT_EQ(SaveAsOtherUser(*prism, target), "saved");
+        EXPECT_EQ(SaveInChild(*prism, target, BecomeOtherUser), "saved");
         ASSERT_EQ(::chmod(folder.Path("").c_str(), 0700), 0);
       }
       else
@@ -305,6 +329,108 @@ TEST(Save, FilesAndLinksUnderTheTemporaryNamesAreNeitherUsedNorTouched)
       for (const std::string& entry : names)
         expected += (expected.empty() ? "" : " ") + entry;
       EXPECT_EQ(folder.List(), expected);
+    }
+  }
+}
+
+TEST(Save, TargetsThatAreNotRegularFilesAreRefusedAndLeftAsTheyWere)
+{
+  SaveSwitchesReset reset;
+  PolygonObjectPtr prism = ShiftedPrism(0.0);
+  ASSERT_TRUE(prism);
+  // What is under the target's name, once symbolic links are followed; a link to nothing is
+  // replaced by the saved file, as any link is. The last row's target is a file when the save
+  // starts and a FIFO when it is about to rename.
+  const struct
+  {
+    const char* name;
+    ENTRY_KIND kind;
+    bool refused;
+    bool madeFifoBeforeRename = false;
+  } rows[] = {
+    {"FIFO", ENTRY_KIND::FIFO, true},
+    {"device node", ENTRY_KIND::DEVICE, true},
+    {"socket", ENTRY_KIND::SOCKET, true},
+    {"folder", ENTRY_KIND::FOLDER, true},
+    {"link to a FIFO", ENTRY_KIND::LINK_TO_FIFO, true},
+    {"link to the null device", ENTRY_KIND::LINK_TO_NULL_DEVICE, true},
+    {"link to nothing", ENTRY_KIND::LINK_TO_NOTHING, false},
+    {"file that becomes a FIFO before the rename", ENTRY_KIND::FIFO, true, true},
+  };
+  std::string skipped;
+  for (const auto& row : rows)
+  {
+    for (const char* extension : kExtensions)
+    {
+      SCOPED_TRACE(std::string(row.name) + ", " + extension);
+      testsupport::TempFolder folder;
+      const std::string name = std::string("out") + extension;
+      const std::string target = folder.Path(name);
+      if (row.madeFifoBeforeRename)
+      {
+        folder.Write(name, "old");
+        g_targetMadeFifo = target;
+        redov::SetBeforeReplaceHook(MakeTargetFifo);
+      }
+      else if (const std::string why = testsupport::MakeEntry(row.kind, target); !why.empty())
+      {
+        skipped += std::string(skipped.empty() ? "" : "; ") + row.name + ": " + why;
+        break;
+      }
+      const std::string entries = folder.List();
+      const std::string before = row.madeFifoBeforeRename ? "fifo" : testsupport::DescribeEntry(target);
+      const redov::Result<void> saved = WriteMeshFile(*prism, target);
+      redov::SetBeforeReplaceHook(nullptr);
+      if (row.refused)
+      {
+        ASSERT_TRUE(saved.IsError());
+        EXPECT_EQ(saved.GetError().GetMessage(), target + ": not a regular file");
+        EXPECT_EQ(testsupport::DescribeEntry(target), before);
+      }
+      else
+      {
+        ASSERT_TRUE(saved.IsOk()) << saved.GetError().GetMessage();
+        EXPECT_EQ(testsupport::ReadText(target), SavedBytes(*prism, name));
+        EXPECT_EQ(ModeOf(target), 0666 & ~CurrentUmask());
+      }
+      EXPECT_EQ(folder.List(), entries) << "no temporary is left, what the target named stays";
+    }
+  }
+  if (!skipped.empty())
+    GTEST_SKIP() << "the other rows ran; skipped " << skipped;
+}
+
+TEST(Save, AWriteBeyondTheFileSizeLimitFailsAndRemovesTheTemporary)
+{
+  PolygonObjectPtr prism = ShiftedPrism(0.0);
+  ASSERT_TRUE(prism);
+  // The limits, in bytes, under which the save runs in a child process. The prism's OBJ text reaches
+  // the file at the commit's flush, its document (over 4 KiB) first in a write on the way.
+  const struct
+  {
+    const char* name;
+    rlim_t limit;
+  } rows[] = {
+    {"no byte may be written", 0},
+    {"the first kilobyte may be written", 1024},
+  };
+  for (const char* extension : kExtensions)
+  {
+    for (const auto& row : rows)
+    {
+      SCOPED_TRACE(std::string(row.name) + ", " + extension);
+      testsupport::TempFolder folder;
+      const std::string name = std::string("out") + extension;
+      const std::string target = folder.Write(name, "old");
+      ASSERT_GT(SavedBytes(*prism, name).size(), 1024u) << "the save goes beyond the limit";
+      const std::string said = SaveInChild(*prism, target, [&row] {
+        const struct rlimit limit = {row.limit, row.limit};
+        redov::FailWritesBeyondFileSizeLimit();
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+      });
+      EXPECT_EQ(said, target + ": cannot write (File too large)");
+      EXPECT_EQ(testsupport::ReadText(target), "old");
+      EXPECT_EQ(folder.List(), name) << "no temporary is left";
     }
   }
 }

@@ -102,8 +102,13 @@ String TemporaryStem(const String& name, std::size_t longest)
   return name.substr(0, kept);
 }
 
+// The set-user-id and set-group-id bits, which the system clears when a process without the
+// privilege to keep them writes the file: a save sets them after its last write.
+constexpr mode_t kSetIdBits = S_ISUID | S_ISGID;
+
 // Gives the temporary open as descriptor the replaced file's owner and group where the process may
-// set them (else the group alone where it may, else neither), then every mode bit of it; false,
+// set them (else the group alone where it may, else neither), then its mode bits but the set-id
+// ones, so that no one reads the data as it is written whom the replaced file kept out; false,
 // errno set, when the mode cannot be set. Owner first: a change of owner clears the set-id bits.
 bool TakeOwnerAndMode(int descriptor, const struct stat& replaced)
 {
@@ -113,7 +118,7 @@ bool TakeOwnerAndMode(int descriptor, const struct stat& replaced)
     if (fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0)
       static_cast<void>(fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid));
   }
-  return fchmod(descriptor, replaced.st_mode & 07777) == 0;
+  return fchmod(descriptor, replaced.st_mode & 07777 & ~kSetIdBits) == 0;
 }
 
 // Writes the folder's entries to the disk, so that a name just renamed outlives a power loss; false,
@@ -131,6 +136,18 @@ bool SyncFolder(const String& folder)
     g_folderSyncs.fetch_add(1, std::memory_order_relaxed);
   errno = reason;
   return synced || reason == EINVAL;
+}
+
+// Whether target names a file, after following symbolic links, its status then in replaced: false
+// for a missing target or a link to nothing. Fails with "target: not a regular file" for a folder,
+// a device, a FIFO or a socket, which a rename must not replace.
+Result<bool> FindReplacedFile(const String& target, struct stat& replaced)
+{
+  if (::stat(target.c_str(), &replaced) != 0)
+    return false;
+  if (!S_ISREG(replaced.st_mode))
+    return IllegalArgumentError(target + ": not a regular file");
+  return true;
 }
 
 // Holds the cleanup signals back from this thread while it lives, so a temporary is never created
@@ -201,12 +218,13 @@ Result<void> ReplacingFile::Open(const String& target)
   _target = target;
   _written = 0;
   _writtenBehind = 0;
+  _keptMode = -1;
   const std::size_t slash = target.rfind('/');
   _folder = slash == String::npos ? String() : target.substr(0, slash + 1);
   const String name = slash == String::npos ? target : target.substr(slash + 1);
   const String stem = TemporaryStem(name, LongestNameIn(_folder));
   struct stat replaced = {};
-  const bool replacesFile = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  ASSIGN_OR_RETURN(const bool replacesFile, FindReplacedFile(target, replaced));
   for (Int attempt = 0; attempt < kNameAttempts; ++attempt)
   {
     const String candidate = _folder + "." + stem + ".tmp-" + DrawNameSuffix();
@@ -229,6 +247,7 @@ Result<void> ReplacingFile::Open(const String& target)
       // The replaced file's owner, group and mode; a new file keeps those the create gave it.
       const bool permitted = !replacesFile || TakeOwnerAndMode(descriptor, replaced);
       reason = errno;
+      _keptMode = replacesFile ? Int(replaced.st_mode & 07777) : -1;
       _file = permitted ? fdopen(descriptor, "wb") : nullptr;
       if (_file)
         return OK;
@@ -273,13 +292,17 @@ Result<void> ReplacingFile::Commit()
 {
   if (!_file)
     return IllegalStateError(_target + ": cannot write (not open)");
-  const bool flushed = std::fflush(_file) == 0 && fsync(fileno(_file)) == 0;
+  // The replaced file's whole mode only after the last write, which would clear its set-id bits.
+  const int descriptor = fileno(_file);
+  const bool complete = std::fflush(_file) == 0 &&
+                        (_keptMode < 0 || fchmod(descriptor, static_cast<mode_t>(_keptMode)) == 0) &&
+                        fsync(descriptor) == 0;
   int reason = errno;
   const bool closed = std::fclose(_file) == 0;
-  if (flushed && !closed)
+  if (complete && !closed)
     reason = errno;
   _file = nullptr;
-  if (!flushed || !closed)
+  if (!complete || !closed)
   {
     errno = reason;
     const Error error = WriteError();
@@ -288,6 +311,12 @@ Result<void> ReplacingFile::Commit()
   }
   if (void (*hook)(const char*) = g_beforeReplaceHook.load())
     hook(_temporaryPath.c_str());
+  // The target may have become a device or a FIFO since Open; the rename would replace it.
+  if (const Result<void> replaceable = CheckTarget(_target); replaceable.IsError())
+  {
+    Discard();
+    return replaceable;
+  }
   bool renamed = false;
   {
     CleanupSignalsBlocked blocked;
@@ -310,6 +339,13 @@ Result<void> ReplacingFile::Commit()
   // The new name is in the folder's entries only once they are on the disk too.
   if (!SyncFolder(_folder))
     return WriteError();
+  return OK;
+}
+
+Result<void> ReplacingFile::CheckTarget(const String& target)
+{
+  struct stat named = {};
+  RETURN_IF_ERROR(FindReplacedFile(target, named));
   return OK;
 }
 
@@ -347,6 +383,17 @@ void RemoveTemporaryFilesOnSignals()
     action.sa_flags = SA_RESETHAND;
     sigaction(signal, &action, nullptr);
   }
+}
+
+void FailWritesBeyondFileSizeLimit()
+{
+  struct sigaction current = {};
+  if (sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+    return;
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void SetBeforeReplaceHook(void (*hook)(const char* temporaryPath)) { g_beforeReplaceHook.store(hook); }

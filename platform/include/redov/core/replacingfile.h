@@ -8,16 +8,22 @@
 // their own temporary and the last rename wins with a whole file. Where that name would be longer
 // than the folder takes (a NAME of more than 243 bytes on most systems), NAME is cut to its first
 // bytes that fit (whole UTF-8 characters). The temporary takes the replaced file's owner and group
-// where the process may set them (a process of root's both, another the group when it is one of
-// its groups, else neither), then every mode bit of it (permissions, set-user-id, set-group-id and
-// sticky, as far as the system lets the process set them); a new file gets the mode of an ordinary
-// create (0666 less the umask). Other attributes (access lists, extended attributes, times) are not
-// kept. A target that is a symbolic link is itself replaced by the new file, which takes the owner,
-// group and mode (as above) of the file the link named; that file stays as it was. Commit writes the
-// buffered bytes, flushes them to the disk (fsync), renames, and flushes the folder, so that the new
-// name is on the disk too. While a long file is written, the system is asked every few MiB to start
-// writing what it holds to the disk, so that the disk works while the rest is made and Commit waits
-// only for the last of it.
+// where the process may set them (a process of root's both, another the group when it is one of its
+// groups, else neither), then every mode bit of it (permissions, set-user-id, set-group-id and
+// sticky, as far as the system lets the process set them): all but the set-id bits at Open, so the
+// data is written under the replaced file's permissions, and the set-id bits once it is written, as
+// the system clears them when a process without the privilege to keep them writes the file; a new
+// file gets the mode of an ordinary create (0666 less the umask). Other attributes (access lists,
+// extended attributes, times) are not kept. A target that is a symbolic link is itself replaced by
+// the new file, which takes the owner, group and mode (as above) of the file the link named; that
+// file stays as it was (a link to nothing is replaced as a new file is made). A target that is not
+// a regular file once links are followed (a folder, a device, a FIFO, a socket) is refused, at Open
+// and again right before the rename, so a save never puts a file in the place of a device or a pipe
+// (a change of the target between that last look and the rename is not caught: the system has no
+// rename that asks). Commit writes the buffered bytes, flushes them to the disk (fsync), renames,
+// and flushes the folder, so that the new name is on the disk too. While a long file is written,
+// the system is asked every few MiB to start writing what it holds to the disk, so that the disk
+// works while the rest is made and Commit waits only for the last of it.
 //
 // Each open temporary's path is kept in a fixed static table (64 entries; a save beyond that is
 // not covered), which the handler of RemoveTemporaryFilesOnSignals reads: on SIGINT, SIGTERM,
@@ -43,14 +49,20 @@ public:
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Creates the temporary file for target; fails with "target: cannot write (reason)".
+  // Fails with "target: not a regular file" when target names something other than a regular
+  // file once symbolic links are followed; a missing target or a link to nothing passes.
+  static Result<void> CheckTarget(const String& target);
+  // Creates the temporary file for target; fails as CheckTarget does, then with "target: cannot
+  // write (reason)".
   Result<void> Open(const String& target);
   // Appends bytes; fails with "target: cannot write (reason)".
   Result<void> Write(std::string_view bytes);
-  // Flushes the file to the disk, closes it, renames it onto the target and flushes the folder;
-  // fails with "target: cannot write (reason)", the temporary removed and the target as it was,
-  // but for a failed flush of the folder, which finds the new file in place. A folder the process
-  // cannot read, or whose system does not flush folders, is not flushed.
+  // Gives the file the set-id bits of the replaced one, flushes it to the disk, closes it, renames
+  // it onto the target and flushes the folder; fails with "target: cannot write (reason)", or as
+  // CheckTarget does when the target has become other than a regular file, the temporary removed
+  // and the target as it was, but for a failed flush of the folder, which finds the new file in
+  // place. A folder the process cannot read, or whose system does not flush folders, is not
+  // flushed.
   Result<void> Commit();
   // The temporary file's path ("" before Open and after Commit).
   const String& GetTemporaryPath() const { return _temporaryPath; }
@@ -70,6 +82,8 @@ private:
   String _temporaryPath;
   std::FILE* _file = nullptr;
   Int _slot = -1;
+  // The mode bits of the replaced file, set whole once the data is written (-1: a new file).
+  Int _keptMode = -1;
   // Bytes written so far, and those the system was asked to start writing to the disk.
   std::size_t _written = 0;
   std::size_t _writtenBehind = 0;
@@ -80,6 +94,13 @@ private:
 // in a shell). A signal the process ignores stays ignored. Call once at program start; a program
 // that handles those signals itself does not call it.
 void RemoveTemporaryFilesOnSignals();
+
+// Makes a write that would take a file beyond the process's file-size limit (RLIMIT_FSIZE, what
+// `ulimit -f` sets) fail with "File too large", so that a save fails, its temporary removed,
+// instead of the process ending by SIGXFSZ in the middle of it: ignores SIGXFSZ unless the process
+// handles it. Call once at program start; an ignored signal stays ignored in programs the process
+// starts, so a program that starts others restores SIGXFSZ's default in them first.
+void FailWritesBeyondFileSizeLimit();
 
 // Test switches. The hook runs in Commit after the temporary is complete and closed, before the
 // rename, with the temporary's path (null: none). The seed fixes the names drawn from now on (the
