@@ -134,13 +134,19 @@ const std::vector<std::string>& Values(const CLI::App& command, const std::strin
   return option ? option->results() : none;
 }
 
+// The usage error of option name given times times.
+redov::Error GivenTwiceError(const std::string& name, std::size_t times)
+{
+  return UsageError(redov::FormatString("@ is given @ times; give it once", name, times));
+}
+
 // The one value given to option name, or null when it was not given; fails when it was given more
 // than once.
 Result<const std::string*> OneValue(const CLI::App& command, const std::string& name)
 {
   const std::vector<std::string>& values = Values(command, name);
   if (values.size() > 1)
-    return UsageError(redov::FormatString("@ is given @ times; give it once", name, values.size()));
+    return GivenTwiceError(name, values.size());
   return values.empty() ? nullptr : &values.front();
 }
 
@@ -150,7 +156,8 @@ const std::string& ArgumentValue(const CLI::App& command, const std::string& nam
   return Values(command, name).front();
 }
 
-// Reads flag name: set when given; fails for a value given to it (--json=yes).
+// Reads flag name: set when given; fails for a value given to it (--json=yes) and when it is given
+// more than once.
 Result<void> ReadFlag(const CLI::App& command, const std::string& name, bool& value)
 {
   const CLI::Option* flag = command.get_option_no_throw(name);
@@ -159,6 +166,8 @@ Result<void> ReadFlag(const CLI::App& command, const std::string& name, bool& va
     if (given != "true")
       return UsageError(name + ": takes no value, '" + given + "'");
   }
+  if (flag->count() > 1)
+    return GivenTwiceError(name, flag->count());
   value = value || flag->count() > 0;
   return redov::OK;
 }
