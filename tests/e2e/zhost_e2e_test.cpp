@@ -219,9 +219,7 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
     {"offset points beyond the largest coordinate",
      {"thicken", far, output, "--offset", "1e308"},
      1,
-     "zhost: " + far +
-       ": ZoraderoMesh ComputeOffsetVertices: an offset vertex would lie beyond the largest coordinate "
-       "(about 1.8e308)\n"},
+     "zhost: " + far + ": an offset vertex would lie beyond the largest coordinate (about 1.8e308)\n"},
     {"missing module",
      {"thicken", good, output, "--module", folder.Path("none.so")},
      1,

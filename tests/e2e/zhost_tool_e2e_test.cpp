@@ -152,9 +152,8 @@ TEST(ZhostToolEndToEnd, BadDragInputFailsWithOneLineAndLeavesTheOutputAlone)
   const std::string far = folder.Write("far.obj", kFarSquare);
   const std::string output = folder.Write("out.obj", "previous result");
   const std::string noFacesInGroup = "zhost: " + emptyGroup + ": group 'empty' has no faces\n";
-  const std::string tooLarge = "zhost: " + far +
-                               ": ZoraderoMesh ComputeOffsetVertices: an offset vertex would lie beyond the "
-                               "largest coordinate (about 1.8e308)\n";
+  const std::string tooLarge =
+    "zhost: " + far + ": an offset vertex would lie beyond the largest coordinate (about 1.8e308)\n";
   const struct
   {
     const char* name;
