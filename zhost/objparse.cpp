@@ -258,6 +258,7 @@ struct ChunkFindings
   std::string objectName;
   bool anyUv = false;
   bool anyNormal = false;
+  bool anyRepeatedCorner = false;
 };
 
 // Splits [begin, end) into chunks of whole lines of about GetChunkBytes() each (a text below one
@@ -554,6 +555,7 @@ private:
       if (face.Keeps(i))
         _kept.push_back(KeptCorner{corners[i].point, i});
     }
+    _findings.anyRepeatedCorner = _findings.anyRepeatedCorner || static_cast<Int>(_kept.size()) < count;
     KeptCorner twice[2] = {{0, -1}, {0, count}};
     if (_kept.size() <= kComparedPairwise)
     {
@@ -799,6 +801,7 @@ Result<void> ParseObjText(std::string_view text, const std::string& name, ObjCon
   {
     content.anyUv = content.anyUv || chunk.anyUv;
     content.anyNormal = content.anyNormal || chunk.anyNormal;
+    content.anyRepeatedCorner = content.anyRepeatedCorner || chunk.anyRepeatedCorner;
     if (content.objectName.empty())
       content.objectName = chunk.objectName;
   }

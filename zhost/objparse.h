@@ -87,6 +87,8 @@ struct ObjContent
   std::string objectName;
   bool anyUv = false;
   bool anyNormal = false;
+  // True when a face repeats a corner that ObjFace merges.
+  bool anyRepeatedCorner = false;
 };
 
 // Parses text into content (which must be fresh). Fails with "name:line: problem" for the first

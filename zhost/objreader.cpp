@@ -91,42 +91,46 @@ private:
   BaseArray<PointCorner> _byPoint;
 };
 
-// The corners that stay of face (ObjFace), in the order of its line.
+// The corners that stay of face (ObjFace), in the order of its line: the line's own unless one of
+// them is merged away, then copies of those that stay in the caller's scratch.
 class KeptCorners
 {
 public:
-  // The corners of face of content.
-  KeptCorners(const ObjContent& content, Int face)
+  // The corners of face of content (scratch must outlive this).
+  KeptCorners(const ObjContent& content, Int face, std::vector<ObjCorner>& scratch)
   {
     const Int begin = face > 0 ? content.faceEnds[face - 1] : 0;
     _corners = &content.corners[begin];
-    _written = content.faceEnds[face] - begin;
-    const ObjFace merged(_corners, _written);
-    _count = merged.CountKept();
-    // Without a merge the corners of the line are those that stay.
-    if (_count == _written)
-      return;
-    _kept.clear();
-    for (Int i = 0; i < _written; ++i)
-    {
-      if (merged.Keeps(i))
-        _kept.push_back(_corners[i]);
-    }
-    _corners = _kept.data();
+    _count = content.faceEnds[face] - begin;
+    if (content.anyRepeatedCorner)
+      Merge(scratch);
   }
-
-  KeptCorners(const KeptCorners&) = delete;
-  KeptCorners& operator=(const KeptCorners&) = delete;
 
   Int GetCount() const { return _count; }
   const ObjCorner& operator[](Int i) const { return _corners[i]; }
 
 private:
+  // Copies the corners that stay into scratch when one of the line's is merged away.
+  void Merge(std::vector<ObjCorner>& scratch);
+
   const ObjCorner* _corners = nullptr;
-  Int _written = 0;
   Int _count = 0;
-  std::vector<ObjCorner> _kept;
 };
+
+void KeptCorners::Merge(std::vector<ObjCorner>& scratch)
+{
+  const ObjFace merged(_corners, _count);
+  if (merged.CountKept() == _count)
+    return;
+  scratch.clear();
+  for (Int i = 0; i < _count; ++i)
+  {
+    if (merged.Keeps(i))
+      scratch.push_back(_corners[i]);
+  }
+  _corners = scratch.data();
+  _count = static_cast<Int>(scratch.size());
+}
 
 // The faces that become one triangle or quad: those with 3 or 4 corners once merged.
 bool IsPlainFace(Int keptCorners) { return keptCorners >= 3 && keptCorners <= 4; }
@@ -148,9 +152,10 @@ Result<void> BuildPolygons(PolygonObject& object, const ObjContent& content, Bas
   RETURN_IF_ERROR(faces.Resize(content.faceEnds.GetCount()));
   CPolygon* polygons = object.GetPolygonW();
   Int32 next = 0;
+  std::vector<ObjCorner> scratch;
   for (Int face = 0; face < content.faceEnds.GetCount(); ++face)
   {
-    const KeptCorners corner(content, face);
+    const KeptCorners corner(content, face, scratch);
     const Int count = corner.GetCount();
     faces[face] = FacePolygons{next, 0};
     if (!IsPlainFace(count))
@@ -163,7 +168,7 @@ Result<void> BuildPolygons(PolygonObject& object, const ObjContent& content, Bas
   BaseArray<Int32> ngonFaces;
   for (Int face = 0; face < content.faceEnds.GetCount(); ++face)
   {
-    const KeptCorners corner(content, face);
+    const KeptCorners corner(content, face, scratch);
     if (corner.GetCount() <= 4)
       continue;
     RETURN_IF_ERROR(ngonFaces.Append(static_cast<Int32>(face)));
@@ -302,8 +307,9 @@ Result<void> BuildGroupTags(PolygonObject& object, const ObjContent& content, co
 Result<PolygonObjectPtr> BuildObject(const ObjContent& content, const std::string& name, FaceProblem& problem)
 {
   Int32 simpleCount = 0;
+  std::vector<ObjCorner> scratch;
   for (Int face = 0; face < content.faceEnds.GetCount(); ++face)
-    simpleCount += IsPlainFace(KeptCorners(content, face).GetCount()) ? 1 : 0;
+    simpleCount += IsPlainFace(KeptCorners(content, face, scratch).GetCount()) ? 1 : 0;
   PolygonObjectPtr object(PolygonObject::Alloc(static_cast<Int32>(content.points.GetCount()), simpleCount));
   if (!object)
     return redov::OutOfMemoryError();
