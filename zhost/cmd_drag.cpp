@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "closedshell.h"
 #include "commands.h"
 #include "failure.h"
 #include "generatorrun.h"
@@ -119,6 +120,8 @@ Result<ThickenSummary> RunDrag(const DragOptions& options)
     {
       if (!outcome.succeeded)
         return InWords(DragFailure(options, outcome, *document, tags, summary.drag->offset), choices.input, dragging);
+      RETURN_IF_ERROR(InWords(CheckClosedShell(object, choices, summary.input.points), choices.input,
+                              "check the shell of " + FormatCountOf(object.GetPolygonCount(), "polygon")));
       summary.output = CountsOf(object);
       Progress saving("saving " + choices.output, showProgress);
       RETURN_IF_ERROR(WriteMeshFile(object, choices.output, saving.Callback()));

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "closedshell.h"
 #include "commands.h"
 #include "failure.h"
 #include "generatorrun.h"
@@ -79,6 +80,8 @@ Result<ThickenSummary> RunThicken(const ThickenOptions& options)
                           options.input, thickening));
       }
     }
+    RETURN_IF_ERROR(InWords(CheckClosedShell(*result.thickened, options, summary.input.points), options.input,
+                            "check the shell of " + FormatCountOf(result.thickened->GetPolygonCount(), "polygon")));
     summary.output = CountsOf(*result.thickened);
     summary.offset = result.offset;
     Progress saving("saving " + options.output, showProgress);

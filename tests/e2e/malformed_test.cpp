@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/shell_checker.h"
 #include "support/tempfolder.h"
 #include "zhost_run.h"
 
@@ -18,17 +19,25 @@ using testsupport::ZhostRun;
 
 // One corpus file and what thickening it gives: a written shell (message null) or a failure whose
 // line holds message and names the input file (or, for a shell that would not read back, the output).
+// A written shell is closed and oriented: every edge of two faces running opposite ways, but where
+// its input touches itself (an edge of four faces, fans meeting at a point), whose shell's edges of
+// four faces pair up two and two.
 struct MalformedCase
 {
   const char* file;
   const char* message;
   bool namesOutput = false;
+  bool touchesItself = false;
 };
 
 const MalformedCase kCases[] = {
-  {"edge_four_faces.obj", nullptr},
-  {"edge_same_direction.obj", nullptr},
-  {"edge_three_faces.obj", nullptr},
+  {"edge_four_faces.obj", nullptr, false, true},
+  {"edge_same_direction.obj",
+   ":9: face runs from vertex 2 to vertex 3 as the face on line 8 does (one of them is wound against the other), so "
+   "the shell would not be closed"},
+  {"edge_three_faces.obj",
+   ":12: edge from vertex 1 to vertex 2 is a side of 3 faces (lines 10, 11 and 12), so the shell would not be "
+   "closed"},
   {"empty.obj", "no polygons to thicken"},
   {"face_1000_corners.obj", nullptr},
   {"face_first_corner_at_end.obj", nullptr},
@@ -55,7 +64,7 @@ const MalformedCase kCases[] = {
   {"thin_hexagon.obj", "shell.obj: face 2 would not read back (the hull has no area)", true},
   {"tiny_coordinates.obj", nullptr},
   {"vertex_twice_in_face.obj", ":9: face passes vertex 3 twice, at corners 3 and 7"},
-  {"zero_area_faces.obj", nullptr},
+  {"zero_area_faces.obj", nullptr, false, true},
 };
 
 const std::string kCorpus = std::string(ZORADERO_SOURCE_DIR) + "/tests/data/malformed/";
@@ -92,6 +101,8 @@ TEST(ZhostMalformed, EachFileGivesAReadableShellOrOneClearLine)
       EXPECT_EQ(info.err, "");
       EXPECT_EQ(info.out.rfind(output + ": ", 0), 0u) << info.out;
       EXPECT_EQ(folder.List(), "shell.obj");
+      const testsupport::ShellReport shell = testsupport::CheckObjShell(output);
+      EXPECT_TRUE(shell.IsWatertight() || row.touchesItself) << shell.firstProblem;
       continue;
     }
     EXPECT_EQ(run.exitCode, 1);
