@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "failure.h"
 #include "generatorrun.h"
+#include "inputfaces.h"
 #include "meshfile.h"
 #include "modulefile.h"
 #include "objwriter.h"
@@ -124,7 +125,9 @@ Result<ThickenSummary> RunDrag(const DragOptions& options)
                               "check the shell of " + FormatCountOf(object.GetPolygonCount(), "polygon")));
       summary.output = CountsOf(object);
       Progress saving("saving " + choices.output, showProgress);
-      RETURN_IF_ERROR(WriteMeshFile(object, choices.output, saving.Callback()));
+      const Result<void> written = WriteMeshFile(object, choices.output, saving.Callback());
+      if (written.IsError())
+        return NameShellFaceByInput(written.GetError(), object, choices);
     }
   }
   summary.seconds = clock.GetSeconds();

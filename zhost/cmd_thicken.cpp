@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "failure.h"
 #include "generatorrun.h"
+#include "inputfaces.h"
 #include "meshfile.h"
 #include "modulefile.h"
 #include "redov/core/assert.h"
@@ -85,7 +86,9 @@ Result<ThickenSummary> RunThicken(const ThickenOptions& options)
     summary.output = CountsOf(*result.thickened);
     summary.offset = result.offset;
     Progress saving("saving " + options.output, showProgress);
-    RETURN_IF_ERROR(WriteMeshFile(*result.thickened, options.output, saving.Callback()));
+    const Result<void> written = WriteMeshFile(*result.thickened, options.output, saving.Callback());
+    if (written.IsError())
+      return NameShellFaceByInput(written.GetError(), *result.thickened, options);
   }
   summary.seconds = clock.GetSeconds();
   return summary;

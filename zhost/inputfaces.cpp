@@ -1,4 +1,6 @@
-// The faces of an input file along an edge, found by reading the file again, and put into words.
+// The faces of an input file a failed run names, found by reading the file again: those along an edge
+// that keeps the shell from closing, and the n-gon a face of the shell that would not read back was
+// made from.
 #include "inputfaces.h"
 
 #include <algorithm>
@@ -7,6 +9,10 @@
 #include "fileio.h"
 #include "meshfile.h"
 #include "objparse.h"
+#include "thickendocument.h"
+#include "veriri/ngonbase.h"
+#include "veriri/ngonbuilder.h"
+#include "veriri/selectiontag.h"
 
 namespace zhost
 {
@@ -147,13 +153,140 @@ Result<std::string> DescribeDocumentEdge(const std::string& path, Int32 low, Int
     numbers.push_back(face.face);
   return subject + TooManyFaces("point", low, high, along.size(), "polygons", "", numbers);
 }
+
+// The kept corners of each face of content (ObjFace), counted.
+std::vector<Int> CountKeptCorners(const ObjContent& content)
+{
+  std::vector<Int> kept;
+  for (Int face = 0, begin = 0; face < content.faceEnds.GetCount(); begin = content.faceEnds[face++])
+    kept.push_back(ObjFace(&content.corners[begin], content.faceEnds[face] - begin).CountKept());
+  return kept;
+}
+
+// The places of the n-gons of the OBJ file at path: the lines of its faces of more than four corners.
+Result<std::vector<std::string>> ObjNgonPlaces(const std::string& path)
+{
+  ASSIGN_OR_RETURN(const FileBytes bytes, ReadFileBytes(path));
+  ObjContent content;
+  RETURN_IF_ERROR(ParseObjText(bytes.View(), path, content));
+  const std::vector<Int> kept = CountKeptCorners(content);
+  std::vector<std::string> places;
+  for (Int face = 0; face < static_cast<Int>(kept.size()); ++face)
+  {
+    if (kept[face] > 4)
+      places.push_back(redov::FormatString("@:@", path, FindObjFaceLine(bytes.View(), face)));
+  }
+  return places;
+}
+
+// The n-gon of shell that the OBJ reader would not take back, the first in the order the writer
+// writes faces (a face of more than four corners along one outline), with the reader's reason; -1
+// for none.
+Result<Int32> FindNgonNotReadBack(PolygonObject& shell, std::string& reason)
+{
+  NgonBase* ngons = shell.GetNgonBase();
+  if (!ngons || !ngons->ResetPoints(&shell))
+    return Int32(-1);
+  redov::BaseArray<redov::BaseArray<Int32>> outlines;
+  ASSIGN_OR_RETURN(redov::BaseArray<Int32> & hull, outlines.Append());
+  for (Int32 n = 0; n < ngons->GetCount(); ++n)
+  {
+    const redov::BaseArray<Int32>* points = ngons->GetOutlinePoints(n);
+    if (!points || points->GetCount() == 0 || (*points)[points->GetCount() - 1] != NOTOK)
+      continue;
+    hull.Reset();
+    for (Int i = 0; i + 1 < points->GetCount(); ++i)
+      RETURN_IF_ERROR(hull.Append((*points)[i]));
+    // One outline of more than four corners: the writer writes it as one face along it.
+    if (hull.GetCount() <= 4 || std::find(hull.begin(), hull.end(), NOTOK) != hull.end())
+      continue;
+    const Result<void> cut = CheckNgonOutlines(shell.GetPointR(), shell.GetPointCount(), outlines);
+    if (cut.IsOk() || cut.GetError().Is(redov::ERROR_TYPE::OUT_OF_MEMORY))
+      continue;
+    reason = cut.GetError().GetMessage();
+    const std::size_t colon = reason.find(": ");
+    reason = colon == std::string::npos ? reason : reason.substr(colon + 2);
+    return n;
+  }
+  return Int32(-1);
+}
 } // namespace
+
+Result<std::vector<InputNgon>> ListInputNgons(const std::string& path, const std::vector<std::string>& groups)
+{
+  ASSIGN_OR_RETURN(const PolygonObjectPtr object, ReadMeshFile(path));
+  ASSIGN_OR_RETURN(const std::vector<BaseTag*> tags, FindGroupTags(*object, groups, path));
+  std::vector<std::string> places;
+  if (GetMeshFileKind(path) == MESHFILE_KIND::OBJ)
+  {
+    ASSIGN_OR_RETURN(places, ObjNgonPlaces(path));
+  }
+  NgonBase* ngons = object->GetNgonBase();
+  if (ngons && !ngons->ResetPoints(object.get()))
+    return redov::OutOfMemoryError();
+  std::vector<InputNgon> listed;
+  for (Int32 n = 0; ngons && n < ngons->GetCount(); ++n)
+  {
+    InputNgon ngon;
+    ngon.place = n < static_cast<Int32>(places.size())
+                   ? places[n]
+                   : redov::FormatString("@: object \"@\": n-gon @", path, object->GetName(), n);
+    const redov::BaseArray<Int32>* points = ngons->GetOutlinePoints(n);
+    for (Int i = 0; points && i < points->GetCount() && (*points)[i] != NOTOK; ++i)
+      ++ngon.corners;
+    const NgonOutline& record = ngons->GetOutlines()[n];
+    const Int32 member = record.count > 0 ? NgonCodePolygon(record.edges[0]) : NOTOK;
+    ngon.selected = tags.empty();
+    for (const BaseTag* tag : tags)
+      ngon.selected = ngon.selected ||
+                      (member != NOTOK && static_cast<const SelectionTag*>(tag)->GetBaseSelect()->IsSelected(member));
+    listed.push_back(std::move(ngon));
+  }
+  return listed;
+}
 
 Result<std::string> DescribeUnpairedInputEdge(const std::string& path, Int32 low, Int32 high)
 {
   if (GetMeshFileKind(path) == MESHFILE_KIND::OBJ)
     return DescribeObjEdge(path, low, high);
   return DescribeDocumentEdge(path, low, high);
+}
+
+redov::Error NameShellFaceByInput(const redov::Error& error, PolygonObject& shell, const ThickenOptions& options)
+{
+  const std::string& message = error.GetMessage();
+  if (message.rfind(options.output + ": face ", 0) != 0 || message.find(" would not read back (") == std::string::npos)
+    return error;
+  std::string reason;
+  const Result<Int32> found = FindNgonNotReadBack(shell, reason);
+  const Result<std::vector<InputNgon>> listed = ListInputNgons(options.input, options.only);
+  if (found.IsError() || found.GetValue() < 0 || listed.IsError())
+    return error;
+  // The shell's n-gons: the source's that stay, then the offsets of those thickened, each in order.
+  struct ShellNgon
+  {
+    const InputNgon* input;
+    bool offset;
+  };
+  std::vector<ShellNgon> order;
+  for (const InputNgon& ngon : listed.GetValue())
+  {
+    if (!options.removeSource || !ngon.selected)
+      order.push_back(ShellNgon{&ngon, false});
+  }
+  for (const InputNgon& ngon : listed.GetValue())
+  {
+    if (!options.noOffsetSurface && ngon.selected)
+      order.push_back(ShellNgon{&ngon, true});
+  }
+  const Int32 n = found.GetValue();
+  const redov::BaseArray<Int32>* points = shell.GetNgonBase()->GetOutlinePoints(n);
+  if (n >= static_cast<Int32>(order.size()) || order[n].input->corners + 1 != points->GetCount())
+    return error;
+  return redov::Error(error.GetType(),
+                      redov::FormatString("@: the face@ would not read back from @ (@)", order[n].input->place,
+                                          order[n].offset ? "'s offset" : "", options.output, reason),
+                      error.GetFile(), error.GetLine());
 }
 
 } // namespace zhost

@@ -5,12 +5,36 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "hostobject.h"
+#include "options.h"
 #include "redov/core/result.h"
 
 namespace zhost
 {
+
+// An n-gon of an input file: where the user finds it ("in.obj:8", the line of its face, or "in.vdoc:
+// object "name": n-gon 3"), its outline's corners and whether the groups of a run select it.
+struct InputNgon
+{
+  std::string place;
+  Int32 corners = 0;
+  bool selected = true;
+};
+
+// The n-gons of the mesh file at path in the order they are read (an OBJ file's faces of more than
+// four corners once merged, in file order), each selected when groups is empty or a group of groups
+// holds its polygons. Fails as reading the file and finding the groups do.
+redov::Result<std::vector<InputNgon>> ListInputNgons(const std::string& path, const std::vector<std::string>& groups);
+
+// error as the user reads it when it is the OBJ writer's refusal of a face of shell, the shell made
+// of the input of options, that would not read back ("out.obj: face 5 would not read back (reason)"):
+// named by the input's face it was made from, as ListInputNgons places it ("in.obj:8: the face's
+// offset would not read back from out.obj (reason)", or "the face would not read back" for a face of
+// the source). The shell's n-gons are the source's that stay, then the offsets of those thickened,
+// each in order. Any other error, or one whose face is not traced to the input, is kept as it is.
+redov::Error NameShellFaceByInput(const redov::Error& error, PolygonObject& shell, const ThickenOptions& options);
 
 // Why the faces of the mesh file at path along the edge joining points low and high (0-based, as the
 // file is read) keep a shell from closing, or "" when their uses of it pair up: "in.obj:6: face runs

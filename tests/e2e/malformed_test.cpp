@@ -18,7 +18,7 @@ using testsupport::RunZhost;
 using testsupport::ZhostRun;
 
 // One corpus file and what thickening it gives: a written shell (message null) or a failure whose
-// line holds message and names the input file (or, for a shell that would not read back, the output).
+// line holds message and names the input file (a shell that would not read back by the input's face).
 // A written shell is closed and oriented: every edge of two faces running opposite ways, but where
 // its input touches itself (an edge of four faces, fans meeting at a point), whose shell's edges of
 // four faces pair up two and two.
@@ -26,12 +26,11 @@ struct MalformedCase
 {
   const char* file;
   const char* message;
-  bool namesOutput = false;
   bool touchesItself = false;
 };
 
 const MalformedCase kCases[] = {
-  {"edge_four_faces.obj", nullptr, false, true},
+  {"edge_four_faces.obj", nullptr, true},
   {"edge_same_direction.obj",
    ":9: face runs from vertex 2 to vertex 3 as the face on line 8 does (one of them is wound against the other), so "
    "the shell would not be closed"},
@@ -61,10 +60,10 @@ const MalformedCase kCases[] = {
   {"ngon_record_does_not_build.vdoc", "n-gon 0 names side 2 of triangle 0, which has no such side (at byte 425)"},
   {"point_not_a_number.vdoc", "document file: object \"grid20\": point 0 is not a finite number"},
   {"repeated_corners.obj", nullptr},
-  {"thin_hexagon.obj", "shell.obj: face 2 would not read back (the hull has no area)", true},
+  {"thin_hexagon.obj", ":8: the face's offset would not read back from "},
   {"tiny_coordinates.obj", nullptr},
   {"vertex_twice_in_face.obj", ":9: face passes vertex 3 twice, at corners 3 and 7"},
-  {"zero_area_faces.obj", nullptr, false, true},
+  {"zero_area_faces.obj", nullptr, true},
 };
 
 const std::string kCorpus = std::string(ZORADERO_SOURCE_DIR) + "/tests/data/malformed/";
@@ -107,7 +106,7 @@ TEST(ZhostMalformed, EachFileGivesAReadableShellOrOneClearLine)
     }
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("zhost: " + (row.namesOutput ? output : input), 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("zhost: " + input, 0), 0u) << run.err;
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_EQ(folder.List(), "") << "no output is left";

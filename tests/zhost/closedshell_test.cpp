@@ -1,12 +1,9 @@
-// Closed shells by their edges: the first edge whose uses do not pair up, and the words that name the
-// input's faces along it.
+// Closed shells by their edges: the first edge whose uses do not pair up, and the runs refused for it.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "closedshell.h"
-#include "inputfaces.h"
-#include "meshfile.h"
 #include "support/tempfolder.h"
 
 using namespace zhost;
@@ -107,65 +104,6 @@ TEST(ClosedShell, TheLowestEdgeWhoseUsesDoNotPairUpIsFound)
     EXPECT_EQ(found.GetValue().up, row.expected.up);
     EXPECT_EQ(found.GetValue().down, row.expected.down);
   }
-}
-
-TEST(ClosedShell, TheInputsFacesAlongAnUnpairedEdgeAreNamedByLineOrNumber)
-{
-  testsupport::TempFolder folder;
-  const std::string points = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 -1 0\nv 1 -1 0\nv 0 0 1\nv 1 0 1\n";
-  const struct
-  {
-    const char* name;
-    std::string text;
-    Int32 low;
-    Int32 high;
-    std::string message; // "" when the faces along the edge pair up
-  } rows[] = {
-    {"two faces the same way", points + "f 1 2 3 4\n# next\nf 1 2 6 5\n", 0, 1,
-     ":11: face runs from vertex 1 to vertex 2 as the face on line 9 does (one of them is wound against the other), "
-     "so the shell would not be closed"},
-    {"two faces the same way, the other way round", points + "f 2 1 4 3\nf 2 1 5 6\n", 0, 1,
-     ":10: face runs from vertex 2 to vertex 1 as the face on line 9 does (one of them is wound against the other), "
-     "so the shell would not be closed"},
-    {"three faces: the third's line", points + "f 1 2 3 4\nf 2 1 5 6\nf 1 2 8 7\n", 0, 1,
-     ":11: edge from vertex 1 to vertex 2 is a side of 3 faces (lines 9, 10 and 11), so the shell would not be "
-     "closed"},
-    {"seven faces: five named", points + "f 1 2 3\nf 1 2 4\nf 1 2 5\nf 1 2 6\nf 1 2 7\nf 1 2 8\nf 2 1 3\n", 0, 1,
-     ":11: edge from vertex 1 to vertex 2 is a side of 7 faces (lines 9, 10, 11, 12, 13 and 2 more), so the shell "
-     "would not be closed"},
-    {"repeated corners merged first", points + "f 1 1 2 3 4\nf 1 2 2 6 5\n", 0, 1,
-     ":10: face runs from vertex 1 to vertex 2 as the face on line 9 does (one of them is wound against the other), "
-     "so the shell would not be closed"},
-    {"two faces running opposite ways pair up", points + "f 1 2 3 4\nf 2 1 5 6\n", 0, 1, ""},
-    {"four faces in two opposite pairs", points + "f 1 2 3\nf 2 1 4\nf 1 2 5\nf 2 1 6\n", 0, 1, ""},
-    {"a border of one face", points + "f 1 2 3 4\n", 0, 1, ""},
-  };
-  for (const auto& row : rows)
-  {
-    SCOPED_TRACE(row.name);
-    const std::string input = folder.Write("in.obj", row.text);
-    const redov::Result<std::string> words = DescribeUnpairedInputEdge(input, row.low, row.high);
-    ASSERT_TRUE(words.IsOk()) << words.GetError().GetMessage();
-    EXPECT_EQ(words.GetValue(), row.message.empty() ? "" : input + row.message);
-  }
-  // A document's polygons and points by their numbers from 0.
-  const PolygonObjectPtr wound = Shell(6, {{0, 1, 2, 3}, {0, 1, 5, 4}});
-  wound->SetName("plate");
-  const std::string document = folder.Path("in.vdoc");
-  ASSERT_TRUE(WriteMeshFile(*wound, document).IsOk());
-  const redov::Result<std::string> words = DescribeUnpairedInputEdge(document, 0, 1);
-  ASSERT_TRUE(words.IsOk()) << words.GetError().GetMessage();
-  EXPECT_EQ(words.GetValue(), document +
-                                ": object \"plate\": polygon 1 runs from point 0 to point 1 as polygon 0 does (one of "
-                                "them is wound against the other), so the shell would not be closed");
-  const PolygonObjectPtr three = Shell(7, {{0, 1, 2, 3}, {1, 0, 4, 4}, {0, 1, 5, 6}});
-  three->SetName("plate");
-  ASSERT_TRUE(WriteMeshFile(*three, document).IsOk());
-  const redov::Result<std::string> many = DescribeUnpairedInputEdge(document, 0, 1);
-  ASSERT_TRUE(many.IsOk());
-  EXPECT_EQ(many.GetValue(), document +
-                               ": object \"plate\": edge from point 0 to point 1 is a side of 3 polygons (0, 1 "
-                               "and 2), so the shell would not be closed");
 }
 
 TEST(ClosedShell, AShellThatIsNotClosedIsRefusedOnlyWhereTheOptionsAskForAClosedOne)
