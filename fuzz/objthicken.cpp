@@ -3,8 +3,8 @@
 // it. The first byte picks the generator's switches and the offset's sign; the rest is the text.
 //
 // What must hold: a text the reader refuses fails with a message; a text it reads has the points
-// and faces that a small parse of its own of the `v` and `f` lines finds (so a misread is a finding,
-// not only a crash); a text it reads, and the polygon object a successful thickening answers, name
+// and faces that a small parse of its own of the `v` and `f` lines finds, repeated corners merged
+// (so a misread is a finding, not only a crash); a text it reads, and the polygon object a successful thickening answers, name
 // only existing points and polygons, have finite points and write OBJ text that reads back (a
 // thickened one may be refused by the writer, saying it would not read back), after which writing
 // and reading is a fixed point (up to the order of the names on a group line); a failed thickening
@@ -121,11 +121,32 @@ PlainMesh ParsePlainMesh(std::string_view text)
   return mesh;
 }
 
-// object must hold the plain parse's points (bit for bit) and faces: triangles and quads in file
-// order (a triangle repeats its third point), then the n-gons, each outlining its face's points.
+// face without the corners that repeat the one before them, nor those at its end that repeat its
+// first: a face as the reader merges it.
+std::vector<Int32> MergeRepeats(const std::vector<Int32>& face)
+{
+  std::vector<Int32> merged;
+  for (const Int32 point : face)
+  {
+    if (merged.empty() || merged.back() != point)
+      merged.push_back(point);
+  }
+  while (merged.size() > 1 && merged.back() == merged.front())
+    merged.pop_back();
+  return merged;
+}
+
+// object must hold the plain parse's points (bit for bit) and faces once merged: triangles and quads
+// in file order (a triangle repeats its third point), then the n-gons, each outlining its face's
+// points; a face left with fewer than three corners has no polygon.
 void CheckSameAsPlainParse(const PolygonObject& object, std::string_view text)
 {
-  const PlainMesh plain = ParsePlainMesh(text);
+  PlainMesh plain = ParsePlainMesh(text);
+  for (std::vector<Int32>& face : plain.faces)
+    face = MergeRepeats(face);
+  plain.faces.erase(std::remove_if(plain.faces.begin(), plain.faces.end(),
+                                   [](const std::vector<Int32>& face) { return face.size() < 3; }),
+                    plain.faces.end());
   Check(object.GetPointCount() == static_cast<Int32>(plain.points.size()));
   Check(plain.points.empty() ||
         std::memcmp(object.GetPointR(), plain.points.data(), sizeof(Vector) * plain.points.size()) == 0);

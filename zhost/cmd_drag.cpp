@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "closedshell.h"
 #include "commands.h"
 #include "failure.h"
 #include "fileio.h"
 #include "generatorrun.h"
+#include "inputfaces.h"
 #include "meshfile.h"
 #include "modulefile.h"
 #include "objwriter.h"
@@ -123,9 +125,13 @@ Result<ThickenSummary> RunDrag(const DragOptions& options)
     {
       if (!outcome.succeeded)
         return InWords(DragFailure(options, outcome, *document, tags, summary.drag->offset), choices.input, dragging);
+      RETURN_IF_ERROR(InWords(CheckClosedShell(object, choices, summary.input.points), choices.input,
+                              "check the shell of " + FormatCountOf(object.GetPolygonCount(), "polygon")));
       summary.output = CountsOf(object);
       Progress saving("saving " + choices.output, showProgress);
-      RETURN_IF_ERROR(WriteMeshFile(object, choices.output, saving.Callback()));
+      const Result<void> written = WriteMeshFile(object, choices.output, saving.Callback());
+      if (written.IsError())
+        return NameShellFaceByInput(written.GetError(), object, choices);
     }
   }
   summary.seconds = clock.GetSeconds();

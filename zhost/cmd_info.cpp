@@ -12,6 +12,22 @@
 
 namespace zhost
 {
+namespace
+{
+// The example made, as its summary names it: "example prism", or for the grid its quads and shape,
+// and the quads asked where they make no grid ("example grid of 8 quads (2 x 4, the nearest grid
+// above 7)").
+std::string ExampleMade(const ExampleOptions& options)
+{
+  if (options.name != "grid")
+    return "example " + options.name;
+  const GridShape shape = GetGridShape(options.quads);
+  const int made = shape.columns * shape.rows;
+  return "example grid of " + FormatPlainCountOf(made, "quad") + " (" + std::to_string(shape.columns) + " x " +
+         std::to_string(shape.rows) +
+         (made == options.quads ? ")" : ", the nearest grid above " + std::to_string(options.quads) + ")");
+}
+} // namespace
 
 int RunInfoCommand(const InfoOptions& options)
 {
@@ -51,7 +67,7 @@ int RunExampleCommand(const ExampleOptions& options)
     if (written.IsError())
       return ReportFailure(written.GetError(), options.verbose);
   }
-  const redov::Result<void> printed = WriteStandardOutput(Printable(options.output) + ": example " + options.name +
+  const redov::Result<void> printed = WriteStandardOutput(Printable(options.output) + ": " + ExampleMade(options) +
                                                           " written, " + DescribeCounts(*object.GetValue()) + "\n");
   if (printed.IsError())
     return ReportFailure(printed.GetError(), options.verbose);

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdio>
 
+#include "closedshell.h"
 #include "commands.h"
 #include "failure.h"
 #include "fileio.h"
 #include "generatorrun.h"
+#include "inputfaces.h"
 #include "meshfile.h"
 #include "modulefile.h"
 #include "redov/core/assert.h"
@@ -82,10 +84,14 @@ Result<ThickenSummary> RunThicken(const ThickenOptions& options)
                           options.input, thickening));
       }
     }
+    RETURN_IF_ERROR(InWords(CheckClosedShell(*result.thickened, options, summary.input.points), options.input,
+                            "check the shell of " + FormatCountOf(result.thickened->GetPolygonCount(), "polygon")));
     summary.output = CountsOf(*result.thickened);
     summary.offset = result.offset;
     Progress saving("saving " + options.output, showProgress);
-    RETURN_IF_ERROR(WriteMeshFile(*result.thickened, options.output, saving.Callback()));
+    const Result<void> written = WriteMeshFile(*result.thickened, options.output, saving.Callback());
+    if (written.IsError())
+      return NameShellFaceByInput(written.GetError(), *result.thickened, options);
   }
   summary.seconds = clock.GetSeconds();
   return summary;

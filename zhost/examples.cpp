@@ -252,14 +252,15 @@ struct GridIslands
   }
 };
 
-// A wavy grid of about quads quads, 10 units apart, with UVs over the unit square cut into
+// A wavy grid of the quads GetGridShape(quads) gives, 10 units apart, with UVs over the unit square cut into
 // uvIslands x uvIslands islands (1: one UV per point); points (each with the UV of its own island)
 // and faces written in the order drawn from shuffleSeed. A point on an island's edge gets one more
 // UV per further island it touches, written after the points in point order.
 std::string MakeGrid(int quads, unsigned shuffleSeed, int uvIslands)
 {
-  const int columns = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(quads))));
-  const int rows = std::max(1, quads / columns);
+  const GridShape shape = GetGridShape(quads);
+  const int columns = shape.columns;
+  const int rows = shape.rows;
   const int pointCount = (rows + 1) * (columns + 1);
   const GridIslands across{uvIslands, columns};
   const GridIslands down{uvIslands, rows};
@@ -318,6 +319,29 @@ std::string MakeGrid(int quads, unsigned shuffleSeed, int uvIslands)
 } // namespace
 
 std::vector<std::string> ExampleNameList() { return {"sheet", "prism", "tube", "grid"}; }
+
+GridShape GetGridShape(int quads)
+{
+  const long long asked = std::max(1, quads);
+  GridShape best;
+  long long bestMade = 0;
+  // Each count of columns up to the side of a square of the quads asked, with the rows that hold them.
+  for (long long columns = 1; (columns - 1) * (columns - 1) < asked; ++columns)
+  {
+    const long long rows = (asked + columns - 1) / columns;
+    const GridShape shape{static_cast<int>(std::min(columns, rows)), static_cast<int>(std::max(columns, rows))};
+    const long long made = columns * rows;
+    if (shape.rows > 2 * shape.columns)
+      continue;
+    // Fewer quads first, then the squarer grid.
+    if (bestMade == 0 || made < bestMade || (made == bestMade && shape.rows - shape.columns < best.rows - best.columns))
+    {
+      best = shape;
+      bestMade = made;
+    }
+  }
+  return best;
+}
 
 std::string ExampleNames()
 {

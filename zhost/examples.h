@@ -17,8 +17,20 @@ std::vector<std::string> ExampleNameList();
 // The names joined for help texts ("sheet, prism, tube, grid").
 std::string ExampleNames();
 
-// The OBJ text of the example name; quads sets the grid's size (rounded to a rectangle of about
-// that many quads) and a shuffle seed other than 0 writes the grid's points and faces in an order
+// The columns and rows of quads of a grid example.
+struct GridShape
+{
+  int columns = 1;
+  int rows = 1;
+};
+
+// The grid made for quads quads: columns by rows, the longer side at most twice the shorter and the
+// columns the shorter; exactly quads of them where such a grid has that many, else the fewest above
+// quads; of grids alike in count, the squarest. (Below 1, one quad.)
+GridShape GetGridShape(int quads);
+
+// The OBJ text of the example name; quads sets the grid's size (the grid GetGridShape gives) and a
+// shuffle seed other than 0 writes the grid's points and faces in an order
 // drawn from that seed (as exported meshes often come), the same mesh otherwise; uvIslands above 1
 // cuts the grid's UV map into that many by that many islands, with UV seams between them. Fails
 // with an illegal-argument error for an unknown name.

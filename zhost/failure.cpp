@@ -1,6 +1,7 @@
 // Errors in words for the user, their source locations for --verbose.
 #include "failure.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -41,14 +42,54 @@ const char* ErrorTypeWords(ERROR_TYPE type)
 // noun as it follows count: with an "s" unless count is 1.
 std::string NounAfter(Int64 count, const std::string& noun) { return count == 1 ? noun : noun + "s"; }
 
-// A lasting copy of a source file name read from a diagnostic line: errors keep their file as a
-// plain pointer, which must outlive them.
-const char* KeepFileName(const std::string& file)
+// Between a kept source file name and the module's names for where an error was made (a line end
+// never stands in a source path).
+constexpr char kWhereMark = '\n';
+
+// A lasting copy of a source file name, with where, the module's names for the place the error was
+// made ("ZoraderoMesh ComputeOffsetVertices") when there are any: errors keep their file as a plain
+// pointer, which must outlive them (and the module, whose own strings go when it is unloaded).
+const char* KeepFileName(const std::string& file, const std::string& where = "")
 {
   static std::mutex mutex;
   static std::set<std::string> names;
   std::lock_guard lock(mutex);
-  return names.insert(file).first->c_str();
+  return names.insert(where.empty() ? file : file + kWhereMark + where).first->c_str();
+}
+
+// True when word can be one of the module's names for a place in its code: a class or function
+// name ("ZoraderoMesh", "CustomDataTagLib::InitTag") or a direction mark ("(PO>MO)").
+bool IsCodeName(const std::string& word)
+{
+  if (word.empty() || !(std::isupper(static_cast<unsigned char>(word[0])) || word[0] == '('))
+    return false;
+  for (const char c : word)
+  {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != ':' && c != '(' && c != ')' && c != '>')
+      return false;
+  }
+  return true;
+}
+
+// Splits the module's message "ZoraderoMesh ComputeOffsetVertices: an offset vertex ..." into where,
+// the names before the first ": " when they are all names of its code, and words, the rest; a
+// message without such names is all words.
+void SplitModuleMessage(const std::string& message, std::string& where, std::string& words)
+{
+  where.clear();
+  words = message;
+  const std::size_t colon = message.find(": ");
+  if (colon == std::string::npos || colon == 0)
+    return;
+  for (std::size_t start = 0; start < colon;)
+  {
+    const std::size_t space = std::min(message.find(' ', start), colon);
+    if (!IsCodeName(message.substr(start, space - start)))
+      return;
+    start = space + 1;
+  }
+  where = message.substr(0, colon);
+  words = message.substr(colon + 2);
 }
 
 // True when text[begin, end) is a non-empty run of digits.
@@ -94,7 +135,7 @@ bool ReadErrorLine(const std::string& text, const std::string& subject, redov::E
         continue;
       const std::string message = ends ? std::string() : text.substr(after + 2);
       // A message-less error stays so: the stage that reports it puts it into words.
-      error = redov::Error(type, message.empty() ? message : subject + ": " + message, KeepFileName(file), line);
+      error = ModuleError(redov::Error(type, message, KeepFileName(file), line), subject);
       return true;
     }
   }
@@ -111,7 +152,7 @@ bool ReadCheckLine(const std::string& text, const std::string& subject, redov::E
   Int32 line = 0;
   if (!SplitLocation(text.substr(open + 2, text.size() - open - 3), file, line))
     return false;
-  error = redov::Error(ERROR_TYPE::ILLEGAL_STATE, subject + ": " + text.substr(0, open), KeepFileName(file), line);
+  error = ModuleError(redov::Error(ERROR_TYPE::ILLEGAL_STATE, text.substr(0, open), KeepFileName(file), line), subject);
   return true;
 }
 } // namespace
@@ -157,12 +198,23 @@ redov::Error InWords(const redov::Error& error, const std::string& subject, cons
   return redov::Error(error.GetType(), words, error.GetFile(), error.GetLine());
 }
 
+redov::Error ModuleError(const redov::Error& error, const std::string& subject)
+{
+  if (error.GetMessage().empty())
+    return error;
+  std::string where;
+  std::string words;
+  SplitModuleMessage(error.GetMessage(), where, words);
+  const std::string file = error.GetFile() ? error.GetFile() : "";
+  return redov::Error(error.GetType(), subject + ": " + words, KeepFileName(file, where), error.GetLine());
+}
+
 redov::Error ErrorFromDiagnostic(const std::string& line, const std::string& subject)
 {
   redov::Error error;
   if (ReadErrorLine(line, subject, error) || ReadCheckLine(line, subject, error))
     return error;
-  return redov::IllegalStateError(subject + ": " + line);
+  return ModuleError(redov::IllegalStateError(line), subject);
 }
 
 int ReportFailure(const redov::Error& error, bool verbose)
@@ -170,8 +222,13 @@ int ReportFailure(const redov::Error& error, bool verbose)
   const std::string& message = error.GetMessage();
   std::fprintf(stderr, "zhost: %s\n", Printable(message.empty() ? ErrorTypeWords(error.GetType()) : message).c_str());
   if (verbose)
-    std::fprintf(stderr, "zhost: (%s made at %s:%d)\n", redov::ErrorTypeName(error.GetType()),
-                 Printable(error.GetFile() ? error.GetFile() : "").c_str(), static_cast<int>(error.GetLine()));
+  {
+    const std::string kept = error.GetFile() ? error.GetFile() : "";
+    const std::size_t mark = kept.find(kWhereMark);
+    const std::string in = mark == std::string::npos ? "" : " in " + kept.substr(mark + 1);
+    std::fprintf(stderr, "zhost: (%s%s made at %s:%d)\n", redov::ErrorTypeName(error.GetType()), Printable(in).c_str(),
+                 Printable(kept.substr(0, mark)).c_str(), static_cast<int>(error.GetLine()));
+  }
   return 1;
 }
 

@@ -36,14 +36,22 @@ redov::Result<T> InWords(redov::Result<T> result, const std::string& subject, co
   return result;
 }
 
-// The error of a diagnostic line the module wrote while it failed, prefixed "subject: ". The line
-// of an error ("file:line: IllegalStateError: message") gives the class, the message and the
+// An error the module made, as the user reads it: "subject: words", where the module's message
+// "ZoraderoMesh ComputeOffsetVertices: an offset vertex ..." leads its words with the names of the
+// place in its code that made it. Those names are kept, with the class and source location, for the
+// second line under --verbose. An error without a message is kept as it is.
+redov::Error ModuleError(const redov::Error& error, const std::string& subject);
+
+// The error of a diagnostic line the module wrote while it failed, as ModuleError words it. The
+// line of an error ("file:line: IllegalStateError: message") gives the class, the message and the
 // source location back; the line of a failed check ("message (file:line)") gives the message and
 // the location; any other line is the message as it stands.
 redov::Error ErrorFromDiagnostic(const std::string& line, const std::string& subject);
 
-// Prints "zhost: message" to standard error (with verbose a second line with the error's class
-// and where it was made), both as Printable shows them, and answers the failed-run exit code 1.
+// Prints "zhost: message" to standard error (with verbose a second line with the error's class,
+// the module's names for where it was made when it has them, and its source location: "zhost:
+// (IllegalArgumentError in ZoraderoMesh ComputeOffsetVertices made at file:line)"), both as
+// Printable shows them, and answers the failed-run exit code 1.
 int ReportFailure(const redov::Error& error, bool verbose);
 
 } // namespace zhost

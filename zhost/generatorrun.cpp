@@ -23,10 +23,7 @@ Result<void> EvaluateThickening(BaseDocument& document, const std::string& input
   DiagnosticCapture diagnostics;
   const Result<void> evaluated = EvaluateDocument(&document);
   if (evaluated.IsError())
-  {
-    const redov::Error& error = evaluated.GetError();
-    return redov::Error(error.GetType(), input + ": " + error.GetMessage(), error.GetFile(), error.GetLine());
-  }
+    return ModuleError(evaluated.GetError(), input);
   if (!diagnostics.GetLines().empty())
     return ErrorFromDiagnostic(diagnostics.GetLines().front(), input);
   return redov::OK;

@@ -258,6 +258,7 @@ struct ChunkFindings
   std::string objectName;
   bool anyUv = false;
   bool anyNormal = false;
+  bool anyRepeatedCorner = false;
 };
 
 // Splits [begin, end) into chunks of whole lines of about GetChunkBytes() each (a text below one
@@ -522,7 +523,7 @@ private:
     return true;
   }
 
-  // An `f` record of at least 3 corners.
+  // An `f` record of at least 3 corners that passes no vertex twice but by corners merged.
   bool ParseFace(Tokens& tokens)
   {
     const Int first = _corner;
@@ -535,8 +536,58 @@ private:
     }
     if (_corner - first < 3)
       return Fail("face has only " + std::to_string(_corner - first) + " corners");
+    if (!CheckNoPointTwice(_targets.corners + first, _corner - first))
+      return false;
     _targets.faceEnds[_face++] = static_cast<Int32>(_corner);
     return true;
+  }
+
+  // Fails, naming the vertex and the two corners (from 1, in the line), when the count corners of a
+  // face pass a vertex twice other than by corners that ObjFace merges: of such pairs, the one whose
+  // second corner comes first. A face of a few corners is compared pair by pair, a longer one through
+  // its corners sorted by point.
+  bool CheckNoPointTwice(const ObjCorner* corners, Int count)
+  {
+    const ObjFace face(corners, count);
+    _kept.clear();
+    for (Int i = 0; i < count; ++i)
+    {
+      if (face.Keeps(i))
+        _kept.push_back(KeptCorner{corners[i].point, i});
+    }
+    _findings.anyRepeatedCorner = _findings.anyRepeatedCorner || static_cast<Int>(_kept.size()) < count;
+    KeptCorner twice[2] = {{0, -1}, {0, count}};
+    if (_kept.size() <= kComparedPairwise)
+    {
+      for (std::size_t j = 1; j < _kept.size() && twice[1].corner == count; ++j)
+      {
+        for (std::size_t i = 0; i < j && twice[1].corner == count; ++i)
+        {
+          if (_kept[i].point == _kept[j].point)
+          {
+            twice[0] = _kept[i];
+            twice[1] = _kept[j];
+          }
+        }
+      }
+    }
+    else
+    {
+      std::sort(_kept.begin(), _kept.end());
+      for (std::size_t j = 1; j < _kept.size(); ++j)
+      {
+        if (_kept[j].point == _kept[j - 1].point && _kept[j].corner < twice[1].corner &&
+            (j < 2 || _kept[j - 2].point != _kept[j].point))
+        {
+          twice[0] = _kept[j - 1];
+          twice[1] = _kept[j];
+        }
+      }
+    }
+    if (twice[1].corner == count)
+      return true;
+    return Fail("face passes vertex " + std::to_string(twice[0].point + 1) + " twice, at corners " +
+                std::to_string(twice[0].corner + 1) + " and " + std::to_string(twice[1].corner + 1));
   }
 
   // A `g` record: the groups of the faces that follow (none: no group).
@@ -549,7 +600,21 @@ private:
     return true;
   }
 
+  // A corner that stays once repeated corners are merged: its point and its place in the line.
+  struct KeptCorner
+  {
+    Int32 point;
+    Int corner;
+    bool operator<(const KeptCorner& other) const
+    {
+      return point != other.point ? point < other.point : corner < other.corner;
+    }
+  };
+  // Faces of up to this many corners are checked pair by pair.
+  static constexpr std::size_t kComparedPairwise = 8;
+
   const ObjTargets& _targets;
+  std::vector<KeptCorner> _kept;
   Int _point;
   Int _uv;
   Int _normal;
@@ -736,6 +801,7 @@ Result<void> ParseObjText(std::string_view text, const std::string& name, ObjCon
   {
     content.anyUv = content.anyUv || chunk.anyUv;
     content.anyNormal = content.anyNormal || chunk.anyNormal;
+    content.anyRepeatedCorner = content.anyRepeatedCorner || chunk.anyRepeatedCorner;
     if (content.objectName.empty())
       content.objectName = chunk.objectName;
   }

@@ -35,12 +35,45 @@ struct ObjCorner
   Int32 normal = -1;
 };
 
+// The corners of one face as it is read: corners repeated one after the other are merged. A corner
+// naming the point of the corner before it is merged away, and so are the last corners while they
+// name the point of the first; of corners merged, the first in the line stays, with its texture
+// coordinate and normal. (A face left with fewer than three corners has no area.)
+class ObjFace
+{
+public:
+  // The face of the count corners from corners.
+  ObjFace(const ObjCorner* corners, Int count) : _corners(corners), _tail(count)
+  {
+    while (_tail > 1 && corners[_tail - 1].point == corners[0].point)
+      --_tail;
+  }
+
+  // True when corner i (from 0, in the line) stays.
+  bool Keeps(Int i) const { return i < _tail && (i == 0 || _corners[i].point != _corners[i - 1].point); }
+
+  // The corners that stay.
+  Int CountKept() const
+  {
+    Int kept = 0;
+    for (Int i = 0; i < _tail; ++i)
+      kept += Keeps(i) ? 1 : 0;
+    return kept;
+  }
+
+private:
+  const ObjCorner* _corners;
+  // Where the last corners that name the first corner's point begin (the count when there are none).
+  Int _tail;
+};
+
 // Everything a parse collects.
 struct ObjContent
 {
   redov::BaseArray<Vector> points;
   redov::BaseArray<Vector> uvs;
   redov::BaseArray<Vector> normals;
+  // Every face's corners as the line has them (ObjFace merges the repeated ones).
   redov::BaseArray<ObjCorner> corners;
   // End of each face's corners in corners.
   redov::BaseArray<Int32> faceEnds;
@@ -54,10 +87,13 @@ struct ObjContent
   std::string objectName;
   bool anyUv = false;
   bool anyNormal = false;
+  // True when a face repeats a corner that ObjFace merges.
+  bool anyRepeatedCorner = false;
 };
 
 // Parses text into content (which must be fresh). Fails with "name:line: problem" for the first
-// problem in file order, or with out of memory.
+// problem in file order (a face that passes a vertex twice other than by corners merged as ObjFace
+// merges them: "face passes vertex 3 twice, at corners 2 and 5"), or with out of memory.
 redov::Result<void> ParseObjText(std::string_view text, const std::string& name, ObjContent& content,
                                  const ProgressCallback& progress = {});
 

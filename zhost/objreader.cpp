@@ -91,8 +91,53 @@ private:
   BaseArray<PointCorner> _byPoint;
 };
 
-// Places the points and the polygons: triangles and quads in file order, then the n-gons.
-// A face that cannot be cut is noted in problem.
+// The corners that stay of face (ObjFace), in the order of its line: the line's own unless one of
+// them is merged away, then copies of those that stay in the caller's scratch.
+class KeptCorners
+{
+public:
+  // The corners of face of content (scratch must outlive this).
+  KeptCorners(const ObjContent& content, Int face, std::vector<ObjCorner>& scratch)
+  {
+    const Int begin = face > 0 ? content.faceEnds[face - 1] : 0;
+    _corners = &content.corners[begin];
+    _count = content.faceEnds[face] - begin;
+    if (content.anyRepeatedCorner)
+      Merge(scratch);
+  }
+
+  Int GetCount() const { return _count; }
+  const ObjCorner& operator[](Int i) const { return _corners[i]; }
+
+private:
+  // Copies the corners that stay into scratch when one of the line's is merged away.
+  void Merge(std::vector<ObjCorner>& scratch);
+
+  const ObjCorner* _corners = nullptr;
+  Int _count = 0;
+};
+
+void KeptCorners::Merge(std::vector<ObjCorner>& scratch)
+{
+  const ObjFace merged(_corners, _count);
+  if (merged.CountKept() == _count)
+    return;
+  scratch.clear();
+  for (Int i = 0; i < _count; ++i)
+  {
+    if (merged.Keeps(i))
+      scratch.push_back(_corners[i]);
+  }
+  _corners = scratch.data();
+  _count = static_cast<Int>(scratch.size());
+}
+
+// The faces that become one triangle or quad: those with 3 or 4 corners once merged.
+bool IsPlainFace(Int keptCorners) { return keptCorners >= 3 && keptCorners <= 4; }
+
+// Places the points and the polygons: triangles and quads in file order, then the n-gons; a face
+// left with fewer than three corners once merged gets none. A face that cannot be cut is noted in
+// problem.
 Result<void> BuildPolygons(PolygonObject& object, const ObjContent& content, BaseArray<FacePolygons>& faces,
                            FaceProblem& problem)
 {
@@ -107,28 +152,30 @@ Result<void> BuildPolygons(PolygonObject& object, const ObjContent& content, Bas
   RETURN_IF_ERROR(faces.Resize(content.faceEnds.GetCount()));
   CPolygon* polygons = object.GetPolygonW();
   Int32 next = 0;
-  for (Int face = 0, begin = 0; face < content.faceEnds.GetCount(); begin = content.faceEnds[face++])
+  std::vector<ObjCorner> scratch;
+  for (Int face = 0; face < content.faceEnds.GetCount(); ++face)
   {
-    const Int count = content.faceEnds[face] - begin;
-    if (count > 4)
+    const KeptCorners corner(content, face, scratch);
+    const Int count = corner.GetCount();
+    faces[face] = FacePolygons{next, 0};
+    if (!IsPlainFace(count))
       continue;
-    const ObjCorner* corner = &content.corners[begin];
     polygons[next] = CPolygon{corner[0].point, corner[1].point, corner[2].point, corner[count - 1].point};
     faces[face] = FacePolygons{next++, 1};
   }
   // The n-gons go in together: one resize of the object for all of them.
   NgonOutlineList ngons;
   BaseArray<Int32> ngonFaces;
-  for (Int face = 0, begin = 0; face < content.faceEnds.GetCount(); begin = content.faceEnds[face++])
+  for (Int face = 0; face < content.faceEnds.GetCount(); ++face)
   {
-    const Int end = content.faceEnds[face];
-    if (end - begin <= 4)
+    const KeptCorners corner(content, face, scratch);
+    if (corner.GetCount() <= 4)
       continue;
     RETURN_IF_ERROR(ngonFaces.Append(static_cast<Int32>(face)));
     ASSIGN_OR_RETURN(BaseArray<BaseArray<Int32>> & outlines, ngons.Append());
     ASSIGN_OR_RETURN(BaseArray<Int32> & hull, outlines.Append());
-    for (Int i = begin; i < end; ++i)
-      RETURN_IF_ERROR(hull.Append(content.corners[i].point));
+    for (Int i = 0; i < corner.GetCount(); ++i)
+      RETURN_IF_ERROR(hull.Append(corner[i].point));
   }
   BaseArray<Int32> firstPolygons;
   Int failed = -1;
@@ -238,6 +285,8 @@ Result<void> BuildGroupTags(PolygonObject& object, const ObjContent& content, co
   for (Int face = 0; face < faces.GetCount(); ++face)
   {
     const FacePolygons& polygons = faces[face];
+    if (polygons.count == 0)
+      continue;
     for (const Int32 group : content.groupSets[content.faceGroupSets[face]])
     {
       Run& run = runs[group];
@@ -258,8 +307,9 @@ Result<void> BuildGroupTags(PolygonObject& object, const ObjContent& content, co
 Result<PolygonObjectPtr> BuildObject(const ObjContent& content, const std::string& name, FaceProblem& problem)
 {
   Int32 simpleCount = 0;
-  for (Int face = 0, begin = 0; face < content.faceEnds.GetCount(); begin = content.faceEnds[face++])
-    simpleCount += content.faceEnds[face] - begin <= 4 ? 1 : 0;
+  std::vector<ObjCorner> scratch;
+  for (Int face = 0; face < content.faceEnds.GetCount(); ++face)
+    simpleCount += IsPlainFace(KeptCorners(content, face, scratch).GetCount()) ? 1 : 0;
   PolygonObjectPtr object(PolygonObject::Alloc(static_cast<Int32>(content.points.GetCount()), simpleCount));
   if (!object)
     return redov::OutOfMemoryError();

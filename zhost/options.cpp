@@ -134,13 +134,19 @@ const std::vector<std::string>& Values(const CLI::App& command, const std::strin
   return option ? option->results() : none;
 }
 
+// The usage error of option name given times times.
+redov::Error GivenTwiceError(const std::string& name, std::size_t times)
+{
+  return UsageError(redov::FormatString("@ is given @ times; give it once", name, times));
+}
+
 // The one value given to option name, or null when it was not given; fails when it was given more
 // than once.
 Result<const std::string*> OneValue(const CLI::App& command, const std::string& name)
 {
   const std::vector<std::string>& values = Values(command, name);
   if (values.size() > 1)
-    return UsageError(redov::FormatString("@ is given @ times; give it once", name, values.size()));
+    return GivenTwiceError(name, values.size());
   return values.empty() ? nullptr : &values.front();
 }
 
@@ -150,7 +156,8 @@ const std::string& ArgumentValue(const CLI::App& command, const std::string& nam
   return Values(command, name).front();
 }
 
-// Reads flag name: set when given; fails for a value given to it (--json=yes).
+// Reads flag name: set when given; fails for a value given to it (--json=yes) and when it is given
+// more than once.
 Result<void> ReadFlag(const CLI::App& command, const std::string& name, bool& value)
 {
   const CLI::Option* flag = command.get_option_no_throw(name);
@@ -159,6 +166,8 @@ Result<void> ReadFlag(const CLI::App& command, const std::string& name, bool& va
     if (given != "true")
       return UsageError(name + ": takes no value, '" + given + "'");
   }
+  if (flag->count() > 1)
+    return GivenTwiceError(name, flag->count());
   value = value || flag->count() > 0;
   return redov::OK;
 }
@@ -525,7 +534,9 @@ void AddExample(CLI::App& app)
   CLI::App* example = app.add_subcommand("example", "Write one of the generated example meshes");
   AddArgument(*example, "NAME", "Example to write: " + ExampleNames());
   AddArgument(*example, "OUTPUT", "Mesh file to write (.obj or .vdoc)");
-  AddValue(*example, "--quads", "Quads of the grid example, 1 to " + std::to_string(kMostQuads) + " (default 65536)",
+  AddValue(*example, "--quads",
+           "Quads of the grid example, 1 to " + std::to_string(kMostQuads) +
+             " (default 65536); where they make no grid at most twice as long as wide, the nearest such grid above",
            "N");
   AddValue(*example, "--shuffle",
            "Write the grid's points and faces in an order drawn from this seed (default 0: in rows)", "SEED");
@@ -536,14 +547,25 @@ void AddExample(CLI::App& app)
   AddVerbose(*example);
   example->footer(std::string(kExamplesHeading) +
                   "  zhost example grid grid.obj --quads 4096\n"
-                  "    grid.obj: example grid written, 4225 points, 4096 faces (0 n-gons), 4096 polygons\n"
+                  "    grid.obj: example grid of 4096 quads (64 x 64) written, 4225 points, 4096 faces (0 n-gons), "
+                  "4096 polygons\n"
                   "writes a wavy 64 x 64 quad grid with UVs.\n"
                   "  zhost example grid grid-shuffled.obj --quads 4096 --shuffle 7\n"
-                  "    grid-shuffled.obj: example grid written, 4225 points, 4096 faces (0 n-gons), 4096 polygons\n"
+                  "    grid-shuffled.obj: example grid of 4096 quads (64 x 64) written, 4225 points, 4096 faces (0 "
+                  "n-gons), 4096 polygons\n"
                   "writes the same grid with its points and faces in an order drawn from seed 7.\n"
                   "  zhost example grid grid-seams.obj --quads 4096 --uv-islands 8\n"
-                  "    grid-seams.obj: example grid written, 4225 points, 4096 faces (0 n-gons), 4096 polygons\n"
-                  "writes the same grid with its UVs in 8 x 8 islands, split along their seams.");
+                  "    grid-seams.obj: example grid of 4096 quads (64 x 64) written, 4225 points, 4096 faces (0 "
+                  "n-gons), 4096 polygons\n"
+                  "writes the same grid with its UVs in 8 x 8 islands, split along their seams.\n"
+                  "  zhost example grid grid-wide.obj --quads 1000\n"
+                  "    grid-wide.obj: example grid of 1000 quads (25 x 40) written, 1066 points, 1000 faces (0 "
+                  "n-gons), 1000 polygons\n"
+                  "writes exactly the quads asked, in a grid whose long side is at most twice its short one.\n"
+                  "  zhost example grid grid-prime.obj --quads 1021\n"
+                  "    grid-prime.obj: example grid of 1023 quads (31 x 33, the nearest grid above 1021) written, "
+                  "1088 points, 1023 faces (0 n-gons), 1023 polygons\n"
+                  "1021 quads make no such grid: the one with the fewest quads above them is written.");
 }
 
 // Prints the help of the command the line names; a failed write ends the run as failed.

@@ -36,6 +36,19 @@ redov::Result<void> CheckThickenInput(const PolygonObject& object, const std::st
 {
   if (object.GetPolygonCount() == 0)
     return redov::IllegalArgumentError(input + ": no polygons to thicken");
+  // A quad whose opposite corners are one point passes it twice, which no OBJ face may (a document
+  // can hold one).
+  const CPolygon* polygons = object.GetPolygonR();
+  for (Int32 p = 0; p < object.GetPolygonCount(); ++p)
+  {
+    const CPolygon& q = polygons[p];
+    if (q.IsTriangle() || (q.a != q.c && q.b != q.d))
+      continue;
+    const bool first = q.a == q.c;
+    return redov::IllegalArgumentError(
+      redov::FormatString("@: object \"@\": polygon @ passes point @ twice, at its corners @ and @", input,
+                          object.GetName(), p, first ? q.a : q.b, first ? "a" : "b", first ? "c" : "d"));
+  }
   return redov::OK;
 }
 

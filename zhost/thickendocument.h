@@ -12,7 +12,10 @@
 namespace zhost
 {
 
-// Checks that object has polygons to thicken; fails with "input: no polygons to thicken".
+// Checks that object has polygons to thicken, none of them a quad that passes a point twice (its
+// opposite corners one point: no OBJ face may, so its shell could not be written to one); fails with
+// "input: no polygons to thicken" or "input: object "name": polygon 3 passes point 5 twice, at its
+// corners a and c".
 redov::Result<void> CheckThickenInput(const PolygonObject& object, const std::string& input);
 
 // The polygon-selection tags of object named by the groups, in the order of the groups; fails with

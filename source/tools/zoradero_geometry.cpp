@@ -44,21 +44,54 @@ Bool IsZeroDirection(const Vector& direction)
   return IsNearlyZero(direction);
 }
 
+Vector ThreePlanePoint(const Vector& pa, const Vector& na, const Vector& pb, const Vector& nb, const Vector& pc,
+                       const Vector& nc)
+{
+  const Float64 det = Dot(na, Cross(nb, nc));
+  const Vector sum = Cross(nb, nc) * Dot(na, pa) + Cross(nc, na) * Dot(nb, pb) + Cross(na, nb) * Dot(nc, pc);
+  return sum * (1.0 / det);
+}
+
 Result<void> IntersectThreePlanes(const Vector& pa, const Vector& na, const Vector& pb, const Vector& nb,
                                   const Vector& pc, const Vector& nc, Vector& result)
 {
-  const Float64 det = Dot(na, Cross(nb, nc));
-  if (det == 0.0)
+  if (Dot(na, Cross(nb, nc)) == 0.0)
   {
     result = Vector();
     return OK;
   }
-  const Vector sum = Cross(nb, nc) * Dot(na, pa) + Cross(nc, na) * Dot(nb, pb) + Cross(na, nb) * Dot(nc, pc);
-  result = sum * (1.0 / det);
+  result = ThreePlanePoint(pa, na, pb, nb, pc, nc);
   // Planes that meet beyond the largest coordinate share no point that can be had.
   if (!result.IsFinite())
     result = Vector();
   return OK;
+}
+
+Vector StepAlong(const Vector& direction, Float64 offset, Float64 divisor)
+{
+  const Float64 scale = GetProductScale(std::abs(offset));
+  return direction * (offset * scale / divisor) * (1.0 / scale);
+}
+
+Bool CrossesPlane(const Vector& direction, const Vector& normal)
+{
+  if (direction.IsZero() || normal.IsZero())
+    return false;
+  const Vector u = ScaledForProducts(direction);
+  const Vector n = ScaledForProducts(normal);
+  return std::abs(Dot(u.GetNormalized(), n.GetNormalized())) > kTolerance;
+}
+
+Vector OffsetPlaneMeeting(const Vector& direction, const Vector& normal, Float64 offset)
+{
+  return StepAlong(direction, offset, Dot(direction, normal) / Dot(normal, normal));
+}
+
+Vector OffsetPlanesCorner(const Vector& na, const Vector& nb, const Vector& nc, Float64 offset)
+{
+  const Float64 scale = GetProductScale(std::abs(offset));
+  const Float64 scaled = offset * scale;
+  return ThreePlanePoint(na * scaled, na, nb * scaled, nb, nc * scaled, nc) * (1.0 / scale);
 }
 
 Vector ChooseCornerPoint(const Vector& corner, const Vector& x, const Vector& t)

@@ -37,12 +37,40 @@ redov::Bool IsBelowTolerance(const redov::Vector& v);
 // within 0.0001 of zero, or strictly below it in the older host generations.
 redov::Bool IsZeroDirection(const redov::Vector& direction);
 
+// The point on the planes n . x = n . p of the three (point, normal) pairs as the plain formula
+// gives it, for normals whose determinant is not 0: not finite where the planes meet beyond the
+// largest coordinate, or where a product on the way left the doubles.
+redov::Vector ThreePlanePoint(const redov::Vector& pa, const redov::Vector& na, const redov::Vector& pb,
+                              const redov::Vector& nb, const redov::Vector& pc, const redov::Vector& nc);
+
 // The point on the planes n . x = n . p of the three (point, normal) pairs; the zero vector
 // when the normals' determinant is exactly 0 or the point is not finite (the planes meet beyond the
 // largest coordinate). Always succeeds.
 redov::Result<void> IntersectThreePlanes(const redov::Vector& pa, const redov::Vector& na, const redov::Vector& pb,
                                          const redov::Vector& nb, const redov::Vector& pc, const redov::Vector& nc,
                                          redov::Vector& result);
+
+// direction * (offset / divisor), the quotient taken with offset scaled by a power of two and the
+// product scaled back (exactly the plain product while |offset| is at most 2^300): finite wherever
+// the product is, though the quotient alone would overflow.
+redov::Vector StepAlong(const redov::Vector& direction, redov::Float64 offset, redov::Float64 divisor);
+
+// True when a line along direction crosses a plane of normal: neither is zero and the cosine of
+// their angle exceeds 0.0001 in magnitude, as IntersectLinePlane asks.
+redov::Bool CrossesPlane(const redov::Vector& direction, const redov::Vector& normal);
+
+// Where the line from a vertex along direction meets the plane through offset times normal, taken
+// from the vertex: direction * (offset |normal|^2 / (direction . normal)), as StepAlong takes it, so
+// that it is not finite only where it lies beyond the largest coordinate. For a line that
+// CrossesPlane.
+redov::Vector OffsetPlaneMeeting(const redov::Vector& direction, const redov::Vector& normal, redov::Float64 offset);
+
+// Where the planes through offset times each of three normals meet, taken from the vertex they are
+// offset from: the three-plane point found with offset scaled by a power of two and scaled back, so
+// that it is not finite only where it lies beyond the largest coordinate. For normals whose
+// determinant is not 0.
+redov::Vector OffsetPlanesCorner(const redov::Vector& na, const redov::Vector& nb, const redov::Vector& nc,
+                                 redov::Float64 offset);
 
 // The corner point for a border corner at corner: t (the three-plane point) when it is not zero and
 // lies in the same or the opposite direction from corner as x (the meeting point of the offset

@@ -195,7 +195,8 @@ private:
   redov::Result<void> CheckVertexNormalInput() const;
   // Sets record's unit normal (zero where none can be had); fails only for lack of memory.
   redov::Result<void> ComputeVertexNormal(ZoraderoVertexData& record, ZoraderoFanScratch& scratch) const;
-  // Offset position of one vertex along its normal (distinct is scratch).
+  // Offset position of one vertex along its normal (distinct is scratch): where it lies in range its
+  // place, however large the offset, else not finite (the caller refuses it).
   redov::Result<redov::Vector> ComputeNormalOffsetPosition(redov::Int32 vertex, redov::Float64 offset,
                                                            redov::BaseArray<redov::Int32>& distinct) const;
   // ComputeRawVertexNormal with the caller's scratch; reads the mesh and the normal cache only.

@@ -165,6 +165,10 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
     Vector onPlane;
     if (IntersectLinePlane(p, k, p + h * offset, h, ZoraderoUtils::kTolerance, onPlane))
       return onPlane;
+    // The normal meets the plane beyond the largest coordinate, or a product on the way left the
+    // doubles: the meeting point taken from the vertex, not finite only where it lies beyond.
+    if (ZoraderoUtils::CrossesPlane(k, h))
+      return p + ZoraderoUtils::OffsetPlaneMeeting(k, h, offset);
     // The normal runs along the plane (back-to-back faces) or is zero: step off the first face.
     return h.IsZero() ? p + k * offset : p + h * offset;
   }
@@ -176,10 +180,12 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
   if (zoradero_build::THIS_BUILD.hasThreePlaneRule && count == 3 &&
       std::abs(Dot(normals[0], Cross(normals[1], normals[2]))) >= kCoplanarNormalsDeterminant)
   {
-    // The corner of the three offset planes.
-    Vector corner;
-    RETURN_IF_ERROR(ZoraderoUtils::IntersectThreePlanes(p + normals[0] * offset, normals[0], p + normals[1] * offset,
-                                                        normals[1], p + normals[2] * offset, normals[2], corner));
+    // The corner of the three offset planes; where a product on the way left the doubles, or the
+    // corner lies beyond the largest coordinate, taken from the vertex, not finite only in the latter.
+    Vector corner = ZoraderoUtils::ThreePlanePoint(p + normals[0] * offset, normals[0], p + normals[1] * offset,
+                                                   normals[1], p + normals[2] * offset, normals[2]);
+    if (!corner.IsFinite())
+      corner = p + ZoraderoUtils::OffsetPlanesCorner(normals[0], normals[1], normals[2], offset);
     if (!corner.IsZero())
       return corner;
   }
@@ -197,7 +203,8 @@ Result<Vector> ZoraderoMesh::ComputeNormalOffsetPosition(Int32 vertex, Float64 o
   // vertex normal that vanishes gives the point itself through the cosine of 1 instead.
   if (cosine == 0.0)
     return p;
-  return p + k * (offset / cosine);
+  // The distance alone may overflow where the point does not.
+  return p + ZoraderoUtils::StepAlong(k, offset, cosine);
 }
 
 void ZoraderoMesh::PrefetchVertexPolygons(Int record) const

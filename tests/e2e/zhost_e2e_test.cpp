@@ -3,6 +3,7 @@
 // and leaves the output file as it was; the module unloads without leaks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -139,6 +140,52 @@ TEST(ZhostEndToEnd, AQuadOfAnySizeGetsItsThickness)
   }
 }
 
+TEST(ZhostEndToEnd, AFoldOrCornerOffsetBeyondTheLargestCoordinateIsRefusedByEveryBuildAndFront)
+{
+  // A roof ridge whose two faces slope down by 85 degrees, and the same roof closed at one end by a
+  // gable: at an offset of 5e307 the ridge's offset points lie 5.7e308 away, beyond the largest
+  // coordinate, as the flat face's do at 1.8e308 (they were put on the offset of a face, or of the
+  // gable, instead). The offset of a ridge of 45-degree slopes, 1.4e308 away, is made.
+  const std::string ridge = "v 0 0 0\nv 0 10 0\nv 0.8715574274765817 0 -9.961946980917455\n"
+                            "v 0.8715574274765817 10 -9.961946980917455\nv -0.8715574274765817 0 -9.961946980917455\n"
+                            "v -0.8715574274765817 10 -9.961946980917455\nf 1 3 4 2\nf 1 2 6 5\n";
+  const std::string gable = "f 1 5 3\n";
+  const std::string gentle =
+    "v 0 0 0\nv 0 10 0\nv 7.0710678118654755 0 -7.0710678118654755\n"
+    "v 7.0710678118654755 10 -7.0710678118654755\nv -7.0710678118654755 0 -7.0710678118654755\n"
+    "v -7.0710678118654755 10 -7.0710678118654755\nf 1 3 4 2\nf 1 2 6 5\n";
+  TempFolder folder;
+  const std::string inputs[] = {folder.Write("ridge.obj", ridge), folder.Write("roof.obj", ridge + gable)};
+  const std::string fits = folder.Write("gentle.obj", gentle);
+  const std::string output = folder.Path("shell.obj");
+  for (const char* build : {"19064", "20017", "21000", "23000"})
+  {
+    for (const std::string& input : inputs)
+    {
+      const std::vector<std::string> runs[] = {
+        {"thicken", input, output, "--offset", "5e307"},
+        {"thicken", input, output, "--offset", "5e307", "--front", "tool"},
+        {"drag", input, output, "--steps", "5e307"},
+      };
+      for (std::vector<std::string> args : runs)
+      {
+        args.insert(args.end(), {"--host-api", build});
+        SCOPED_TRACE(std::string(build) + " " + args[0] + " " + input + " " + args.back());
+        const ZhostRun run = RunZhost(folder, args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "zhost: " + input +
+                             ": an offset vertex would lie beyond the largest coordinate (about "
+                             "1.8e308)\n");
+      }
+    }
+    SCOPED_TRACE(build);
+    const ZhostRun made = RunZhost(folder, {"thicken", fits, output, "--offset", "1e308", "--host-api", build});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    std::filesystem::remove(output);
+  }
+  EXPECT_EQ(folder.List(), "gentle.obj ridge.obj roof.obj");
+}
+
 TEST(ZhostEndToEnd, OnlyLimitsTheThickeningToTheNamedGroups)
 {
   TempFolder folder;
@@ -219,9 +266,7 @@ TEST(ZhostEndToEnd, BadInputFailsWithOneLineAndLeavesTheOutputAlone)
     {"offset points beyond the largest coordinate",
      {"thicken", far, output, "--offset", "1e308"},
      1,
-     "zhost: " + far +
-       ": ZoraderoMesh ComputeOffsetVertices: an offset vertex would lie beyond the largest coordinate "
-       "(about 1.8e308)\n"},
+     "zhost: " + far + ": an offset vertex would lie beyond the largest coordinate (about 1.8e308)\n"},
     {"missing module",
      {"thicken", good, output, "--module", folder.Path("none.so")},
      1,

@@ -109,6 +109,13 @@ TEST(ZhostMessages, FailuresSayWhatWentWrong)
   TempFolder folder;
   const std::string input = std::string(ZORADERO_SOURCE_DIR) + "/examples/sheet.obj";
   const std::string output = folder.Path("shell.obj");
+  TempFolder inputs;
+  const std::string far = inputs.Write("far.obj", "v 0 0 1e308\nv 1 0 1e308\nv 1 1 1e308\nv 0 1 1e308\nf 1 2 3 4\n");
+  // The module's own words, without the names of its code but under --verbose.
+  const std::string tooFar =
+    "zhost: " + far + ": an offset vertex would lie beyond the largest coordinate \\(about 1\\.8e308\\)\n";
+  const std::string madeIn =
+    "zhost: \\(IllegalArgumentError in ZoraderoMesh ComputeOffsetVertices made at .+:[0-9]+\\)\n";
   const struct
   {
     const char* name;
@@ -124,6 +131,13 @@ TEST(ZhostMessages, FailuresSayWhatWentWrong)
      std::regex("zhost: " + input +
                 ": the drag failed at step 2 of 3: the offset \\(scale times the summed steps\\) is no longer a finite "
                 "number\n")},
+    {"offset beyond the largest coordinate", {"thicken", far, output, "--offset", "1e308"}, std::regex(tooFar)},
+    {"offset beyond the largest coordinate, verbose",
+     {"thicken", far, output, "--offset", "1e308", "--verbose"},
+     std::regex(tooFar + madeIn)},
+    {"offset beyond the largest coordinate by the tool, verbose",
+     {"thicken", far, output, "--offset", "1e308", "--front", "tool", "--verbose"},
+     std::regex(tooFar + madeIn)},
   };
   for (const auto& row : rows)
   {

@@ -150,11 +150,18 @@ TEST(ZhostToolEndToEnd, BadDragInputFailsWithOneLineAndLeavesTheOutputAlone)
   const std::string notModule = folder.Write("notmodule.so", "not a library");
   const std::string emptyGroup = folder.Write("empty.obj", kEmptyGroup);
   const std::string far = folder.Write("far.obj", kFarSquare);
+  // Two quads running the same way along their edge 2-3: no closed shell can be made of them.
+  const std::string wound = folder.Write("wound.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\n"
+                                                      "f 1 2 3 4\nf 2 3 6 5\n");
+  // A hexagon 1e-30 wide in a tilted plane: moved along its normal, its corners fall on one point.
+  const std::string thin = folder.Write(
+    "thin.obj", testsupport::ReadText(std::string(ZORADERO_SOURCE_DIR) + "/tests/data/malformed/thin_hexagon.obj"));
   const std::string output = folder.Write("out.obj", "previous result");
+  const std::string notReadBack =
+    "zhost: " + thin + ":8: the face's offset would not read back from " + output + " (the hull has no area)\n";
   const std::string noFacesInGroup = "zhost: " + emptyGroup + ": group 'empty' has no faces\n";
-  const std::string tooLarge = "zhost: " + far +
-                               ": ZoraderoMesh ComputeOffsetVertices: an offset vertex would lie beyond the "
-                               "largest coordinate (about 1.8e308)\n";
+  const std::string tooLarge =
+    "zhost: " + far + ": an offset vertex would lie beyond the largest coordinate (about 1.8e308)\n";
   const struct
   {
     const char* name;
@@ -183,6 +190,20 @@ TEST(ZhostToolEndToEnd, BadDragInputFailsWithOneLineAndLeavesTheOutputAlone)
      {"drag", far, output, "--steps", "1", "--scale", "1.7e308"},
      1,
      tooLarge},
+    {"faces wound against each other, tool",
+     {"thicken", wound, output, "--front", "tool"},
+     1,
+     "zhost: " + wound +
+       ":8: face runs from vertex 2 to vertex 3 as the face on line 7 does (one of them is wound against the other), "
+       "so the shell would not be closed\n"},
+    {"faces wound against each other, drag",
+     {"drag", wound, output, "--steps", "1"},
+     1,
+     "zhost: " + wound +
+       ":8: face runs from vertex 2 to vertex 3 as the face on line 7 does (one of them is wound against the other), "
+       "so the shell would not be closed\n"},
+    {"offset face that would not read back, tool", {"thicken", thin, output, "--front", "tool"}, 1, notReadBack},
+    {"offset face that would not read back, drag", {"drag", thin, output, "--steps", "25"}, 1, notReadBack},
     {"non-finite scale",
      {"drag", good, output, "--steps", "1", "--scale", "nan"},
      2,
@@ -201,7 +222,7 @@ TEST(ZhostToolEndToEnd, BadDragInputFailsWithOneLineAndLeavesTheOutputAlone)
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
     EXPECT_EQ(ReadText(output), "previous result");
-    EXPECT_EQ(folder.List(), "empty.obj far.obj good.obj notmodule.so out.obj points.obj")
+    EXPECT_EQ(folder.List(), "empty.obj far.obj good.obj notmodule.so out.obj points.obj thin.obj wound.obj")
       << "no temporary file is left";
   }
 }

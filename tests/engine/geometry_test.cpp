@@ -55,6 +55,40 @@ TEST(ZoraderoGeometry, ThreePlanesMeetAtTheCornerOrGiveZero)
   EXPECT_EQ(corner, Vector());
 }
 
+TEST(ZoraderoGeometry, OffsetPointsFromAVertexAreFiniteWhereverThePointIs)
+{
+  // The plain product at ordinary sizes, bit for bit; finite where only the quotient overflows.
+  const Vector k = Vector(1, 1, 1).GetNormalized();
+  EXPECT_EQ(ZoraderoUtils::StepAlong(k, 0.3, 0.7), k * (0.3 / 0.7));
+  EXPECT_FALSE(std::isfinite(1.5e308 / 0.6));
+  EXPECT_TRUE(ZoraderoUtils::StepAlong(k, 1.5e308, 0.6).IsFinite());
+  EXPECT_FALSE(ZoraderoUtils::StepAlong(Vector(1, 0, 0), 1.5e308, 0.6).IsFinite()) << "beyond is not finite";
+
+  // A line crosses a plane unless it runs along it or either vector is zero.
+  EXPECT_TRUE(ZoraderoUtils::CrossesPlane({0, 0, 1}, {0, 1, 1}));
+  EXPECT_FALSE(ZoraderoUtils::CrossesPlane({1, 0, 0}, {0, 0, 1}));
+  EXPECT_FALSE(ZoraderoUtils::CrossesPlane({}, {0, 0, 1}));
+  EXPECT_FALSE(ZoraderoUtils::CrossesPlane({1, 0, 0}, {}));
+
+  // From the vertex along +z to the plane through 1e308 times a normal 80 degrees from it: 5.8e308
+  // away, beyond; at 45 degrees, 1.4e308, in range.
+  const double c80 = std::cos(80 * M_PI / 180);
+  const Vector steep(std::sqrt(1 - c80 * c80), 0, c80);
+  EXPECT_FALSE(ZoraderoUtils::OffsetPlaneMeeting({0, 0, 1}, steep, 1e308).IsFinite());
+  const Vector meeting = ZoraderoUtils::OffsetPlaneMeeting({0, 0, 1}, Vector(1, 0, 1).GetNormalized(), 1e308);
+  EXPECT_NEAR(meeting.z / 1e308, std::sqrt(2.0), 1e-15);
+  EXPECT_EQ(meeting.x, 0.0);
+
+  // The corner of the offset planes of a box corner, from the vertex: offset in every direction,
+  // also where the plain products overflow; not finite when the corner lies beyond (a wall folded
+  // back nearly onto the first puts it 20 offsets away).
+  const Vector x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+  EXPECT_EQ(ZoraderoUtils::OffsetPlanesCorner(x, y, z, 2), Vector(2, 2, 2));
+  EXPECT_EQ(ZoraderoUtils::OffsetPlanesCorner(x, y, z, 1.7e308), Vector(1.7e308, 1.7e308, 1.7e308));
+  const Vector backward = Vector(-1, 0.1, 0).GetNormalized();
+  EXPECT_FALSE(ZoraderoUtils::OffsetPlanesCorner(x, backward, z, 1e308).IsFinite());
+}
+
 TEST(ZoraderoGeometry, CornerChoiceLooksFromTheCorner)
 {
   struct Case

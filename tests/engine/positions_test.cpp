@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixtures.h"
+#include "tools/zoradero_geometry.h"
 
 using namespace redov;
 using namespace enginetest;
@@ -113,6 +114,117 @@ TEST(ZoraderoOffsetPositions, LocalRules)
       ASSERT_EQ(positions.GetCount(), mesh->GetVertexCount());
       c.check(*mesh, positions[c.vertex], d);
     }
+}
+
+namespace
+{
+// A roof: two quads meeting at the ridge from point 0 = (0, 0, 0) to point 1 = (0, 1, 0), each
+// sloping down from it by slope degrees, and with a gable the triangle closing its end at y = 0;
+// normals outward.
+MeshObjectRef Roof(double slope, bool gable)
+{
+  const double across = std::cos(slope * M_PI / 180.0);
+  const double down = std::sin(slope * M_PI / 180.0);
+  MeshBuilder b;
+  b.Points({{0, 0, 0}, {0, 1, 0}, {across, 0, -down}, {across, 1, -down}, {-across, 0, -down}, {-across, 1, -down}});
+  b.Quad(0, 2, 3, 1).Quad(0, 1, 5, 4);
+  if (gable)
+    b.Triangle(0, 4, 2);
+  return Build(b);
+}
+
+// A turn that takes the z axis to the diagonal (1, 1, 1) / sqrt(3), scaled by size, then moved to at.
+redov::Matrix TurnToDiagonal(double size, const Vector& at)
+{
+  redov::Matrix m;
+  m.v1 = Vector(1, -1, 0).GetNormalized() * size;
+  m.v2 = Vector(1, 1, -2).GetNormalized() * size;
+  m.v3 = Vector(1, 1, 1).GetNormalized() * size;
+  m.off = at;
+  return m;
+}
+
+// PlaneDistance in units of d: the point's distance from the polygon's plane over d, taken from
+// the difference scaled first, so that it neither overflows nor vanishes at any size.
+double PlaneDistanceOver(const MeshObjectInterface& mesh, Int polygon, const Vector& point, double d)
+{
+  const Vector normal = mesh.CalculatePolygonNormal(polygon, true, 0);
+  return Dot((point - mesh.GetVertexPosition((*mesh.GetPolygon(polygon))[0])) * (1.0 / d), normal);
+}
+
+// mesh moved by m.
+MeshObjectRef Moved(MeshObjectRef mesh, const redov::Matrix& m)
+{
+  if (mesh)
+    Transform(*mesh, m);
+  return mesh;
+}
+} // namespace
+
+TEST(ZoraderoOffsetPositions, HugeOffsetsPlaceFoldsAndCornersRightOrAreRefused)
+{
+  // Each row's vertex either lies at distance d from the planes of its polygons (relative to d), or
+  // the offset positions are refused as the flat face's are.
+  struct Case
+  {
+    const char* name;
+    std::function<MeshObjectRef()> make;
+    double d;
+    Int vertex;
+    std::vector<Int> polygons; // none: refused
+  };
+  // An uneven box corner (vertex 1 of the frustum: floor, front and the steeper right wall) 1e306
+  // wide near the largest coordinate, turned so that its floor faces the diagonal: the plain
+  // products of the corner of its offset planes overflow.
+  auto farFrustumCorner = [] { return Moved(OpenFrustum(), TurnToDiagonal(1e306, Vector(1.7e308, 1.7e308, 1.7e308))); };
+  // A cone tip of six faces turned to the diagonal: the offset over the cosine of its angle to the
+  // faces (0.65) overflows, the point does not.
+  auto turnedConeTip = [] { return Moved(Pyramid(6), TurnToDiagonal(1, Vector())); };
+  const Case cases[] = {
+    {"ridge of 45-degree slopes: on both offset planes", [] { return Roof(45, false); }, 1e308, 0, {0, 1}},
+    {"ridge of 85-degree slopes: beyond the largest coordinate", [] { return Roof(85, false); }, 5e307, 0, {}},
+    {"roof corner at its gable: beyond the largest coordinate", [] { return Roof(85, true); }, 5e307, 0, {}},
+    {"uneven box corner near the largest coordinate: the corner of its offset planes",
+     farFrustumCorner,
+     2e305,
+     1,
+     {0, 1, 2}},
+    {"cone tip whose distance alone overflows", turnedConeTip, 1.5e308, 0, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const MeshObjectRef mesh = c.make();
+    ZoraderoMesh engine;
+    InitializeWhole(engine, mesh, Settings(c.d));
+    BaseArray<Vector> positions;
+    const Result<void> result = engine.ComputeOffsetVertices(c.d, Vector(), positions);
+    if (c.polygons.empty())
+    {
+      ASSERT_TRUE(result.IsError());
+      EXPECT_EQ(result.GetError().GetMessage(),
+                "ZoraderoMesh ComputeOffsetVertices: an offset vertex would lie beyond the largest coordinate (about "
+                "1.8e308)");
+      EXPECT_EQ(positions.GetCount(), 0);
+      continue;
+    }
+    ASSERT_TRUE(result.IsOk()) << ErrorText(result);
+    const Vector q = positions[c.vertex];
+    ASSERT_TRUE(q.IsFinite()) << ToString(q);
+    for (const Int polygon : c.polygons)
+      EXPECT_NEAR(PlaneDistanceOver(*mesh, polygon, q, c.d), 1.0, 1e-9) << "polygon " << polygon << ", " << ToString(q);
+  }
+  // The preconditions of the rows placed right: the plain formulas overflow there.
+  const MeshObjectRef frustum = farFrustumCorner();
+  Vector normals[3];
+  for (Int i = 0; i < 3; ++i)
+    normals[i] = frustum->CalculatePolygonNormal(i, true, 0);
+  const Vector corner = frustum->GetVertexPosition(1);
+  EXPECT_FALSE(ZoraderoUtils::ThreePlanePoint(corner + normals[0] * 2e305, normals[0], corner + normals[1] * 2e305,
+                                              normals[1], corner + normals[2] * 2e305, normals[2])
+                 .IsFinite());
+  const double coneCosine = Dot(turnedConeTip()->CalculatePolygonNormal(0, true, 0), Vector(1, 1, 1).GetNormalized());
+  EXPECT_FALSE(std::isfinite(1.5e308 / coneCosine));
 }
 
 TEST(ZoraderoOffsetPositions, VertexNormalsAreTheNormalisedSumsOfTheDistinctFaceNormals)

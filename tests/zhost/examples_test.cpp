@@ -75,15 +75,30 @@ TEST(Examples, CommittedFilesMatchTheGeneratorAndShowTheirFeatures)
   }
 }
 
-TEST(Examples, GridHasAboutTheQuadsAsked)
+TEST(Examples, GridHasTheQuadsAskedOrTheNearestGridAbove)
 {
-  for (int quads : {1, 100, 65536, 1000})
+  // Quads asked, and the columns and rows made: the long side at most twice the short one.
+  const struct
   {
-    SCOPED_TRACE(quads);
-    redov::Result<PolygonObjectPtr> object = ReadObjText(MakeExampleText("grid", quads).GetValue(), "grid.obj");
+    int quads;
+    int columns;
+    int rows;
+  } rows[] = {
+    {1, 1, 1},      {2, 1, 2},         {3, 2, 2},          {7, 2, 4},         {100, 10, 10},         {1000, 25, 40},
+    {1021, 31, 33}, {65536, 256, 256}, {100000, 250, 400}, {99999, 271, 369}, {1 << 26, 8192, 8192},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.quads);
+    const GridShape shape = GetGridShape(row.quads);
+    EXPECT_EQ(shape.columns, row.columns);
+    EXPECT_EQ(shape.rows, row.rows);
+    if (row.quads > 65536)
+      continue;
+    redov::Result<PolygonObjectPtr> object = ReadObjText(MakeExampleText("grid", row.quads).GetValue(), "grid.obj");
     ASSERT_TRUE(object.IsOk());
-    EXPECT_LE(object.GetValue()->GetPolygonCount(), quads);
-    EXPECT_GT(object.GetValue()->GetPolygonCount(), quads * 0.95);
+    EXPECT_EQ(object.GetValue()->GetPolygonCount(), row.columns * row.rows);
+    EXPECT_EQ(object.GetValue()->GetPointCount(), (row.columns + 1) * (row.rows + 1));
     EXPECT_NE(object.GetValue()->GetTag(Tuvw), nullptr);
   }
   EXPECT_TRUE(MakeExampleText("cube", 0).IsError());

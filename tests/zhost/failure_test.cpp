@@ -8,28 +8,39 @@ using namespace zhost;
 using redov::ERROR_TYPE;
 using namespace std::string_literals;
 
-TEST(Failure, DiagnosticLinesBecomeErrorsWithoutTheirSourceLocation)
+TEST(Failure, DiagnosticLinesBecomeErrorsInTheUsersWords)
 {
+  // The module's names for the place in its code that made an error, and its source location, reach
+  // only the second line --verbose adds.
   const struct
   {
     const char* line;
     ERROR_TYPE type;
     const char* message;
-    const char* file;
-    redov::Int32 sourceLine;
+    const char* verbose;
   } rows[] = {
     {"../../source/utils/poly_to_mesh.cpp:216: IllegalStateError: ConvertPolygons: n-gon outline does not close",
-     ERROR_TYPE::ILLEGAL_STATE, "in.vdoc: ConvertPolygons: n-gon outline does not close",
-     "../../source/utils/poly_to_mesh.cpp", 216},
+     ERROR_TYPE::ILLEGAL_STATE, "in.vdoc: n-gon outline does not close",
+     "(IllegalStateError in ConvertPolygons made at ../../source/utils/poly_to_mesh.cpp:216)"},
+    {"source/tools/zoradero_mesh_normals.cpp:123: IllegalArgumentError: ZoraderoMesh ComputeOffsetVertices: an "
+     "offset vertex would lie beyond the largest coordinate (about 1.8e308)",
+     ERROR_TYPE::ILLEGAL_ARGUMENT, "in.vdoc: an offset vertex would lie beyond the largest coordinate (about 1.8e308)",
+     "(IllegalArgumentError in ZoraderoMesh ComputeOffsetVertices made at source/tools/zoradero_mesh_normals.cpp:123)"},
+    {"x.cpp:5: UnknownError: (PO>MO) ConvertPolygons: unable to get modeling options for current document",
+     ERROR_TYPE::UNKNOWN, "in.vdoc: unable to get modeling options for current document",
+     "(UnknownError in (PO>MO) ConvertPolygons made at x.cpp:5)"},
+    {"x.cpp:6: IllegalArgumentError: CustomDataTagLib::InitTag: the tag cannot be prepared for its object",
+     ERROR_TYPE::ILLEGAL_ARGUMENT, "in.vdoc: the tag cannot be prepared for its object",
+     "(IllegalArgumentError in CustomDataTagLib::InitTag made at x.cpp:6)"},
     {"/src/platform/include/redov/core/basearray.h:294: OutOfMemoryError", ERROR_TYPE::OUT_OF_MEMORY, "",
-     "/src/platform/include/redov/core/basearray.h", 294},
-    {"a.cpp:7: UnknownError: x: y: z", ERROR_TYPE::UNKNOWN, "in.vdoc: x: y: z", "a.cpp", 7},
+     "(OutOfMemoryError made at /src/platform/include/redov/core/basearray.h:294)"},
+    {"a.cpp:7: UnknownError: x: y: z", ERROR_TYPE::UNKNOWN, "in.vdoc: x: y: z", "(UnknownError made at a.cpp:7)"},
     {"Assertion failed: index < count (../../source/tools/zoradero_mesh.cpp:88)", ERROR_TYPE::ILLEGAL_STATE,
-     "in.vdoc: Assertion failed: index < count", "../../source/tools/zoradero_mesh.cpp", 88},
-    {"ZoraderoMesh Init: no MeshMaps found", ERROR_TYPE::ILLEGAL_STATE, "in.vdoc: ZoraderoMesh Init: no MeshMaps found",
-     nullptr, 0},
+     "in.vdoc: Assertion failed: index < count", "(IllegalStateError made at ../../source/tools/zoradero_mesh.cpp:88)"},
+    {"ZoraderoMesh Init: no MeshMaps found", ERROR_TYPE::ILLEGAL_STATE, "in.vdoc: no MeshMaps found",
+     "(IllegalStateError in ZoraderoMesh Init made at "},
     {"name: IllegalStateError: not a location", ERROR_TYPE::ILLEGAL_STATE,
-     "in.vdoc: name: IllegalStateError: not a location", nullptr, 0},
+     "in.vdoc: name: IllegalStateError: not a location", "(IllegalStateError made at "},
   };
   for (const auto& row : rows)
   {
@@ -37,12 +48,31 @@ TEST(Failure, DiagnosticLinesBecomeErrorsWithoutTheirSourceLocation)
     const redov::Error error = ErrorFromDiagnostic(row.line, "in.vdoc");
     EXPECT_EQ(error.GetType(), row.type);
     EXPECT_EQ(error.GetMessage(), row.message);
-    if (row.file)
-    {
-      EXPECT_STREQ(error.GetFile(), row.file);
-      EXPECT_EQ(error.GetLine(), row.sourceLine);
-    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ReportFailure(error, true), 1);
+    const std::string report = testing::internal::GetCapturedStderr();
+    const std::size_t second = report.find("\nzhost: ") + 1;
+    EXPECT_EQ(report.substr(second, 7 + std::string(row.verbose).size()), "zhost: " + std::string(row.verbose));
+    EXPECT_EQ(report.find('\n', second), report.size() - 1) << "two lines: " << report;
   }
+}
+
+TEST(Failure, TheModulesErrorsAreWordedLikeItsDiagnosticLines)
+{
+  const redov::Error made(ERROR_TYPE::ILLEGAL_ARGUMENT, "ZoraderoMesh GenerateOffset: no MeshMaps found", "m.cpp", 9);
+  const redov::Error worded = ModuleError(made, "in.obj");
+  EXPECT_EQ(worded.GetMessage(), "in.obj: no MeshMaps found");
+  EXPECT_TRUE(worded.Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+  EXPECT_EQ(worded.GetLine(), 9);
+  testing::internal::CaptureStderr();
+  ReportFailure(worded, true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zhost: in.obj: no MeshMaps found\nzhost: (IllegalArgumentError in ZoraderoMesh GenerateOffset made at "
+            "m.cpp:9)\n");
+  const redov::Error plain = ModuleError(redov::IllegalStateError("the tag has no data"), "in.obj");
+  EXPECT_EQ(plain.GetMessage(), "in.obj: the tag has no data");
+  const redov::Error memory = redov::OutOfMemoryError();
+  EXPECT_EQ(ModuleError(memory, "in.obj").GetMessage(), "") << "a message-less error is put into words later";
 }
 
 TEST(Failure, ErrorsWithoutWordsAreNamedByFileAndTask)

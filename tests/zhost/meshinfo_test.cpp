@@ -41,9 +41,10 @@ TEST(MeshInfo, FacesAreThoseAnObjFileHolds)
   } rows[] = {
     {"prism", MakeExampleText("prism", 0).GetValue(), "18 points, 14 faces (2 n-gons), 20 polygons", nullptr},
     {"sheet", MakeExampleText("sheet", 0).GetValue(), "289 points, 252 faces (0 n-gons), 252 polygons", nullptr},
-    {"n-gon with a bridged hole", testsupport::ReadText(corpus + "ngon_hole_bridged.obj"), nullptr, nullptr},
-    {"n-gon whose hole touches its hull", testsupport::ReadText(corpus + "ngon_hole_touching_hull.obj"), nullptr,
-     nullptr},
+    {"concave n-gon", testsupport::ReadText(corpus + "face_sawtooth_1001_corners.obj"), nullptr, nullptr},
+    {"n-gon and quad whose repeated corners are merged",
+     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0.5 2 0\nv 0 1 0\nf 1 2 2 3 4 5 1\nf 1 1 2 3 5\n",
+     "5 points, 2 faces (1 n-gon), 4 polygons", nullptr},
     {"faces of 3 to 1000 corners", testsupport::ReadText(corpus + "faces_3_to_1000_corners.obj"), nullptr, nullptr},
     {"one triangle", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n", "3 points, 1 face (0 n-gons), 1 polygon",
      "m.obj: 3 points, 1 face (0 n-gons), 1 polygon\n  uvw: 1 polygon, 96 bytes\n"},

@@ -1,5 +1,6 @@
-// Names and tokens as zhost shows them: bytes a terminal acts on, and bytes that are no UTF-8,
-// escaped; every other character as it is; escaping twice the same as once.
+// Names and tokens as zhost shows them: bytes a terminal acts on, bytes that are no UTF-8 and
+// characters that show as nothing or as another blank, escaped; every other character as it is;
+// escaping twice the same as once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +10,7 @@
 using namespace zhost;
 using namespace std::string_literals;
 
-TEST(Printable, EscapesControlBytesAndInvalidUtf8Only)
+TEST(Printable, EscapesWhatATerminalActsOnOrShowsAsNothing)
 {
   const struct
   {
@@ -26,7 +27,7 @@ TEST(Printable, EscapesControlBytesAndInvalidUtf8Only)
      "\xc2\x9b"
      "2J\xc2\xa0",
      "\\xc2\\x9b"
-     "2J\xc2\xa0"},
+     "2J\\u{00a0}"},
     {"lone bytes beyond ASCII",
      "a\xff"
      "b\x80"
@@ -42,6 +43,52 @@ TEST(Printable, EscapesControlBytesAndInvalidUtf8Only)
      "a",
      "\\xe2\\x82"
      "a"},
+    {"byte-order mark before a keyword",
+     "\xef\xbb\xbf"
+     "f",
+     "\\u{feff}f"},
+    {"no-break space inside a token",
+     "1\xc2\xa0"
+     "5",
+     "1\\u{00a0}5"},
+    {"soft hyphen",
+     "rim\xc2\xad"
+     "lid",
+     "rim\\u{00ad}lid"},
+    {"ogham space mark and ideographic space",
+     "a\xe1\x9a\x80"
+     "b\xe3\x80\x80"
+     "c",
+     "a\\u{1680}b\\u{3000}c"},
+    {"en quad to hair space", "\xe2\x80\x80\xe2\x80\x8a", "\\u{2000}\\u{200a}"},
+    {"zero-width space, non-joiner, joiner",
+     "a\xe2\x80\x8b"
+     "b\xe2\x80\x8c"
+     "c\xe2\x80\x8d",
+     "a\\u{200b}b\\u{200c}c\\u{200d}"},
+    {"left-to-right and right-to-left marks", "\xe2\x80\x8e\xe2\x80\x8f", "\\u{200e}\\u{200f}"},
+    {"line and paragraph separators",
+     "a\xe2\x80\xa8"
+     "b\xe2\x80\xa9",
+     "a\\u{2028}b\\u{2029}"},
+    {"bidirectional embeddings and overrides",
+     "\xe2\x80\xaa\xe2\x80\xae"
+     "abc\xe2\x80\xac",
+     "\\u{202a}\\u{202e}abc\\u{202c}"},
+    {"narrow no-break and medium mathematical space", "\xe2\x80\xaf\xe2\x81\x9f", "\\u{202f}\\u{205f}"},
+    {"word joiner and invisible operators", "\xe2\x81\xa0\xe2\x81\xa4", "\\u{2060}\\u{2064}"},
+    {"bidirectional isolates",
+     "\xe2\x81\xa6"
+     "x\xe2\x81\xa9",
+     "\\u{2066}x\\u{2069}"},
+    {"Arabic letter mark and number sign", "\xd8\x9c\xd8\x80", "\\u{061c}\\u{0600}"},
+    {"interlinear annotation anchor", "\xef\xbf\xb9", "\\u{fff9}"},
+    {"language tag and cancel tag", "\xf3\xa0\x80\x81\xf3\xa0\x81\xbf", "\\u{e0001}\\u{e007f}"},
+    {"musical symbol begin beam", "\xf0\x9d\x85\xb3", "\\u{1d173}"},
+    {"characters beside those escaped stay: U+00A1, U+2010, U+2027, U+2030, U+FEFE, U+FFFC",
+     "\xc2\xa1\xe2\x80\x90\xe2\x80\xa7\xe2\x80\xb0\xef\xbb\xbe\xef\xbf\xbc",
+     "\xc2\xa1\xe2\x80\x90\xe2\x80\xa7\xe2\x80\xb0\xef\xbb\xbe\xef\xbf\xbc"},
+    {"the space itself", "a b", "a b"},
     {"empty", "", ""},
   };
   for (const auto& row : rows)

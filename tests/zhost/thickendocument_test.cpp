@@ -100,6 +100,32 @@ TEST(ThickenDocument, AnInputWithoutPolygonsIsRefused)
   EXPECT_EQ(checked.GetError().GetMessage(), "points.obj: no polygons to thicken");
 }
 
+TEST(ThickenDocument, AQuadPassingAPointTwiceIsRefusedAsTheObjReaderRefusesSuchAFace)
+{
+  const struct
+  {
+    const char* name;
+    CPolygon polygon;
+    const char* message; // null: taken
+  } rows[] = {
+    {"corners a and c one point",
+     {0, 1, 0, 2},
+     "in.vdoc: object \"\": polygon 1 passes point 0 twice, at its corners a and c"},
+    {"corners b and d one point",
+     {0, 1, 2, 1},
+     "in.vdoc: object \"\": polygon 1 passes point 1 twice, at its corners b and d"},
+    {"corners one after the other (merged by the reader)", {0, 0, 1, 2}, nullptr},
+    {"a triangle repeating its third corner", {0, 1, 2, 2}, nullptr},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const auto object = testsupport::MakePolygonObject({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2, 2}, row.polygon});
+    const redov::Result<void> checked = CheckThickenInput(*object, "in.vdoc");
+    EXPECT_EQ(checked.IsOk() ? "" : checked.GetError().GetMessage(), row.message ? row.message : "");
+  }
+}
+
 TEST(ThickenDocument, WithoutTheGeneratorPluginTheDocumentIsRefused)
 {
   // No module is loaded in this process, so nothing registered the generator.

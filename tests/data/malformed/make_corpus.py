@@ -83,8 +83,14 @@ def corpus():
         "one face of 1000 corners that runs round a disc 1.5 times: its last third lies on its first",
         [turns[k % 667] for k in range(1000)], [list(range(1, 1001))])
     files["face_square_round_three_times.obj"] = obj_text(
-        "one face that visits a square's four points three times round: no ear is left to cut",
+        "one face that visits a square's four points three times round",
         quad, [[1, 2, 3, 4] * 3])
+    files["face_square_round_twice.obj"] = obj_text(
+        "one face that goes twice round a square's four points: a doubled surface",
+        quad, [[1, 2, 3, 4] * 2])
+    files["face_first_corner_at_end.obj"] = obj_text(
+        "a quad written with its first corner again at its end, as some exporters write",
+        quad, [[1, 2, 3, 4, 1]])
     teeth = 1001 - 3
     files["face_sawtooth_1001_corners.obj"] = obj_text(
         "one concave face of 1001 corners: a straight base under a zigzag whose base corners' ears hold "
