@@ -49,10 +49,14 @@ Bool DirectionBefore(const PlanePoint& center, const PlanePoint& a, const PlaneP
 class RingCut
 {
 public:
-  RingCut(const PlanePoint* points, const Int32* ringSizes, Int32 ringCount)
-    : _points(points), _ringSizes(ringSizes), _ringCount(ringCount)
+  // The cut of the polygon turned by quarterTurns quarter turns counter-clockwise (exactly).
+  RingCut(const PlanePoint* points, const Int32* ringSizes, Int32 ringCount, Int32 quarterTurns)
+    : _points(points), _ringSizes(ringSizes), _ringCount(ringCount), _quarterTurns(quarterTurns)
   {
   }
+
+  // True when the cut failed because the outlines could not be cut (not for bad input or memory).
+  Bool Refused() const { return _refused; }
 
   // Cuts the polygon into triangles of corner numbers (see TriangulatePlaneRings).
   Result<void> Cut(BaseArray<Int32>& triangles)
@@ -125,13 +129,14 @@ private:
       start = SamePoint(_points[corner(k)], _points[corner(k + size - 1)]) ? -1 : k;
     _ringFirstNode[r] = NodeCount();
     if (start < 0)
-      return NotCuttable();
+      return Refuse();
     for (Int32 k = start; k < start + size; ++k)
     {
       if (k == start || !SamePoint(_points[corner(k)], _points[corner(k - 1)]))
       {
         const PlanePoint& point = _points[corner(k)];
-        RETURN_IF_ERROR(_at.Append(PlanePoint{std::ldexp(point.x, -_exponent), std::ldexp(point.y, -_exponent)}));
+        RETURN_IF_ERROR(
+          _at.Append(Turned(PlanePoint{std::ldexp(point.x, -_exponent), std::ldexp(point.y, -_exponent)})));
         RETURN_IF_ERROR(_runBegin.Append(static_cast<Int32>(_runCorners.GetCount())));
         RETURN_IF_ERROR(_runLength.Append(0));
         RETURN_IF_ERROR(_nodeRing.Append(r));
@@ -140,7 +145,7 @@ private:
       ++*_runLength.GetLast();
     }
     if (NodeCount() - _ringFirstNode[r] < 3)
-      return NotCuttable();
+      return Refuse();
     // Corners all on one line bound no area.
     const PlanePoint& a = _at[_ringFirstNode[r]];
     const PlanePoint& b = _at[_ringFirstNode[r] + 1];
@@ -149,7 +154,26 @@ private:
       if (PlaneOrientation(a, b, _at[v]) != 0)
         return OK;
     }
+    return Refuse();
+  }
+
+  // The refusal of outlines that cannot be cut.
+  Error Refuse()
+  {
+    _refused = true;
     return NotCuttable();
+  }
+
+  // point turned by the cut's quarter turns.
+  PlanePoint Turned(const PlanePoint& point) const
+  {
+    switch (_quarterTurns)
+    {
+      case 1: return PlanePoint{-point.y, point.x};
+      case 2: return PlanePoint{-point.x, -point.y};
+      case 3: return PlanePoint{point.y, -point.x};
+      default: return point;
+    }
   }
 
   // The number of nodes.
@@ -272,7 +296,8 @@ private:
 
   // The orientation of nodes a, b, c (distinct) as if each node were moved by its own infinitesimal
   // amount, the earlier in the sweep the larger, mostly upward: never 0. Where the exact orientation
-  // is 0, the sign is that of the first term that is not 0 of the moved determinant's expansion,
+  // is 0, a node inside the ring edge of the other two lies on the edge's inside (TouchingSide);
+  // otherwise the sign is that of the first term that is not 0 of the moved determinant's expansion,
   // with the nodes in rank order i < j < k: x_k - x_j, y_j - y_k, x_i - x_k, and 1.
   Int32 Orient(Int32 a, Int32 b, Int32 c) const
   {
@@ -373,9 +398,9 @@ private:
     {
       const Int32 v = _order[i];
       if (!SweepNode(v))
-        return NotCuttable();
+        return Refuse();
     }
-    return _root < 0 ? Result<void>(OK) : Result<void>(NotCuttable());
+    return _root < 0 ? Result<void>(OK) : Result<void>(Refuse());
   }
 
   // One step of the sweep at node v; false when the polygon cannot be cut.
@@ -644,7 +669,7 @@ private:
       do
       {
         if (walked[h] || piece.GetCount() >= halfEdgeCount)
-          return NotCuttable();
+          return Refuse();
         walked[h] = 1;
         RETURN_IF_ERROR(piece.Append(Origin(h)));
         h = NextHalfEdge(h);
@@ -687,7 +712,7 @@ private:
   {
     const Int32 count = static_cast<Int32>(piece.GetCount());
     if (count < 3)
-      return NotCuttable();
+      return Refuse();
     Int32 top = 0;
     Int32 bottom = 0;
     for (Int32 i = 1; i < count; ++i)
@@ -708,14 +733,14 @@ private:
       const Bool takeWest = east == bottom || (west != bottom && _rank[piece[west]] < _rank[piece[east]]);
       const Int32 node = piece[takeWest ? west : east];
       if (_rank[node] < _rank[*_merged.GetLast()])
-        return NotCuttable();
+        return Refuse();
       RETURN_IF_ERROR(_merged.Append(node));
       RETURN_IF_ERROR(_onWest.Append(takeWest));
       west = takeWest ? (west + 1) % count : west;
       east = takeWest ? east : (east + count - 1) % count;
     }
     if (_rank[piece[bottom]] < _rank[*_merged.GetLast()])
-      return NotCuttable();
+      return Refuse();
     RETURN_IF_ERROR(_merged.Append(piece[bottom]));
     RETURN_IF_ERROR(_onWest.Append(0));
 
@@ -790,7 +815,7 @@ private:
     for (Int i = 0; i < sides.GetCount(); ++i)
     {
       if (i > 0 && sides[i] == sides[i - 1])
-        return NotCuttable();
+        return Refuse();
       const Int32 from = static_cast<Int32>(sides[i] >> 32);
       const Int32 to = static_cast<Int32>(sides[i] & 0xFFFFFFFFu);
       if (_next[from] == to)
@@ -800,9 +825,9 @@ private:
       }
       const UInt64 back = static_cast<UInt64>(static_cast<UInt32>(to)) << 32 | static_cast<UInt32>(from);
       if (!std::binary_search(sides.begin(), sides.end(), back) || _next[to] == from)
-        return NotCuttable();
+        return Refuse();
     }
-    return ringSides == NodeCount() ? Result<void>(OK) : Result<void>(NotCuttable());
+    return ringSides == NodeCount() ? Result<void>(OK) : Result<void>(Refuse());
   }
 
   // Corner i (from 0) of node v's run in the order its ring now runs, and the last one, which
@@ -823,7 +848,7 @@ private:
     const Int32 nodeCount = NodeCount();
     const Int expected = 3 * (Int(nodeCount) + 2 * Int(_ringCount - 1) - 2);
     if (_nodeTriangles.GetCount() != expected)
-      return NotCuttable();
+      return Refuse();
     BaseArray<Int32> cut;
     RETURN_IF_ERROR(cut.EnsureCapacity(3 * (_runCorners.GetCount() + 2 * Int(_ringCount - 1) - 2)));
     for (Int32 node : _nodeTriangles)
@@ -845,6 +870,8 @@ private:
   const PlanePoint* _points;
   const Int32* _ringSizes;
   Int32 _ringCount;
+  Int32 _quarterTurns;
+  Bool _refused = false;
   int _exponent = 0;
   // Per node: its point (scaled), its ring, its run of corners (_runCorners[_runBegin, + _runLength),
   // in the given order), its neighbours around the ring as it now runs, and its place in the sweep.
@@ -888,8 +915,18 @@ Result<void> TriangulatePlaneRings(const PlanePoint* points, const Int32* ringSi
 {
   if (ringCount < 1)
     return IllegalArgumentError("TriangulatePlaneRings: no outline");
-  RingCut cut(points, ringSizes, ringCount);
-  return cut.Cut(triangles);
+  // The sweep runs from the top down, and its tie-breaking moves corners on one point up against
+  // each other; outlines that touch where no such move keeps them apart (a hole in a corner of the
+  // outer outline whose edge runs straight up) are cut turned a quarter, half or three quarters.
+  Result<void> cut = OK;
+  for (Int32 quarterTurns = 0; quarterTurns < 4; ++quarterTurns)
+  {
+    RingCut turnedCut(points, ringSizes, ringCount, quarterTurns);
+    cut = turnedCut.Cut(triangles);
+    if (!turnedCut.Refused())
+      return cut;
+  }
+  return cut;
 }
 
 } // namespace redov
