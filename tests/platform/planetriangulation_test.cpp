@@ -189,6 +189,19 @@ TEST(PlaneTriangulation, CutsEverySimplePolygonWithHolesIntoTrianglesThatTileIt)
     for (PlanePoint& p : ring)
       p = PlanePoint{p.x + move(draws), p.y + move(draws)};
   }
+  // A round outline with count thin triangular holes all touching at its centre.
+  auto flower = [](int count) {
+    std::vector<Ring> rings(1);
+    for (int i = 0; i < 64; ++i)
+      rings[0].push_back({10 * std::cos(2 * M_PI * i / 64), 10 * std::sin(2 * M_PI * i / 64)});
+    for (int i = 0; i < count; ++i)
+    {
+      const double from = 2 * M_PI * (i + 0.2) / count;
+      const double to = 2 * M_PI * (i + 0.8) / count;
+      rings.push_back({{0, 0}, {5 * std::cos(to), 5 * std::sin(to)}, {5 * std::cos(from), 5 * std::sin(from)}});
+    }
+    return rings;
+  };
   auto diamond = [](double x, double y) {
     return Reversed({{x + 0.5, y}, {x + 1, y + 0.5}, {x + 0.5, y + 1}, {x, y + 0.5}});
   };
@@ -220,6 +233,8 @@ TEST(PlaneTriangulation, CutsEverySimplePolygonWithHolesIntoTrianglesThatTileIt)
     {"a hole in the outer outline's lower right corner", {Square(0, 0, 4), {{4, 0}, {2, 1}, {3, 2}}}},
     {"a hole in the outer outline's upper right corner", {Square(0, 0, 4), {{4, 4}, {3, 2}, {2, 3}}}},
     {"a hole in the outer outline's upper left corner", {Square(0, 0, 4), {{0, 4}, {2, 3}, {1, 2}}}},
+    {"16 holes touching at one point", flower(16)},
+    {"2,000 holes touching at one point", flower(2000)},
     {"an outline through its own corner",
      {{{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}}}},
     {"a hole joined to the hull by an edge there and back",

@@ -64,7 +64,7 @@ public:
     RETURN_IF_ERROR(MakeNodes());
     RETURN_IF_ERROR(RankNodes());
     RETURN_IF_ERROR(OrientRings());
-    OrderTouchingNodes();
+    RETURN_IF_ERROR(OrderTouchingNodes());
     RETURN_IF_ERROR(SweepIntoMonotonePieces());
     RETURN_IF_ERROR(CutPieces());
     RETURN_IF_ERROR(CheckTriangles());
@@ -201,50 +201,76 @@ private:
   }
 
   // Orders the nodes on one point (outlines touching there) as their tie-breaking moves need: the
-  // earlier one moves up against the later ones (MovesApart). A few nodes at most share a point, so
-  // each group is ordered by insertion.
-  void OrderTouchingNodes()
+  // earlier one moves up against the later ones (MovesApart). Each group is merge sorted, which
+  // stays k log k for k nodes on one point even where the pairwise rule is not transitive.
+  Result<void> OrderTouchingNodes()
   {
     const Int32 nodeCount = NodeCount();
+    BaseArray<Int32> merged;
     for (Int32 i = 0; i < nodeCount;)
     {
       Int32 end = i + 1;
       while (end < nodeCount && SamePoint(_at[_order[i]], _at[_order[end]]))
         ++end;
-      for (Int32 k = i + 1; k < end; ++k)
+      if (end - i > 1)
       {
-        for (Int32 j = k; j > i && MovesApart(_order[j], _order[j - 1]) && !MovesApart(_order[j - 1], _order[j]); --j)
-          std::swap(_order[j], _order[j - 1]);
+        RETURN_IF_ERROR(merged.Resize(end - i));
+        MergeSortGroup(_order.GetFirst() + i, end - i, merged.GetFirst());
       }
       for (Int32 j = i; j < end; ++j)
         _rank[_order[j]] = j;
       i = end;
     }
+    return OK;
+  }
+
+  // Sorts the count nodes of group by MovesApart, bottom up, through work (room for count).
+  void MergeSortGroup(Int32* group, Int32 count, Int32* work) const
+  {
+    for (Int32 width = 1; width < count; width *= 2)
+    {
+      for (Int32 from = 0; from < count; from += 2 * width)
+      {
+        const Int32 middle = std::min(from + width, count);
+        const Int32 to = std::min(from + 2 * width, count);
+        Int32 left = from;
+        Int32 right = middle;
+        for (Int32 k = from; k < to; ++k)
+        {
+          const Bool takeRight = left == middle || (right < to && MovesApart(group[right], group[left]) &&
+                                                    !MovesApart(group[left], group[right]));
+          work[k] = takeRight ? group[right++] : group[left++];
+        }
+      }
+      std::copy(work, work + count, group);
+    }
   }
 
   // True when node a, on one point with node b, may come before b in the sweep: the earlier node
-  // moves up (turned infinitesimally right) against the other in the tie-breaking. The outlines stay
-  // apart when each node then lies on its own side of the other's two edges: the move up lies in
-  // the side of b's edges that holds a's, and the opposite move in the side of a's that holds b's;
-  // an edge the two share (an outline walked there and back) must pass to that side as well.
-  Bool MovesApart(Int32 a, Int32 b) const { return KeepsSide(b, a, true) && KeepsSide(a, b, false); }
-
-  // True when a move of node w up (upward true) or down against node v, on one point, keeps w on
-  // the side of v's edges that holds w's edges.
-  Bool KeepsSide(Int32 v, Int32 w, Bool upward) const
+  // moves up (turned infinitesimally right) against the other in the tie-breaking, and the outlines
+  // must stay apart. An edge of a, leaving the moved corner in direction u, crosses an edge of b,
+  // leaving the point in direction v, when v lies between the move and u; an edge the two share
+  // (an outline walked there and back) must pass to the side of b's edges that holds a's.
+  Bool MovesApart(Int32 a, Int32 b) const
   {
-    const PlanePoint& center = _at[v];
+    const PlanePoint& center = _at[a];
+    for (const Int32 u : {_previous[a], _next[a]})
+    {
+      for (const Int32 v : {_previous[b], _next[b]})
+      {
+        const Bool uLeft = HalfAround(center, _at[u]) == 0;
+        if (uLeft ? DirectionBefore(center, _at[v], _at[u]) : DirectionBefore(center, _at[u], _at[v]))
+          return false;
+      }
+    }
     PlanePoint from;
     PlanePoint to;
-    SideHolding(v, w, from, to);
-    if (!SideHoldsMove(center, from, to, upward))
-      return false;
-    // An edge of w along the side's first edge must move to its left, one along its last edge to its right.
-    for (const PlanePoint* end : {&_at[_previous[w]], &_at[_next[w]]})
+    SideHolding(b, a, from, to);
+    for (const PlanePoint* end : {&_at[_previous[a]], &_at[_next[a]]})
     {
-      if (Along(center, from, *end) && !MovesLeftOf(center, from, upward))
+      if (Along(center, from, *end) && !MovesLeftOf(center, from, true))
         return false;
-      if (Along(center, to, *end) && MovesLeftOf(center, to, upward))
+      if (Along(center, to, *end) && MovesLeftOf(center, to, true))
         return false;
     }
     return true;
@@ -279,19 +305,6 @@ private:
     const Bool beforeTo = DirectionBefore(center, *probe, to);
     if (!(wraps ? afterFrom || beforeTo : afterFrom && beforeTo))
       std::swap(from, to);
-  }
-
-  // True when the side counter-clockwise from the direction to from to that to to holds the
-  // tie-breaking move (upward true; the first direction of the count) or the opposite one (which
-  // comes just before straight down).
-  static Bool SideHoldsMove(const PlanePoint& center, const PlanePoint& from, const PlanePoint& to, Bool upward)
-  {
-    const Bool wraps = DirectionBefore(center, to, from);
-    if (upward)
-      return wraps;
-    const Bool fromBefore = HalfAround(center, from) == 0;
-    const Bool toAfter = HalfAround(center, to) >= 1;
-    return wraps ? fromBefore || toAfter : fromBefore && toAfter;
   }
 
   // The orientation of nodes a, b, c (distinct) as if each node were moved by its own infinitesimal
