@@ -304,7 +304,8 @@ struct FaceEntry
 };
 
 // The faces of an object in writing order: polygon order, an n-gon at its first member (along its
-// outline, or as its members when it has holes, which OBJ cannot express).
+// outline, or as its members when it has holes, which OBJ cannot express). Each member is written
+// once, in the order its record first names it, whatever the record's repeated-edge flags say.
 Result<void> ListFaces(PolygonObject& object, BaseArray<FaceEntry>& faces)
 {
   NgonBase* ngons = object.GetNgonBase();
@@ -313,6 +314,8 @@ Result<void> ListFaces(PolygonObject& object, BaseArray<FaceEntry>& faces)
   BaseArray<UChar> ngonListed;
   RETURN_IF_ERROR(ngonListed.Resize(ngons ? ngons->GetCount() : 0));
   const Int32 polygonCount = object.GetPolygonCount();
+  BaseArray<UChar> memberListed;
+  RETURN_IF_ERROR(memberListed.Resize(ngons ? polygonCount : 0));
   RETURN_IF_ERROR(faces.EnsureCapacity(polygonCount));
   Int32 lastGroupsOf = -1;
   for (Int32 polygon = 0; polygon < polygonCount; ++polygon)
@@ -340,9 +343,10 @@ Result<void> ListFaces(PolygonObject& object, BaseArray<FaceEntry>& faces)
     bool firstMember = true;
     for (Int32 i = 0; i < record.count; ++i)
     {
-      if (record.edges[i] & NGONCODE_REPEATED)
-        continue;
       const Int32 member = NgonCodePolygon(record.edges[i]);
+      if (member >= polygonCount || memberListed[member])
+        continue;
+      memberListed[member] = 1;
       RETURN_IF_ERROR(faces.Append(firstMember ? FaceEntry{member, -1, first.groupsOf, first.previousGroupsOf}
                                                : FaceEntry{member, -1, -1, -1}));
       firstMember = false;

@@ -1,25 +1,19 @@
-// Outline-to-n-gon helper: bridges the holes into the hull, cuts the result into
-// triangles by ear clipping in the hull's plane, and writes one n-gon record.
+// Outline-to-n-gon helper: cuts the outlines, holes and all, into triangles in the hull's plane
+// (a strictly convex outline as a fan, any other by the plane sweep) and writes one n-gon record.
 #include "veriri/ngonbuilder.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "earclipping.h"
 #include "outlinenormal.h"
+#include "redov/geom/convexring.h"
+#include "redov/geom/planetriangulation.h"
 #include "veriri/polygonobject.h"
 
 namespace
 {
-// True when segments p1-p2 and q1-q2 cross at a point inside both.
-Bool SegmentsCross(const Point2& p1, const Point2& p2, const Point2& q1, const Point2& q2)
-{
-  const Int32 d1 = Turn(q1, q2, p1);
-  const Int32 d2 = Turn(q1, q2, p2);
-  const Int32 d3 = Turn(p1, p2, q1);
-  const Int32 d4 = Turn(p1, p2, q2);
-  return d1 * d2 < 0 && d3 * d4 < 0;
-}
+// A point of the projection the n-gon builder cuts in.
+using Point2 = redov::PlanePoint;
 
 // Signed area (twice) of the ring of count corners corner(0), ..., corner(count - 1).
 template <typename CORNER>
@@ -57,71 +51,61 @@ redov::Result<void> DirectedCopy(const redov::BaseArray<Int32>& outline, Bool re
   return redov::OK;
 }
 
-// True when the segment a-b crosses no edge of ring or of any hole still to be merged.
-Bool BridgeIsFree(Int32 a, Int32 b, const redov::BaseArray<Int32>& ring,
-                  const redov::BaseArray<redov::BaseArray<Int32>>& holes, const redov::BaseArray<Point2>& projected)
+// Appends to triangles (point indices) the cut of a strictly convex ring (redov::IsStrictlyConvex):
+// the fan around its last point, ending with its last three points in ring order.
+redov::Result<void> CutConvexRing(const redov::BaseArray<Int32>& ring, redov::BaseArray<Int32>& triangles)
 {
-  auto crossesLoop = [&](const redov::BaseArray<Int32>& loop) {
-    for (Int i = 0; i < loop.GetCount(); ++i)
-    {
-      const Int32 p = loop[i];
-      const Int32 q = loop[(i + 1) % loop.GetCount()];
-      if (p == a || p == b || q == a || q == b)
-        continue;
-      if (SegmentsCross(projected[a], projected[b], projected[p], projected[q]))
-        return true;
-    }
-    return false;
-  };
-  if (crossesLoop(ring))
-    return false;
-  for (const redov::BaseArray<Int32>& hole : holes)
-  {
-    if (hole.GetCount() > 0 && crossesLoop(hole))
-      return false;
-  }
-  return true;
+  const Int32 count = static_cast<Int32>(ring.GetCount());
+  redov::BaseArray<Int32> fan;
+  RETURN_IF_ERROR(redov::AppendConvexFan(count, fan));
+  std::rotate(fan.end() - 3, fan.end() - 2, fan.end());
+  RETURN_IF_ERROR(triangles.EnsureCapacity(triangles.GetCount() + fan.GetCount()));
+  for (Int32 position : fan)
+    RETURN_IF_ERROR(triangles.Append(ring[position]));
+  return redov::OK;
 }
 
-// Merges every hole (clockwise) into the ring (counter-clockwise) through bridge edges.
-redov::Result<void> BridgeHoles(redov::BaseArray<Int32>& ring, redov::BaseArray<redov::BaseArray<Int32>>& holes,
-                                const redov::BaseArray<Point2>& projected)
+// Appends to triangles (point indices) the cut of the counter-clockwise ring and its clockwise holes
+// (loops of point indices into projected) by the plane sweep. Triangles of no area whose corners
+// name one point twice are left out: they join corners the outlines share and carry no edge of
+// their own. Fails with an illegal-argument error when the outlines cannot be cut.
+redov::Result<void> CutRings(const redov::BaseArray<Int32>& ring,
+                             const redov::BaseArray<redov::BaseArray<Int32>>& holes,
+                             const redov::BaseArray<Point2>& projected, redov::BaseArray<Int32>& triangles)
 {
-  for (Int h = 0; h < holes.GetCount(); ++h)
+  redov::BaseArray<Int32> cornerPoints;
+  redov::BaseArray<Point2> corners;
+  redov::BaseArray<Int32> ringSizes;
+  RETURN_IF_ERROR(cornerPoints.CopyFrom(ring));
+  RETURN_IF_ERROR(ringSizes.Append(static_cast<Int32>(ring.GetCount())));
+  for (const redov::BaseArray<Int32>& hole : holes)
   {
-    redov::BaseArray<Int32>& hole = holes[h];
-    // Pick the closest free pair (ring vertex, hole vertex).
-    Int bestRing = -1;
-    Int bestHole = -1;
-    Float bestDistance = 0.0;
-    for (Int i = 0; i < ring.GetCount(); ++i)
-    {
-      for (Int j = 0; j < hole.GetCount(); ++j)
-      {
-        const Point2& p = projected[ring[i]];
-        const Point2& q = projected[hole[j]];
-        const Float distance = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y);
-        if (bestRing >= 0 && distance >= bestDistance)
-          continue;
-        if (!BridgeIsFree(ring[i], hole[j], ring, holes, projected))
-          continue;
-        bestRing = i;
-        bestHole = j;
-        bestDistance = distance;
-      }
-    }
-    if (bestRing < 0)
-      return redov::IllegalArgumentError("AddNgonFromOutlines: a hole cannot be bridged to the hull");
-    redov::BaseArray<Int32> merged;
-    RETURN_IF_ERROR(merged.EnsureCapacity(ring.GetCount() + hole.GetCount() + 2));
-    for (Int i = 0; i <= bestRing; ++i)
-      RETURN_IF_ERROR(merged.Append(ring[i]));
-    for (Int j = 0; j <= hole.GetCount(); ++j)
-      RETURN_IF_ERROR(merged.Append(hole[(bestHole + j) % hole.GetCount()]));
-    for (Int i = bestRing; i < ring.GetCount(); ++i)
-      RETURN_IF_ERROR(merged.Append(ring[i]));
-    ring.Swap(merged);
-    hole.Reset();
+    RETURN_IF_ERROR(cornerPoints.AppendBlock(hole.GetFirst(), hole.GetCount()));
+    RETURN_IF_ERROR(ringSizes.Append(static_cast<Int32>(hole.GetCount())));
+  }
+  RETURN_IF_ERROR(corners.Resize(cornerPoints.GetCount()));
+  for (Int c = 0; c < cornerPoints.GetCount(); ++c)
+    corners[c] = projected[cornerPoints[c]];
+  redov::BaseArray<Int32> cut;
+  const redov::Result<void> swept = redov::TriangulatePlaneRings(corners.GetFirst(), ringSizes.GetFirst(),
+                                                                 static_cast<Int32>(ringSizes.GetCount()), cut);
+  if (swept.IsError())
+  {
+    if (swept.GetError().Is(redov::ERROR_TYPE::OUT_OF_MEMORY))
+      return swept;
+    return redov::IllegalArgumentError("AddNgonFromOutlines: the outlines cannot be cut into triangles");
+  }
+  RETURN_IF_ERROR(triangles.EnsureCapacity(triangles.GetCount() + cut.GetCount()));
+  for (Int t = 0; t < cut.GetCount(); t += 3)
+  {
+    const Int32 a = cornerPoints[cut[t]];
+    const Int32 b = cornerPoints[cut[t + 1]];
+    const Int32 c = cornerPoints[cut[t + 2]];
+    if (a == b || b == c || c == a)
+      continue;
+    RETURN_IF_ERROR(triangles.Append(a));
+    RETURN_IF_ERROR(triangles.Append(b));
+    RETURN_IF_ERROR(triangles.Append(c));
   }
   return redov::OK;
 }
@@ -322,8 +306,10 @@ redov::Result<void> CutNgon(const Vector* points, const redov::BaseArray<redov::
   redov::BaseArray<Int32> ring;
   ring.Swap(loops[0]);
   RETURN_IF_ERROR(loops.Erase(0));
-  RETURN_IF_ERROR(BridgeHoles(ring, loops, cut.projected));
-  RETURN_IF_ERROR(ClipEars(ring, cut.projected, cut.triangles));
+  const Bool convex = loops.IsEmpty() && redov::IsStrictlyConvex(ring.GetCount(), [&](Int i) -> const Point2& {
+                        return cut.projected[ring[i]];
+                      });
+  RETURN_IF_ERROR(convex ? CutConvexRing(ring, cut.triangles) : CutRings(ring, loops, cut.projected, cut.triangles));
 
   const Bool hullReversed = canonicalReversed[0];
   for (Int t = 0; hullReversed && t < cut.triangles.GetCount(); t += 3)
@@ -392,7 +378,46 @@ redov::Result<Bool> CutsAtOnce(const Vector* points, const redov::BaseArray<redo
     for (Point2& point : corners)
       point.y = -point.y;
   }
-  return IsStrictlyConvex(count, corner);
+  return redov::IsStrictlyConvex(count, corner);
+}
+
+// True when an n-gon that is no plain polygon names one point twice in a row on an outline (an edge
+// of no length; the last point and the first included).
+Bool RepeatsPoints(const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
+{
+  if (IsPlainPolygon(outlines))
+    return false;
+  for (const redov::BaseArray<Int32>& outline : outlines)
+  {
+    for (Int i = 0; i < outline.GetCount(); ++i)
+    {
+      if (outline[i] == outline[(i + 1) % outline.GetCount()])
+        return true;
+    }
+  }
+  return false;
+}
+
+// Copies the outlines with a point named twice or more in a row named once: an edge of no length
+// bounds nothing and takes no member polygon.
+redov::Result<void> WithoutRepeatedPoints(const redov::BaseArray<redov::BaseArray<Int32>>& outlines,
+                                          redov::BaseArray<redov::BaseArray<Int32>>& kept)
+{
+  RETURN_IF_ERROR(kept.Resize(outlines.GetCount()));
+  for (Int o = 0; o < outlines.GetCount(); ++o)
+  {
+    const redov::BaseArray<Int32>& outline = outlines[o];
+    kept[o].Reset();
+    for (Int i = 0; i < outline.GetCount(); ++i)
+    {
+      if (outline[i] != outline[(i + 1) % outline.GetCount()])
+        RETURN_IF_ERROR(kept[o].Append(outline[i]));
+    }
+    // A point named all round stays once, to be refused as an outline of fewer than 3 points.
+    if (kept[o].IsEmpty() && !outline.IsEmpty())
+      RETURN_IF_ERROR(kept[o].Append(outline[0]));
+  }
+  return redov::OK;
 }
 
 // Checks an n-gon's outlines against the object's points and, unless it is a plain polygon, cuts it.
@@ -490,13 +515,21 @@ redov::Result<void> MakeNgonCodes(const CPolygon* polygons, Int32 firstPolygon, 
 }
 } // namespace
 
-redov::Result<void> AddNgonsFromOutlines(PolygonObject* object, const NgonOutlineList& ngons,
+redov::Result<void> AddNgonsFromOutlines(PolygonObject* object, const NgonOutlineList& givenNgons,
                                          redov::BaseArray<Int32>& firstPolygons, Int* failedNgon)
 {
   if (failedNgon)
     *failedNgon = -1;
   if (!object)
     return redov::IllegalArgumentError("AddNgonFromOutlines: invalid PolygonObject");
+  NgonOutlineList kept;
+  const Bool anyRepeats = std::any_of(givenNgons.begin(), givenNgons.end(), RepeatsPoints);
+  for (Int n = 0; anyRepeats && n < givenNgons.GetCount(); ++n)
+  {
+    ASSIGN_OR_RETURN(redov::BaseArray<redov::BaseArray<Int32>> & keptNgon, kept.Append());
+    RETURN_IF_ERROR(WithoutRepeatedPoints(givenNgons[n], keptNgon));
+  }
+  const NgonOutlineList& ngons = anyRepeats ? kept : givenNgons;
   const Int32 pointCount = object->GetPointCount();
   const Vector* points = object->GetPointR();
   // Cut every n-gon first: a bad one fails before the object changes.
@@ -566,8 +599,13 @@ redov::Result<Int32> AddNgonFromOutlines(PolygonObject* object,
 }
 
 redov::Result<void> CheckNgonOutlines(const Vector* points, Int32 pointCount,
-                                      const redov::BaseArray<redov::BaseArray<Int32>>& outlines)
+                                      const redov::BaseArray<redov::BaseArray<Int32>>& givenOutlines)
 {
+  redov::BaseArray<redov::BaseArray<Int32>> kept;
+  const Bool repeats = RepeatsPoints(givenOutlines);
+  if (repeats)
+    RETURN_IF_ERROR(WithoutRepeatedPoints(givenOutlines, kept));
+  const redov::BaseArray<redov::BaseArray<Int32>>& outlines = repeats ? kept : givenOutlines;
   RETURN_IF_ERROR(CheckOutlines(outlines, pointCount));
   if (IsPlainPolygon(outlines))
     return redov::OK;

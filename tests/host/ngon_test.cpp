@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "support/host/hostfixtures.h"
@@ -387,44 +389,54 @@ TEST(HostNgons, BothWindingsCutIntoTheSameTrianglesTurnedOver)
 
 namespace
 {
-// Triangles of the outline (point indices in the order the builder cuts them: from the smallest
-// index, the way that reads smaller) of flat points (counter-clockwise, coordinates exact in
-// doubles) cut the plain way: after each cut the search starts again at the first corner and takes
-// the first one that turns left with no other point inside or on its triangle. Empty when some ring
-// has no such corner.
-std::vector<std::array<Int32, 3>> FirstEarCut(const std::vector<Vector>& points, const std::vector<Int32>& outline)
+// The failures of triangles (rotated to start at their smallest point) as a cut of the
+// outlines of flat points (coordinates exact in doubles): every outline edge must be a side of one
+// triangle, run as the outline runs, every other side a side of one more, run the other way, no
+// triangle may turn right, and the areas must add up to the outlines' (a hole's counted against).
+// Empty when the triangles tile the outlines.
+std::vector<std::string> TilingFaults(const std::vector<Vector>& points,
+                                      const std::vector<std::vector<Int32>>& outlines,
+                                      const std::vector<std::array<Int32, 3>>& triangles)
 {
-  auto turn = [&](Int32 a, Int32 b, Int32 c) {
-    const Float cross = (points[b].x - points[a].x) * (points[c].y - points[a].y) -
-                        (points[b].y - points[a].y) * (points[c].x - points[a].x);
-    return cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+  auto cross = [&](Int32 a, Int32 b, Int32 c) {
+    return (long double)(points[b].x - points[a].x) * (points[c].y - points[a].y) -
+           (long double)(points[b].y - points[a].y) * (points[c].x - points[a].x);
   };
-  std::vector<Int32> ring = outline;
-  std::vector<std::array<Int32, 3>> triangles;
-  while (ring.size() > 3)
+  std::vector<std::string> faults;
+  std::map<std::pair<Int32, Int32>, int> sides;
+  long double area = 0.0L;
+  for (const std::array<Int32, 3>& t : triangles)
   {
-    const std::size_t count = ring.size();
-    std::size_t ear = count;
-    for (std::size_t i = 0; i < count && ear == count; ++i)
-    {
-      const Int32 a = ring[(i + count - 1) % count], b = ring[i], c = ring[(i + 1) % count];
-      bool empty = turn(a, b, c) > 0;
-      for (std::size_t k = 0; k < count && empty; ++k)
-      {
-        const Int32 p = ring[k];
-        empty = p == a || p == b || p == c || turn(a, b, p) < 0 || turn(b, c, p) < 0 || turn(c, a, p) < 0;
-      }
-      if (empty)
-        ear = i;
-    }
-    if (ear == count)
-      return {};
-    triangles.push_back(RotatedTriangle(ring[(ear + count - 1) % count], ring[ear], ring[(ear + 1) % count]));
-    ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(ear));
+    if (cross(t[0], t[1], t[2]) < 0.0L)
+      faults.push_back("a triangle turns right");
+    area += cross(t[0], t[1], t[2]);
+    for (int k = 0; k < 3; ++k)
+      ++sides[{t[k], t[(k + 1) % 3]}];
   }
-  triangles.push_back(RotatedTriangle(ring[0], ring[1], ring[2]));
-  std::sort(triangles.begin(), triangles.end());
-  return triangles;
+  long double outlineArea = 0.0L;
+  for (const std::vector<Int32>& outline : outlines)
+  {
+    long double twice = 0.0L;
+    for (std::size_t i = 0; i < outline.size(); ++i)
+    {
+      const Int32 a = outline[i];
+      const Int32 b = outline[(i + 1) % outline.size()];
+      twice += (long double)points[a].x * points[b].y - (long double)points[b].x * points[a].y;
+      if (sides[{a, b}] != 1)
+        faults.push_back("outline edge " + std::to_string(a) + "-" + std::to_string(b) + " is no side of one triangle");
+      sides.erase({a, b});
+    }
+    outlineArea += &outline == &outlines[0] ? std::fabs(twice) : -std::fabs(twice);
+  }
+  for (const auto& [side, count] : sides)
+  {
+    if (count != 1 || sides.count({side.second, side.first}) == 0 || sides.at({side.second, side.first}) != 1)
+      faults.push_back("inner side " + std::to_string(side.first) + "-" + std::to_string(side.second) +
+                       " is not shared");
+  }
+  if (std::fabs(area - outlineArea) > 1e-9L * std::fabs(outlineArea))
+    faults.push_back("the areas do not add up");
+  return faults;
 }
 
 // A comb of teeth 10 high standing on a bar, counter-clockwise: few of its corners are ears.
@@ -490,10 +502,11 @@ std::vector<Vector> SquareWalkedRound(Float times)
 }
 } // namespace
 
-// The builder keeps each corner's ear state between cuts and finds the points that block an ear in
-// a tree of the ring's points; it still cuts the first ear in ring order, so its triangles are those of the plain
-// search that starts again after every cut.
-TEST(HostNgons, CutsTheFirstEarAfterEveryCut)
+// Any outline that bounds an area once, or touches itself at a point, is cut into triangles that
+// tile it, in n log n whatever its shape (a plane sweep); an outline that crosses itself, overlaps
+// itself or winds round more than once is refused. A strictly convex outline becomes the fan around
+// its last point.
+TEST(HostNgons, CutsEverySimpleOutlineIntoTrianglesThatTileIt)
 {
   struct Row
   {
@@ -501,33 +514,45 @@ TEST(HostNgons, CutsTheFirstEarAfterEveryCut)
     std::vector<Vector> points;
     // The outline when it is not each point once, in order.
     std::vector<Int32> outline = {};
+    bool cut = true;
+  };
+  auto turned = [](std::vector<Vector> points, double degrees) {
+    const double c = std::cos(degrees * M_PI / 180.0);
+    const double s = std::sin(degrees * M_PI / 180.0);
+    for (Vector& p : points)
+      p = Vector(c * p.x - s * p.y, s * p.x + c * p.y, 0.0);
+    return points;
   };
   const Vector square[4] = {Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(0, 1, 0)};
   const Row rows[] = {
     {"comb of 12 teeth", Comb(12)},
-    {"comb of 60 teeth", Comb(60)},
+    {"comb of 60 teeth, turned 45 degrees", turned(Comb(60), 45)},
     {"sawtooth of 201 corners", Sawtooth(201)},
+    {"sawtooth of 2001 corners, turned 10 degrees", turned(Sawtooth(2001), 10)},
     {"star of 9 tips", Star(9)},
-    {"pentagon crossing itself: a cut frees a corner that is no neighbour",
-     {Vector(1, 1, 0), Vector(0, 1, 0), Vector(3, 0, 0), Vector(2, 4, 0), Vector(0, 0, 0)}},
-    {"pentagon crossing itself: a cut frees a corner tested before",
-     {Vector(1, 2, 0), Vector(4, 3, 0), Vector(3, 0, 0), Vector(3, 3, 0), Vector(1, 4, 0)}},
     {"square walked round once", SquareWalkedRound(1.0)},
-    {"convex 40-gon, cut at once", RoundPolygon(40, 1)},
-    {"convex pentagon, cut at once", RoundPolygon(5, 1)},
-    {"heptagram: left turns only, but winding twice", RoundPolygon(7, 2)},
-    {"star of 41 corners winding twice", RoundPolygon(41, 2)},
-    {"square walked round 1.5 times", SquareWalkedRound(1.5)},
-    {"square walked round 2.5 times", SquareWalkedRound(2.5)},
-    {"a square's four points walked round twice", {square, square + 4}, {0, 1, 2, 3, 0, 1, 2, 3}},
-    {"a square's four points walked round three times", {square, square + 4}, {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3}},
-    {"a point passed twice blocks an ear after its first corner is cut",
-     {Vector(1, 1, 0), Vector(3, 1, 0), Vector(2, 1, 0), Vector(0, 0, 0), Vector(3, 3, 0)},
-     {0, 1, 2, 3, 2, 4}},
+    {"convex pentagon", RoundPolygon(5, 1)},
     {"two squares passing through their shared corner",
      {Vector(0, 0, 0), Vector(10, 0, 0), Vector(10, 10, 0), Vector(20, 10, 0), Vector(20, 20, 0), Vector(10, 20, 0),
       Vector(0, 10, 0)},
      {0, 1, 2, 3, 4, 5, 2, 6}},
+    {"a square and a square hole joined by an edge walked both ways",
+     {Vector(0, 0, 0), Vector(10, 0, 0), Vector(10, 10, 0), Vector(0, 10, 0), Vector(3, 3, 0), Vector(7, 3, 0),
+      Vector(7, 7, 0), Vector(3, 7, 0)},
+     {0, 1, 2, 3, 0, 4, 7, 6, 5, 4}},
+    {"pentagon crossing itself: a cut frees a corner that is no neighbour",
+     {Vector(1, 1, 0), Vector(0, 1, 0), Vector(3, 0, 0), Vector(2, 4, 0), Vector(0, 0, 0)},
+     {},
+     false},
+    {"pentagon crossing itself: a cut frees a corner tested before",
+     {Vector(1, 2, 0), Vector(4, 3, 0), Vector(3, 0, 0), Vector(3, 3, 0), Vector(1, 4, 0)},
+     {},
+     false},
+    {"heptagram: left turns only, but winding twice", RoundPolygon(7, 2), {}, false},
+    {"star of 41 corners winding twice", RoundPolygon(41, 2), {}, false},
+    {"square walked round 1.5 times", SquareWalkedRound(1.5), {}, false},
+    {"square walked round 2.5 times", SquareWalkedRound(2.5), {}, false},
+    {"a square's four points walked round twice", {square, square + 4}, {0, 1, 2, 3, 0, 1, 2, 3}, false},
   };
   for (const Row& row : rows)
   {
@@ -539,10 +564,21 @@ TEST(HostNgons, CutsTheFirstEarAfterEveryCut)
         outline.push_back(i);
     }
     const NgonCutResult cut = CutOutlines(row.points, {outline});
-    const std::vector<std::array<Int32, 3>> expected = FirstEarCut(row.points, outline);
-    EXPECT_EQ(cut.ok, !expected.empty());
-    EXPECT_EQ(cut.triangles, expected);
+    ASSERT_EQ(cut.ok, row.cut);
+    if (!cut.ok)
+      continue;
+    EXPECT_EQ(TilingFaults(row.points, {outline}, cut.triangles), std::vector<std::string>{});
   }
+  // The convex outline's fan: around its last point, each triangle a point and its successor.
+  const std::vector<Vector> convex = RoundPolygon(40, 1);
+  std::vector<Int32> outline;
+  std::vector<std::array<Int32, 3>> fan;
+  for (Int32 i = 0; i < 40; ++i)
+    outline.push_back(i);
+  for (Int32 i = 0; i + 2 < 40; ++i)
+    fan.push_back(RotatedTriangle(39, i, i + 1));
+  std::sort(fan.begin(), fan.end());
+  EXPECT_EQ(CutOutlines(convex, {outline}).triangles, fan);
 }
 
 namespace

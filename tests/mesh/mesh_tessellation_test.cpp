@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
-#include "mesh/meshtessellation.h"
 #include "support/mesh_builder.h"
 
 using namespace redov;
@@ -100,6 +100,29 @@ Outline2 Sawtooth(int count)
   return outline;
 }
 
+// The outline turned by degrees about the origin.
+Outline2 Turned(Outline2 outline, double degrees)
+{
+  const double c = std::cos(degrees * M_PI / 180.0);
+  const double s = std::sin(degrees * M_PI / 180.0);
+  for (auto& p : outline)
+    p = {c * p.first - s * p.second, s * p.first + c * p.second};
+  return outline;
+}
+
+// A side x side plate whose cells of odd column and row are square holes: its hull, then the holes.
+std::vector<Outline2> Plate(int side)
+{
+  std::vector<Outline2> outlines = {{{0, 0}, {double(side), 0}, {double(side), double(side)}, {0, double(side)}}};
+  for (int y = 1; y + 1 < side; y += 2)
+  {
+    for (int x = 1; x + 1 < side; x += 2)
+      outlines.push_back(
+        Reversed({{double(x), double(y)}, {x + 1.0, double(y)}, {x + 1.0, y + 1.0}, {double(x), y + 1.0}}));
+  }
+  return outlines;
+}
+
 const Outline2 SQUARE4 = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
 const Outline2 HOLE_A = Reversed({{1, 1}, {2, 1}, {2, 2}, {1, 2}});
 const Outline2 HOLE_B = Reversed({{2.5, 2.5}, {3.5, 2.5}, {3, 3.5}});
@@ -134,6 +157,22 @@ TEST(MeshTessellation, EntriesCoverTheAreaOnceAndKeepTheWinding)
     {"tilted with hole, side 1e77", {SQUARE4, HOLE_B}, true, true, 1e77},
     {"two holes, side 1e150", {SQUARE4, HOLE_A, HOLE_B}, false, true, 1e150},
     {"comb of side 1e300", {COMB}, true, true, 1e300},
+    {"sawtooth", {Sawtooth(201)}, false, true},
+    {"pentagon crossing itself", {{{0, 2}, {3, 4}, {0, 1}, {1, 2}, {3, 0}}}, false, false},
+    {"fine disk", {Circle(1500, 1.0)}, false, true},
+    {"side bulging within 1e-8", {NearlyFlatSide(300)}, false, true},
+    {"wavy rim", {Circle(1000, 1.0, 0.999)}, false, true},
+    {"star", {Circle(400, 1.0, 0.2)}, true, true},
+    {"disk with holes",
+     {Circle(1000, 10.0), Circle(250, 3.0, 1.0, true, -4.0), Circle(150, 2.0, 0.9, true, 4.0)},
+     false,
+     true},
+    {"sawtooth turned 10 degrees", {Turned(Sawtooth(2001), 10)}, false, true},
+    {"sawtooth turned 45 degrees", {Turned(Sawtooth(2001), 45)}, true, true},
+    {"comb turned 45 degrees", {Turned(COMB, 45)}, false, true},
+    {"121 holes", Plate(23), false, true},
+    {"121 holes, tilted", Plate(23), true, true},
+    {"holes touching at a corner", {SQUARE4, HOLE_A, Reversed({{2, 2}, {3, 2}, {3, 3}, {2, 3}})}, false, true},
   };
   for (const Shape& shape : shapes)
   {
@@ -209,53 +248,52 @@ TEST(MeshTessellation, VerticesWithoutPositionsFallBackToAFan)
   EXPECT_EQ(mesh->GetPolygon(0)->GetTessellationPolygonCount(false), 4);
 }
 
-TEST(MeshTessellation, IndexedEarSearchGivesTheTrianglesOfTheWalk)
+// An n-gon whose outlines cannot be cut (holes crossing each other or the hull) still gets entries
+// that hold every outline edge once, as the outline runs, so that a shell built on it stays closed.
+TEST(MeshTessellation, AnNgonThatCannotBeCutKeepsEveryOutlineEdge)
 {
   const Shape shapes[] = {
-    {"concave arrow", {ARROW}, false, true},
-    {"comb", {COMB}, false, true},
-    {"sawtooth", {Sawtooth(201)}, false, true},
-    {"pentagon crossing itself: clipping a point frees the corner it blocked",
-     {{{0, 2}, {3, 4}, {0, 1}, {1, 2}, {3, 0}}},
-     false,
-     false},
-    {"collinear points", {COLLINEAR}, false, true},
-    {"two holes", {SQUARE4, HOLE_A, HOLE_B}, false, true},
-    {"fine disk", {Circle(1500, 1.0)}, false, true},
-    {"side bulging within the tolerance", {NearlyFlatSide(300)}, false, true},
-    {"wavy rim", {Circle(1000, 1.0, 0.999)}, false, true},
-    {"star", {Circle(400, 1.0, 0.2)}, true, true},
-    {"disk with holes",
-     {Circle(1000, 10.0), Circle(250, 3.0, 1.0, true, -4.0), Circle(150, 2.0, 0.9, true, 4.0)},
-     false,
-     true},
-    {"degenerate line", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}}, false, false},
-    {"bow tie", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}, {-1, 1}}}, false, false},
+    {"holes crossing each other", {SQUARE4, HOLE_A, Reversed({{1.5, 1.5}, {3, 1.5}, {3, 3}, {1.5, 3}})}, false, false},
+    {"a hole crossing the hull", {SQUARE4, Reversed({{3, 1}, {5, 1}, {5, 2}, {3, 2}})}, false, false},
+    {"a hole outside the hull", {SQUARE4, Reversed({{6, 6}, {7, 6}, {7, 7}})}, false, false},
   };
   for (const Shape& shape : shapes)
   {
     SCOPED_TRACE(shape.name);
     MeshBuilder builder;
     std::vector<std::vector<MeshValue>> indices;
-    std::vector<Vector> positions;
+    MeshValue next = 0;
     for (const Outline2& outline : shape.outlines)
     {
       indices.emplace_back();
       for (const auto& p : outline)
       {
-        positions.push_back(Place(p, shape.tilted));
-        builder.Point(positions.back());
-        indices.back().push_back(MeshValue(positions.size() - 1));
+        builder.Point(Place(p, shape.tilted));
+        indices.back().push_back(next++);
       }
     }
     builder.NgonWithHoles(indices);
-    MeshObjectRef mesh = *builder.Build();
-    MeshPolygon& polygon = *mesh->GetPolygon(0);
-    const Int32 room = polygon.GetTessellationPolygonCount(true);
-    ASSERT_TRUE(meshtessellation::Tessellate(polygon, positions.data(), meshtessellation::EARSEARCH::WALK).IsOk());
-    const std::vector<MeshValue> walked(polygon.GetTessellationPtr(), polygon.GetTessellationPtr() + 4 * room);
-    ASSERT_TRUE(meshtessellation::Tessellate(polygon, positions.data(), meshtessellation::EARSEARCH::INDEXED).IsOk());
-    const std::vector<MeshValue> indexed(polygon.GetTessellationPtr(), polygon.GetTessellationPtr() + 4 * room);
-    EXPECT_EQ(indexed, walked);
+    Result<MeshObjectRef> built = builder.Build();
+    ASSERT_TRUE(built.IsOk()) << built.GetError().ToString();
+    const MeshPolygon& polygon = *built.GetValue()->GetPolygon(0);
+    const Int32 entries = polygon.GetTessellationPolygonCount(false);
+    EXPECT_EQ(entries, polygon.GetTessellationPolygonCount(true));
+    std::map<std::pair<MeshValue, MeshValue>, int> sides;
+    const MeshValue* t = polygon.GetTessellationPtr();
+    for (Int32 e = 0; e < entries; ++e)
+    {
+      for (int k = 0; k < 3; ++k)
+        ++sides[{t[4 * e + k], t[4 * e + (k + 1) % 3]}];
+    }
+    for (const std::vector<MeshValue>& outline : indices)
+    {
+      for (size_t i = 0; i < outline.size(); ++i)
+      {
+        const MeshValue a = outline[i];
+        const MeshValue b = outline[(i + 1) % outline.size()];
+        EXPECT_EQ((sides[{a, b}]), 1) << "edge " << a << "-" << b;
+        EXPECT_EQ((sides[{b, a}]), 0) << "edge " << a << "-" << b << " backwards";
+      }
+    }
   }
 }

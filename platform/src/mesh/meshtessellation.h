@@ -8,20 +8,14 @@ namespace redov::meshtessellation
 {
 
 // Rewrites the tessellation entries of an n-gon. positions[i] is the position of entry i of the
-// polygon's full vertex list. Projects onto the plane of the hull's Newell normal, bridges each hole
-// to the hull and ear-clips; entries keep the hull's winding. A degenerate or self-intersecting input
-// gets a fan over the hull instead. Only running out of memory fails.
-// An ear is clipped when no other point lies in it; search says how that is tested: INDEXED keeps
-// each corner's answer until a neighbour or the point that blocked it is clipped, finds the next
-// corner to test through sets of them, and reads only the remaining points near the ear (a k-d tree
-// of them), so large outlines, concave ones too, cost about n log n; WALK walks the whole ring for
-// every candidate (quadratic), the reference that INDEXED gives the same triangles as.
-enum class EARSEARCH
-{
-  INDEXED,
-  WALK
-};
-Result<void> Tessellate(MeshPolygon& polygon, const Vector* positions, EARSEARCH search = EARSEARCH::INDEXED);
+// polygon's full vertex list. Projects onto the plane of the hull's Newell normal; a strictly convex
+// n-gon without holes becomes the fan around its last corner, any other is cut by the plane sweep
+// (redov/geom/planetriangulation.h), the holes with it, in n log n whatever its shape. Entries keep
+// the hull's winding; entries whose vertices repeat come last. An n-gon whose outlines cannot be cut
+// (no area, crossing outlines) gets a fan instead: over the hull, or with holes over the ring that
+// joins each hole to the hull's first corner and back, so that every outline edge still belongs to
+// one entry. Only running out of memory fails.
+Result<void> Tessellate(MeshPolygon& polygon, const Vector* positions);
 // Rewrites the tessellation entries of an n-gon as the fan over its hull, the rest of the room degenerate.
 void WriteHullFan(MeshPolygon& polygon);
 

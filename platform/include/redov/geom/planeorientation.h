@@ -1,6 +1,6 @@
 // Exact orientation of three points in the plane.
 //
-// The sign of (b - a) x (c - a) decides ear and crossing tests; rounding it in plain arithmetic
+// The sign of (b - a) x (c - a) decides the tests of polygon cutting; rounding it in plain arithmetic
 // flips that sign for nearly collinear points (a far point, a thin spike) and makes the answer
 // depend on the order in which the points are handed over. The double result is used when it is
 // clearly larger than its rounding error; otherwise the determinant is summed exactly from the
@@ -10,21 +10,24 @@
 
 #include <cmath>
 
-#include "veriri/types.h"
+#include "redov/core/types.h"
+#include "redov/geom/planepoint.h"
 
+namespace redov
+{
 namespace orientation2d
 {
 // Splits a + b into its rounded sum and the exact rounding error (sum + error == a + b).
-inline void TwoSum(Float a, Float b, Float& sum, Float& error)
+inline void TwoSum(Float64 a, Float64 b, Float& sum, Float& error)
 {
   sum = a + b;
-  const Float bPart = sum - a;
-  const Float aPart = sum - bPart;
+  const Float64 bPart = sum - a;
+  const Float64 aPart = sum - bPart;
   error = (a - aPart) + (b - bPart);
 }
 
 // Splits a * b into its rounded product and the exact rounding error.
-inline void TwoProduct(Float a, Float b, Float& product, Float& error)
+inline void TwoProduct(Float64 a, Float64 b, Float& product, Float& error)
 {
   product = a * b;
   error = std::fma(a, b, -product);
@@ -33,16 +36,16 @@ inline void TwoProduct(Float a, Float b, Float& product, Float& error)
 // The sign (-1, 0 or 1) of a sum of count terms, summed without rounding: each term is added
 // into a growing list of non-overlapping parts, ordered by size, whose largest non-zero part
 // carries the sign of the whole. Assumes count is at most 16.
-inline Int32 ExactSumSign(const Float* terms, Int count)
+inline Int32 ExactSumSign(const Float64* terms, Int count)
 {
-  Float parts[16];
+  Float64 parts[16];
   Int partCount = 0;
   for (Int t = 0; t < count; ++t)
   {
-    Float carry = terms[t];
+    Float64 carry = terms[t];
     for (Int p = 0; p < partCount; ++p)
     {
-      Float error = 0.0;
+      Float64 error = 0.0;
       TwoSum(carry, parts[p], carry, error);
       parts[p] = error;
     }
@@ -58,17 +61,17 @@ inline Int32 ExactSumSign(const Float* terms, Int count)
 
 // The sign of (b - a) x (c - a) summed exactly from the error-free parts of its differences and
 // products: Orientation when the rounded determinant is too small to tell.
-inline Int32 ExactOrientation(Float ax, Float ay, Float bx, Float by, Float cx, Float cy)
+inline Int32 ExactOrientation(Float64 ax, Float64 ay, Float64 bx, Float64 by, Float64 cx, Float64 cy)
 {
   // The differences as exact pairs, then the sixteen exact products of their parts.
-  Float abxError = 0.0;
-  Float abyError = 0.0;
-  Float acxError = 0.0;
-  Float acyError = 0.0;
-  Float abxSum = 0.0;
-  Float abySum = 0.0;
-  Float acxSum = 0.0;
-  Float acySum = 0.0;
+  Float64 abxError = 0.0;
+  Float64 abyError = 0.0;
+  Float64 acxError = 0.0;
+  Float64 acyError = 0.0;
+  Float64 abxSum = 0.0;
+  Float64 abySum = 0.0;
+  Float64 acxSum = 0.0;
+  Float64 acySum = 0.0;
   TwoSum(bx, -ax, abxSum, abxError);
   TwoSum(by, -ay, abySum, abyError);
   TwoSum(cx, -ax, acxSum, acxError);
@@ -77,14 +80,14 @@ inline Int32 ExactOrientation(Float ax, Float ay, Float bx, Float by, Float cx, 
   {
     // Differences without rounding (points on a common grid, the usual case here): the two
     // products' rounded values and their errors are the whole determinant.
-    Float products[4];
+    Float64 products[4];
     TwoProduct(abxSum, acySum, products[0], products[1]);
     TwoProduct(-abySum, acxSum, products[2], products[3]);
     return ExactSumSign(products, 4);
   }
-  const Float leftFactors[2][2] = {{abxSum, abxError}, {acySum, acyError}};
-  const Float rightFactors[2][2] = {{abySum, abyError}, {acxSum, acxError}};
-  Float terms[16];
+  const Float64 leftFactors[2][2] = {{abxSum, abxError}, {acySum, acyError}};
+  const Float64 rightFactors[2][2] = {{abySum, abyError}, {acxSum, acxError}};
+  Float64 terms[16];
   Int termCount = 0;
   for (Int i = 0; i < 2; ++i)
   {
@@ -101,13 +104,13 @@ inline Int32 ExactOrientation(Float ax, Float ay, Float bx, Float by, Float cx, 
 
 // The sign of (b - a) x (c - a): 1 when a, b, c turn counter-clockwise, -1 clockwise, 0 on one
 // line. Exact for finite coordinates of moderate size (see above).
-inline Int32 Orientation(Float ax, Float ay, Float bx, Float by, Float cx, Float cy)
+inline Int32 Orientation(Float64 ax, Float64 ay, Float64 bx, Float64 by, Float64 cx, Float64 cy)
 {
-  const Float left = (bx - ax) * (cy - ay);
-  const Float right = (by - ay) * (cx - ax);
-  const Float determinant = left - right;
+  const Float64 left = (bx - ax) * (cy - ay);
+  const Float64 right = (by - ay) * (cx - ax);
+  const Float64 determinant = left - right;
   // Bound on the rounding error of determinant (differences, products and the final difference).
-  const Float bound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53 * (std::fabs(left) + std::fabs(right));
+  const Float64 bound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53 * (std::fabs(left) + std::fabs(right));
   if (determinant > bound)
     return 1;
   if (-determinant > bound)
@@ -115,3 +118,10 @@ inline Int32 Orientation(Float ax, Float ay, Float bx, Float by, Float cx, Float
   return ExactOrientation(ax, ay, bx, by, cx, cy);
 }
 } // namespace orientation2d
+
+// The orientation of triangle a, b, c, exactly: 1 counter-clockwise, -1 clockwise, 0 on one line.
+inline Int32 PlaneOrientation(const PlanePoint& a, const PlanePoint& b, const PlanePoint& c)
+{
+  return orientation2d::Orientation(a.x, a.y, b.x, b.y, c.x, c.y);
+}
+} // namespace redov
