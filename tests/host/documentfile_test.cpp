@@ -762,7 +762,8 @@ const DamageCase kDamages[] = {
   {"newer tag level", [](SmallFile& f) { f.tagLevel = 1; }, "stored at level 1"},
   {"negative tag level", [](SmallFile& f) { f.tagLevel = -1; }, "stored at level -1"},
   {"tag data longer than the tag reads", [](SmallFile& f) { f.tagDataTooLong = true; }, "5 bytes of its data unread"},
-  {"tag data of another kind", [](SmallFile& f) { f.tagType = Tvertexmap; }, "data of tag type 5682 is damaged"},
+  {"tag data of another kind", [](SmallFile& f) { f.tagType = Tvertexmap; },
+   "the data of tag type 5682 on object \"tri\" is damaged"},
   {"point that is not a number", [](SmallFile& f) { f.secondPoint.y = NAN; },
    "object \"tri\": point 1 is not a finite number"},
   {"point at infinity", [](SmallFile& f) { f.secondPoint.z = -HUGE_VAL; },
@@ -841,6 +842,7 @@ TEST(HostDocumentFile, AllocationFailureAtEveryStepFailsCleanly)
   TaggedScene scene;
   FileStream stream;
   WriteOrFail(*scene.doc, stream);
+  ASSERT_GT(stream.GetSize(), 0);
   Bool loaded = false;
   for (Int n = 1; !loaded; ++n)
   {
@@ -851,6 +853,12 @@ TEST(HostDocumentFile, AllocationFailureAtEveryStepFailsCleanly)
     loaded = doc.IsOk();
     if (loaded)
       BaseDocument::Free(doc.GetValue());
+    else
+    {
+      // Also where a tag, a selection or the stream found no room: memory ran out, the file is sound.
+      EXPECT_TRUE(doc.GetError().Is(redov::ERROR_TYPE::OUT_OF_MEMORY)) << doc.GetError().GetMessage();
+      EXPECT_EQ(doc.GetError().GetMessage().rfind("not enough memory to read ", 0), 0u) << doc.GetError().GetMessage();
+    }
   }
   Bool written = false;
   for (Int n = 1; !written; ++n)
