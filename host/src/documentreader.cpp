@@ -59,6 +59,14 @@ private:
       redov::FormatString("document file: @ (at byte @)", what, _stream.GetPosition()));
   }
 
+  // The error of a shared check (documentformat.h) as damage found at the read position.
+  redov::Result<void> AsDamage(const redov::Result<void>& checked) const
+  {
+    if (checked.IsError())
+      return Damaged(checked.GetError().GetMessage());
+    return redov::OK;
+  }
+
   // The out-of-memory error of a read that found no memory for what it read.
   static redov::Error NoMemory(const String& what)
   {
@@ -305,6 +313,7 @@ private:
         !_stream.ReadVector(&matrix.v3) || !_stream.ReadInt32(&info) || !_stream.ReadBool(&active))
       return Damaged(redov::FormatString("cannot read the matrix and flags of object \"@\"", object->GetName()));
     object->SetMatrix(matrix);
+    RETURN_IF_ERROR(AsDamage(CheckObjectMatrix(*object)));
     object->SetInfo(info);
     object->SetActive(active);
     RETURN_IF_ERROR(ReadPluginData(*object));
@@ -349,9 +358,7 @@ private:
                                "cannot read selection set @ of object \"@\"", "selection set @ of object \"@\"", i,
                                object.GetName()));
     }
-    redov::Result<void> checked = CheckObjectGeometry(points);
-    if (checked.IsError())
-      return Damaged(checked.GetError().GetMessage());
+    RETURN_IF_ERROR(AsDamage(CheckObjectGeometry(points)));
     if (isPolygonObject)
       RETURN_IF_ERROR(ReadNgons(static_cast<PolygonObject&>(object)));
     return redov::OK;
@@ -426,10 +433,7 @@ private:
     if (data.GetPosition() != data.GetSize())
       return Damaged(
         redov::FormatString("tag type @ left @ bytes of its data unread", type, data.GetSize() - data.GetPosition()));
-    redov::Result<void> checked = CheckTagRecords(object, *tag);
-    if (checked.IsError())
-      return Damaged(checked.GetError().GetMessage());
-    return redov::OK;
+    return AsDamage(CheckTagRecords(object, *tag));
   }
 
   // Points links and pose morph targets at the objects they name.

@@ -12,6 +12,7 @@
 #include "support/host/hostfixtures.h"
 #include "support/tempfolder.h"
 #include "veriri/plugins.h"
+#include "veriri/selectiontag.h"
 
 using testsupport::AddPointAnimation;
 using testsupport::AddWeightTag;
@@ -158,14 +159,16 @@ struct TaggedScene
     AddCharacterTags();
   }
 
+  // A point, a polygon and an edge selection, each of a range and the last element of its kind.
   void AddSelectionTags()
   {
     const Int32 types[] = {Tpointselection, Tpolygonselection, Tedgeselection};
+    const Int32 lastElements[] = {7, 5, 23};
     for (Int32 i = 0; i < 3; ++i)
     {
       SelectionTag* tag = static_cast<SelectionTag*>(cube->CreateDataTag(types[i], 0, cube->GetLastTag()));
       EXPECT_TRUE(tag->GetBaseSelect()->SelectAll(i, i + 2));
-      EXPECT_TRUE(tag->GetBaseSelect()->Select(10 + i));
+      EXPECT_TRUE(tag->GetBaseSelect()->Select(lastElements[i]));
     }
   }
 
@@ -611,12 +614,15 @@ struct SmallFile
   Int32 version = 1;
   Int32 objectCount = 1;
   Int32 valueKind = static_cast<Int32>(VALUETYPE::LINK);
+  Matrix matrix;
   Bool pluginData = false;
   Int32 linkTarget = 0;
   Int32 pointCount = 3;
   Vector secondPoint = Vector(1, 0, 0);
   Bool pointsHeld = true;
   Int32 corner = 2;
+  // The selection set holding the one range (0: the selected points).
+  Int32 rangeSet = 0;
   Int32 rangeFirst = 0;
   Int32 rangeLast = 1;
   Int32 ngonPolygon = 0;
@@ -624,11 +630,15 @@ struct SmallFile
   Int32 tagCount = 1;
   Int32 tagType = Tphong;
   Int32 tagLevel = 0;
+  String tagName;
   // Records in the tag's data, each of tagValue (a uvw or vertex map tag's); -1: the empty data of
   // the phong tag.
   Int32 tagRecords = -1;
   Bool tagRecordsHeld = true;
   Float tagValue = 0.0;
+  // The one range of a selection tag's data (when tagType is a selection tag's).
+  Int32 tagRangeFirst = 0;
+  Int32 tagRangeLast = 0;
   Bool tagDataTooLong = false;
   Int32 childCount = 0;
   Bool trailingBytes = false;
@@ -666,9 +676,8 @@ void WriteSmallFile(const SmallFile& f, FileStream& out)
   EXPECT_TRUE(out.WriteInt32(f.objectCount) && out.WriteInt32(Opolygon) && out.WriteString("tri"));
   EXPECT_TRUE(out.WriteInt32(0) && out.WriteInt32(1) && out.WriteInt32(5) && out.WriteInt32(f.valueKind) &&
               out.WriteInt32(f.linkTarget) && out.WriteInt32(0));
-  const Matrix identity;
-  EXPECT_TRUE(out.WriteVector(identity.off) && out.WriteVector(identity.v1) && out.WriteVector(identity.v2) &&
-              out.WriteVector(identity.v3) && out.WriteInt32(0) && out.WriteBool(false));
+  EXPECT_TRUE(out.WriteVector(f.matrix.off) && out.WriteVector(f.matrix.v1) && out.WriteVector(f.matrix.v2) &&
+              out.WriteVector(f.matrix.v3) && out.WriteInt32(0) && out.WriteBool(false));
   FileStream objectData;
   if (f.pluginData)
   {
@@ -677,15 +686,21 @@ void WriteSmallFile(const SmallFile& f, FileStream& out)
   EXPECT_TRUE(out.WriteInt32(0) && out.WriteBlock(objectData));
   WriteRecords<Vector>(out, f.pointCount, {Vector(0, 0, 0), f.secondPoint, Vector(0, 1, 0)}, f.pointsHeld);
   WriteRecords<Int32>(out, 1, {0, 1, f.corner, f.corner});
-  EXPECT_TRUE(out.WriteInt32(1) && out.WriteInt32(f.rangeFirst) && out.WriteInt32(f.rangeLast));
-  for (Int32 set = 1; set < 7; ++set)
-    EXPECT_TRUE(out.WriteInt32(0));
+  for (Int32 set = 0; set < 7; ++set)
+  {
+    if (set == f.rangeSet)
+      EXPECT_TRUE(out.WriteInt32(1) && out.WriteInt32(f.rangeFirst) && out.WriteInt32(f.rangeLast));
+    else
+      EXPECT_TRUE(out.WriteInt32(0));
+  }
   EXPECT_TRUE(out.WriteBool(true) && out.WriteInt32(1) && out.WriteInt32(1) &&
               out.WriteInt32((f.ngonPolygon << 2) | f.ngonSide));
   EXPECT_TRUE(out.WriteInt32(f.tagCount) && out.WriteInt32(f.tagType) && out.WriteInt32(f.tagLevel));
-  WriteEmptyNode(out, "");
+  WriteEmptyNode(out, f.tagName);
   FileStream tagData;
-  if (f.tagRecords >= 0 && f.tagType == Tvertexmap)
+  if (SelectionTag::IsSelectionType(f.tagType))
+    EXPECT_TRUE(tagData.WriteInt32(1) && tagData.WriteInt32(f.tagRangeFirst) && tagData.WriteInt32(f.tagRangeLast));
+  else if (f.tagRecords >= 0 && f.tagType == Tvertexmap)
     WriteRecords(tagData, f.tagRecords, std::vector<Float32>(f.tagRecords, Float32(f.tagValue)), f.tagRecordsHeld);
   else if (f.tagRecords >= 0)
     WriteRecords(tagData, f.tagRecords, std::vector<Vector>(4 * f.tagRecords, Vector(f.tagValue, 0, 0)),
@@ -736,6 +751,27 @@ std::function<void(SmallFile&)> TagRecords(Int32 type, Int32 records, Bool held 
   };
 }
 
+// A damage that makes the tag a selection tag of type named name, of one range first to last.
+std::function<void(SmallFile&)> TagSelection(Int32 type, const char* name, Int32 first, Int32 last)
+{
+  return [=](SmallFile& f) {
+    f.tagType = type;
+    f.tagName = name;
+    f.tagRangeFirst = first;
+    f.tagRangeLast = last;
+  };
+}
+
+// A damage that makes selection set the one holding the range first to last.
+std::function<void(SmallFile&)> SetRange(Int32 set, Int32 first, Int32 last)
+{
+  return [=](SmallFile& f) {
+    f.rangeSet = set;
+    f.rangeFirst = first;
+    f.rangeLast = last;
+  };
+}
+
 const DamageCase kDamages[] = {
   {"wrong magic", [](SmallFile& f) { f.magic = "VDOX"; }, "not a document file"},
   {"newer format version", [](SmallFile& f) { f.version = 2; }, "format version 2"},
@@ -752,8 +788,26 @@ const DamageCase kDamages[] = {
   {"points without their data", [](SmallFile& f) { f.pointsHeld = false; }, "3 points without their data"},
   {"corner past the last point", [](SmallFile& f) { f.corner = 3; }, "polygon 0 names point 3 of 3"},
   {"negative corner", [](SmallFile& f) { f.corner = -1; }, "polygon 0 names point -1 of 3"},
+  {"matrix offset that is not a number", [](SmallFile& f) { f.matrix.off.x = NAN; },
+   "object \"tri\": the matrix holds a value that is not a finite number"},
+  {"matrix axis at infinity", [](SmallFile& f) { f.matrix.v2.y = HUGE_VAL; },
+   "object \"tri\": the matrix holds a value that is not a finite number"},
   {"negative selection index", [](SmallFile& f) { f.rangeFirst = -1; }, "cannot read selection set 0"},
   {"selection range backwards", [](SmallFile& f) { f.rangeLast = -5; }, "cannot read selection set 0"},
+  {"selected point past the last point", SetRange(0, 1, 3),
+   "object \"tri\": selection set 0 (selected points) names point 3 of 3"},
+  {"selected point at the largest index", SetRange(0, INT32_MAX, INT32_MAX),
+   "object \"tri\": selection set 0 (selected points) names point 2147483647 of 3"},
+  {"hidden polygon past the last polygon", SetRange(5, 0, 1),
+   "object \"tri\": selection set 5 (hidden polygons) names polygon 1 of 1"},
+  {"shading break past the last edge", SetRange(6, 2, 4),
+   "object \"tri\": selection set 6 (shading breaks) names edge 4 of 4"},
+  {"polygon selection tag of 1001 polygons on one", TagSelection(Tpolygonselection, "grp", 0, 1000),
+   "object \"tri\": tag type 5673 (\"grp\") names polygon 1 of 1"},
+  {"point selection tag past the last point", TagSelection(Tpointselection, "", 5, 5),
+   "object \"tri\": tag type 5674 names point 5 of 3"},
+  {"edge selection tag past the last edge", TagSelection(Tedgeselection, "rim", 3, 4),
+   "object \"tri\": tag type 5701 (\"rim\") names edge 4 of 4"},
   {"n-gon names a missing polygon", [](SmallFile& f) { f.ngonPolygon = 1; }, "n-gon 0 names polygon 1 of 1"},
   {"n-gon names side 2 of a triangle", [](SmallFile& f) { f.ngonSide = 2; },
    "object \"tri\": n-gon 0 names side 2 of triangle 0, which has no such side (at byte 388)"},
@@ -979,6 +1033,21 @@ TEST(HostDocumentFile, WriterRefusesWhatTheReaderWould)
        normals->WritableData<Tnormal>()[0].c.y = HUGE_VAL;
      },
      3, "object \"loose\": tag type 5711, record 0, holds a value that is not a finite number"},
+    {"matrix that is not a number",
+     [](PolygonObject& object) {
+       object.SetMatrix(Matrix{Vector(0, NAN, 0), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)});
+     },
+     3, "object \"loose\": the matrix holds a value that is not a finite number"},
+    {"hidden point past the last point", [](PolygonObject& object) { EXPECT_TRUE(object.GetPointH()->Select(3)); }, 3,
+     "object \"loose\": selection set 1 (hidden points) names point 3 of 3"},
+    {"polygon selection tag of 1001 polygons on one",
+     [](PolygonObject& object) {
+       BaseTag* group = object.CreateDataTag(Tpolygonselection, 0);
+       ASSERT_NE(group, nullptr);
+       group->SetName("grp");
+       EXPECT_TRUE(static_cast<SelectionTag*>(group)->GetBaseSelect()->SelectAll(0, 1000));
+     },
+     3, "object \"loose\": tag type 5673 (\"grp\") names polygon 1 of 1"},
   };
   for (const auto& row : rows)
   {
