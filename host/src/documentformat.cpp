@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+#include "veriri/animation.h"
+#include "veriri/character.h"
 #include "veriri/plugins.h"
 #include "veriri/sdstag.h"
 #include "veriri/selectiontag.h"
@@ -258,6 +260,27 @@ redov::Result<void> CheckObjectGeometry(const PointObject& object)
   return redov::OK;
 }
 
+redov::Result<void> CheckPointAnimation(const BaseObject& object)
+{
+  AnimationTrack* track = object.FindAnimationTrack(ParamId{ID_POINTANIMATION_TRACK, 0});
+  AnimationCurve* curve = track ? track->GetCurve() : nullptr;
+  for (Int32 k = 0; curve && k < curve->GetKeyCount(); ++k)
+  {
+    const ParameterValue* value = curve->GetKey(k)->GetDataInstance()->GetData(ID_POINTANIMATION_KEYDATA);
+    const auto* data = value ? static_cast<PointAnimationData*>(value->GetCustomData(DTYPE_POINTANIMATION)) : nullptr;
+    if (!data)
+      continue;
+    for (const VariableTag* tag : {data->GetPointTag(), data->GetTangentTag()})
+    {
+      if (tag && tag->GetLowlevelDataAddressR() && FindNonFiniteRecord(*tag, tag->GetElementCount()) >= 0)
+        return redov::IllegalArgumentError(
+          redov::FormatString("object \"@\": point animation key @ holds a @ that is not a finite number",
+                              object.GetName(), k, tag == data->GetPointTag() ? "point" : "tangent"));
+    }
+  }
+  return redov::OK;
+}
+
 redov::Result<void> CheckTagRecords(const BaseObject& object, const BaseTag& tag)
 {
   if (!object.IsInstanceOf(Opoint))
@@ -272,6 +295,13 @@ redov::Result<void> CheckTagRecords(const BaseObject& object, const BaseTag& tag
   }
   if (SelectionTag::IsSelectionType(tag.GetType()))
     return CheckSelectionTag(points, static_cast<const SelectionTag&>(tag));
+  const Bool finite = tag.GetType() == Tweights     ? static_cast<const WeightTag&>(tag).HoldsFiniteWeights()
+                      : tag.GetType() == Tposemorph ? static_cast<const PoseMorphTag&>(tag).HoldsFiniteValues()
+                                                    : true;
+  if (!finite)
+    return redov::IllegalArgumentError(
+      redov::FormatString("object \"@\": tag type @ holds a @ that is not a finite number", object.GetName(),
+                          tag.GetType(), tag.GetType() == Tweights ? "weight" : "morph value"));
   if (tag.GetType() == Tsds && object.IsInstanceOf(Opolygon))
     return CheckSubdivisionWeights(static_cast<const PolygonObject&>(object),
                                    static_cast<const SubdivisionWeightTag&>(tag));

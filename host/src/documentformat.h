@@ -31,9 +31,14 @@ redov::Result<void> CheckObjectMatrix(const BaseObject& object);
 // illegal-argument error naming the object and the element otherwise.
 redov::Result<void> CheckObjectGeometry(const PointObject& object);
 
+// Checks that the keys of the object's point animation track (whose data the host reads back as
+// point positions) hold only finite points and tangents; an illegal-argument error naming the
+// object and the key otherwise.
+redov::Result<void> CheckPointAnimation(const BaseObject& object);
+
 // Checks that a tag of a point object that holds one record per point or polygon (variable tags,
 // subdivision weights) holds as many as the object has, with their data (only a soft selection may
-// be stored without), and only finite values, and that a selection tag selects only points,
-// polygons or edges of the object; an illegal-argument error
+// be stored without), and only finite values, that joint weights and pose morphs hold only finite
+// values, and that a selection tag selects only points, polygons or edges of the object; an illegal-argument error
 // naming the object and the tag otherwise. Other tags, and tags of other objects, pass.
 redov::Result<void> CheckTagRecords(const BaseObject& object, const BaseTag& tag);

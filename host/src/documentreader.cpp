@@ -306,6 +306,7 @@ private:
     if (_objects.Append(object).IsError())
       return NoMemory("the object list");
     RETURN_IF_ERROR(ReadNode(*object, depth + 1));
+    RETURN_IF_ERROR(AsDamage(CheckPointAnimation(*object)));
     Matrix matrix;
     Int32 info = 0;
     Bool active = false;

@@ -11,6 +11,7 @@
 
 #include "support/host/hostfixtures.h"
 #include "support/tempfolder.h"
+#include "veriri/character.h"
 #include "veriri/plugins.h"
 #include "veriri/selectiontag.h"
 
@@ -614,6 +615,9 @@ struct SmallFile
   Int32 version = 1;
   Int32 objectCount = 1;
   Int32 valueKind = static_cast<Int32>(VALUETYPE::LINK);
+  // A point animation track of one key, whose first point is animatedPoint (none when false).
+  Bool pointAnimation = false;
+  Vector animatedPoint = Vector(0, 0, 0);
   Matrix matrix;
   Bool pluginData = false;
   Int32 linkTarget = 0;
@@ -632,7 +636,7 @@ struct SmallFile
   Int32 tagLevel = 0;
   String tagName;
   // Records in the tag's data, each of tagValue (a uvw or vertex map tag's); -1: the empty data of
-  // the phong tag.
+  // the phong tag, or the one joint weight or morph point (0, tagValue, 0) of a weight or pose morph tag.
   Int32 tagRecords = -1;
   Bool tagRecordsHeld = true;
   Float tagValue = 0.0;
@@ -667,6 +671,25 @@ void WriteRecords(FileStream& out, Int32 count, const std::vector<T>& scalars, B
   }
 }
 
+// The object's tracks: none, or the point animation track of one key at time 0 whose data holds the
+// three points (the first of them animatedPoint) and zero tangents.
+void WriteSmallTracks(const SmallFile& f, FileStream& out)
+{
+  EXPECT_TRUE(out.WriteInt32(f.pointAnimation ? 1 : 0));
+  if (!f.pointAnimation)
+    return;
+  EXPECT_TRUE(out.WriteInt32(ID_POINTANIMATION_TRACK) && out.WriteInt32(0));
+  WriteEmptyNode(out, "");
+  EXPECT_TRUE(out.WriteInt32(1) && out.WriteFloat64(0.0) && out.WriteString("") && out.WriteInt32(0) &&
+              out.WriteInt32(1) && out.WriteInt32(ID_POINTANIMATION_KEYDATA) &&
+              out.WriteInt32(static_cast<Int32>(VALUETYPE::CUSTOM)) && out.WriteInt32(DTYPE_POINTANIMATION));
+  EXPECT_TRUE(out.WriteBool(true));
+  WriteRecords<Vector>(out, 3, {f.animatedPoint, Vector(1, 0, 0), Vector(0, 1, 0)});
+  EXPECT_TRUE(out.WriteBool(true));
+  WriteRecords<Vector>(out, 6, std::vector<Vector>(6, Vector(0, 0, 0)));
+  EXPECT_TRUE(out.WriteInt32(0));
+}
+
 // Writes the small document field by field.
 void WriteSmallFile(const SmallFile& f, FileStream& out)
 {
@@ -675,7 +698,8 @@ void WriteSmallFile(const SmallFile& f, FileStream& out)
   EXPECT_TRUE(out.WriteInt32(DOCUMENT_MODELINGOPTIONS) && out.WriteInt32(0));
   EXPECT_TRUE(out.WriteInt32(f.objectCount) && out.WriteInt32(Opolygon) && out.WriteString("tri"));
   EXPECT_TRUE(out.WriteInt32(0) && out.WriteInt32(1) && out.WriteInt32(5) && out.WriteInt32(f.valueKind) &&
-              out.WriteInt32(f.linkTarget) && out.WriteInt32(0));
+              out.WriteInt32(f.linkTarget));
+  WriteSmallTracks(f, out);
   EXPECT_TRUE(out.WriteVector(f.matrix.off) && out.WriteVector(f.matrix.v1) && out.WriteVector(f.matrix.v2) &&
               out.WriteVector(f.matrix.v3) && out.WriteInt32(0) && out.WriteBool(false));
   FileStream objectData;
@@ -700,6 +724,13 @@ void WriteSmallFile(const SmallFile& f, FileStream& out)
   FileStream tagData;
   if (SelectionTag::IsSelectionType(f.tagType))
     EXPECT_TRUE(tagData.WriteInt32(1) && tagData.WriteInt32(f.tagRangeFirst) && tagData.WriteInt32(f.tagRangeLast));
+  else if (f.tagType == Tweights)
+    EXPECT_TRUE(tagData.WriteInt32(1) && tagData.WriteInt32(1) && tagData.WriteFloat32(Float32(f.tagValue)));
+  else if (f.tagType == Tposemorph)
+    EXPECT_TRUE(tagData.WriteInt32(1) && tagData.WriteInt32(1) && tagData.WriteInt32(NOTOK) &&
+                tagData.WriteInt32(MORPHNODE_POINTS) && tagData.WriteInt32(1) &&
+                tagData.WriteVector(Vector(0, f.tagValue, 0)) && tagData.WriteInt32(0) && tagData.WriteInt32(0) &&
+                tagData.WriteInt32(0));
   else if (f.tagRecords >= 0 && f.tagType == Tvertexmap)
     WriteRecords(tagData, f.tagRecords, std::vector<Float32>(f.tagRecords, Float32(f.tagValue)), f.tagRecordsHeld);
   else if (f.tagRecords >= 0)
@@ -751,6 +782,15 @@ std::function<void(SmallFile&)> TagRecords(Int32 type, Int32 records, Bool held 
   };
 }
 
+// A damage that makes the tag one of type (a weight or a pose morph tag) whose one value is value.
+std::function<void(SmallFile&)> TagValue(Int32 type, Float value)
+{
+  return [=](SmallFile& f) {
+    f.tagType = type;
+    f.tagValue = value;
+  };
+}
+
 // A damage that makes the tag a selection tag of type named name, of one range first to last.
 std::function<void(SmallFile&)> TagSelection(Int32 type, const char* name, Int32 first, Int32 last)
 {
@@ -788,6 +828,12 @@ const DamageCase kDamages[] = {
   {"points without their data", [](SmallFile& f) { f.pointsHeld = false; }, "3 points without their data"},
   {"corner past the last point", [](SmallFile& f) { f.corner = 3; }, "polygon 0 names point 3 of 3"},
   {"negative corner", [](SmallFile& f) { f.corner = -1; }, "polygon 0 names point -1 of 3"},
+  {"point animation key holding a point that is not a number",
+   [](SmallFile& f) {
+     f.pointAnimation = true;
+     f.animatedPoint.z = NAN;
+   },
+   "object \"tri\": point animation key 0 holds a point that is not a finite number"},
   {"matrix offset that is not a number", [](SmallFile& f) { f.matrix.off.x = NAN; },
    "object \"tri\": the matrix holds a value that is not a finite number"},
   {"matrix axis at infinity", [](SmallFile& f) { f.matrix.v2.y = HUGE_VAL; },
@@ -834,6 +880,10 @@ const DamageCase kDamages[] = {
    "object \"tri\": tag type 5682 holds 2 records for 3 points"},
   {"vertex map value at infinity", TagRecords(Tvertexmap, 3, true, HUGE_VAL),
    "object \"tri\": tag type 5682, record 0, holds a value that is not a finite number"},
+  {"joint weight that is not a number", TagValue(Tweights, NAN),
+   "object \"tri\": tag type 1019365 holds a weight that is not a finite number"},
+  {"pose morph point at infinity", TagValue(Tposemorph, -HUGE_VAL),
+   "object \"tri\": tag type 1024237 holds a morph value that is not a finite number"},
   {"huge child count", [](SmallFile& f) { f.childCount = INT32_MAX; }, "object count 2147483647"},
   {"trailing bytes", [](SmallFile& f) { f.trailingBytes = true; }, "5 bytes after the end of the document"},
 };
@@ -862,6 +912,17 @@ TEST(HostDocumentFile, SmallFileIsWhatTheWriterWrites)
   ASSERT_EQ(handWritten.GetSize(), written.GetSize());
   EXPECT_EQ(std::memcmp(handWritten.GetBytes(), written.GetBytes(), static_cast<std::size_t>(written.GetSize())), 0);
   EXPECT_EQ(ReadError(handWritten), "");
+  // With a point animation track, a weight tag or a pose morph, too, it is a sound document (the rows
+  // spoil their values).
+  for (const auto& sound : {std::function<void(SmallFile&)>([](SmallFile& f) { f.pointAnimation = true; }),
+                            TagValue(Tweights, 0.5), TagValue(Tposemorph, 0.5)})
+  {
+    SmallFile fields;
+    sound(fields);
+    FileStream variant;
+    WriteSmallFile(fields, variant);
+    EXPECT_EQ(ReadError(variant), "");
+  }
 }
 
 TEST(HostDocumentFile, DamagedFilesFailWithTheirFault)
@@ -1033,6 +1094,23 @@ TEST(HostDocumentFile, WriterRefusesWhatTheReaderWould)
        normals->WritableData<Tnormal>()[0].c.y = HUGE_VAL;
      },
      3, "object \"loose\": tag type 5711, record 0, holds a value that is not a finite number"},
+    {"point animation key at infinity",
+     [](PolygonObject& object) {
+       AnimationTrack* track = testsupport::AddPointAnimation(&object, 2);
+       ASSERT_NE(track, nullptr);
+       const ParameterValue* value =
+         track->GetCurve()->GetKey(1)->GetDataInstance()->GetData(ID_POINTANIMATION_KEYDATA);
+       ASSERT_NE(value, nullptr);
+       auto* data = static_cast<PointAnimationData*>(value->GetCustomData(DTYPE_POINTANIMATION));
+       data->GetTangentTag()->WritableData<Tpoint>()[3].x = -HUGE_VAL;
+     },
+     3, "object \"loose\": point animation key 1 holds a tangent that is not a finite number"},
+    {"joint weight that is not a number",
+     [](PolygonObject& object) {
+       const Float32 weights[] = {0.5f, NAN, 1.0f};
+       EXPECT_TRUE(AddWeightTag(&object, 1)->SetJointWeights(0, weights, 3));
+     },
+     3, "object \"loose\": tag type 1019365 holds a weight that is not a finite number"},
     {"matrix that is not a number",
      [](PolygonObject& object) {
        object.SetMatrix(Matrix{Vector(0, NAN, 0), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)});
