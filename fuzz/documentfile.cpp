@@ -1,7 +1,8 @@
 // Fuzzes document loading: arbitrary bytes either fail with an error (leaving nothing
-// allocated) or give a document whose polygon objects name only existing points and polygons and
-// whose stored form reads back to the same document, so that writing it, reading that and writing
-// again gives the same bytes.
+// allocated) or give a document whose objects have finite matrices, whose polygon objects have
+// finite points and name only their own points, polygons and edges, and whose stored form reads
+// back to the same document, so that writing it, reading that and writing again gives the same
+// bytes.
 //
 // Random bytes rarely get past the header, so an empty corpus directory named on the command
 // line is first seeded with a document holding every built-in tag kind.
@@ -59,13 +60,18 @@ BaseDocument* MakeSeedDocument()
   Check(nested.SetString(1, "x").IsOk() && child->GetDataInstance()->SetContainer(3, nested).IsOk());
   return doc;
 }
-// True when every polygon object at or below object names only its own points in its polygons and
-// its own polygons in its n-gon records.
+// True when every object at or below object has a finite matrix and every polygon object names only
+// its own points in its polygons, its own polygons in its n-gon records and its own elements in its
+// selections, and has finite points.
 Bool AreSoundObjects(BaseObject* object)
 {
   for (; object; object = object->GetNext())
   {
-    if (object->IsInstanceOf(Opolygon) && !fuzzchecks::NamesOnlyOwnElements(*static_cast<PolygonObject*>(object)))
+    if (!fuzzchecks::HasFiniteMatrix(*object))
+      return false;
+    PolygonObject* polygons = object->IsInstanceOf(Opolygon) ? static_cast<PolygonObject*>(object) : nullptr;
+    if (polygons && (!fuzzchecks::NamesOnlyOwnElements(*polygons) || !fuzzchecks::SelectsOnlyOwnElements(*polygons) ||
+                     !fuzzchecks::HasFinitePoints(*polygons)))
       return false;
     if (!AreSoundObjects(object->GetDown()))
       return false;

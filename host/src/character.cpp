@@ -2,6 +2,8 @@
 // table through which every query goes.
 #include "veriri/character.h"
 
+#include <cmath>
+
 #include "elementremap.h"
 #include "hostlibraries.h"
 #include "objecttreeindex.h"
@@ -63,6 +65,34 @@ Bool AppendZeroArray(redov::BaseArray<redov::BaseArray<T>>& arrays, Int32 count)
   {
     arrays.Pop();
     return false;
+  }
+  return true;
+}
+
+// True when every value of the arrays is a finite number.
+Bool IsFinite(Float32 value) { return std::isfinite(value); }
+Bool IsFinite(const Vector& value) { return value.IsFinite(); }
+Bool IsFinite(const UVWStruct& value)
+{
+  return value.a.IsFinite() && value.b.IsFinite() && value.c.IsFinite() && value.d.IsFinite();
+}
+template <typename T>
+Bool AreFinite(const redov::BaseArray<T>& values)
+{
+  for (const T& value : values)
+  {
+    if (!IsFinite(value))
+      return false;
+  }
+  return true;
+}
+template <typename T>
+Bool AreFinite(const redov::BaseArray<redov::BaseArray<T>>& arrays)
+{
+  for (const redov::BaseArray<T>& values : arrays)
+  {
+    if (!AreFinite(values))
+      return false;
   }
   return true;
 }
@@ -320,6 +350,8 @@ Bool WeightTag::Message(Int32 id, void* data)
     ok = RemapElementArray(weights, 1, change) && ok;
   return ok;
 }
+
+Bool WeightTag::HoldsFiniteWeights() const { return AreFinite(_joints); }
 
 Bool WeightTag::CopyDataTo(BaseTag* dest) const { return CopyNested(static_cast<WeightTag*>(dest)->_joints, _joints); }
 
@@ -671,6 +703,24 @@ Bool PoseMorphTag::ReadTagData(FileStream& stream, Int32 level)
   for (PoseMorph*& morph : morphs)
     HostDelete(morph);
   return ok;
+}
+
+Bool PoseMorphTag::HoldsFiniteValues() const
+{
+  for (const PoseMorph* morph : _morphs)
+  {
+    for (const MorphNode* node : morph->_nodes)
+    {
+      if (!AreFinite(node->_points) || !AreFinite(node->_uvSets) || !AreFinite(node->_vertexMaps))
+        return false;
+      for (const redov::BaseArray<redov::BaseArray<Float32>>& joints : node->_weightMaps)
+      {
+        if (!AreFinite(joints))
+          return false;
+      }
+    }
+  }
+  return true;
 }
 
 Bool PoseMorphTag::ResolveStoredTargets(const redov::BaseArray<BaseObject*>& objects)

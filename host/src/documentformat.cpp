@@ -1,8 +1,12 @@
 // Document file format: the checks shared by writer and reader.
 #include "documentformat.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "veriri/animation.h"
+#include "veriri/character.h"
 #include "veriri/plugins.h"
 #include "veriri/sdstag.h"
 #include "veriri/selectiontag.h"
@@ -106,6 +110,89 @@ redov::Result<void> CheckVariableRecords(const PointObject& object, const Variab
   return redov::OK;
 }
 
+// The first index of select at or above count, or -1 when it selects none. Its ranges ascend, so
+// the walk from the last one back ends at the first that lies below count.
+Int64 FindSelectedFrom(const BaseSelect& select, Int64 count)
+{
+  Int64 bad = -1;
+  for (Int32 seg = select.GetSegments() - 1; seg >= 0; --seg)
+  {
+    Int32 first = INT32_MAX;
+    Int32 last = INT32_MAX;
+    // GetRange shows no range that starts at the largest index: it keeps that index then.
+    (void)select.GetRange(seg, INT32_MAX, &first, &last);
+    if (last < count)
+      break;
+    bad = std::max<Int64>(first, count);
+  }
+  return bad;
+}
+
+// The elements a selection indexes on an object, with their noun.
+struct Selectable
+{
+  Int64 count;
+  const char* noun;
+};
+
+// The elements that a selection of object indexes: points when perPoint, else polygons, or their
+// edges (four per polygon, a triangle's too) when perEdge.
+Selectable SelectableOf(const PointObject& object, Bool perPoint, Bool perEdge)
+{
+  if (perPoint)
+    return {object.GetPointCount(), "point"};
+  const Int64 polygons = static_cast<const PolygonObject&>(object).GetPolygonCount();
+  return perEdge ? Selectable{4 * polygons, "edge"} : Selectable{polygons, "polygon"};
+}
+
+// An error naming what (the object and the set or tag, a text made by what() only for the error) when
+// select names an element beyond the elements.
+template <typename WHAT>
+redov::Result<void> CheckSelection(const BaseSelect& select, const Selectable& elements, WHAT&& what)
+{
+  const Int64 bad = FindSelectedFrom(select, elements.count);
+  if (bad < 0)
+    return redov::OK;
+  return redov::IllegalArgumentError(
+    redov::FormatString("@ names @ @ of @", what(), elements.noun, bad, elements.count));
+}
+
+// The selection sets of object, in stored order, each within the elements it indexes (edge and
+// polygon sets are stored for polygon objects only).
+redov::Result<void> CheckSelectionSets(const PointObject& object)
+{
+  static constexpr const char* kSetNames[] = {"selected points",   "hidden points",   "selected edges", "hidden edges",
+                                              "selected polygons", "hidden polygons", "shading breaks"};
+  for (Int32 i = 0; i < StoredSelectionCount(object); ++i)
+  {
+    const SELECTIONSET set = static_cast<SELECTIONSET>(i);
+    const BaseSelect* select = object.GetSelection(set);
+    if (!select)
+      continue;
+    const Bool perPoint = set == SELECTIONSET::POINT_SELECTED || set == SELECTIONSET::POINT_HIDDEN;
+    const Bool perEdge =
+      set == SELECTIONSET::EDGE_SELECTED || set == SELECTIONSET::EDGE_HIDDEN || set == SELECTIONSET::EDGE_PHONGBREAK;
+    RETURN_IF_ERROR(CheckSelection(*select, SelectableOf(object, perPoint, perEdge), [&] {
+      return redov::FormatString("object \"@\": selection set @ (@)", object.GetName(), i, kSetNames[i]);
+    }));
+  }
+  return redov::OK;
+}
+
+// A selection tag of object within the points, polygons or edges it indexes; polygon and edge
+// selections of an object without polygons pass.
+redov::Result<void> CheckSelectionTag(const PointObject& object, const SelectionTag& tag)
+{
+  const BaseSelect* select = tag.GetBaseSelect();
+  const Bool perPoint = tag.GetType() == Tpointselection;
+  if (!select || (!perPoint && !object.IsInstanceOf(Opolygon)))
+    return redov::OK;
+  return CheckSelection(*select, SelectableOf(object, perPoint, tag.GetType() == Tedgeselection), [&] {
+    const String tagText = redov::FormatString("object \"@\": tag type @", object.GetName(), tag.GetType());
+    return tag.GetName().empty() ? tagText : redov::FormatString("@ (\"@\")", tagText, tag.GetName());
+  });
+}
+
 // The weights of a subdivision-weight tag of object: one per point and four per polygon, finite.
 redov::Result<void> CheckSubdivisionWeights(const PolygonObject& object, const SubdivisionWeightTag& tag)
 {
@@ -124,6 +211,15 @@ redov::Result<void> CheckSubdivisionWeights(const PolygonObject& object, const S
 }
 } // namespace
 
+redov::Result<void> CheckObjectMatrix(const BaseObject& object)
+{
+  const Matrix& matrix = object.GetMatrix();
+  if (!matrix.off.IsFinite() || !matrix.v1.IsFinite() || !matrix.v2.IsFinite() || !matrix.v3.IsFinite())
+    return redov::IllegalArgumentError(
+      redov::FormatString("object \"@\": the matrix holds a value that is not a finite number", object.GetName()));
+  return redov::OK;
+}
+
 redov::Result<void> CheckObjectGeometry(const PointObject& object)
 {
   RETURN_IF_ERROR(CheckHeld(object, Tpoint, "points"));
@@ -133,7 +229,7 @@ redov::Result<void> CheckObjectGeometry(const PointObject& object)
     return redov::IllegalArgumentError(
       redov::FormatString("object \"@\": point @ is not a finite number", object.GetName(), badPoint));
   if (!object.IsInstanceOf(Opolygon))
-    return redov::OK;
+    return CheckSelectionSets(object);
   RETURN_IF_ERROR(CheckHeld(object, Tpolygon, "polygons"));
   const Int32 pointCount = object.GetPointCount();
   const BaseTag* polygonTag = object.GetTag(Tpolygon);
@@ -148,6 +244,7 @@ redov::Result<void> CheckObjectGeometry(const PointObject& object)
           redov::FormatString("object \"@\": polygon @ names point @ of @", object.GetName(), p, corner, pointCount));
     }
   }
+  RETURN_IF_ERROR(CheckSelectionSets(object));
   const NgonBase* ngons = static_cast<const PolygonObject&>(object).GetNgonBase();
   for (Int32 r = 0; ngons && r < ngons->GetCount(); ++r)
   {
@@ -158,6 +255,27 @@ redov::Result<void> CheckObjectGeometry(const PointObject& object)
       if (polygon >= polygonCount)
         return redov::IllegalArgumentError(redov::FormatString("object \"@\": n-gon @ names polygon @ of @",
                                                                object.GetName(), r, polygon, polygonCount));
+    }
+  }
+  return redov::OK;
+}
+
+redov::Result<void> CheckPointAnimation(const BaseObject& object)
+{
+  AnimationTrack* track = object.FindAnimationTrack(ParamId{ID_POINTANIMATION_TRACK, 0});
+  AnimationCurve* curve = track ? track->GetCurve() : nullptr;
+  for (Int32 k = 0; curve && k < curve->GetKeyCount(); ++k)
+  {
+    const ParameterValue* value = curve->GetKey(k)->GetDataInstance()->GetData(ID_POINTANIMATION_KEYDATA);
+    const auto* data = value ? static_cast<PointAnimationData*>(value->GetCustomData(DTYPE_POINTANIMATION)) : nullptr;
+    if (!data)
+      continue;
+    for (const VariableTag* tag : {data->GetPointTag(), data->GetTangentTag()})
+    {
+      if (tag && tag->GetLowlevelDataAddressR() && FindNonFiniteRecord(*tag, tag->GetElementCount()) >= 0)
+        return redov::IllegalArgumentError(
+          redov::FormatString("object \"@\": point animation key @ holds a @ that is not a finite number",
+                              object.GetName(), k, tag == data->GetPointTag() ? "point" : "tangent"));
     }
   }
   return redov::OK;
@@ -175,6 +293,15 @@ redov::Result<void> CheckTagRecords(const BaseObject& object, const BaseTag& tag
       return redov::OK;
     return CheckVariableRecords(points, static_cast<const VariableTag&>(tag));
   }
+  if (SelectionTag::IsSelectionType(tag.GetType()))
+    return CheckSelectionTag(points, static_cast<const SelectionTag&>(tag));
+  const Bool finite = tag.GetType() == Tweights     ? static_cast<const WeightTag&>(tag).HoldsFiniteWeights()
+                      : tag.GetType() == Tposemorph ? static_cast<const PoseMorphTag&>(tag).HoldsFiniteValues()
+                                                    : true;
+  if (!finite)
+    return redov::IllegalArgumentError(
+      redov::FormatString("object \"@\": tag type @ holds a @ that is not a finite number", object.GetName(),
+                          tag.GetType(), tag.GetType() == Tweights ? "weight" : "morph value"));
   if (tag.GetType() == Tsds && object.IsInstanceOf(Opolygon))
     return CheckSubdivisionWeights(static_cast<const PolygonObject&>(object),
                                    static_cast<const SubdivisionWeightTag&>(tag));

@@ -21,13 +21,24 @@ Int32 StoredSelectionCount(const BaseObject& object);
 // tag plugins).
 Bool IsStorableTagType(Int32 type);
 
+// Checks that the object's matrix holds only finite numbers; an illegal-argument error naming the
+// object otherwise.
+redov::Result<void> CheckObjectMatrix(const BaseObject& object);
+
 // Checks that the object's points (and polygons) are held when it has any, that every point is
-// finite, that every polygon corner names a point of the object and every n-gon code a polygon of
-// it; an illegal-argument error naming the object and the element otherwise.
+// finite, that every polygon corner names a point of the object, every selection set only its
+// points, polygons or edges (four per polygon) and every n-gon code a polygon of it; an
+// illegal-argument error naming the object and the element otherwise.
 redov::Result<void> CheckObjectGeometry(const PointObject& object);
+
+// Checks that the keys of the object's point animation track (whose data the host reads back as
+// point positions) hold only finite points and tangents; an illegal-argument error naming the
+// object and the key otherwise.
+redov::Result<void> CheckPointAnimation(const BaseObject& object);
 
 // Checks that a tag of a point object that holds one record per point or polygon (variable tags,
 // subdivision weights) holds as many as the object has, with their data (only a soft selection may
-// be stored without), and only finite values; an illegal-argument error naming the object and the
-// tag otherwise. Other tags, and tags of other objects, pass.
+// be stored without), and only finite values, that joint weights and pose morphs hold only finite
+// values, and that a selection tag selects only points, polygons or edges of the object; an illegal-argument error
+// naming the object and the tag otherwise. Other tags, and tags of other objects, pass.
 redov::Result<void> CheckTagRecords(const BaseObject& object, const BaseTag& tag);

@@ -1,6 +1,7 @@
 // Document reader: rebuilds a document from its stored form, checking every count, index and
 // type against what has been read so far; any damage frees what was built.
 #include "documentformat.h"
+#include "redov/core/alloc.h"
 #include "storedvalues.h"
 #include "veriri/animation.h"
 #include "veriri/character.h"
@@ -58,10 +59,33 @@ private:
       redov::FormatString("document file: @ (at byte @)", what, _stream.GetPosition()));
   }
 
-  // The out-of-memory error of a failed allocation while reading.
-  static redov::Error NoMemory(const char* what)
+  // The error of a shared check (documentformat.h) as damage found at the read position.
+  redov::Result<void> AsDamage(const redov::Result<void>& checked) const
   {
-    return redov::OutOfMemoryError(redov::FormatString("document file: no memory for @", what));
+    if (checked.IsError())
+      return Damaged(checked.GetError().GetMessage());
+    return redov::OK;
+  }
+
+  // The out-of-memory error of a read that found no memory for what it read.
+  static redov::Error NoMemory(const String& what)
+  {
+    return redov::OutOfMemoryError(redov::FormatString("not enough memory to read @", what));
+  }
+
+  // Runs read, which answers only true or false (a read of the stream's, a tag's or a selection's
+  // own), for what the file holds there: its false is memory that ran out when an allocation
+  // failed on this thread meanwhile, else the damage the pattern damaged words. Both patterns
+  // take args; the words are made only for a failure.
+  template <typename READ, typename... ARGS>
+  redov::Result<void> ReadPart(READ&& read, const char* damaged, const char* what, const ARGS&... args)
+  {
+    const redov::Int failedBefore = redov::GetFailedAllocCount();
+    if (read())
+      return redov::OK;
+    if (redov::GetFailedAllocCount() != failedBefore)
+      return NoMemory(redov::FormatString(what, args...));
+    return Damaged(redov::FormatString(damaged, args...));
   }
 
   // One value through a stream reader; the field names it in the error.
@@ -220,8 +244,9 @@ private:
       VariableTag* tag = pointTag ? data->GetPointTag() : data->GetTangentTag();
       if (!present)
         data->DropTag(pointTag);
-      else if (!tag->ReadTagData(_stream, 0))
-        return Damaged("cannot read the point animation data");
+      else
+        RETURN_IF_ERROR(ReadPart([&] { return tag->ReadTagData(_stream, 0); }, "cannot read the point animation data",
+                                 "point animation data"));
     }
     if (container.SetData(id, value).IsError())
       return NoMemory("point animation data");
@@ -274,13 +299,14 @@ private:
   redov::Result<BaseObject*> ReadObject(BaseDocument& doc, BaseObject* parent, BaseObject* pred, Int32 depth)
   {
     ASSIGN_OR_RETURN(const Int32 type, ReadInt32("object type"));
-    BaseObject* object = BaseObject::Alloc(type);
-    if (!object)
-      return NoMemory("an object");
+    BaseObject* object = nullptr;
+    RETURN_IF_ERROR(ReadPart([&] { return (object = BaseObject::Alloc(type)) != nullptr; },
+                             "the plugin of object type @ cannot make an object", "an object of type @", type));
     doc.InsertObject(object, parent, pred);
     if (_objects.Append(object).IsError())
       return NoMemory("the object list");
     RETURN_IF_ERROR(ReadNode(*object, depth + 1));
+    RETURN_IF_ERROR(AsDamage(CheckPointAnimation(*object)));
     Matrix matrix;
     Int32 info = 0;
     Bool active = false;
@@ -288,6 +314,7 @@ private:
         !_stream.ReadVector(&matrix.v3) || !_stream.ReadInt32(&info) || !_stream.ReadBool(&active))
       return Damaged(redov::FormatString("cannot read the matrix and flags of object \"@\"", object->GetName()));
     object->SetMatrix(matrix);
+    RETURN_IF_ERROR(AsDamage(CheckObjectMatrix(*object)));
     object->SetInfo(info);
     object->SetActive(active);
     RETURN_IF_ERROR(ReadPluginData(*object));
@@ -305,8 +332,8 @@ private:
   {
     ASSIGN_OR_RETURN(const Int32 level, ReadInt32("object data level"));
     FileStream block;
-    if (!_stream.ReadBlock(&block))
-      return Damaged(redov::FormatString("cannot read the data of object \"@\"", object.GetName()));
+    RETURN_IF_ERROR(ReadPart([&] { return _stream.ReadBlock(&block); }, "cannot read the data of object \"@\"",
+                             "the data of object \"@\"", object.GetName()));
     if (level != 0 || block.GetSize() != 0)
       return Damaged(
         redov::FormatString("object type @ holds plugin data, but no such plugin is registered", object.GetType()));
@@ -320,18 +347,19 @@ private:
       return redov::OK;
     PointObject& points = static_cast<PointObject&>(object);
     const Bool isPolygonObject = object.IsInstanceOf(Opolygon);
-    if (!points.GetTag(Tpoint)->ReadTagData(_stream, 0))
-      return Damaged(redov::FormatString("cannot read the points of object \"@\"", object.GetName()));
-    if (isPolygonObject && !points.GetTag(Tpolygon)->ReadTagData(_stream, 0))
-      return Damaged(redov::FormatString("cannot read the polygons of object \"@\"", object.GetName()));
+    RETURN_IF_ERROR(ReadPart([&] { return points.GetTag(Tpoint)->ReadTagData(_stream, 0); },
+                             "cannot read the points of object \"@\"", "the points of object \"@\"", object.GetName()));
+    if (isPolygonObject)
+      RETURN_IF_ERROR(ReadPart([&] { return points.GetTag(Tpolygon)->ReadTagData(_stream, 0); },
+                               "cannot read the polygons of object \"@\"", "the polygons of object \"@\"",
+                               object.GetName()));
     for (Int32 i = 0; i < StoredSelectionCount(object); ++i)
     {
-      if (!points.GetSelection(static_cast<SELECTIONSET>(i))->Read(_stream))
-        return Damaged(redov::FormatString("cannot read selection set @ of object \"@\"", i, object.GetName()));
+      RETURN_IF_ERROR(ReadPart([&] { return points.GetSelection(static_cast<SELECTIONSET>(i))->Read(_stream); },
+                               "cannot read selection set @ of object \"@\"", "selection set @ of object \"@\"", i,
+                               object.GetName()));
     }
-    redov::Result<void> checked = CheckObjectGeometry(points);
-    if (checked.IsError())
-      return Damaged(checked.GetError().GetMessage());
+    RETURN_IF_ERROR(AsDamage(CheckObjectGeometry(points)));
     if (isPolygonObject)
       RETURN_IF_ERROR(ReadNgons(static_cast<PolygonObject&>(object)));
     return redov::OK;
@@ -387,27 +415,26 @@ private:
     if (!IsStorableTagType(type))
       return Damaged(redov::FormatString("unknown tag type @ on object \"@\"", type, object.GetName()));
     ASSIGN_OR_RETURN(const Int32 level, ReadInt32("tag level"));
-    BaseTag* tag = BaseTag::Alloc(type, 0);
-    if (!tag)
-      return redov::OutOfMemoryError(
-        redov::FormatString("document file: cannot make a tag of type @ (no memory, or its plugin refused)", type));
+    BaseTag* tag = nullptr;
+    RETURN_IF_ERROR(ReadPart([&] { return (tag = BaseTag::Alloc(type, 0)) != nullptr; },
+                             "the plugin of tag type @ on object \"@\" cannot make a tag", "tag type @ of object \"@\"",
+                             type, object.GetName()));
     object.InsertTagLast(tag);
     if (level < 0 || level > tag->GetTagDiskLevel())
       return Damaged(redov::FormatString("tag type @ stored at level @; this host reads levels 0 to @", type, level,
                                          tag->GetTagDiskLevel()));
     RETURN_IF_ERROR(ReadNode(*tag, depth));
     FileStream data;
-    if (!_stream.ReadBlock(&data))
-      return Damaged(redov::FormatString("cannot read the data of tag type @", type));
-    if (!tag->ReadTagData(data, level))
-      return Damaged(redov::FormatString("the data of tag type @ is damaged (or memory ran out)", type));
+    RETURN_IF_ERROR(ReadPart([&] { return _stream.ReadBlock(&data); },
+                             "cannot read the data of tag type @ on object \"@\"", "tag type @ of object \"@\"", type,
+                             object.GetName()));
+    RETURN_IF_ERROR(ReadPart([&] { return tag->ReadTagData(data, level); },
+                             "the data of tag type @ on object \"@\" is damaged", "tag type @ of object \"@\"", type,
+                             object.GetName()));
     if (data.GetPosition() != data.GetSize())
       return Damaged(
         redov::FormatString("tag type @ left @ bytes of its data unread", type, data.GetSize() - data.GetPosition()));
-    redov::Result<void> checked = CheckTagRecords(object, *tag);
-    if (checked.IsError())
-      return Damaged(checked.GetError().GetMessage());
-    return redov::OK;
+    return AsDamage(CheckTagRecords(object, *tag));
   }
 
   // Points links and pose morph targets at the objects they name.
@@ -442,8 +469,9 @@ redov::Result<BaseDocument*> ReadDocument(FileStream& stream)
 {
   BaseDocument* doc = BaseDocument::Alloc();
   if (!doc)
-    return redov::OutOfMemoryError("document file: no memory for the document");
-  redov::Result<void> read = DocumentReader(stream).Read(*doc);
+    return redov::OutOfMemoryError("not enough memory to read the document");
+  // Names, strings and messages are standard strings, which throw when memory runs out.
+  redov::Result<void> read = redov::CatchAllocFailure([&] { return DocumentReader(stream).Read(*doc); });
   if (read.IsError())
   {
     BaseDocument::Free(doc);

@@ -139,12 +139,14 @@ private:
     return redov::OK;
   }
 
-  // Type, node data, matrix, info bits, active state, kind data, tags (each checked as the reader
-  // checks it), children.
+  // Type, node data, matrix, info bits, active state, kind data, tags (the point animation, the
+  // matrix and each tag checked as the reader checks them), children.
   redov::Result<void> WriteObject(const BaseObject& object, Int32 depth)
   {
+    RETURN_IF_ERROR(CheckPointAnimation(object));
     RETURN_IF_ERROR(Put(_stream.WriteInt32(object.GetType())));
     RETURN_IF_ERROR(WriteNode(object, depth + 1));
+    RETURN_IF_ERROR(CheckObjectMatrix(object));
     const Matrix& matrix = object.GetMatrix();
     RETURN_IF_ERROR(Put(_stream.WriteVector(matrix.off) && _stream.WriteVector(matrix.v1) &&
                         _stream.WriteVector(matrix.v2) && _stream.WriteVector(matrix.v3)));

@@ -104,6 +104,38 @@ TEST_F(StoredFormTest, SavedAndReloadedDocumentKeepsTheTags)
   }
 }
 
+// A document holding the tag read while each allocation in turn fails: the tag answers only false,
+// yet the load fails as memory that ran out, never as a damaged file.
+TEST_F(StoredFormTest, DocumentReadWithoutMemoryFailsAsMemoryNotAsDamage)
+{
+  HostPtr<BaseDocument> doc = testsupport::MakeDocument();
+  PolygonObject* object = MakeCube().release();
+  doc->InsertObjectLast(object);
+  FillValues(AttachTag(object, VALUEKIND::VECTOR, 1), VALUEKIND::VECTOR, 2);
+  FileStream stream;
+  ASSERT_TRUE(WriteDocument(*doc, stream).IsOk());
+  Int failures = 0;
+  for (Int step = 1;; ++step)
+  {
+    SCOPED_TRACE(step);
+    stream.Seek(0);
+    redov::Result<BaseDocument*> loaded = redov::OutOfMemoryError();
+    {
+      redov::AllocFailureScope failure(step);
+      loaded = ReadDocument(stream);
+    }
+    if (loaded.IsOk())
+    {
+      HostPtr<BaseDocument> reloaded(loaded.GetValue());
+      ExpectValues(reloaded->GetFirstObject()->GetTag(TagTypeOf(VALUEKIND::VECTOR)), VALUEKIND::VECTOR, 2);
+      break;
+    }
+    ++failures;
+    EXPECT_TRUE(loaded.GetError().Is(redov::ERROR_TYPE::OUT_OF_MEMORY)) << loaded.GetError().GetMessage();
+  }
+  EXPECT_GT(failures, 0) << "the failures were injected";
+}
+
 TEST_F(StoredFormTest, CloneCarriesModeClassAndValues)
 {
   for (VALUEKIND kind : KINDS)

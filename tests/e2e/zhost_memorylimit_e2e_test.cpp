@@ -1,10 +1,11 @@
-// zhost under an address-space limit (RLIMIT_AS, what `ulimit -v` sets): each subcommand runs in a
-// child process under a series of limits, from the least under which the program starts at all to
-// one under which it does all its work. Every run either succeeds, leaving its output and nothing
-// else, or ends with exit code 1 and one line "zhost: FILE: not enough memory to ...", leaving no
-// output and no temporary; never an abort, a signal or the C++ library's own words. A sanitizer
-// reserves far more address space than any of these limits, so this binary is built only in trees
-// without one (`make test` runs it in the release tree).
+// zhost under an address-space limit (RLIMIT_AS, what `ulimit -v` sets): each subcommand, on an OBJ
+// file and on a document, runs in a child process under a series of limits, from the least under
+// which the program starts at all to one under which it does all its work. Every run either
+// succeeds, leaving its output and nothing else, or ends with exit code 1 and one line "zhost: FILE:
+// not enough memory to ...", leaving no output and no temporary; never an abort, a signal, the C++
+// library's own words or a document read as damaged. A sanitizer reserves far more address space
+// than any of these limits, so this binary is built only in trees without one (`make test` runs it in
+// the release tree).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -105,10 +106,14 @@ TEST(ZhostMemoryLimit, EverySubcommandSucceedsOrSaysInOneLineThatMemoryRanOut)
   const std::string grid = folder.Path("grid.obj");
   const LimitedRun made = RunLimited(folder, 0, {"example", "grid", grid, "--quads", "100000"});
   ASSERT_EQ(made.status, 0) << made.err;
+  // The grid thickened into a document: the input of the rows that read one.
+  const std::string shell = folder.Path("shell.vdoc");
+  const LimitedRun saved = RunLimited(folder, 0, {"thicken", grid, shell, "--quiet"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
   const std::size_t start = StartingLimit(folder, quad);
   ASSERT_GT(start, 0u) << "zhost starts under no limit up to 256 MiB";
   // What the folder holds before a run.
-  const std::string inputs = "grid.obj quad.obj";
+  const std::string inputs = "grid.obj quad.obj shell.vdoc";
 
   const std::string output = folder.Path("out.obj");
   const std::string document = folder.Path("out.vdoc");
@@ -121,21 +126,41 @@ TEST(ZhostMemoryLimit, EverySubcommandSucceedsOrSaysInOneLineThatMemoryRanOut)
     // What the folder holds after the run succeeded.
     std::string written;
   } rows[] = {
-    {"thicken", {"thicken", grid, output, "--quiet"}, {grid, output, ZORADERO_MODULE}, "grid.obj out.obj quad.obj"},
+    {"thicken",
+     {"thicken", grid, output, "--quiet"},
+     {grid, output, ZORADERO_MODULE},
+     "grid.obj out.obj quad.obj shell.vdoc"},
     {"thicken on one thread",
      {"thicken", grid, output, "--quiet", "--threads", "1"},
      {grid, output, ZORADERO_MODULE},
-     "grid.obj out.obj quad.obj"},
+     "grid.obj out.obj quad.obj shell.vdoc"},
     {"thicken to a document",
      {"thicken", grid, document, "--quiet"},
      {grid, document, ZORADERO_MODULE},
-     "grid.obj out.vdoc quad.obj"},
+     "grid.obj out.vdoc quad.obj shell.vdoc"},
     {"drag",
      {"drag", grid, output, "--steps", "2,-1,3", "--quiet"},
      {grid, output, ZORADERO_MODULE},
-     "grid.obj out.obj quad.obj"},
+     "grid.obj out.obj quad.obj shell.vdoc"},
     {"info", {"info", grid}, {grid}, inputs},
-    {"example", {"example", "grid", output, "--quads", "200000"}, {output}, "grid.obj out.obj quad.obj"},
+    {"example", {"example", "grid", output, "--quads", "200000"}, {output}, "grid.obj out.obj quad.obj shell.vdoc"},
+    {"thicken a document",
+     {"thicken", shell, output, "--quiet"},
+     {shell, output, ZORADERO_MODULE},
+     "grid.obj out.obj quad.obj shell.vdoc"},
+    {"thicken a document to a document",
+     {"thicken", shell, document, "--quiet"},
+     {shell, document, ZORADERO_MODULE},
+     "grid.obj out.vdoc quad.obj shell.vdoc"},
+    {"drag over a document",
+     {"drag", shell, document, "--steps", "2,-1,3", "--quiet"},
+     {shell, document, ZORADERO_MODULE},
+     "grid.obj out.vdoc quad.obj shell.vdoc"},
+    {"info on a document", {"info", shell}, {shell}, inputs},
+    {"example as a document",
+     {"example", "grid", document, "--quads", "200000"},
+     {document},
+     "grid.obj out.vdoc quad.obj shell.vdoc"},
   };
   // From the starting limit on, in ever larger steps, to one that leaves room for every run.
   std::vector<std::size_t> limits;

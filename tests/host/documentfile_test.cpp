@@ -11,7 +11,9 @@
 
 #include "support/host/hostfixtures.h"
 #include "support/tempfolder.h"
+#include "veriri/character.h"
 #include "veriri/plugins.h"
+#include "veriri/selectiontag.h"
 
 using testsupport::AddPointAnimation;
 using testsupport::AddWeightTag;
@@ -158,14 +160,16 @@ struct TaggedScene
     AddCharacterTags();
   }
 
+  // A point, a polygon and an edge selection, each of a range and the last element of its kind.
   void AddSelectionTags()
   {
     const Int32 types[] = {Tpointselection, Tpolygonselection, Tedgeselection};
+    const Int32 lastElements[] = {7, 5, 23};
     for (Int32 i = 0; i < 3; ++i)
     {
       SelectionTag* tag = static_cast<SelectionTag*>(cube->CreateDataTag(types[i], 0, cube->GetLastTag()));
       EXPECT_TRUE(tag->GetBaseSelect()->SelectAll(i, i + 2));
-      EXPECT_TRUE(tag->GetBaseSelect()->Select(10 + i));
+      EXPECT_TRUE(tag->GetBaseSelect()->Select(lastElements[i]));
     }
   }
 
@@ -611,12 +615,18 @@ struct SmallFile
   Int32 version = 1;
   Int32 objectCount = 1;
   Int32 valueKind = static_cast<Int32>(VALUETYPE::LINK);
+  // A point animation track of one key, whose first point is animatedPoint (none when false).
+  Bool pointAnimation = false;
+  Vector animatedPoint = Vector(0, 0, 0);
+  Matrix matrix;
   Bool pluginData = false;
   Int32 linkTarget = 0;
   Int32 pointCount = 3;
   Vector secondPoint = Vector(1, 0, 0);
   Bool pointsHeld = true;
   Int32 corner = 2;
+  // The selection set holding the one range (0: the selected points).
+  Int32 rangeSet = 0;
   Int32 rangeFirst = 0;
   Int32 rangeLast = 1;
   Int32 ngonPolygon = 0;
@@ -624,11 +634,15 @@ struct SmallFile
   Int32 tagCount = 1;
   Int32 tagType = Tphong;
   Int32 tagLevel = 0;
+  String tagName;
   // Records in the tag's data, each of tagValue (a uvw or vertex map tag's); -1: the empty data of
-  // the phong tag.
+  // the phong tag, or the one joint weight or morph point (0, tagValue, 0) of a weight or pose morph tag.
   Int32 tagRecords = -1;
   Bool tagRecordsHeld = true;
   Float tagValue = 0.0;
+  // The one range of a selection tag's data (when tagType is a selection tag's).
+  Int32 tagRangeFirst = 0;
+  Int32 tagRangeLast = 0;
   Bool tagDataTooLong = false;
   Int32 childCount = 0;
   Bool trailingBytes = false;
@@ -657,6 +671,25 @@ void WriteRecords(FileStream& out, Int32 count, const std::vector<T>& scalars, B
   }
 }
 
+// The object's tracks: none, or the point animation track of one key at time 0 whose data holds the
+// three points (the first of them animatedPoint) and zero tangents.
+void WriteSmallTracks(const SmallFile& f, FileStream& out)
+{
+  EXPECT_TRUE(out.WriteInt32(f.pointAnimation ? 1 : 0));
+  if (!f.pointAnimation)
+    return;
+  EXPECT_TRUE(out.WriteInt32(ID_POINTANIMATION_TRACK) && out.WriteInt32(0));
+  WriteEmptyNode(out, "");
+  EXPECT_TRUE(out.WriteInt32(1) && out.WriteFloat64(0.0) && out.WriteString("") && out.WriteInt32(0) &&
+              out.WriteInt32(1) && out.WriteInt32(ID_POINTANIMATION_KEYDATA) &&
+              out.WriteInt32(static_cast<Int32>(VALUETYPE::CUSTOM)) && out.WriteInt32(DTYPE_POINTANIMATION));
+  EXPECT_TRUE(out.WriteBool(true));
+  WriteRecords<Vector>(out, 3, {f.animatedPoint, Vector(1, 0, 0), Vector(0, 1, 0)});
+  EXPECT_TRUE(out.WriteBool(true));
+  WriteRecords<Vector>(out, 6, std::vector<Vector>(6, Vector(0, 0, 0)));
+  EXPECT_TRUE(out.WriteInt32(0));
+}
+
 // Writes the small document field by field.
 void WriteSmallFile(const SmallFile& f, FileStream& out)
 {
@@ -665,10 +698,10 @@ void WriteSmallFile(const SmallFile& f, FileStream& out)
   EXPECT_TRUE(out.WriteInt32(DOCUMENT_MODELINGOPTIONS) && out.WriteInt32(0));
   EXPECT_TRUE(out.WriteInt32(f.objectCount) && out.WriteInt32(Opolygon) && out.WriteString("tri"));
   EXPECT_TRUE(out.WriteInt32(0) && out.WriteInt32(1) && out.WriteInt32(5) && out.WriteInt32(f.valueKind) &&
-              out.WriteInt32(f.linkTarget) && out.WriteInt32(0));
-  const Matrix identity;
-  EXPECT_TRUE(out.WriteVector(identity.off) && out.WriteVector(identity.v1) && out.WriteVector(identity.v2) &&
-              out.WriteVector(identity.v3) && out.WriteInt32(0) && out.WriteBool(false));
+              out.WriteInt32(f.linkTarget));
+  WriteSmallTracks(f, out);
+  EXPECT_TRUE(out.WriteVector(f.matrix.off) && out.WriteVector(f.matrix.v1) && out.WriteVector(f.matrix.v2) &&
+              out.WriteVector(f.matrix.v3) && out.WriteInt32(0) && out.WriteBool(false));
   FileStream objectData;
   if (f.pluginData)
   {
@@ -677,15 +710,28 @@ void WriteSmallFile(const SmallFile& f, FileStream& out)
   EXPECT_TRUE(out.WriteInt32(0) && out.WriteBlock(objectData));
   WriteRecords<Vector>(out, f.pointCount, {Vector(0, 0, 0), f.secondPoint, Vector(0, 1, 0)}, f.pointsHeld);
   WriteRecords<Int32>(out, 1, {0, 1, f.corner, f.corner});
-  EXPECT_TRUE(out.WriteInt32(1) && out.WriteInt32(f.rangeFirst) && out.WriteInt32(f.rangeLast));
-  for (Int32 set = 1; set < 7; ++set)
-    EXPECT_TRUE(out.WriteInt32(0));
+  for (Int32 set = 0; set < 7; ++set)
+  {
+    if (set == f.rangeSet)
+      EXPECT_TRUE(out.WriteInt32(1) && out.WriteInt32(f.rangeFirst) && out.WriteInt32(f.rangeLast));
+    else
+      EXPECT_TRUE(out.WriteInt32(0));
+  }
   EXPECT_TRUE(out.WriteBool(true) && out.WriteInt32(1) && out.WriteInt32(1) &&
               out.WriteInt32((f.ngonPolygon << 2) | f.ngonSide));
   EXPECT_TRUE(out.WriteInt32(f.tagCount) && out.WriteInt32(f.tagType) && out.WriteInt32(f.tagLevel));
-  WriteEmptyNode(out, "");
+  WriteEmptyNode(out, f.tagName);
   FileStream tagData;
-  if (f.tagRecords >= 0 && f.tagType == Tvertexmap)
+  if (SelectionTag::IsSelectionType(f.tagType))
+    EXPECT_TRUE(tagData.WriteInt32(1) && tagData.WriteInt32(f.tagRangeFirst) && tagData.WriteInt32(f.tagRangeLast));
+  else if (f.tagType == Tweights)
+    EXPECT_TRUE(tagData.WriteInt32(1) && tagData.WriteInt32(1) && tagData.WriteFloat32(Float32(f.tagValue)));
+  else if (f.tagType == Tposemorph)
+    EXPECT_TRUE(tagData.WriteInt32(1) && tagData.WriteInt32(1) && tagData.WriteInt32(NOTOK) &&
+                tagData.WriteInt32(MORPHNODE_POINTS) && tagData.WriteInt32(1) &&
+                tagData.WriteVector(Vector(0, f.tagValue, 0)) && tagData.WriteInt32(0) && tagData.WriteInt32(0) &&
+                tagData.WriteInt32(0));
+  else if (f.tagRecords >= 0 && f.tagType == Tvertexmap)
     WriteRecords(tagData, f.tagRecords, std::vector<Float32>(f.tagRecords, Float32(f.tagValue)), f.tagRecordsHeld);
   else if (f.tagRecords >= 0)
     WriteRecords(tagData, f.tagRecords, std::vector<Vector>(4 * f.tagRecords, Vector(f.tagValue, 0, 0)),
@@ -736,6 +782,36 @@ std::function<void(SmallFile&)> TagRecords(Int32 type, Int32 records, Bool held 
   };
 }
 
+// A damage that makes the tag one of type (a weight or a pose morph tag) whose one value is value.
+std::function<void(SmallFile&)> TagValue(Int32 type, Float value)
+{
+  return [=](SmallFile& f) {
+    f.tagType = type;
+    f.tagValue = value;
+  };
+}
+
+// A damage that makes the tag a selection tag of type named name, of one range first to last.
+std::function<void(SmallFile&)> TagSelection(Int32 type, const char* name, Int32 first, Int32 last)
+{
+  return [=](SmallFile& f) {
+    f.tagType = type;
+    f.tagName = name;
+    f.tagRangeFirst = first;
+    f.tagRangeLast = last;
+  };
+}
+
+// A damage that makes selection set the one holding the range first to last.
+std::function<void(SmallFile&)> SetRange(Int32 set, Int32 first, Int32 last)
+{
+  return [=](SmallFile& f) {
+    f.rangeSet = set;
+    f.rangeFirst = first;
+    f.rangeLast = last;
+  };
+}
+
 const DamageCase kDamages[] = {
   {"wrong magic", [](SmallFile& f) { f.magic = "VDOX"; }, "not a document file"},
   {"newer format version", [](SmallFile& f) { f.version = 2; }, "format version 2"},
@@ -752,8 +828,32 @@ const DamageCase kDamages[] = {
   {"points without their data", [](SmallFile& f) { f.pointsHeld = false; }, "3 points without their data"},
   {"corner past the last point", [](SmallFile& f) { f.corner = 3; }, "polygon 0 names point 3 of 3"},
   {"negative corner", [](SmallFile& f) { f.corner = -1; }, "polygon 0 names point -1 of 3"},
+  {"point animation key holding a point that is not a number",
+   [](SmallFile& f) {
+     f.pointAnimation = true;
+     f.animatedPoint.z = NAN;
+   },
+   "object \"tri\": point animation key 0 holds a point that is not a finite number"},
+  {"matrix offset that is not a number", [](SmallFile& f) { f.matrix.off.x = NAN; },
+   "object \"tri\": the matrix holds a value that is not a finite number"},
+  {"matrix axis at infinity", [](SmallFile& f) { f.matrix.v2.y = HUGE_VAL; },
+   "object \"tri\": the matrix holds a value that is not a finite number"},
   {"negative selection index", [](SmallFile& f) { f.rangeFirst = -1; }, "cannot read selection set 0"},
   {"selection range backwards", [](SmallFile& f) { f.rangeLast = -5; }, "cannot read selection set 0"},
+  {"selected point past the last point", SetRange(0, 1, 3),
+   "object \"tri\": selection set 0 (selected points) names point 3 of 3"},
+  {"selected point at the largest index", SetRange(0, INT32_MAX, INT32_MAX),
+   "object \"tri\": selection set 0 (selected points) names point 2147483647 of 3"},
+  {"hidden polygon past the last polygon", SetRange(5, 0, 1),
+   "object \"tri\": selection set 5 (hidden polygons) names polygon 1 of 1"},
+  {"shading break past the last edge", SetRange(6, 2, 4),
+   "object \"tri\": selection set 6 (shading breaks) names edge 4 of 4"},
+  {"polygon selection tag of 1001 polygons on one", TagSelection(Tpolygonselection, "grp", 0, 1000),
+   "object \"tri\": tag type 5673 (\"grp\") names polygon 1 of 1"},
+  {"point selection tag past the last point", TagSelection(Tpointselection, "", 5, 5),
+   "object \"tri\": tag type 5674 names point 5 of 3"},
+  {"edge selection tag past the last edge", TagSelection(Tedgeselection, "rim", 3, 4),
+   "object \"tri\": tag type 5701 (\"rim\") names edge 4 of 4"},
   {"n-gon names a missing polygon", [](SmallFile& f) { f.ngonPolygon = 1; }, "n-gon 0 names polygon 1 of 1"},
   {"n-gon names side 2 of a triangle", [](SmallFile& f) { f.ngonSide = 2; },
    "object \"tri\": n-gon 0 names side 2 of triangle 0, which has no such side (at byte 388)"},
@@ -762,7 +862,8 @@ const DamageCase kDamages[] = {
   {"newer tag level", [](SmallFile& f) { f.tagLevel = 1; }, "stored at level 1"},
   {"negative tag level", [](SmallFile& f) { f.tagLevel = -1; }, "stored at level -1"},
   {"tag data longer than the tag reads", [](SmallFile& f) { f.tagDataTooLong = true; }, "5 bytes of its data unread"},
-  {"tag data of another kind", [](SmallFile& f) { f.tagType = Tvertexmap; }, "data of tag type 5682 is damaged"},
+  {"tag data of another kind", [](SmallFile& f) { f.tagType = Tvertexmap; },
+   "the data of tag type 5682 on object \"tri\" is damaged"},
   {"point that is not a number", [](SmallFile& f) { f.secondPoint.y = NAN; },
    "object \"tri\": point 1 is not a finite number"},
   {"point at infinity", [](SmallFile& f) { f.secondPoint.z = -HUGE_VAL; },
@@ -779,6 +880,10 @@ const DamageCase kDamages[] = {
    "object \"tri\": tag type 5682 holds 2 records for 3 points"},
   {"vertex map value at infinity", TagRecords(Tvertexmap, 3, true, HUGE_VAL),
    "object \"tri\": tag type 5682, record 0, holds a value that is not a finite number"},
+  {"joint weight that is not a number", TagValue(Tweights, NAN),
+   "object \"tri\": tag type 1019365 holds a weight that is not a finite number"},
+  {"pose morph point at infinity", TagValue(Tposemorph, -HUGE_VAL),
+   "object \"tri\": tag type 1024237 holds a morph value that is not a finite number"},
   {"huge child count", [](SmallFile& f) { f.childCount = INT32_MAX; }, "object count 2147483647"},
   {"trailing bytes", [](SmallFile& f) { f.trailingBytes = true; }, "5 bytes after the end of the document"},
 };
@@ -807,6 +912,17 @@ TEST(HostDocumentFile, SmallFileIsWhatTheWriterWrites)
   ASSERT_EQ(handWritten.GetSize(), written.GetSize());
   EXPECT_EQ(std::memcmp(handWritten.GetBytes(), written.GetBytes(), static_cast<std::size_t>(written.GetSize())), 0);
   EXPECT_EQ(ReadError(handWritten), "");
+  // With a point animation track, a weight tag or a pose morph, too, it is a sound document (the rows
+  // spoil their values).
+  for (const auto& sound : {std::function<void(SmallFile&)>([](SmallFile& f) { f.pointAnimation = true; }),
+                            TagValue(Tweights, 0.5), TagValue(Tposemorph, 0.5)})
+  {
+    SmallFile fields;
+    sound(fields);
+    FileStream variant;
+    WriteSmallFile(fields, variant);
+    EXPECT_EQ(ReadError(variant), "");
+  }
 }
 
 TEST(HostDocumentFile, DamagedFilesFailWithTheirFault)
@@ -841,6 +957,7 @@ TEST(HostDocumentFile, AllocationFailureAtEveryStepFailsCleanly)
   TaggedScene scene;
   FileStream stream;
   WriteOrFail(*scene.doc, stream);
+  ASSERT_GT(stream.GetSize(), 0);
   Bool loaded = false;
   for (Int n = 1; !loaded; ++n)
   {
@@ -851,6 +968,12 @@ TEST(HostDocumentFile, AllocationFailureAtEveryStepFailsCleanly)
     loaded = doc.IsOk();
     if (loaded)
       BaseDocument::Free(doc.GetValue());
+    else
+    {
+      // Also where a tag, a selection or the stream found no room: memory ran out, the file is sound.
+      EXPECT_TRUE(doc.GetError().Is(redov::ERROR_TYPE::OUT_OF_MEMORY)) << doc.GetError().GetMessage();
+      EXPECT_EQ(doc.GetError().GetMessage().rfind("not enough memory to read ", 0), 0u) << doc.GetError().GetMessage();
+    }
   }
   Bool written = false;
   for (Int n = 1; !written; ++n)
@@ -971,6 +1094,38 @@ TEST(HostDocumentFile, WriterRefusesWhatTheReaderWould)
        normals->WritableData<Tnormal>()[0].c.y = HUGE_VAL;
      },
      3, "object \"loose\": tag type 5711, record 0, holds a value that is not a finite number"},
+    {"point animation key at infinity",
+     [](PolygonObject& object) {
+       AnimationTrack* track = testsupport::AddPointAnimation(&object, 2);
+       ASSERT_NE(track, nullptr);
+       const ParameterValue* value =
+         track->GetCurve()->GetKey(1)->GetDataInstance()->GetData(ID_POINTANIMATION_KEYDATA);
+       ASSERT_NE(value, nullptr);
+       auto* data = static_cast<PointAnimationData*>(value->GetCustomData(DTYPE_POINTANIMATION));
+       data->GetTangentTag()->WritableData<Tpoint>()[3].x = -HUGE_VAL;
+     },
+     3, "object \"loose\": point animation key 1 holds a tangent that is not a finite number"},
+    {"joint weight that is not a number",
+     [](PolygonObject& object) {
+       const Float32 weights[] = {0.5f, NAN, 1.0f};
+       EXPECT_TRUE(AddWeightTag(&object, 1)->SetJointWeights(0, weights, 3));
+     },
+     3, "object \"loose\": tag type 1019365 holds a weight that is not a finite number"},
+    {"matrix that is not a number",
+     [](PolygonObject& object) {
+       object.SetMatrix(Matrix{Vector(0, NAN, 0), Vector(1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1)});
+     },
+     3, "object \"loose\": the matrix holds a value that is not a finite number"},
+    {"hidden point past the last point", [](PolygonObject& object) { EXPECT_TRUE(object.GetPointH()->Select(3)); }, 3,
+     "object \"loose\": selection set 1 (hidden points) names point 3 of 3"},
+    {"polygon selection tag of 1001 polygons on one",
+     [](PolygonObject& object) {
+       BaseTag* group = object.CreateDataTag(Tpolygonselection, 0);
+       ASSERT_NE(group, nullptr);
+       group->SetName("grp");
+       EXPECT_TRUE(static_cast<SelectionTag*>(group)->GetBaseSelect()->SelectAll(0, 1000));
+     },
+     3, "object \"loose\": tag type 5673 (\"grp\") names polygon 1 of 1"},
   };
   for (const auto& row : rows)
   {

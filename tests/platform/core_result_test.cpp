@@ -474,3 +474,23 @@ TEST(CoreAlloc, LiveBlocksAreCountedUntilFreed)
   FreeMemory(nullptr);
   EXPECT_EQ(GetLiveBlockCount(), before);
 }
+
+// A failed allocation counts on the thread that asked for it; allocations that succeed and failures
+// on other threads leave the count as it was.
+TEST(CoreAlloc, FailedAllocationsAreCountedOnTheirThread)
+{
+  const Int before = GetFailedAllocCount();
+  void* block = AllocMemory(16);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(GetFailedAllocCount(), before);
+  {
+    AllocFailureScope failure(1, true);
+    EXPECT_EQ(AllocMemory(16), nullptr);
+    EXPECT_EQ(AllocClearedMemory(16), nullptr);
+    EXPECT_EQ(ReallocMemory(block, 64), nullptr);
+    std::thread worker([] { EXPECT_EQ(AllocMemory(16), nullptr); });
+    worker.join();
+  }
+  EXPECT_EQ(GetFailedAllocCount(), before + 3);
+  FreeMemory(block);
+}

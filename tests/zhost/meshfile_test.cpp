@@ -90,6 +90,8 @@ TEST(MeshFile, DocumentFileKeepsTheObjectItsNgonsAndTags)
 TEST(MeshFile, MemoryRunningOutNamesTheFileAndWhatItHolds)
 {
   testsupport::TempFolder folder;
+  // An OBJ file says how many faces it holds; a document (the OBJ text saved as one) names the part it
+  // was reading, never its damage.
   const struct
   {
     const char* name;
@@ -99,11 +101,19 @@ TEST(MeshFile, MemoryRunningOutNamesTheFileAndWhatItHolds)
     {"quad.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n", "read 1 face"},
     {"two.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n\tf 1 2 3\r f 3 2 1\ro f1\n#f 1 2 3\n", "read 2 faces"},
     {"crlf.obj", "v 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\nf 1 2 3\r\nf\t3 2 1\r\nf 1 3 2", "read 3 faces"},
+    {"quad.vdoc", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\ng lid\nf 1/1 2/2 3/1 4/2\n", "read "},
   };
   for (const auto& row : rows)
   {
     SCOPED_TRACE(row.name);
     const std::string path = folder.Write(row.name, row.text);
+    const Bool document = GetMeshFileKind(path) == MESHFILE_KIND::DOCUMENT;
+    if (document)
+    {
+      redov::Result<PolygonObjectPtr> quad = ReadObjText(row.text, "quad.obj");
+      ASSERT_TRUE(quad.IsOk());
+      ASSERT_TRUE(WriteMeshFile(*quad.GetValue(), path).IsOk());
+    }
     redov::Int failures = 0;
     for (redov::Int nth = 1;; ++nth)
     {
@@ -116,7 +126,11 @@ TEST(MeshFile, MemoryRunningOutNamesTheFileAndWhatItHolds)
         break;
       ++failures;
       ASSERT_TRUE(read.GetError().Is(redov::ERROR_TYPE::OUT_OF_MEMORY)) << read.GetError().GetMessage();
-      EXPECT_EQ(read.GetError().GetMessage(), path + ": not enough memory to " + row.words) << "allocation " << nth;
+      const std::string said = read.GetError().GetMessage();
+      if (document)
+        EXPECT_EQ(said.rfind(path + ": not enough memory to " + row.words, 0), 0u) << said << ", allocation " << nth;
+      else
+        EXPECT_EQ(said, path + ": not enough memory to " + row.words) << "allocation " << nth;
     }
     EXPECT_GT(failures, 0) << "the failures were injected";
   }

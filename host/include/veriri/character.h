@@ -39,6 +39,8 @@ public:
   Bool Message(Int32 id, void* data = nullptr) override;
   Bool FollowsCountChange(Int32 id) const override { return id == MSG_POINTS_CHANGED; }
   Int32 GetElementCount() const override;
+  // True when every weight of every joint is a finite number (the document reader and writer ask).
+  Bool HoldsFiniteWeights() const;
   // Stored form: the joint count, then each joint's weights (count and values).
   Bool WriteTagData(FileStream& stream) const override;
   // Reads the stored form (level 0 only); false with the tag unchanged when damaged.
@@ -80,6 +82,9 @@ public:
   // weight maps by MSG_POINTS_CHANGED, UV sets by MSG_POLYGONS_CHANGED).
   Bool Message(Int32 id, void* data = nullptr) override;
   Bool FollowsCountChange(Int32 id) const override { return id == MSG_POINTS_CHANGED || id == MSG_POLYGONS_CHANGED; }
+  // True when every point, UV, vertex map value and weight of every node is a finite number (the
+  // document reader and writer ask).
+  Bool HoldsFiniteValues() const;
   // Nodes deforming from deform to instead.
   void RetargetLinks(const BaseList2D* from, BaseList2D* to) override;
   // Stored form: the morph count, then each morph's nodes; a node's target is stored as

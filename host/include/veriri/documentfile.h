@@ -32,7 +32,9 @@ inline constexpr Int32 DOCUMENT_MAX_NESTING = 200;
 redov::Result<void> SaveDocument(const BaseDocument& doc, const String& path);
 
 // Reads the document file at path; the caller frees the document with BaseDocument::Free.
-// Fails with an error naming the file and what is wrong; nothing is left allocated then.
+// Fails with an error naming the file and what is wrong ("path: document file: ..." for damage,
+// "path: cannot read the file"), or with the out-of-memory error "path: not enough memory to read"
+// and the part it was reading; nothing is left allocated then.
 redov::Result<BaseDocument*> LoadDocument(const String& path);
 
 // Appends the document's stored form to stream; out-of-memory or illegal-state error
@@ -41,6 +43,7 @@ redov::Result<void> WriteDocument(const BaseDocument& doc, FileStream& stream);
 
 // Reads a document's stored form from stream's read position up to its end (trailing bytes
 // are an error); the caller frees the document with BaseDocument::Free. Fails with an
-// illegal-argument error naming the damaged field, or an out-of-memory error; nothing is
-// left allocated then.
+// illegal-argument error naming the damaged field, or an out-of-memory error ("not enough memory to
+// read" and the part, where there was memory for the words; memory that ran out is never reported
+// as damage); nothing is left allocated then.
 redov::Result<BaseDocument*> ReadDocument(FileStream& stream);

@@ -74,6 +74,8 @@ struct ThreadAllocCount
 };
 
 thread_local ThreadAllocCount t_allocCount;
+// Fallible allocations that failed on this thread (read only by this thread).
+thread_local Int t_failedAllocCount = 0;
 
 // One of the counts summed over the live threads and the threads that ended.
 Int SumOverThreads(std::atomic<Int> ThreadAllocCount::*count, Int AllocCounts::*ended)
@@ -91,6 +93,14 @@ void* CountTaken(void* block)
 {
   if (block)
     t_allocCount.blocks.fetch_add(1, std::memory_order_relaxed);
+  return block;
+}
+
+// Answers block; a null block counts as an allocation of this thread that failed.
+void* CountFailed(void* block)
+{
+  if (!block)
+    ++t_failedAllocCount;
   return block;
 }
 
@@ -641,14 +651,14 @@ void* TakeBlock(std::size_t bytes)
 void* AllocMemory(std::size_t bytes)
 {
   if (InjectedFailureDue())
-    return nullptr;
-  return CountTaken(TakeBlock(bytes));
+    return CountFailed(nullptr);
+  return CountFailed(CountTaken(TakeBlock(bytes)));
 }
 
 void* AllocClearedMemory(std::size_t bytes)
 {
   if (InjectedFailureDue())
-    return nullptr;
+    return CountFailed(nullptr);
   if (kMapLargeBlocks && bytes >= kTouchMinBytes)
   {
     Bool fresh = false;
@@ -659,16 +669,16 @@ void* AllocClearedMemory(std::size_t bytes)
       return CountTaken(block);
     }
   }
-  return CountTaken(TakeHeapBlock(bytes, true));
+  return CountFailed(CountTaken(TakeHeapBlock(bytes, true)));
 }
 
 void* ReallocMemory(void* block, std::size_t bytes)
 {
   if (InjectedFailureDue())
-    return nullptr;
+    return CountFailed(nullptr);
   // Resizing no block takes one; resizing a block keeps the number of blocks.
   if (!block)
-    return CountTaken(TakeBlock(bytes));
+    return CountFailed(CountTaken(TakeBlock(bytes)));
   if (const std::size_t mapped = Large().MappedBytes(block))
   {
     // A large block keeps its mapping while it holds bytes; growing past it, it takes fresh pages for
@@ -682,7 +692,7 @@ void* ReallocMemory(void* block, std::size_t bytes)
     std::size_t grownMapped = 0;
     void* grown = Large().Grow(block, mapped, bytes, grownMapped);
     if (!grown)
-      return nullptr;
+      return CountFailed(nullptr);
     MarkUsable(grown, bytes, grownMapped);
     TouchFreshPages(static_cast<Byte*>(grown) + mapped, bytes - mapped);
     return grown;
@@ -703,7 +713,7 @@ void* ReallocMemory(void* block, std::size_t bytes)
   AdviseLargePages(grown, bytes);
   if (grown && bytes > kept)
     TouchFreshPages(static_cast<Byte*>(grown) + kept, bytes - kept);
-  return grown;
+  return CountFailed(grown);
 }
 
 void FreeMemory(void* block)
@@ -736,6 +746,8 @@ void InjectAllocFailure(Int nth, Bool sticky)
 void ClearAllocFailure() { InjectAllocFailure(0, false); }
 
 Int GetAllocCount() { return SumOverThreads(&ThreadAllocCount::count, &AllocCounts::ended); }
+
+Int GetFailedAllocCount() { return t_failedAllocCount; }
 
 Int GetLiveBlockCount() { return SumOverThreads(&ThreadAllocCount::blocks, &AllocCounts::endedBlocks); }
 

@@ -50,6 +50,11 @@ void ClearAllocFailure();
 // Number of fallible allocations made since start (tests count them to walk every failure point).
 Int GetAllocCount();
 
+// Number of fallible allocations that failed on this thread since it started, injected failures
+// included: work that answers only true or false failed for lack of memory when the number grew while
+// it ran on this thread (a reader tells memory that ran out from damaged data so).
+Int GetFailedAllocCount();
+
 // Number of blocks taken and not yet freed, on every thread (tests compare it before and after a call
 // to see that everything the call made was freed again). Resizing a block keeps the number.
 Int GetLiveBlockCount();
