@@ -98,6 +98,36 @@ Result<Int32> ZoraderoMesh::AppendSplitVertex(Int32 like, const Vector& position
   return vertex;
 }
 
+Result<void> ZoraderoMesh::SplitBorderCorner(const ZoraderoBorderCorner& c, const Vector& position,
+                                             IndexSet& splitVertices)
+{
+  // The new vertex takes the offset vertex's place in B's cap. The step from it back to the offset
+  // vertex, which the polygons around the corner keep, is a side of the cap across the corner and of
+  // B's offset polygon (GenerateOffsetPolygons puts the new vertex in beside the offset vertex).
+  ASSIGN_OR_RETURN(const Int32 splitVertex, AppendSplitVertex(c.offsetVertex, position));
+  _borderData[c.record]._vertices[c.vertexEntry] = UInt32(splitVertex);
+  const UInt32 across = FindCapAcrossCorner(c);
+  RETURN_IF_ERROR(_borderData[Int(across)].Append(splitVertex, std::minmax(c.vertex, c.offsetVertex)));
+  return splitVertices.Insert(UInt32(c.vertex));
+}
+
+UInt32 ZoraderoMesh::FindCapAcrossCorner(const ZoraderoBorderCorner& c) const
+{
+  // B's cap runs from a up to its offset and down again to b: the cap whose side pairs with it runs the
+  // other way, so its record ends at a (base vertex 3) or starts at b (base vertex 0). Where two border
+  // edges meet at the vertex that is the neighbour; where more meet, the last such record.
+  const Int end = c.atStart ? 3 : 0;
+  if (_borderData[Int(c.neighbour)]._baseVertices[end] == c.vertex)
+    return c.neighbour;
+  for (Int i = Int(_borderByVertexStart[c.vertex + 1]) - 1; i >= Int(_borderByVertexStart[c.vertex]); --i)
+  {
+    const UInt32 record = _borderByVertex[i];
+    if (record != UInt32(c.record) && _borderData[Int(record)]._baseVertices[end] == c.vertex)
+      return record;
+  }
+  return c.neighbour;
+}
+
 Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, IndexSet& splitVertices)
 {
   const Float64 d = _offset;
@@ -200,10 +230,7 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
     splitPosition = c.ownLinePoint;
   if (!AreParallel(splitPosition - c.farOffset, e))
     return OK;
-  ASSIGN_OR_RETURN(const Int32 splitVertex, AppendSplitVertex(c.offsetVertex, splitPosition));
-  _borderData[c.record]._vertices[c.vertexEntry] = UInt32(splitVertex);
-  RETURN_IF_ERROR(_borderData[Int(c.neighbour)].Append(splitVertex, std::minmax(c.vertex, c.offsetVertex)));
-  return splitVertices.Insert(UInt32(c.vertex));
+  return SplitBorderCorner(c, splitPosition, splitVertices);
 }
 
 Result<void> ZoraderoMesh::CorrectParallelBorders()
@@ -337,29 +364,23 @@ Result<void> ZoraderoMesh::CorrectParallelBorders()
   return OK;
 }
 
-Result<void> ZoraderoMesh::CorrectBorderCornerShort(const ZoraderoBorderCorner& c, IndexSet& splitVertices)
+Result<void> ZoraderoMesh::CorrectBorderCornerShort(const ZoraderoBorderCorner& c)
 {
   // The two offset lines meet, or else B's offset line meets the neighbour's offset plane.
   Vector meeting;
   if (IntersectLines(c.ownLinePoint, c.direction, c.neighbourPoint, c.neighbourDirection, kTolerance, meeting) ||
       IntersectLinePlane(c.ownLinePoint, c.direction, c.neighbourPoint, c.neighbourNormal, kTolerance, meeting))
     return MoveVertex(c.offsetVertex, meeting);
-  // Collinear source edges: the corner sits on B's own offset line.
-  if (AreParallel(c.direction, c.neighbourDirection))
-    return MoveVertex(c.offsetVertex, c.ownLinePoint);
-  // Otherwise split the corner, once per source vertex.
-  if (splitVertices.Contains(UInt32(c.vertex)))
-    return OK;
-  ASSIGN_OR_RETURN(const Int32 splitVertex, AppendSplitVertex(c.offsetVertex, c.ownLinePoint));
-  _borderData[c.record]._vertices[c.vertexEntry] = UInt32(splitVertex);
-  RETURN_IF_ERROR(_borderData[Int(c.neighbour)].Append(splitVertex, std::minmax(c.vertex, c.offsetVertex)));
-  return splitVertices.Insert(UInt32(c.vertex));
+  // Otherwise, as where the two source edges run parallel, the corner sits on B's own offset line. It is
+  // not split: every other corner of this correction moves the one offset vertex that all polygons
+  // around the source vertex share, and a new vertex for B alone would open the offset surface between
+  // the two (on the nearly flat, nearly straight borders where this is met, a twisted sliver).
+  return MoveVertex(c.offsetVertex, c.ownLinePoint);
 }
 
 Result<void> ZoraderoMesh::CorrectParallelBordersShort()
 {
   const Float64 d = _offset;
-  IndexSet splitVertices;
   // One corner of record i: its source vertex at entry 0 (a) or 3 (b) and the neighbour meeting it
   // there; a missing neighbour or offset vertex leaves the corner unchanged.
   auto correctCorner = [&](Int i, Bool atStart) -> Result<void> {
@@ -375,11 +396,6 @@ Result<void> ZoraderoMesh::CorrectParallelBordersShort()
     const Vector r0 = GetPosition(Int32(other._vertices[0]));
     const Vector r3 = GetPosition(Int32(other._vertices[3]));
     ZoraderoBorderCorner c;
-    c.record = i;
-    c.neighbour = neighbour;
-    c.atStart = atStart;
-    c.vertexEntry = atStart ? 1 : 2;
-    c.vertex = vertex;
     c.offsetVertex = offsetVertex;
     c.corner = GetPosition(vertex);
     c.direction = GetPosition(b) - GetPosition(a);
@@ -388,7 +404,7 @@ Result<void> ZoraderoMesh::CorrectParallelBordersShort()
     c.neighbourNormal = _mesh->CalculatePolygonNormal(other._polygon, true, 0);
     c.neighbourPoint = (atStart ? r0 : r3) + c.neighbourNormal * d;
     c.neighbourDirection = r3 - r0;
-    return CorrectBorderCornerShort(c, splitVertices);
+    return CorrectBorderCornerShort(c);
   };
 
   const Int recordCount = _borderData.GetCount();
