@@ -233,8 +233,9 @@ private:
   // the cap across the corner on its side edge; the corner's vertex joins splitVertices.
   redov::Result<void> SplitBorderCorner(const ZoraderoBorderCorner& corner, const redov::Vector& position,
                                         redov::IndexSet& splitVertices);
-  // The record whose cap meets B's cap on the side edge at the corner, wound against it.
-  redov::UInt32 FindCapAcrossCorner(const ZoraderoBorderCorner& corner) const;
+  // The record whose cap meets B's cap on the side edge at the corner, wound against it: the one that
+  // closes B's fan of processed polygons around the corner's vertex; fails only for lack of memory.
+  redov::Result<redov::UInt32> FindCapAcrossCorner(const ZoraderoBorderCorner& corner) const;
   // Appends a vertex that takes every map value of like and sits at position.
   redov::Result<redov::Int32> AppendSplitVertex(redov::Int32 like, const redov::Vector& position);
   // Selects every cap polygon made so far in selection.

@@ -79,6 +79,19 @@ Float64 CornerDeviation(const Vector& candidate, const Vector& beforeEnd, const 
          std::abs(GetAngle(afterEnd - candidate, afterDirection));
 }
 
+// The neighbour of vertex in the outline of polygon that holds the segment from vertex to from, on
+// the side away from from; INVALID when no segment joins the two.
+MeshValue OtherOutlineNeighbour(const MeshPolygon& polygon, MeshValue vertex, MeshValue from)
+{
+  Int32 outline = -1;
+  const Int32 segment = polygon.FindEdge(vertex, from, outline);
+  if (segment < 0)
+    return MeshConstant::INVALID;
+  const Int32 count = polygon.GetOutlineVertexCount(outline);
+  const MeshValue* ring = polygon.GetOutlineVertexPtr(outline);
+  return ring[segment] == vertex ? ring[(segment + count - 1) % count] : ring[(segment + 2) % count];
+}
+
 // Reads the neighbouring record's polygon normal, source ends and offset line ends.
 struct NeighbourBorder
 {
@@ -106,17 +119,53 @@ Result<void> ZoraderoMesh::SplitBorderCorner(const ZoraderoBorderCorner& c, cons
   // B's offset polygon (GenerateOffsetPolygons puts the new vertex in beside the offset vertex).
   ASSIGN_OR_RETURN(const Int32 splitVertex, AppendSplitVertex(c.offsetVertex, position));
   _borderData[c.record]._vertices[c.vertexEntry] = UInt32(splitVertex);
-  const UInt32 across = FindCapAcrossCorner(c);
+  ASSIGN_OR_RETURN(const UInt32 across, FindCapAcrossCorner(c));
   RETURN_IF_ERROR(_borderData[Int(across)].Append(splitVertex, std::minmax(c.vertex, c.offsetVertex)));
   return splitVertices.Insert(UInt32(c.vertex));
 }
 
-UInt32 ZoraderoMesh::FindCapAcrossCorner(const ZoraderoBorderCorner& c) const
+Result<UInt32> ZoraderoMesh::FindCapAcrossCorner(const ZoraderoBorderCorner& c) const
 {
   // B's cap runs from a up to its offset and down again to b: the cap whose side pairs with it runs the
-  // other way, so its record ends at a (base vertex 3) or starts at b (base vertex 0). Where two border
-  // edges meet at the vertex that is the neighbour; where more meet, the last such record.
+  // other way, so its record ends at a (base vertex 3) or starts at b (base vertex 0). The processed
+  // polygons around the vertex from B's polygon on, each joined to the next across an edge they
+  // share, lead to that record within B's sheet where several sheets touch at the vertex.
   const Int end = c.atStart ? 3 : 0;
+  const MeshValue vertex = MeshValue(c.vertex);
+  MeshValue polygon = MeshValue(_borderData[c.record]._polygon);
+  MeshValue from = MeshValue(_borderData[c.record]._baseVertices[end]);
+  BaseArray<MeshEdge> edges;
+  const Int around = _mesh->GetVertexPolygons(Int(vertex)).GetCount();
+  for (Int step = 0; step < around; ++step)
+  {
+    const MeshValue next = OtherOutlineNeighbour(*_mesh->GetPolygon(Int(polygon)), vertex, from);
+    if (next == MeshConstant::INVALID)
+      break;
+    Int first = 0;
+    Int last = 0;
+    GetPolygonRecords(Int(polygon), first, last);
+    for (Int r = first; r < last; ++r)
+    {
+      if (_borderData[r]._baseVertices[end] == c.vertex && _borderData[r]._baseVertices[3 - end] == Int32(next))
+        return UInt32(r);
+    }
+    edges.Reset();
+    RETURN_IF_ERROR(_mesh->FindEdges(vertex, next, edges));
+    MeshValue across = MeshConstant::INVALID;
+    for (const MeshEdge& edge : edges)
+    {
+      if (edge._polygon != polygon && Int(edge._polygon) < _polygonData.GetCount() &&
+          _polygonData[Int(edge._polygon)]._selected)
+        across = edge._polygon;
+    }
+    if (across == MeshConstant::INVALID)
+      break;
+    polygon = across;
+    from = next;
+  }
+
+  // Sheets wound against each other: the neighbour where it runs the other way, else the last record
+  // that does.
   if (_borderData[Int(c.neighbour)]._baseVertices[end] == c.vertex)
     return c.neighbour;
   for (Int i = Int(_borderByVertexStart[c.vertex + 1]) - 1; i >= Int(_borderByVertexStart[c.vertex]); --i)

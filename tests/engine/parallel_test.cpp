@@ -119,9 +119,9 @@ TEST(ZoraderoParallelBorders, FlatGridIsUnchanged)
 TEST(ZoraderoParallelBorders, SplitCornerGivesAFiveSidedCap)
 {
   // The flat quad's bottom edge (record 0) is split at vertex 1, at its end or at its start: the new
-  // vertex takes the record's entry on that side, and the last record whose cap side at 1 runs against
-  // record 0's takes it on its side edge {1, 1'} (the tilted quad's records meeting the corner last run
-  // the same way as record 0 there).
+  // vertex takes the record's entry on that side, and the flat quad's other border edge at 1, whose cap
+  // side there runs against record 0's, takes it on its side edge {1, 1'} (not the tilted quad, which
+  // only touches the flat quad at 1).
   struct Case
   {
     const char* name;
@@ -130,8 +130,8 @@ TEST(ZoraderoParallelBorders, SplitCornerGivesAFiveSidedCap)
     Int neighbour; // record that takes the new vertex into its cap
   };
   const Case cases[] = {
-    {"split at the edge's end", SplitCornerQuads, 2, 4},       // the tilted quad's edge 1 to 2
-    {"split at the edge's start", SplitCornerAtStartQuads, 1, 4}, // the tilted quad's edge 0 to 1
+    {"split at the edge's end", SplitCornerQuads, 2, 1},       // the flat quad's edge 1 to 4
+    {"split at the edge's start", SplitCornerAtStartQuads, 1, 3}, // the flat quad's edge 4 to 1
   };
   // Caps made once after the correction, or made before it and made again from the changed records
   // (the second call rebuilds the existing caps in place).

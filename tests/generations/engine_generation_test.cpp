@@ -229,9 +229,10 @@ TEST(GenerationEngine, ParallelBorderCorrection)
      }},
     // The flat quad's offset line at 1 runs along the tilted quad's offset plane and the two source
     // edges there are not parallel. The reference splits the corner: the new vertex on the flat quad's
-    // offset line above 1, and in the cap whose side at 1 runs against the flat quad's cap there (the
-    // tilted quad's edge 1 to 2, record 4; the neighbour, its edge 6 to 1, runs the same way). The older
-    // generations split nothing: the offset vertex of 1 moves onto an offset line.
+    // offset line above 1, and in the cap of the flat quad's edge 1 to 4 (record 1), whose side at 1 runs
+    // against record 0's (the neighbour, the tilted quad's edge 6 to 1, touches the flat quad at 1 only
+    // and runs the same way). The older generations split nothing: the offset vertex of 1 moves onto an
+    // offset line.
     {"corner where the offset line runs along the neighbour's offset plane",
      [] {
        MeshBuilder b;
@@ -242,7 +243,7 @@ TEST(GenerationEngine, ParallelBorderCorrection)
        const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
        for (Int r = 0; r < records.GetCount(); ++r)
        {
-         EXPECT_EQ(records[r]._insertions.GetCount(), !kOlder && r == 4 ? 1 : 0) << "record " << r;
+         EXPECT_EQ(records[r]._insertions.GetCount(), !kOlder && r == 1 ? 1 : 0) << "record " << r;
        }
        if (kOlder)
        {
@@ -253,14 +254,15 @@ TEST(GenerationEngine, ParallelBorderCorrection)
        ASSERT_EQ(mesh.GetVertexCount(), 15);
        EXPECT_EQ(records[0]._vertices[2], 14u);
        EXPECT_TRUE(Near(mesh.GetVertexPosition(14), Vector(1, 0, d))) << ToString(mesh.GetVertexPosition(14));
-       ASSERT_EQ(records[4]._insertions.GetCount(), 1);
-       EXPECT_EQ(records[4]._insertions[0]._edgeVertex1, 1);
-       EXPECT_EQ(records[4]._insertions[0]._edgeVertex2, engine.GetVertexCopy(1, 0));
+       ASSERT_EQ(records[1]._insertions.GetCount(), 1);
+       EXPECT_EQ(records[1]._insertions[0]._edgeVertex1, 1);
+       EXPECT_EQ(records[1]._insertions[0]._edgeVertex2, engine.GetVertexCopy(1, 0));
      }},
     // Both grid edges at 1 (0 to 1, record 0, and 1 to 2, record 3) have their offset lines along the
     // offset plane of the triangle touching the grid at 1. The reference splits the corner once: the
-    // second record leaves it, and the new vertex goes into the cap of the triangle's edge 1 to 6
-    // (record 6), which runs against record 0's cap at 1. The older generations split nothing.
+    // second record leaves it, and the new vertex goes into the cap of record 3, the grid's own border
+    // edge that its quads around 1 lead to, which runs against record 0's cap at 1 (the neighbour, the
+    // triangle's edge 7 to 1, runs the same way). The older generations split nothing.
     {"corner that two records would split", GridWithTiltedTriangle,
      [](ZoraderoMesh& engine, const MeshObjectRef& mesh, Float64 d) {
        InitializeWhole(engine, mesh, Settings(d, true));
@@ -271,7 +273,7 @@ TEST(GenerationEngine, ParallelBorderCorrection)
        ASSERT_EQ(records.GetCount(), 9);
        for (Int r = 0; r < records.GetCount(); ++r)
        {
-         EXPECT_EQ(records[r]._insertions.GetCount(), !kOlder && r == 6 ? 1 : 0) << "record " << r;
+         EXPECT_EQ(records[r]._insertions.GetCount(), !kOlder && r == 3 ? 1 : 0) << "record " << r;
        }
        EXPECT_EQ(Int32(records[3]._vertices[1]), engine.GetVertexCopy(1, 0));
        if (kOlder)
