@@ -224,11 +224,18 @@ private:
   // Moves (or splits) one corner of one border record.
   redov::Result<void> CorrectBorderCorner(const ZoraderoBorderCorner& corner, redov::IndexSet& splitVertices);
   // The older host generations' shorter correction: every corner moves to where the offset lines
-  // (or B's offset line and the neighbour's offset plane) meet, to B's offset line point when the
-  // two source edges run parallel, and is split otherwise; nothing is skipped, nothing else tested.
+  // (or B's offset line and the neighbour's offset plane) meet, and otherwise to B's offset line point;
+  // nothing is skipped, nothing else tested, no corner split.
   redov::Result<void> CorrectParallelBordersShort();
-  // Moves (or splits) one corner of one border record in the shorter correction.
-  redov::Result<void> CorrectBorderCornerShort(const ZoraderoBorderCorner& corner, redov::IndexSet& splitVertices);
+  // Moves one corner of one border record in the shorter correction.
+  redov::Result<void> CorrectBorderCornerShort(const ZoraderoBorderCorner& corner);
+  // Splits the corner: a new vertex at position takes B's offset vertex's place in B's cap and goes into
+  // the cap across the corner on its side edge; the corner's vertex joins splitVertices.
+  redov::Result<void> SplitBorderCorner(const ZoraderoBorderCorner& corner, const redov::Vector& position,
+                                        redov::IndexSet& splitVertices);
+  // The record whose cap meets B's cap on the side edge at the corner, wound against it: the one that
+  // closes B's fan of processed polygons around the corner's vertex; fails only for lack of memory.
+  redov::Result<redov::UInt32> FindCapAcrossCorner(const ZoraderoBorderCorner& corner) const;
   // Appends a vertex that takes every map value of like and sits at position.
   redov::Result<redov::Int32> AppendSplitVertex(redov::Int32 like, const redov::Vector& position);
   // Selects every cap polygon made so far in selection.

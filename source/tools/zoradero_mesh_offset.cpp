@@ -1,4 +1,6 @@
 // ZoraderoMesh::GenerateOffset: offset vertices, border records, parallel borders, offset polygons.
+#include <algorithm>
+
 #include "redov/core/string.h"
 #include "tools/zoradero_mesh.h"
 #include "tools/zoradero_utils.h"
@@ -136,18 +138,23 @@ Result<void> ZoraderoMesh::GenerateOffsetPolygons()
   });
   RETURN_IF_ERROR(filled);
 
-  // Corners split by the parallel-border correction put their new vertex into the offset polygon.
+  // A corner split by the parallel-border correction puts its new vertex into the offset polygon on the
+  // offset copy of the border edge, beside the offset vertex it took the place of in the cap: the
+  // polygons around that offset vertex keep it, and the step between the two is the side of the cap
+  // across the corner. The edge from a' to b' may hold a new vertex at each end: a's first, then b's.
   for (const ZoraderoBorderData& border : _borderData)
   {
     const Int32 offsetPolygon = GetOffsetPolygon(UInt32(border._polygon));
     if (offsetPolygon < 0)
       continue;
-    for (Int k = 0; k < border._baseVertices.GetCount(); ++k)
-    {
-      if (border._baseVertices[k] != Int32(border._vertices[k]))
-        RETURN_IF_ERROR(
-          ReplacePolygonVertex(UInt32(offsetPolygon), border._baseVertices[k], Int32(border._vertices[k])));
-    }
+    const Int32 offsetA = border._baseVertices[1];
+    const Int32 offsetB = border._baseVertices[2];
+    const Int32 atA = Int32(border._vertices[1]);
+    const Int32 atB = Int32(border._vertices[2]);
+    if (atA != offsetA)
+      RETURN_IF_ERROR(AppendPolygonVertex(UInt32(offsetPolygon), atA, std::minmax(offsetA, offsetB)));
+    if (atB != offsetB)
+      RETURN_IF_ERROR(AppendPolygonVertex(UInt32(offsetPolygon), atB, std::minmax(atA, offsetB)));
   }
   return OK;
 }

@@ -79,6 +79,19 @@ Float64 CornerDeviation(const Vector& candidate, const Vector& beforeEnd, const 
          std::abs(GetAngle(afterEnd - candidate, afterDirection));
 }
 
+// The neighbour of vertex in the outline of polygon that holds the segment from vertex to from, on
+// the side away from from; INVALID when no segment joins the two.
+MeshValue OtherOutlineNeighbour(const MeshPolygon& polygon, MeshValue vertex, MeshValue from)
+{
+  Int32 outline = -1;
+  const Int32 segment = polygon.FindEdge(vertex, from, outline);
+  if (segment < 0)
+    return MeshConstant::INVALID;
+  const Int32 count = polygon.GetOutlineVertexCount(outline);
+  const MeshValue* ring = polygon.GetOutlineVertexPtr(outline);
+  return ring[segment] == vertex ? ring[(segment + count - 1) % count] : ring[(segment + 2) % count];
+}
+
 // Reads the neighbouring record's polygon normal, source ends and offset line ends.
 struct NeighbourBorder
 {
@@ -96,6 +109,72 @@ Result<Int32> ZoraderoMesh::AppendSplitVertex(Int32 like, const Vector& position
   RETURN_IF_ERROR(DuplicateVertex(like, vertex));
   RETURN_IF_ERROR(MoveVertex(vertex, position));
   return vertex;
+}
+
+Result<void> ZoraderoMesh::SplitBorderCorner(const ZoraderoBorderCorner& c, const Vector& position,
+                                             IndexSet& splitVertices)
+{
+  // The new vertex takes the offset vertex's place in B's cap. The step from it back to the offset
+  // vertex, which the polygons around the corner keep, is a side of the cap across the corner and of
+  // B's offset polygon (GenerateOffsetPolygons puts the new vertex in beside the offset vertex).
+  ASSIGN_OR_RETURN(const Int32 splitVertex, AppendSplitVertex(c.offsetVertex, position));
+  _borderData[c.record]._vertices[c.vertexEntry] = UInt32(splitVertex);
+  ASSIGN_OR_RETURN(const UInt32 across, FindCapAcrossCorner(c));
+  RETURN_IF_ERROR(_borderData[Int(across)].Append(splitVertex, std::minmax(c.vertex, c.offsetVertex)));
+  return splitVertices.Insert(UInt32(c.vertex));
+}
+
+Result<UInt32> ZoraderoMesh::FindCapAcrossCorner(const ZoraderoBorderCorner& c) const
+{
+  // B's cap runs from a up to its offset and down again to b: the cap whose side pairs with it runs the
+  // other way, so its record ends at a (base vertex 3) or starts at b (base vertex 0). The processed
+  // polygons around the vertex from B's polygon on, each joined to the next across an edge they
+  // share, lead to that record within B's sheet where several sheets touch at the vertex.
+  const Int end = c.atStart ? 3 : 0;
+  const MeshValue vertex = MeshValue(c.vertex);
+  MeshValue polygon = MeshValue(_borderData[c.record]._polygon);
+  MeshValue from = MeshValue(_borderData[c.record]._baseVertices[end]);
+  BaseArray<MeshEdge> edges;
+  const Int around = _mesh->GetVertexPolygons(Int(vertex)).GetCount();
+  for (Int step = 0; step < around; ++step)
+  {
+    const MeshValue next = OtherOutlineNeighbour(*_mesh->GetPolygon(Int(polygon)), vertex, from);
+    if (next == MeshConstant::INVALID)
+      break;
+    Int first = 0;
+    Int last = 0;
+    GetPolygonRecords(Int(polygon), first, last);
+    for (Int r = first; r < last; ++r)
+    {
+      if (_borderData[r]._baseVertices[end] == c.vertex && _borderData[r]._baseVertices[3 - end] == Int32(next))
+        return UInt32(r);
+    }
+    edges.Reset();
+    RETURN_IF_ERROR(_mesh->FindEdges(vertex, next, edges));
+    MeshValue across = MeshConstant::INVALID;
+    for (const MeshEdge& edge : edges)
+    {
+      if (edge._polygon != polygon && Int(edge._polygon) < _polygonData.GetCount() &&
+          _polygonData[Int(edge._polygon)]._selected)
+        across = edge._polygon;
+    }
+    if (across == MeshConstant::INVALID)
+      break;
+    polygon = across;
+    from = next;
+  }
+
+  // Sheets wound against each other: the neighbour where it runs the other way, else the last record
+  // that does.
+  if (_borderData[Int(c.neighbour)]._baseVertices[end] == c.vertex)
+    return c.neighbour;
+  for (Int i = Int(_borderByVertexStart[c.vertex + 1]) - 1; i >= Int(_borderByVertexStart[c.vertex]); --i)
+  {
+    const UInt32 record = _borderByVertex[i];
+    if (record != UInt32(c.record) && _borderData[Int(record)]._baseVertices[end] == c.vertex)
+      return record;
+  }
+  return c.neighbour;
 }
 
 Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, IndexSet& splitVertices)
@@ -200,10 +279,7 @@ Result<void> ZoraderoMesh::CorrectBorderCorner(const ZoraderoBorderCorner& c, In
     splitPosition = c.ownLinePoint;
   if (!AreParallel(splitPosition - c.farOffset, e))
     return OK;
-  ASSIGN_OR_RETURN(const Int32 splitVertex, AppendSplitVertex(c.offsetVertex, splitPosition));
-  _borderData[c.record]._vertices[c.vertexEntry] = UInt32(splitVertex);
-  RETURN_IF_ERROR(_borderData[Int(c.neighbour)].Append(splitVertex, std::minmax(c.vertex, c.offsetVertex)));
-  return splitVertices.Insert(UInt32(c.vertex));
+  return SplitBorderCorner(c, splitPosition, splitVertices);
 }
 
 Result<void> ZoraderoMesh::CorrectParallelBorders()
@@ -337,29 +413,23 @@ Result<void> ZoraderoMesh::CorrectParallelBorders()
   return OK;
 }
 
-Result<void> ZoraderoMesh::CorrectBorderCornerShort(const ZoraderoBorderCorner& c, IndexSet& splitVertices)
+Result<void> ZoraderoMesh::CorrectBorderCornerShort(const ZoraderoBorderCorner& c)
 {
   // The two offset lines meet, or else B's offset line meets the neighbour's offset plane.
   Vector meeting;
   if (IntersectLines(c.ownLinePoint, c.direction, c.neighbourPoint, c.neighbourDirection, kTolerance, meeting) ||
       IntersectLinePlane(c.ownLinePoint, c.direction, c.neighbourPoint, c.neighbourNormal, kTolerance, meeting))
     return MoveVertex(c.offsetVertex, meeting);
-  // Collinear source edges: the corner sits on B's own offset line.
-  if (AreParallel(c.direction, c.neighbourDirection))
-    return MoveVertex(c.offsetVertex, c.ownLinePoint);
-  // Otherwise split the corner, once per source vertex.
-  if (splitVertices.Contains(UInt32(c.vertex)))
-    return OK;
-  ASSIGN_OR_RETURN(const Int32 splitVertex, AppendSplitVertex(c.offsetVertex, c.ownLinePoint));
-  _borderData[c.record]._vertices[c.vertexEntry] = UInt32(splitVertex);
-  RETURN_IF_ERROR(_borderData[Int(c.neighbour)].Append(splitVertex, std::minmax(c.vertex, c.offsetVertex)));
-  return splitVertices.Insert(UInt32(c.vertex));
+  // Otherwise, as where the two source edges run parallel, the corner sits on B's own offset line. It is
+  // not split: every other corner of this correction moves the one offset vertex that all polygons
+  // around the source vertex share, and a new vertex for B alone would open the offset surface between
+  // the two (on the nearly flat, nearly straight borders where this is met, a twisted sliver).
+  return MoveVertex(c.offsetVertex, c.ownLinePoint);
 }
 
 Result<void> ZoraderoMesh::CorrectParallelBordersShort()
 {
   const Float64 d = _offset;
-  IndexSet splitVertices;
   // One corner of record i: its source vertex at entry 0 (a) or 3 (b) and the neighbour meeting it
   // there; a missing neighbour or offset vertex leaves the corner unchanged.
   auto correctCorner = [&](Int i, Bool atStart) -> Result<void> {
@@ -375,11 +445,6 @@ Result<void> ZoraderoMesh::CorrectParallelBordersShort()
     const Vector r0 = GetPosition(Int32(other._vertices[0]));
     const Vector r3 = GetPosition(Int32(other._vertices[3]));
     ZoraderoBorderCorner c;
-    c.record = i;
-    c.neighbour = neighbour;
-    c.atStart = atStart;
-    c.vertexEntry = atStart ? 1 : 2;
-    c.vertex = vertex;
     c.offsetVertex = offsetVertex;
     c.corner = GetPosition(vertex);
     c.direction = GetPosition(b) - GetPosition(a);
@@ -388,7 +453,7 @@ Result<void> ZoraderoMesh::CorrectParallelBordersShort()
     c.neighbourNormal = _mesh->CalculatePolygonNormal(other._polygon, true, 0);
     c.neighbourPoint = (atStart ? r0 : r3) + c.neighbourNormal * d;
     c.neighbourDirection = r3 - r0;
-    return CorrectBorderCornerShort(c, splitVertices);
+    return CorrectBorderCornerShort(c);
   };
 
   const Int recordCount = _borderData.GetCount();

@@ -110,3 +110,32 @@ TEST(ZhostGenerations, OlderModulesThickenTheExamples)
       EXPECT_TRUE(ObjLines(folder.Path("older.obj"), kind) == ObjLines(folder.Path("reference.obj"), kind));
     }
 }
+
+TEST(ZhostGenerations, OlderModulesCloseParallelBordersOfWavyGrids)
+{
+  // On the wavy example grids of 3 x 6 and 31 x 33 quads a border edge's offset line runs along the
+  // offset plane of its neighbour without meeting its offset line: the shorter correction moves that
+  // corner onto the edge's own offset line, and the shell stays closed.
+  const std::vector<OlderModule> modules = OlderModules();
+  if (modules.empty())
+    GTEST_SKIP() << "no older generation's module in this tree";
+  for (const OlderModule& module : modules)
+    for (const char* quads : {"18", "1023"})
+      for (const char* offset : {"25", "-25"})
+      {
+        SCOPED_TRACE(module.api + " grid of " + quads + " quads, offset " + offset);
+        TempFolder folder;
+        std::string error;
+        ASSERT_EQ(RunProgram(folder, {"example", "grid", folder.Path("grid.obj"), "--quads", quads}, error), 0)
+          << error;
+        ASSERT_EQ(RunProgram(folder,
+                             {"thicken", folder.Path("grid.obj"), folder.Path("shell.obj"), "--module", module.path,
+                              "--offset", offset, "--parallel-borders"},
+                             error),
+                  0)
+          << error;
+        const testsupport::ShellReport shell = testsupport::CheckObjShell(folder.Path("shell.obj"));
+        EXPECT_TRUE(shell.IsWatertight()) << shell.firstProblem;
+        EXPECT_GT(shell.signedVolume, 0.0) << "faces point outward";
+      }
+}

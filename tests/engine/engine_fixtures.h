@@ -202,6 +202,31 @@ inline MeshBuilder& SplitCornerAtStartQuads(MeshBuilder& b)
   return b.Quad(1, 2, 3, 4).Quad(0, 1, 6, 5);
 }
 
+// A 2 x 1 grid and a triangle below it tilted by 30 degrees, touching it at point 1 only: both grid edges
+// at 1 have their offset lines along the triangle's offset plane.
+inline MeshObjectRef GridWithTiltedTriangle()
+{
+  MeshBuilder b;
+  b.Grid(2, 1);
+  const Vector down(0, -std::cos(M_PI / 6), -std::sin(M_PI / 6));
+  b.Points({Vector(1, 0, 0) + down, Vector(2, 0, 0) + down}).Triangle(1, 6, 7);
+  return Build(b);
+}
+
+// Two quads of a wavy sheet (z = 3 sin(x / 6) cos(y / 8)) at its right border x = 3, one above the
+// other, normals up: the lower quad's border edge lies in the upper quad's plane within the tolerance
+// while their normals differ, so its offset line neither meets the upper quad's border offset line nor
+// crosses its offset plane.
+inline MeshObjectRef WavyBorderStrip()
+{
+  MeshBuilder b;
+  for (int y = 4; y <= 6; ++y)
+    for (int x = 2; x <= 3; ++x)
+      b.Point(Vector(x, y, 3 * std::sin(x / 6.0) * std::cos(y / 8.0)));
+  b.Quad(0, 1, 3, 2).Quad(2, 3, 5, 4);
+  return Build(b);
+}
+
 // A rotation about a skew axis and a translation.
 inline redov::Matrix SkewTransform()
 {

@@ -119,8 +119,9 @@ TEST(ZoraderoParallelBorders, FlatGridIsUnchanged)
 TEST(ZoraderoParallelBorders, SplitCornerGivesAFiveSidedCap)
 {
   // The flat quad's bottom edge (record 0) is split at vertex 1, at its end or at its start: the new
-  // vertex takes the record's entry on that side, and the tilted quad's record that meets the corner
-  // last takes it on its side edge {1, 1'}.
+  // vertex takes the record's entry on that side, and the flat quad's other border edge at 1, whose cap
+  // side there runs against record 0's, takes it on its side edge {1, 1'} (not the tilted quad, which
+  // only touches the flat quad at 1).
   struct Case
   {
     const char* name;
@@ -129,8 +130,8 @@ TEST(ZoraderoParallelBorders, SplitCornerGivesAFiveSidedCap)
     Int neighbour; // record that takes the new vertex into its cap
   };
   const Case cases[] = {
-    {"split at the edge's end", SplitCornerQuads, 2, 7},       // the tilted quad's edge 6 to 1
-    {"split at the edge's start", SplitCornerAtStartQuads, 1, 5}, // the tilted quad's edge 1 to 6
+    {"split at the edge's end", SplitCornerQuads, 2, 1},       // the flat quad's edge 1 to 4
+    {"split at the edge's start", SplitCornerAtStartQuads, 1, 3}, // the flat quad's edge 4 to 1
   };
   // Caps made once after the correction, or made before it and made again from the changed records
   // (the second call rebuilds the existing caps in place).
@@ -178,14 +179,15 @@ TEST(ZoraderoParallelBorders, SplitCornerGivesAFiveSidedCap)
     }
 }
 
-TEST(ZoraderoParallelBorders, SplitCornerTakesItsPlaceInTheOffsetPolygon)
+TEST(ZoraderoParallelBorders, SplitCornerGoesIntoTheOffsetPolygon)
 {
   // A floor quad, a wall quad facing +y and a sloping triangle on the floor's edge 0-1 meet at vertex 1.
   // The wall's bottom edge (4 to 1) runs along the triangle's offset plane, so its corner at 1 is split;
   // the other border edges at 1 meet the triangle's or the wall's offset plane (no mitre of the two
   // offset lines exists there). The whole offset, with the correction, puts the new vertex into the
-  // wall's offset polygon in place of the offset vertex of 1. A leaning quad whose edge into 1 also runs
-  // along the triangle's plane reaches the split at 1 a second time: 1 is split once only.
+  // wall's offset polygon beside the offset vertex of 1, on the offset copy of the split edge. A leaning
+  // quad whose edge into 1 also runs along the triangle's plane reaches the split at 1 a second time: 1
+  // is split once only.
   for (const bool leaningQuad : {false, true})
     for (double d : {0.2, -0.2})
     {
@@ -226,8 +228,10 @@ TEST(ZoraderoParallelBorders, SplitCornerTakesItsPlaceInTheOffsetPolygon)
           EXPECT_TRUE(Near(mesh->GetVertexPosition(splitVertex), Vector(0, d, 0)))
             << ToString(mesh->GetVertexPosition(splitVertex));
           const MeshPolygon& offsetWall = *mesh->GetPolygon(engine.GetOffsetPolygon(1));
-          EXPECT_GE(offsetWall.FindVertex(splitVertex), 0);
-          EXPECT_LT(offsetWall.FindVertex(offsetOne), 0);
+          ASSERT_EQ(offsetWall.GetAllVertexCount(), 5);
+          const Int32 at = offsetWall.FindVertex(splitVertex);
+          EXPECT_EQ(offsetWall.FindVertex(MeshValue(engine.GetVertexCopy(4, 0))), (at + 4) % 5);
+          EXPECT_EQ(offsetWall.FindVertex(MeshValue(offsetOne)), (at + 1) % 5);
         }
         for (const auto& insertion : record._insertions)
         {

@@ -28,6 +28,7 @@ const ShellCase kOpenShells[] = {
   {"curved strip", CurvedStrip, 10},
   {"saddle strip", SaddleStrip, 10},
   {"open hexagonal pyramid", [] { return Pyramid(6); }, 6},
+  {"wavy border strip", WavyBorderStrip, 6},
 };
 
 // Thickens a copy of the fixture, optionally moved by a transform first.
@@ -130,7 +131,8 @@ TEST(ZoraderoShell, ClosedCubeGivesTwoClosedCubes)
     for (Int v = 8; v < 16; ++v)
     {
       const Vector source = mesh->GetVertexPosition(v - 8);
-      const Vector expected(source.x == 0 ? -offset : 1 + offset, source.y == 0 ? -offset : 1 + offset, source.z == 0 ? -offset : 1 + offset);
+      const Vector expected(source.x == 0 ? -offset : 1 + offset, source.y == 0 ? -offset : 1 + offset,
+                            source.z == 0 ? -offset : 1 + offset);
       EXPECT_TRUE(Near(mesh->GetVertexPosition(v), expected)) << ToString(mesh->GetVertexPosition(v));
     }
   }

@@ -228,8 +228,11 @@ TEST(GenerationEngine, ParallelBorderCorrection)
        }
      }},
     // The flat quad's offset line at 1 runs along the tilted quad's offset plane and the two source
-    // edges there are not parallel: every generation splits the corner, the new vertex on the flat
-    // quad's offset line above 1 and in the cap of the tilted quad's edge 6 to 1.
+    // edges there are not parallel. The reference splits the corner: the new vertex on the flat quad's
+    // offset line above 1, and in the cap of the flat quad's edge 1 to 4 (record 1), whose side at 1 runs
+    // against record 0's (the neighbour, the tilted quad's edge 6 to 1, touches the flat quad at 1 only
+    // and runs the same way). The older generations split nothing: the offset vertex of 1 moves onto an
+    // offset line.
     {"corner where the offset line runs along the neighbour's offset plane",
      [] {
        MeshBuilder b;
@@ -237,44 +240,51 @@ TEST(GenerationEngine, ParallelBorderCorrection)
      },
      [](ZoraderoMesh& engine, const MeshObjectRef& mesh, Float64 d) { PrepareSplitCorner(engine, mesh, d); },
      [](const ZoraderoMesh& engine, const MeshObjectInterface& mesh, Float64 d) {
-       ASSERT_EQ(mesh.GetVertexCount(), 15);
        const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
-       EXPECT_EQ(records[0]._vertices[2], 14u);
-       EXPECT_TRUE(Near(mesh.GetVertexPosition(14), Vector(1, 0, d))) << ToString(mesh.GetVertexPosition(14));
        for (Int r = 0; r < records.GetCount(); ++r)
        {
-         EXPECT_EQ(records[r]._insertions.GetCount(), r == 7 ? 1 : 0) << "record " << r;
+         EXPECT_EQ(records[r]._insertions.GetCount(), !kOlder && r == 1 ? 1 : 0) << "record " << r;
        }
-       ASSERT_EQ(records[7]._insertions.GetCount(), 1);
-       EXPECT_EQ(records[7]._insertions[0]._edgeVertex1, 1);
-       EXPECT_EQ(records[7]._insertions[0]._edgeVertex2, engine.GetVertexCopy(1, 0));
+       if (kOlder)
+       {
+         EXPECT_EQ(mesh.GetVertexCount(), 14);
+         EXPECT_EQ(Int32(records[0]._vertices[2]), engine.GetVertexCopy(1, 0));
+         return;
+       }
+       ASSERT_EQ(mesh.GetVertexCount(), 15);
+       EXPECT_EQ(records[0]._vertices[2], 14u);
+       EXPECT_TRUE(Near(mesh.GetVertexPosition(14), Vector(1, 0, d))) << ToString(mesh.GetVertexPosition(14));
+       ASSERT_EQ(records[1]._insertions.GetCount(), 1);
+       EXPECT_EQ(records[1]._insertions[0]._edgeVertex1, 1);
+       EXPECT_EQ(records[1]._insertions[0]._edgeVertex2, engine.GetVertexCopy(1, 0));
      }},
-    // A 2 x 1 grid and a triangle below it tilted by 30 degrees, touching it at 1 only: both grid
-    // edges at 1 (0 to 1, record 0, and 1 to 2, record 3) have their offset lines along the triangle's
-    // offset plane, but a corner is split once: the second record leaves it.
-    {"corner that two records would split",
-     [] {
-       MeshBuilder b;
-       b.Grid(2, 1);
-       const Vector down(0, -std::cos(M_PI / 6), -std::sin(M_PI / 6));
-       b.Points({Vector(1, 0, 0) + down, Vector(2, 0, 0) + down}).Triangle(1, 6, 7);
-       return Build(b);
-     },
+    // Both grid edges at 1 (0 to 1, record 0, and 1 to 2, record 3) have their offset lines along the
+    // offset plane of the triangle touching the grid at 1. The reference splits the corner once: the
+    // second record leaves it, and the new vertex goes into the cap of record 3, the grid's own border
+    // edge that its quads around 1 lead to, which runs against record 0's cap at 1 (the neighbour, the
+    // triangle's edge 7 to 1, runs the same way). The older generations split nothing.
+    {"corner that two records would split", GridWithTiltedTriangle,
      [](ZoraderoMesh& engine, const MeshObjectRef& mesh, Float64 d) {
        InitializeWhole(engine, mesh, Settings(d, true));
        ASSERT_TRUE(engine.GenerateOffset(false, false, false).IsOk());
      },
      [](const ZoraderoMesh& engine, const MeshObjectInterface& mesh, Float64 d) {
-       ASSERT_EQ(mesh.GetVertexCount(), 17);
        const BaseArray<ZoraderoBorderData>& records = engine.GetBorderData();
        ASSERT_EQ(records.GetCount(), 9);
-       EXPECT_EQ(records[0]._vertices[2], 16u);
-       EXPECT_TRUE(Near(mesh.GetVertexPosition(16), Vector(1, 0, d))) << ToString(mesh.GetVertexPosition(16));
-       EXPECT_EQ(Int32(records[3]._vertices[1]), engine.GetVertexCopy(1, 0));
        for (Int r = 0; r < records.GetCount(); ++r)
        {
-         EXPECT_EQ(records[r]._insertions.GetCount(), r == 8 ? 1 : 0) << "record " << r; // the triangle's 7 to 1
+         EXPECT_EQ(records[r]._insertions.GetCount(), !kOlder && r == 3 ? 1 : 0) << "record " << r;
        }
+       EXPECT_EQ(Int32(records[3]._vertices[1]), engine.GetVertexCopy(1, 0));
+       if (kOlder)
+       {
+         EXPECT_EQ(mesh.GetVertexCount(), 16);
+         EXPECT_EQ(Int32(records[0]._vertices[2]), engine.GetVertexCopy(1, 0));
+         return;
+       }
+       ASSERT_EQ(mesh.GetVertexCount(), 17);
+       EXPECT_EQ(records[0]._vertices[2], 16u);
+       EXPECT_TRUE(Near(mesh.GetVertexPosition(16), Vector(1, 0, d))) << ToString(mesh.GetVertexPosition(16));
      }},
   };
   for (const Row& row : rows)
@@ -297,6 +307,8 @@ TEST(GenerationEngine, ShellsStayClosedAndOriented)
     const char* name;
     std::function<MeshObjectRef()> make;
     int borderEdges;
+    // Surfaces that touch at a point: their side edges there are used by four caps, in two opposite pairs.
+    bool touching = false;
   };
   const Row rows[] = {
     {"fold", Fold, 8},
@@ -304,6 +316,14 @@ TEST(GenerationEngine, ShellsStayClosedAndOriented)
     {"open frustum", OpenFrustum, 4},
     {"curved strip", CurvedStrip, 10},
     {"open hexagonal pyramid", [] { return Pyramid(6); }, 6},
+    {"wavy border strip", WavyBorderStrip, 6},
+    {"quads touching at a corner",
+     [] {
+       MeshBuilder b;
+       return Build(SplitCornerQuads(b));
+     },
+     8, true},
+    {"grid with a tilted triangle at a corner", GridWithTiltedTriangle, 9, true},
   };
   for (const Row& row : rows)
     for (double offset : {0.2, -0.2})
@@ -315,7 +335,7 @@ TEST(GenerationEngine, ShellsStayClosedAndOriented)
         const Result<void> result = ThickenMesh(mesh, Settings(offset, parallel), SelectionIndexList());
         ASSERT_TRUE(result.IsOk()) << ErrorText(result);
         const testsupport::ShellReport report = testsupport::CheckShell(*mesh);
-        EXPECT_TRUE(report.IsWatertight()) << report.firstProblem;
+        EXPECT_TRUE(row.touching ? report.IsClosedAndOriented() : report.IsWatertight()) << report.firstProblem;
         EXPECT_GT(report.signedVolume, 0.0);
         EXPECT_EQ(report.polygonCount, 2 * polygons + row.borderEdges);
       }

@@ -60,6 +60,7 @@ ShellReport CheckShell(const redov::MeshObjectInterface& mesh)
   report.edgeCount = int(edges.size());
   for (const auto& [edge, use] : edges)
   {
+    report.unpairedEdgeCount += use.directionSum != 0 ? 1 : 0;
     if (use.uses == 2 && use.directionSum == 0)
       continue;
     if (report.badEdgeCount == 0)
