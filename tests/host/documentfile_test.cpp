@@ -872,23 +872,50 @@ TEST(HostDocumentFile, AllocationFailureAtEveryStepFailsCleanly)
 
 TEST(HostDocumentFile, NestingDeeperThanTheLimitIsRefused)
 {
-  HostPtr<BaseDocument> doc = MakeDocument();
-  BaseObject* parent = nullptr;
+  // Just past the limit, and a million levels deep: refused at the limit, and freed.
+  for (const Int32 levels : {DOCUMENT_MAX_NESTING + 1, 1000000})
+  {
+    SCOPED_TRACE(std::to_string(levels) + " levels");
+    HostPtr<BaseDocument> doc = MakeDocument();
+    BaseObject* parent = nullptr;
+    for (Int32 depth = 0; depth < levels; ++depth)
+    {
+      BaseObject* object = BaseObject::Alloc(Onull);
+      ASSERT_NE(object, nullptr);
+      if (parent)
+        object->InsertUnderLast(parent);
+      else
+        doc->InsertObjectLast(object);
+      parent = object;
+    }
+    FileStream stream;
+    const redov::Result<void> written = WriteDocument(*doc, stream);
+    ASSERT_TRUE(written.IsError());
+    EXPECT_EQ(written.GetError().GetMessage(), "document file: the document nests deeper than 200 levels");
+    EXPECT_EQ(stream.GetSize(), 0);
+  }
+}
+
+TEST(HostDocumentFile, AFileNestingDeeperThanTheLimitIsRefused)
+{
+  // Null objects each under the one before, as a writer without the limit would store them; the
+  // file ends inside the deepest, which the reader never reaches.
+  FileStream stream;
+  ASSERT_TRUE(stream.WriteString("VDOC") && stream.WriteInt32(1));
+  WriteEmptyNode(stream, "");
+  ASSERT_TRUE(stream.WriteInt32(DOCUMENT_MODELINGOPTIONS) && stream.WriteInt32(0) && stream.WriteInt32(1));
+  const Matrix identity;
+  const FileStream empty;
   for (Int32 depth = 0; depth <= DOCUMENT_MAX_NESTING; ++depth)
   {
-    BaseObject* object = BaseObject::Alloc(Onull);
-    ASSERT_NE(object, nullptr);
-    if (parent)
-      object->InsertUnderLast(parent);
-    else
-      doc->InsertObjectLast(object);
-    parent = object;
+    ASSERT_TRUE(stream.WriteInt32(Onull));
+    WriteEmptyNode(stream, "level");
+    ASSERT_TRUE(stream.WriteVector(identity.off) && stream.WriteVector(identity.v1) &&
+                stream.WriteVector(identity.v2) && stream.WriteVector(identity.v3) && stream.WriteInt32(0) &&
+                stream.WriteBool(false) && stream.WriteInt32(0) && stream.WriteBlock(empty) && stream.WriteInt32(0) &&
+                stream.WriteInt32(1));
   }
-  FileStream stream;
-  const redov::Result<void> written = WriteDocument(*doc, stream);
-  ASSERT_TRUE(written.IsError());
-  EXPECT_NE(written.GetError().GetMessage().find("deeper than"), String::npos);
-  EXPECT_EQ(stream.GetSize(), 0);
+  EXPECT_NE(ReadError(stream).find("nesting deeper than 200 levels"), String::npos) << ReadError(stream);
 }
 
 namespace
