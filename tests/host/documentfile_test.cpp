@@ -918,6 +918,58 @@ TEST(HostDocumentFile, AFileNestingDeeperThanTheLimitIsRefused)
   EXPECT_NE(ReadError(stream).find("nesting deeper than 200 levels"), String::npos) << ReadError(stream);
 }
 
+TEST(HostDocumentFile, LinksAmongManyObjectsNameTheSameObjectsWhenRead)
+{
+  // Objects at the top level and in chains below them; each links to an object far from it in
+  // tree order, and pose morphs aim at others.
+  constexpr Int32 kTop = 200;
+  constexpr Int32 kChain = 4;
+  HostPtr<BaseDocument> doc = MakeDocument();
+  std::vector<BaseObject*> objects;
+  for (Int32 t = 0; t < kTop; ++t)
+  {
+    BaseObject* parent = nullptr;
+    for (Int32 c = 0; c < kChain; ++c)
+    {
+      BaseObject* object = BaseObject::Alloc(Onull);
+      ASSERT_NE(object, nullptr);
+      object->SetName("object " + std::to_string(objects.size()));
+      if (parent)
+        object->InsertUnderLast(parent);
+      else
+        doc->InsertObjectLast(object);
+      objects.push_back(object);
+      parent = object;
+    }
+  }
+  const std::size_t count = objects.size();
+  auto target = [count](std::size_t i) { return (i * 389 + 7) % count; };
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    ASSERT_TRUE(objects[i]->GetDataInstance()->SetLink(1, objects[target(i)]).IsOk());
+    if (i % 50 == 0)
+    {
+      PoseMorphTag* morphs = static_cast<PoseMorphTag*>(objects[i]->CreateDataTag(Tposemorph, 0));
+      ASSERT_NE(morphs, nullptr);
+      morphs->AddMorph()->AddNode(objects[target(i + 1)]);
+    }
+  }
+  FileStream stream;
+  HostPtr<BaseDocument> copy = WriteAndRead(*doc, stream);
+  ASSERT_NE(copy, nullptr);
+  ExpectSameDocument(*doc, *copy);
+  for (std::size_t i = 0; i < count; i += 50)
+  {
+    SCOPED_TRACE(objects[i]->GetName());
+    BaseObject* read = FindObject(*copy, objects[i]->GetName());
+    ASSERT_NE(read, nullptr);
+    PoseMorphTag* morphs = static_cast<PoseMorphTag*>(read->GetTag(Tposemorph));
+    ASSERT_NE(morphs, nullptr);
+    EXPECT_EQ(LinkName(morphs->GetMorph(0)->GetNode(morphs, 0)->GetTargetObject(morphs, nullptr, nullptr)),
+              objects[target(i + 1)]->GetName());
+  }
+}
+
 namespace
 {
 // Tag plugin of the plugin rows: an Int32 value stored at level 2; the level a read was
