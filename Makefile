@@ -79,6 +79,7 @@ bench: configure-release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	@sh bench/zhost_thicken.sh $(RELEASE_DIR)
 	@sh bench/zhost_drag.sh $(RELEASE_DIR)
+	@sh bench/zhost_groups.sh $(RELEASE_DIR)
 
 fuzz: deps
 	cmake --preset fuzz -B $(FUZZ_DIR)
