@@ -66,8 +66,8 @@ public:
   // Edges a selection holds before it may keep masks, and the polygons per edge its masks may span
   // when they are made and before they are given up.
   static constexpr Int DENSE_FROM = 64;
-  static constexpr Int DENSE_SPAN = 8;
-  static constexpr Int SPARSE_SPAN = 32;
+  static constexpr Int DENSE_SPAN = 64;
+  static constexpr Int SPARSE_SPAN = 256;
 
 private:
   static constexpr Int32 MASKED_SEGMENTS = 8;
