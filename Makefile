@@ -80,6 +80,7 @@ bench: configure-release
 	@sh bench/zhost_thicken.sh $(RELEASE_DIR)
 	@sh bench/zhost_drag.sh $(RELEASE_DIR)
 	@sh bench/zhost_ngon.sh $(RELEASE_DIR)
+	@sh bench/zhost_groups.sh $(RELEASE_DIR)
 
 fuzz: deps
 	cmake --preset fuzz -B $(FUZZ_DIR)

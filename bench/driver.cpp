@@ -1,7 +1,9 @@
 // Driver benchmark: a polygon object of 64K, 256K and 1M quads (a wavy grid) with a UV tag that has
 // seams, thickened through Zoradero: the whole driver on a fresh object (first build), the driver
 // on an object whose converted state is already cached (rebuild), and its three stages alone
-// (conversion, engine, write-back), at 1, 2, 4 and 8 threads. Reports the time per polygon.
+// (conversion, engine, write-back), at 1, 2, 4 and 8 threads. Reports the time per polygon. Then
+// the whole driver on such an object with a selection tag of one element per polygon (polygon,
+// point and edge selections in turn), at 64K and 1M tags: the time per tag.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "utils/meshobject_sync.h"
 #include "veriri/basedocument.h"
 #include "veriri/polygonobject.h"
+#include "veriri/selectiontag.h"
 
 using namespace redov;
 
@@ -38,13 +41,33 @@ ZoraderoSettings BenchSettings()
   return settings;
 }
 
+// The wavy grid of n x n quads with a selection tag of one element per polygon: polygon, point and
+// edge selections in turn, each of an element of its polygon.
+PolygonObject* GridWithSelectionTags(int n)
+{
+  PolygonObject* grid = WavyGridObject(n);
+  const Int32 types[] = {Tpolygonselection, Tpointselection, Tedgeselection};
+  for (Int32 p = 0; p < grid->GetPolygonCount(); ++p)
+  {
+    BaseTag* tag = BaseTag::Alloc(types[p % 3]);
+    if (!tag)
+      Require(Result<void>(OutOfMemoryError("BaseTag::Alloc failed")));
+    grid->InsertTagLast(tag);
+    const Int32 element = p % 3 == 0 ? p : p % 3 == 1 ? grid->GetPolygonR()[p].c : 4 * p + 2;
+    if (!static_cast<SelectionTag*>(tag)->GetBaseSelect()->Select(element))
+      Require(Result<void>(OutOfMemoryError("BaseSelect::Select failed")));
+  }
+  return grid;
+}
+
 // One benchmark's objects: the source kept unchanged, the working object restored from it before
 // every iteration, a document and the thread limit of the run.
 struct Bench
 {
-  explicit Bench(benchmark::State& state)
+  explicit Bench(benchmark::State& state, Bool withSelectionTags = false)
     : threads(oneapi::tbb::global_control::max_allowed_parallelism, size_t(state.range(1))),
-      source(WavyGridObject(int(std::lround(std::sqrt(double(state.range(0))))))),
+      source(withSelectionTags ? GridWithSelectionTags(int(std::lround(std::sqrt(double(state.range(0))))))
+                               : WavyGridObject(int(std::lround(std::sqrt(double(state.range(0))))))),
       object(static_cast<PolygonObject*>(source->GetClone(COPYFLAGS::NO_HIERARCHY))), doc(BaseDocument::Alloc())
   {
     if (!object || !doc)
@@ -170,6 +193,32 @@ void BM_StageWriteBack(benchmark::State& state)
   Report(state, bench.source->GetPolygonCount());
 }
 
+// The whole driver on a fresh object with a selection tag per polygon; per tag.
+void BM_DriverSelectionTags(benchmark::State& state)
+{
+  Bench bench(state, true);
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    bench.Restore();
+    state.ResumeTiming();
+    benchsupport::Require(Zoradero(bench.object, bench.doc, &bench.parameters, bench.settings, bench.whole));
+  }
+  state.counters["threads"] = double(state.range(1));
+  state.counters["per_tag"] =
+    benchmark::Counter(double(bench.source->GetTagCount() - 1),
+                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// 64K and 1M tags at 1, 2, 4 and 8 threads.
+void TagsAndThreads(benchmark::internal::Benchmark* b)
+{
+  for (const int64_t threads : {1, 2, 4, 8})
+    for (const int64_t tags : {int64_t(1) << 16, int64_t(1) << 20})
+      b->Args({tags, threads});
+  b->ArgNames({"tags", "threads"})->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+}
+
 // 64K, 256K and 1M quads at 1, 2, 4 and 8 threads.
 void SizesAndThreads(benchmark::internal::Benchmark* b)
 {
@@ -186,5 +235,6 @@ BENCHMARK(BM_DriverRebuild)->Apply(SizesAndThreads);
 BENCHMARK(BM_StageConvert)->Apply(SizesAndThreads);
 BENCHMARK(BM_StageEngine)->Apply(SizesAndThreads);
 BENCHMARK(BM_StageWriteBack)->Apply(SizesAndThreads);
+BENCHMARK(BM_DriverSelectionTags)->Apply(TagsAndThreads);
 
 BENCHMARK_MAIN();

@@ -1,11 +1,13 @@
 // OBJ files of zhost: reading into a polygon object at 1, 2, 4 and 8 threads (per face and in bytes
 // of text per second, wall time) and writing, at 64K and 1M quads with UVs; reading one face of 16K,
-// 64K and 256K corners with UVs, convex and concave (a sawtooth), per corner.
+// 64K and 256K corners with UVs, convex and concave (a sawtooth), per corner; reading and writing
+// 100K and 1M quads each in a group of its own (as CAD exports name every part), per group.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "bench_objects.h"
@@ -84,6 +86,63 @@ void BM_ZhostReadObjLargeFace(benchmark::State& state)
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The grid example's text of about quads quads with each face in a group of its own, made once per
+// size.
+const std::string& GroupedGridText(int quads)
+{
+  static std::map<int, std::string> texts;
+  std::string& text = texts[quads];
+  if (!text.empty())
+    return text;
+  const std::string& grid = GridText(quads);
+  int group = 0;
+  for (std::size_t line = 0; line < grid.size();)
+  {
+    const std::size_t end = grid.find('\n', line) + 1;
+    if (grid.compare(line, 2, "f ") == 0)
+      text += "g part" + std::to_string(group++) + "\n";
+    text.append(grid, line, end - line);
+    line = end;
+  }
+  return text;
+}
+
+void SetGroups(benchmark::State& state, Int groups)
+{
+  state.counters["per_group"] = benchmark::Counter(static_cast<double>(state.iterations()) * groups,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// zhost's reader on range(0) quads each in a group of its own: the polygon object with one
+// polygon-selection tag per group.
+void BM_ZhostReadObjGroups(benchmark::State& state)
+{
+  benchsupport::KeepFreedMemory();
+  const std::string& text = GroupedGridText(static_cast<int>(state.range(0)));
+  Int groups = 0;
+  for (auto _ : state)
+  {
+    zhost::PolygonObjectPtr object = benchsupport::Require(zhost::ReadObjText(text, "groups.obj"));
+    groups = object->GetTagCount();
+    benchmark::DoNotOptimize(object.get());
+  }
+  SetGroups(state, groups);
+}
+
+// zhost's writer into text on range(0) quads each in a group of its own.
+void BM_ZhostWriteObjGroups(benchmark::State& state)
+{
+  benchsupport::KeepFreedMemory();
+  zhost::PolygonObjectPtr object =
+    benchsupport::Require(zhost::ReadObjText(GroupedGridText(static_cast<int>(state.range(0))), "groups.obj"));
+  for (auto _ : state)
+  {
+    std::string text = benchsupport::Require(zhost::WriteObjText(*object));
+    benchmark::DoNotOptimize(text.data());
+  }
+  SetGroups(state, object->GetTagCount());
+}
+
 // zhost's writer into text.
 void BM_ZhostWriteObj(benchmark::State& state)
 {
@@ -109,4 +168,6 @@ BENCHMARK(BM_ZhostReadObjLargeFace)
   ->ArgNames({"corners", "sawtooth"})
   ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZhostWriteObj)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZhostReadObjGroups)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZhostWriteObjGroups)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

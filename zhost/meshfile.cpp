@@ -41,7 +41,7 @@ BaseObject* FindPolygonObject(BaseObject* object)
 template <Int32 TYPE>
 redov::Result<void> CheckCornerValues(const PolygonObject& object, const std::string& path)
 {
-  for (Int32 nr = 0; const BaseTag* tag = object.GetTag(TYPE, nr); ++nr)
+  for (const BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
   {
     const auto* values = tag->ReadableData<TYPE>();
     for (Int32 p = 0; values && p < tag->GetElementCount(); ++p)

@@ -720,13 +720,34 @@ Result<void> ParseChunks(const std::vector<Chunk>& chunks, const ObjTargets& tar
   return redov::OK;
 }
 
-// Gathers the group records of every chunk in file order into group sets per face.
+// Gathers the group records of every chunk in file order into group sets per face. A record of one
+// name finds its set through its group, without a key of its own.
 Result<void> GatherGroups(const std::vector<ChunkFindings>& findings, ObjContent& content)
 {
   const Int faceCount = content.faceEnds.GetCount();
   RETURN_IF_ERROR(content.faceGroupSets.Resize(faceCount, redov::COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  std::size_t recordCount = 0;
+  for (const ChunkFindings& chunk : findings)
+    recordCount += chunk.groups.size();
   std::unordered_map<std::string, Int32> setByNames;
   std::unordered_map<std::string, Int32> groupByName;
+  groupByName.reserve(recordCount);
+  // Per group the set of it alone, or -1 until a record names it alone, and the last set of several
+  // names made that holds it (counting those sets from 1; a name given twice in a record counts once).
+  std::vector<Int32> aloneSet;
+  std::vector<std::size_t> lastNamedIn;
+  // The group named name, numbered in order of first mention.
+  auto groupOf = [&](const std::string& name) {
+    auto [known, isNewGroup] = groupByName.try_emplace(name, static_cast<Int32>(content.groupNames.size()));
+    if (isNewGroup)
+    {
+      content.groupNames.push_back(name);
+      aloneSet.push_back(-1);
+      lastNamedIn.push_back(0);
+    }
+    return known->second;
+  };
+  std::size_t severalNamesSets = 0;
   Int32 current = 0;
   Int from = 0;
   auto fillUpTo = [&](Int to) {
@@ -743,20 +764,31 @@ Result<void> GatherGroups(const std::vector<ChunkFindings>& findings, ObjContent
         current = 0;
         continue;
       }
+      if (group.names.size() == 1)
+      {
+        const Int32 alone = groupOf(group.names[0]);
+        if (aloneSet[alone] < 0)
+        {
+          aloneSet[alone] = static_cast<Int32>(content.groupSets.size());
+          content.groupSets.push_back({alone});
+        }
+        current = aloneSet[alone];
+        continue;
+      }
       std::string key;
       for (const std::string& name : group.names)
         key.append(name).push_back('\n');
       auto [entry, isNew] = setByNames.try_emplace(key, static_cast<Int32>(content.groupSets.size()));
       if (isNew)
       {
+        ++severalNamesSets;
         std::vector<Int32> set;
         for (const std::string& name : group.names)
         {
-          auto [known, isNewGroup] = groupByName.try_emplace(name, static_cast<Int32>(content.groupNames.size()));
-          if (isNewGroup)
-            content.groupNames.push_back(name);
-          if (std::find(set.begin(), set.end(), known->second) == set.end())
-            set.push_back(known->second);
+          const Int32 named = groupOf(name);
+          if (lastNamedIn[named] != severalNamesSets)
+            set.push_back(named);
+          lastNamedIn[named] = severalNamesSets;
         }
         content.groupSets.push_back(std::move(set));
       }

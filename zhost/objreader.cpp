@@ -257,15 +257,14 @@ Result<void> BuildCornerTags(PolygonObject& object, const ObjContent& content, c
   return redov::OK;
 }
 
-// Appends one polygon-selection tag per group, selecting the polygons of its faces; runs of
-// consecutive polygons are selected at once.
+// Appends one polygon-selection tag per group, selecting the polygons of its faces. Faces follow
+// one another under one group set in runs (from one `g` record to the next); the polygons of a
+// run's triangles and quads are one range, and so are those of its n-gons, which are placed after
+// them in the same order. So each run gives each group of its set at most two ranges, and the
+// ranges, sorted by group and polygon, are selected in ascending order, each at once: the cost is
+// that of the faces, the names of the `g` records and the ranges, however the groups interleave.
 Result<void> BuildGroupTags(PolygonObject& object, const ObjContent& content, const BaseArray<FacePolygons>& faces)
 {
-  struct Run
-  {
-    Int32 first = -1;
-    Int32 last = -2;
-  };
   std::vector<BaseSelect*> selections;
   for (const std::string& name : content.groupNames)
   {
@@ -276,30 +275,52 @@ Result<void> BuildGroupTags(PolygonObject& object, const ObjContent& content, co
     object.InsertTagLast(tag);
     selections.push_back(static_cast<SelectionTag*>(tag)->GetBaseSelect());
   }
-  std::vector<Run> runs(selections.size());
-  auto flush = [&](Int32 group) -> Result<void> {
-    if (runs[group].first >= 0 && !selections[group]->SelectAll(runs[group].first, runs[group].last))
-      return redov::OutOfMemoryError();
+  struct GroupRange
+  {
+    Int32 group = 0;
+    Int32 first = 0;
+    Int32 last = 0;
+  };
+  BaseArray<GroupRange> ranges;
+  std::vector<ObjCorner> scratch;
+  // Gives every group of set the polygons first to last (nothing for an empty range).
+  auto addRange = [&](Int32 set, Int32 first, Int32 last) -> Result<void> {
+    if (first > last)
+      return redov::OK;
+    for (const Int32 group : content.groupSets[set])
+      RETURN_IF_ERROR(ranges.Append(GroupRange{group, first, last}));
     return redov::OK;
   };
-  for (Int face = 0; face < faces.GetCount(); ++face)
+  for (Int runStart = 0, runEnd = 0; runStart < faces.GetCount(); runStart = runEnd)
   {
-    const FacePolygons& polygons = faces[face];
-    if (polygons.count == 0)
-      continue;
-    for (const Int32 group : content.groupSets[content.faceGroupSets[face]])
+    const Int32 set = content.faceGroupSets[runStart];
+    // The run's polygons so far, of its triangles and quads and of its n-gons: first and last.
+    Int32 plain[2] = {0, -1};
+    Int32 ngons[2] = {0, -1};
+    for (runEnd = runStart; runEnd < faces.GetCount() && content.faceGroupSets[runEnd] == set; ++runEnd)
     {
-      Run& run = runs[group];
-      if (run.last + 1 != polygons.first)
+      const FacePolygons& polygons = faces[runEnd];
+      if (polygons.count == 0)
+        continue;
+      Int32* piece = IsPlainFace(KeptCorners(content, runEnd, scratch).GetCount()) ? plain : ngons;
+      if (piece[1] + 1 != polygons.first)
       {
-        RETURN_IF_ERROR(flush(group));
-        run.first = polygons.first;
+        RETURN_IF_ERROR(addRange(set, piece[0], piece[1]));
+        piece[0] = polygons.first;
       }
-      run.last = polygons.first + polygons.count - 1;
+      piece[1] = polygons.first + polygons.count - 1;
     }
+    RETURN_IF_ERROR(addRange(set, plain[0], plain[1]));
+    RETURN_IF_ERROR(addRange(set, ngons[0], ngons[1]));
   }
-  for (Int32 group = 0; group < static_cast<Int32>(runs.size()); ++group)
-    RETURN_IF_ERROR(flush(group));
+  std::sort(ranges.begin(), ranges.end(), [](const GroupRange& a, const GroupRange& b) {
+    return a.group != b.group ? a.group < b.group : a.first < b.first;
+  });
+  for (const GroupRange& range : ranges)
+  {
+    if (!selections[range.group]->SelectAll(range.first, range.last))
+      return redov::OutOfMemoryError();
+  }
   return redov::OK;
 }
 

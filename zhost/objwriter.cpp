@@ -289,7 +289,7 @@ struct FaceCorner
 };
 
 // One face of the text, in writing order: a plain polygon or an n-gon along its outline, and the
-// polygons whose groups decide its group line.
+// polygon whose groups decide its group line.
 struct FaceEntry
 {
   // The polygon written, or -1 for an n-gon.
@@ -297,10 +297,9 @@ struct FaceEntry
   // The n-gon written along its one outline, or -1.
   Int32 ngon = -1;
   // The polygon whose groups the face is written under, or -1 when the face follows the last one
-  // without a group line (the further members of an n-gon with holes).
+  // without a group line (the further members of an n-gon with holes). Ascending over the faces
+  // that have one.
   Int32 groupsOf = -1;
-  // The polygon groupsOf is compared with: the last one before that decided groups, or -1 (none).
-  Int32 previousGroupsOf = -1;
 };
 
 // The faces of an object in writing order: polygon order, an n-gon at its first member (along its
@@ -317,14 +316,12 @@ Result<void> ListFaces(PolygonObject& object, BaseArray<FaceEntry>& faces)
   BaseArray<UChar> memberListed;
   RETURN_IF_ERROR(memberListed.Resize(ngons ? polygonCount : 0));
   RETURN_IF_ERROR(faces.EnsureCapacity(polygonCount));
-  Int32 lastGroupsOf = -1;
   for (Int32 polygon = 0; polygon < polygonCount; ++polygon)
   {
     const Int32 ngon = ngons ? ngons->FindNgon(polygon) : NOTOK;
     if (ngon != NOTOK && ngonListed[ngon])
       continue;
-    const FaceEntry first{polygon, -1, polygon, lastGroupsOf};
-    lastGroupsOf = polygon;
+    const FaceEntry first{polygon, -1, polygon};
     if (ngon == NOTOK)
     {
       RETURN_IF_ERROR(faces.Append(first));
@@ -337,7 +334,7 @@ Result<void> ListFaces(PolygonObject& object, BaseArray<FaceEntry>& faces)
       outlineCount += (record.edges[i] & NGONCODE_OUTLINEEND) ? 1 : 0;
     if (outlineCount == 1)
     {
-      RETURN_IF_ERROR(faces.Append(FaceEntry{-1, ngon, first.groupsOf, first.previousGroupsOf}));
+      RETURN_IF_ERROR(faces.Append(FaceEntry{-1, ngon, first.groupsOf}));
       continue;
     }
     bool firstMember = true;
@@ -347,13 +344,139 @@ Result<void> ListFaces(PolygonObject& object, BaseArray<FaceEntry>& faces)
       if (member >= polygonCount || memberListed[member])
         continue;
       memberListed[member] = 1;
-      RETURN_IF_ERROR(faces.Append(firstMember ? FaceEntry{member, -1, first.groupsOf, first.previousGroupsOf}
-                                               : FaceEntry{member, -1, -1, -1}));
+      RETURN_IF_ERROR(faces.Append(FaceEntry{member, -1, firstMember ? first.groupsOf : -1}));
       firstMember = false;
     }
   }
   return redov::OK;
 }
+
+// The group lines of the faces: which faces start a "g" line and the groups each names.
+//
+// A face is written under the groups that select the polygon its groupsOf names, and starts a line
+// when those differ from the groups of the face before it that has a groupsOf (none before the
+// first). These polygons ascend, and a group's selection is a list of polygon ranges, so one sweep
+// over the ranges' boundaries in polygon order keeps the groups of the current polygon: a group
+// joins or leaves at each boundary of its own, and its membership differs between two polygons
+// exactly when an odd number of its boundaries lie after the first, up to the second. The cost is
+// that of the faces, the ranges (sorted once) and the lines written, however many groups there are.
+class GroupLines
+{
+public:
+  // Finds the lines of faces for the groups' selections of an object of polygonCount polygons.
+  Result<void> Find(const BaseArray<FaceEntry>& faces, const BaseArray<const BaseSelect*>& groups, Int32 polygonCount)
+  {
+    if (groups.IsEmpty())
+      return redov::OK;
+    BaseArray<Boundary> boundaries;
+    RETURN_IF_ERROR(CollectBoundaries(groups, polygonCount, boundaries));
+    std::sort(boundaries.begin(), boundaries.end(),
+              [](const Boundary& a, const Boundary& b) { return a.polygon < b.polygon; });
+    RETURN_IF_ERROR(_lineStart.Resize(faces.GetCount(), redov::COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+    // The groups of the current polygon (unordered), each group's place among them (-1: not one of
+    // them), whether it changed an odd number of times since the last face that had a groupsOf, and
+    // the groups that changed at all meanwhile.
+    BaseArray<Int32> current;
+    BaseArray<Int32> placeInCurrent;
+    BaseArray<UChar> changedOddly;
+    BaseArray<Int32> changed;
+    RETURN_IF_ERROR(placeInCurrent.Resize(groups.GetCount()));
+    placeInCurrent.Fill(-1);
+    RETURN_IF_ERROR(changedOddly.Resize(groups.GetCount()));
+    Int next = 0;
+    for (Int f = 0; f < faces.GetCount(); ++f)
+    {
+      _lineStart[f] = -1;
+      const Int32 polygon = faces[f].groupsOf;
+      if (polygon < 0)
+        continue;
+      Int oddCount = 0;
+      for (; next < boundaries.GetCount() && boundaries[next].polygon <= polygon; ++next)
+      {
+        const Int32 group = boundaries[next].group;
+        RETURN_IF_ERROR(Toggle(group, current, placeInCurrent));
+        if (!changedOddly[group])
+          RETURN_IF_ERROR(changed.Append(group));
+        changedOddly[group] ^= 1;
+        oddCount += changedOddly[group] ? 1 : -1;
+      }
+      for (const Int32 group : changed)
+        changedOddly[group] = 0;
+      changed.Reset();
+      if (oddCount > 0)
+        RETURN_IF_ERROR(AddLine(f, current));
+    }
+    return redov::OK;
+  }
+
+  // The groups the line of face f names, in group order, with their count; null when the face
+  // starts no line.
+  const Int32* GetLine(Int f, Int& count) const
+  {
+    if (_lineStart.IsEmpty() || _lineStart[f] < 0)
+      return nullptr;
+    count = _lines[_lineStart[f]];
+    return _lines.GetFirst() + _lineStart[f] + 1;
+  }
+
+private:
+  // Where a group joins or leaves: the first polygon of one of its ranges, or the one after it.
+  struct Boundary
+  {
+    Int32 polygon = 0;
+    Int32 group = 0;
+  };
+
+  // The boundaries of every group's ranges within the object's polygons.
+  static Result<void> CollectBoundaries(const BaseArray<const BaseSelect*>& groups, Int32 polygonCount,
+                                        BaseArray<Boundary>& boundaries)
+  {
+    for (Int32 group = 0; group < groups.GetCount(); ++group)
+    {
+      Int32 first = 0;
+      Int32 last = 0;
+      for (Int32 seg = 0; groups[group]->GetRange(seg, polygonCount, &first, &last); ++seg)
+      {
+        RETURN_IF_ERROR(boundaries.Append(Boundary{first, group}));
+        if (last + 1 < polygonCount)
+          RETURN_IF_ERROR(boundaries.Append(Boundary{last + 1, group}));
+      }
+    }
+    return redov::OK;
+  }
+
+  // Adds group to the current groups, or takes it out when it is one of them.
+  static Result<void> Toggle(Int32 group, BaseArray<Int32>& current, BaseArray<Int32>& placeInCurrent)
+  {
+    const Int32 place = placeInCurrent[group];
+    if (place < 0)
+    {
+      placeInCurrent[group] = static_cast<Int32>(current.GetCount());
+      return current.Append(group);
+    }
+    const Int32 moved = *current.GetLast();
+    current[place] = moved;
+    placeInCurrent[moved] = place;
+    current.Pop();
+    placeInCurrent[group] = -1;
+    return redov::OK;
+  }
+
+  // Records face f's line: the current groups in group order, after their count.
+  Result<void> AddLine(Int f, const BaseArray<Int32>& current)
+  {
+    _lineStart[f] = _lines.GetCount();
+    RETURN_IF_ERROR(_lines.Append(static_cast<Int32>(current.GetCount())));
+    RETURN_IF_ERROR(_lines.AppendBlock(current.GetFirst(), current.GetCount()));
+    std::sort(_lines.end() - current.GetCount(), _lines.end());
+    return redov::OK;
+  }
+
+  // Per face where its line starts in _lines, or -1; empty when the object has no groups.
+  BaseArray<Int> _lineStart;
+  // Each line as its group count, then its groups.
+  BaseArray<Int32> _lines;
+};
 
 // Formats face records with their group lines.
 class FaceFormatter
@@ -366,9 +489,10 @@ public:
   {
   }
 
-  // Collects the polygon-selection tags as groups.
+  // Collects the polygon-selection tags as groups and finds the faces' group lines.
   Result<void> CollectGroups(const PolygonObject& object)
   {
+    BaseArray<const BaseSelect*> groups;
     for (BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
     {
       if (tag->GetType() != Tpolygonselection)
@@ -376,10 +500,10 @@ public:
       std::string name = ObjName(tag->GetName());
       if (name.empty())
         name = "group" + std::to_string(_groupNames.GetCount());
-      RETURN_IF_ERROR(_groups.Append(static_cast<SelectionTag*>(tag)->GetBaseSelect()));
+      RETURN_IF_ERROR(groups.Append(static_cast<SelectionTag*>(tag)->GetBaseSelect()));
       RETURN_IF_ERROR(_groupNames.Append(std::move(name)));
     }
-    return redov::OK;
+    return _groupLines.Find(_faces, groups, object.GetPolygonCount());
   }
 
   // Formats the faces [from, to) with their group lines; fails with "face N would not read back
@@ -390,7 +514,7 @@ public:
     for (Int f = from; f < to; ++f)
     {
       const FaceEntry& face = _faces[f];
-      RETURN_IF_ERROR(FormatGroups(face, text));
+      RETURN_IF_ERROR(FormatGroups(f, text));
       if (face.ngon < 0)
       {
         const FaceCorner plain[4] = {{face.polygon, 0}, {face.polygon, 1}, {face.polygon, 2}, {face.polygon, 3}};
@@ -405,29 +529,17 @@ public:
   }
 
 private:
-  // True when polygon is in group g (never for polygon -1).
-  bool InGroup(Int g, Int32 polygon) const { return polygon >= 0 && _groups[g]->IsSelected(polygon); }
-
-  // Writes a "g" line when the face's groups differ from those before it ("g " alone: no group).
-  Result<void> FormatGroups(const FaceEntry& face, ChunkText& text) const
+  // Writes face f's "g" line when it starts one ("g " alone: no group).
+  Result<void> FormatGroups(Int f, ChunkText& text) const
   {
-    if (face.groupsOf < 0)
-      return redov::OK;
-    bool changed = false;
-    for (Int g = 0; g < _groups.GetCount() && !changed; ++g)
-      changed = InGroup(g, face.groupsOf) != InGroup(g, face.previousGroupsOf);
-    if (!changed)
+    Int count = 0;
+    const Int32* groups = _groupLines.GetLine(f, count);
+    if (!groups)
       return redov::OK;
     bool ok = text.Append("g");
-    bool any = false;
-    for (Int g = 0; g < _groups.GetCount(); ++g)
-    {
-      if (!InGroup(g, face.groupsOf))
-        continue;
-      ok = ok && text.Append(" ") && text.Append(_groupNames[g]);
-      any = true;
-    }
-    ok = ok && text.Append(any ? "\n" : " \n");
+    for (Int i = 0; i < count; ++i)
+      ok = ok && text.Append(" ") && text.Append(_groupNames[groups[i]]);
+    ok = ok && text.Append(count > 0 ? "\n" : " \n");
     return ok ? Result<void>(redov::OK) : Result<void>(redov::OutOfMemoryError());
   }
 
@@ -523,8 +635,8 @@ private:
   const BaseArray<FaceEntry>& _faces;
   const BaseArray<Int32>& _uvIndices;
   const BaseArray<Int32>& _normalIndices;
-  BaseArray<BaseSelect*> _groups;
   BaseArray<std::string> _groupNames;
+  GroupLines _groupLines;
 };
 
 // Items per chunk for items of about itemBytes of text each.

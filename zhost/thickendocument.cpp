@@ -2,6 +2,8 @@
 #include "thickendocument.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "res/description/ozoraderogen.h"
 #include "veriri/basedocument.h"
@@ -55,25 +57,40 @@ redov::Result<void> CheckThickenInput(const PolygonObject& object, const std::st
 redov::Result<std::vector<BaseTag*>> FindGroupTags(const PolygonObject& object, const std::vector<std::string>& groups,
                                                    const std::string& input)
 {
-  std::vector<BaseTag*> tags;
+  // The polygon-selection tags of each group, in tag order: one walk of the tags, however many
+  // groups are named.
+  std::unordered_map<std::string_view, std::vector<BaseTag*>> tagsByName;
   for (const std::string& group : groups)
+    tagsByName[group];
+  if (!groups.empty())
   {
-    std::vector<BaseTag*> named;
     for (BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
     {
-      if (tag->GetType() == Tpolygonselection && tag->GetName() == group)
-        named.push_back(tag);
+      const auto named = tag->GetType() == Tpolygonselection ? tagsByName.find(tag->GetName()) : tagsByName.end();
+      if (named != tagsByName.end())
+        named->second.push_back(tag);
     }
+  }
+  std::size_t tagCount = 0;
+  for (const std::string& group : groups)
+  {
+    const std::vector<BaseTag*>& named = tagsByName[group];
     if (named.empty())
       return redov::IllegalArgumentError(input + ": no group named " + QuotedGroup(group));
     // Thickening an empty selection would thicken nothing (the generator) or everything (the tool).
     if (!SelectsAPolygon(object, named))
       return redov::IllegalArgumentError(input + ": group " + QuotedGroup(group) + " has no faces");
+    tagCount += named.size();
+  }
+  if (tagCount > static_cast<std::size_t>(kMaxLinkSlots))
+    return redov::IllegalArgumentError(
+      redov::FormatString("@: @ groups named, at most @ can be", input, tagCount, kMaxLinkSlots));
+  std::vector<BaseTag*> tags;
+  for (const std::string& group : groups)
+  {
+    const std::vector<BaseTag*>& named = tagsByName[group];
     tags.insert(tags.end(), named.begin(), named.end());
   }
-  if (tags.size() > static_cast<std::size_t>(kMaxLinkSlots))
-    return redov::IllegalArgumentError(
-      redov::FormatString("@: @ groups named, at most @ can be", input, tags.size(), kMaxLinkSlots));
   return tags;
 }
 

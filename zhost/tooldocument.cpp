@@ -1,6 +1,8 @@
 // The modeling tool's document: the active input object, its polygon selection and the mode.
 #include "tooldocument.h"
 
+#include <algorithm>
+
 #include "res/description/zoraderotool.h"
 #include "veriri/basedocument.h"
 #include "veriri/selectiontag.h"
@@ -9,17 +11,20 @@ namespace zhost
 {
 namespace
 {
-// Adds every index below count selected in source to target; false when memory runs out.
-Bool AddSelection(BaseSelect& target, const BaseSelect& source, Int32 count)
+// A range of polygons, first to last.
+struct PolygonRange
+{
+  Int32 first = 0;
+  Int32 last = 0;
+};
+
+// Appends the ranges source selects below count to ranges.
+void CollectRanges(const BaseSelect& source, Int32 count, std::vector<PolygonRange>& ranges)
 {
   Int32 first = 0;
   Int32 last = 0;
   for (Int32 segment = 0; source.GetRange(segment, count, &first, &last); ++segment)
-  {
-    if (!target.SelectAll(first, last))
-      return false;
-  }
-  return true;
+    ranges.push_back(PolygonRange{first, last});
 }
 } // namespace
 
@@ -29,10 +34,20 @@ redov::Result<void> SelectTagPolygons(PolygonObject& object, const std::vector<B
   if (!selection)
     return redov::OutOfMemoryError();
   selection->DeselectAll();
+  // The tags' ranges in ascending order, so that each joins the selection at its end at once,
+  // however the tags interleave.
+  std::vector<PolygonRange> ranges;
   for (const BaseTag* tag : tags)
   {
     const BaseSelect* members = static_cast<const SelectionTag*>(tag)->GetBaseSelect();
-    if (members && !AddSelection(*selection, *members, object.GetPolygonCount()))
+    if (members)
+      CollectRanges(*members, object.GetPolygonCount(), ranges);
+  }
+  std::sort(ranges.begin(), ranges.end(),
+            [](const PolygonRange& a, const PolygonRange& b) { return a.first < b.first; });
+  for (const PolygonRange& range : ranges)
+  {
+    if (!selection->SelectAll(range.first, range.last))
       return redov::OutOfMemoryError();
   }
   return redov::OK;

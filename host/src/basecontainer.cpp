@@ -1,16 +1,67 @@
-// Containers as an array of id/value entries in insertion order.
+// Containers as an array of id/value entries in insertion order, indexed by id once they grow.
 #include "veriri/basecontainer.h"
 
+#include "redov/core/hashmap.h"
 #include "veriri/basedocument.h"
+
+namespace
+{
+// The slot where the search for id starts in a table of slotCount slots (a power of two).
+Int FirstSlot(Int32 id, Int slotCount)
+{
+  return static_cast<Int>(redov::MixHash(static_cast<UInt32>(id)) & static_cast<UInt64>(slotCount - 1));
+}
+} // namespace
 
 Int BaseContainer::FindIndex(Int32 id) const
 {
-  for (Int i = 0; i < _entries.GetCount(); ++i)
+  if (_slots.IsEmpty())
   {
-    if (_entries[i].id == id)
-      return i;
+    for (Int i = 0; i < _entries.GetCount(); ++i)
+    {
+      if (_entries[i].id == id)
+        return i;
+    }
+    return -1;
+  }
+  const Int mask = _slots.GetCount() - 1;
+  for (Int slot = FirstSlot(id, _slots.GetCount()); _slots[slot] != 0; slot = (slot + 1) & mask)
+  {
+    const Int position = _slots[slot] - 1;
+    if (_entries[position].id == id)
+      return position;
   }
   return -1;
+}
+
+redov::Result<void> BaseContainer::ReserveIndex(Int count)
+{
+  if (count <= INDEXED_FROM || 2 * count <= _slots.GetCount())
+    return redov::OK;
+  Int slotCount = 4 * INDEXED_FROM;
+  while (slotCount < 2 * count)
+    slotCount *= 2;
+  redov::BaseArray<Int32> slots;
+  RETURN_IF_ERROR(slots.Resize(slotCount));
+  _slots.Swap(slots);
+  RebuildIndex();
+  return redov::OK;
+}
+
+void BaseContainer::IndexEntry(Int position)
+{
+  const Int mask = _slots.GetCount() - 1;
+  Int slot = FirstSlot(_entries[position].id, _slots.GetCount());
+  while (_slots[slot] != 0)
+    slot = (slot + 1) & mask;
+  _slots[slot] = static_cast<Int32>(position + 1);
+}
+
+void BaseContainer::RebuildIndex()
+{
+  _slots.Fill(0);
+  for (Int i = 0; i < _entries.GetCount(); ++i)
+    IndexEntry(i);
 }
 
 redov::Result<ParameterValue&> BaseContainer::FindOrAppend(Int32 id)
@@ -18,9 +69,12 @@ redov::Result<ParameterValue&> BaseContainer::FindOrAppend(Int32 id)
   const Int index = FindIndex(id);
   if (index >= 0)
     return _entries[index].value;
+  RETURN_IF_ERROR(ReserveIndex(_entries.GetCount() + 1));
   RETURN_IF_ERROR(_entries.Append());
   Entry& entry = *_entries.GetLast();
   entry.id = id;
+  if (!_slots.IsEmpty())
+    IndexEntry(_entries.GetCount() - 1);
   return entry.value;
 }
 
@@ -46,12 +100,19 @@ VALUETYPE BaseContainer::GetType(Int32 id) const
 Bool BaseContainer::RemoveData(Int32 id)
 {
   const Int index = FindIndex(id);
-  if (index < 0)
+  if (index < 0 || _entries.Erase(index).IsError())
     return false;
-  return _entries.Erase(index).IsOk();
+  // The entries after it moved down by one.
+  if (!_slots.IsEmpty())
+    RebuildIndex();
+  return true;
 }
 
-void BaseContainer::FlushAll() { _entries.Reset(); }
+void BaseContainer::FlushAll()
+{
+  _entries.Reset();
+  _slots.Reset();
+}
 
 redov::Result<void> BaseContainer::CopyFrom(const BaseContainer& source)
 {

@@ -105,6 +105,8 @@ void BaseDocument::InsertObject(BaseObject* object, BaseObject* parent, BaseObje
   object->_next = first;
   if (first)
     first->_pred = object;
+  else
+    (parent ? parent->_downLast : _lastObject) = object;
   first = object;
 }
 
@@ -112,9 +114,7 @@ void BaseDocument::InsertObjectLast(BaseObject* object)
 {
   if (!object)
     return;
-  BaseObject* last = _firstObject;
-  while (last && last->GetNext())
-    last = last->GetNext();
+  BaseObject* last = _lastObject;
   if (last && last != object)
     object->InsertAfter(last);
   else if (!last)

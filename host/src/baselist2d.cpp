@@ -43,6 +43,7 @@ void BaseList2D::FreeTracks()
 {
   AnimationTrack* track = _firstTrack;
   _firstTrack = nullptr;
+  _lastTrack = nullptr;
   while (track)
   {
     AnimationTrack* next = track->_next;
@@ -111,15 +112,8 @@ void BaseList2D::InsertTrackLast(AnimationTrack* track)
   if (!track)
     return;
   track->_next = nullptr;
-  if (!_firstTrack)
-  {
-    _firstTrack = track;
-    return;
-  }
-  AnimationTrack* last = _firstTrack;
-  while (last->_next)
-    last = last->_next;
-  last->_next = track;
+  (_lastTrack ? _lastTrack->_next : _firstTrack) = track;
+  _lastTrack = track;
 }
 
 Bool BaseList2D::CopyBaseTo(BaseList2D* dest) const

@@ -38,21 +38,25 @@ BaseObject::~BaseObject()
 {
   KillLinks();
   EvaluationAccess::FreeEvaluationState(this);
-  while (_down)
-  {
-    BaseObject* child = _down;
-    Free(child);
-  }
+  FreeChildren();
   FreeTags();
   Remove();
 }
 
-BaseObject* BaseObject::GetDownLast() const
+void BaseObject::FreeChildren()
 {
-  BaseObject* child = _down;
-  while (child && child->_next)
-    child = child->_next;
-  return child;
+  BaseObject* object = _down;
+  while (object)
+  {
+    if (object->_down)
+    {
+      object = object->_down;
+      continue;
+    }
+    BaseObject* up = object->_up;
+    Free(object);
+    object = up == this ? _down : up;
+  }
 }
 
 BaseDocument* BaseObject::GetDocument() const
@@ -73,6 +77,10 @@ void BaseObject::Remove()
     _document->_firstObject = _next;
   if (_next)
     _next->_pred = _pred;
+  else if (_up)
+    _up->_downLast = _pred;
+  else if (_document && _document->_lastObject == this)
+    _document->_lastObject = _pred;
   _up = nullptr;
   _pred = nullptr;
   _next = nullptr;
@@ -84,7 +92,7 @@ void BaseObject::InsertUnderLast(BaseObject* parent)
   if (!parent || parent == this)
     return;
   Remove();
-  BaseObject* last = parent->GetDownLast();
+  BaseObject* last = parent->_downLast;
   _up = parent;
   if (last)
   {
@@ -95,6 +103,7 @@ void BaseObject::InsertUnderLast(BaseObject* parent)
   {
     parent->_down = this;
   }
+  parent->_downLast = this;
 }
 
 void BaseObject::InsertAfter(BaseObject* pred)
@@ -108,15 +117,11 @@ void BaseObject::InsertAfter(BaseObject* pred)
   _next = pred->_next;
   if (_next)
     _next->_pred = this;
+  else if (_up)
+    _up->_downLast = this;
+  else if (_document)
+    _document->_lastObject = this;
   pred->_next = this;
-}
-
-BaseTag* BaseObject::GetLastTag() const
-{
-  BaseTag* tag = _firstTag;
-  while (tag && tag->_next)
-    tag = tag->_next;
-  return tag;
 }
 
 BaseTag* BaseObject::GetTag(Int32 type, Int32 nr) const
@@ -147,14 +152,12 @@ void BaseObject::InsertTag(BaseTag* tag, BaseTag* pred)
   {
     tag->_prev = pred;
     tag->_next = pred->_next;
-    if (tag->_next)
-      tag->_next->_prev = tag;
+    (tag->_next ? tag->_next->_prev : _lastTag) = tag;
     pred->_next = tag;
     return;
   }
   tag->_next = _firstTag;
-  if (_firstTag)
-    _firstTag->_prev = tag;
+  (_firstTag ? _firstTag->_prev : _lastTag) = tag;
   _firstTag = tag;
 }
 

@@ -82,6 +82,8 @@ void BaseTag::Remove()
     _object->_firstTag = _next;
   if (_next)
     _next->_prev = _prev;
+  else
+    _object->_lastTag = _prev;
   _object = nullptr;
   _prev = nullptr;
   _next = nullptr;

@@ -77,7 +77,9 @@ private:
       case VALUETYPE::FLOAT: return Put(_stream.WriteFloat64(value.GetFloat()));
       case VALUETYPE::VECTOR: return Put(_stream.WriteVector(value.GetVector()));
       case VALUETYPE::STRING: return Put(_stream.WriteString(value.GetString()));
-      case VALUETYPE::LINK: return Put(_stream.WriteInt32(GetObjectTreeIndex(value.GetLink(), &_doc)));
+      case VALUETYPE::LINK:
+        RETURN_IF_ERROR(NumberObjects());
+        return Put(_stream.WriteInt32(GetObjectTreeIndex(value.GetLink(), &_doc)));
       case VALUETYPE::CONTAINER: return WriteContainer(*value.GetContainer(), depth + 1);
       case VALUETYPE::CUSTOM: return WriteCustom(value);
     }
@@ -214,9 +216,20 @@ private:
     return redov::OK;
   }
 
-  // Type, level, node data, then the tag's own data as one block.
+  // Numbers the document's objects for the links the rest of the write stores (the first time).
+  redov::Result<void> NumberObjects()
+  {
+    if (_numbering.Make(_doc).IsError())
+      return redov::OutOfMemoryError("document file: no memory to number the objects its links name");
+    return redov::OK;
+  }
+
+  // Type, level, node data, then the tag's own data as one block (a pose morph's targets are
+  // links).
   redov::Result<void> WriteTag(const BaseTag& tag, Int32 depth)
   {
+    if (tag.GetType() == Tposemorph)
+      RETURN_IF_ERROR(NumberObjects());
     RETURN_IF_ERROR(Put(_stream.WriteInt32(tag.GetType()) && _stream.WriteInt32(tag.GetTagDiskLevel())));
     RETURN_IF_ERROR(WriteNode(tag, depth));
     FileStream data;
@@ -233,6 +246,7 @@ private:
 
   const BaseDocument& _doc;
   FileStream& _stream;
+  ObjectTreeNumbering _numbering;
 };
 } // namespace
 

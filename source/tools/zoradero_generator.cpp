@@ -154,14 +154,19 @@ Result<void> CollectLinkedSelections(const BaseObject& source, const BaseContain
   const Int32 slots = GetLinkSlotCount(parameters);
   if (!HasLinkValue(parameters, slots))
     return OK;
+  // Each slot's link is resolved once, not once per tag.
+  BaseArray<const BaseList2D*> linked;
+  RETURN_IF_ERROR(linked.Resize(slots));
+  for (Int32 slot = 0; slot < slots; ++slot)
+    linked[slot] = parameters.GetLink(PARAM_FIRSTLINK + slot, linkDocument);
   Int32 number = FIRST_TAG_SELECTION;
   for (const BaseTag* tag = source.GetFirstTag(); tag; tag = tag->GetNext())
   {
     if (tag->GetType() != Tpolygonselection)
       continue;
-    for (Int32 slot = 0; slot < slots; ++slot)
+    for (const BaseList2D* link : linked)
     {
-      if (parameters.GetLink(PARAM_FIRSTLINK + slot, linkDocument) == tag)
+      if (link == tag)
         RETURN_IF_ERROR(selections.Append(number));
     }
     ++number;

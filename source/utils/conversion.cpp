@@ -3,6 +3,7 @@
 #include "redov/core/newobj.h"
 #include "redov/core/profiling.h"
 #include "utils/modulestrings.h"
+#include "utils/tagpositions.h"
 #include "veriri/meshobjectwrapper.h"
 #include "zoradero_build.h"
 
@@ -29,17 +30,12 @@ constexpr Int32 kUvwTagType = Tuvw;
 template <typename RECORD>
 void RelinkRecords(BaseArray<RECORD*>& records, BaseObject* object)
 {
+  TagPositions tags(*object);
   for (RECORD* record : records)
   {
     if (!record || record->tagIndex < 0)
       continue;
-    Int32 position = 0;
-    BaseTag* tag = object->GetFirstTag();
-    while (tag && position < record->tagIndex)
-    {
-      tag = tag->GetNext();
-      ++position;
-    }
+    BaseTag* tag = tags.GetTagAt(record->tagIndex);
     if (tag)
       SetSyncInfoLink(*record, tag);
   }

@@ -62,11 +62,28 @@ Result<void> ConvertSelectionTags(MeshObjectInterface& mesh, PolygonObject* poly
   return OK;
 }
 
-// Selects in target one byte per mesh vertex at once: every selected vertex below the vertex count.
+// Mesh vertices per selected vertex up to which a selection is written back as a byte per vertex.
+constexpr Int kBulkVerticesPerSelected = 8;
+
+// Selects in target every selected vertex below the vertex count: a selection of at least one vertex
+// in kBulkVerticesPerSelected as one byte per mesh vertex at once, a sparser one vertex by vertex in
+// ascending order (each joins the end of the target's ranges), so that the cost stays in proportion
+// to the selection, however many vertex selections the mesh has.
 Result<void> SelectVerticesInBulk(const MeshObjectInterface& mesh, const MeshVertexSelection& source,
                                   BaseSelect& target)
 {
   const Int vertexCount = mesh.GetVertexCount();
+  if (source.GetCount() * kBulkVerticesPerSelected < vertexCount)
+  {
+    for (const UInt32 vertex : source)
+    {
+      if (Int(vertex) >= vertexCount)
+        break;
+      if (!target.Select(static_cast<Int32>(vertex)))
+        return OutOfMemoryError();
+    }
+    return OK;
+  }
   BaseArray<UChar> selected;
   RETURN_IF_ERROR(selected.Resize(vertexCount));
   for (const UInt32 vertex : source)

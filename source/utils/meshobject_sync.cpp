@@ -8,6 +8,7 @@
 #include "redov/core/hashmap.h"
 #include "redov/core/string.h"
 #include "utils/poly_to_mesh.h"
+#include "utils/tagpositions.h"
 #include "veriri/meshobjectwrapper.h"
 #include "zoradero_build.h"
 
@@ -220,37 +221,17 @@ Result<void> CollectStates(BaseDocument* doc, AtomArray& objects, SYNCFLAGS flag
   return result;
 }
 
-// Position of tag in object's tag list, or -1 when it is not there (or null).
-Int32 GetTagPosition(const BaseObject& object, const BaseList2D* tag)
-{
-  Int32 position = 0;
-  for (const BaseTag* walk = object.GetFirstTag(); walk; walk = walk->GetNext(), ++position)
-  {
-    if (walk == tag)
-      return position;
-  }
-  return -1;
-}
-
-// The tag at position of object's tag list, or null when the list is shorter.
-BaseTag* GetTagAt(const BaseObject& object, Int32 position)
-{
-  BaseTag* tag = object.GetFirstTag();
-  for (Int32 i = 0; tag && i < position; ++i)
-    tag = tag->GetNext();
-  return tag;
-}
-
 // Points every record with a position at object's tag there when that tag is of the record's
 // own type (the record's link may be dead and answer nothing); a mismatch is an illegal state.
 template <typename RECORD>
 Result<void> RelinkRecordsByType(BaseArray<RECORD*>& records, const BaseObject& object)
 {
+  TagPositions tags(object);
   for (RECORD* record : records)
   {
     if (!record || record->tagIndex < 0)
       continue;
-    BaseTag* tag = GetTagAt(object, record->tagIndex);
+    BaseTag* tag = tags.GetTagAt(record->tagIndex);
     if (!tag)
       continue;
     if (tag->GetType() != record->tagType)
@@ -355,10 +336,11 @@ Result<void> ReindexPolyMeshStateTags(BaseDocument* doc, PolygonObject* object)
   ASSIGN_OR_RETURN(PolyMeshState * state, GetPolyMeshState(doc, object, false, false, SYNCFLAGS::SYNCFLAGS_ALL));
   if (!state)
     return IllegalArgumentError(FormatString("@: invalid PolygonObject argument", function));
+  TagPositions tags(*object);
   for (MapSyncInfo* record : state->_mapSyncInfo)
   {
     const BaseList2D* tag = record && record->tagLink ? record->tagLink->GetLink() : nullptr;
-    const Int32 position = GetTagPosition(*object, tag);
+    const Int32 position = tags.GetPosition(tag);
     if (position < 0)
       return UnknownError(FormatString("@: tag not found in PolygonObject tag list.", function));
     record->tagIndex = position;

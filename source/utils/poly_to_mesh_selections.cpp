@@ -270,7 +270,6 @@ Result<void> ConvertEdgeSelectionPOMO(PolygonObject* polyObject, MeshObjectInter
   const Int32 polygonCount = polyObject->GetPolygonCount();
   if (source->GetCount() == 0 || polygonCount <= 0)
     return OK;
-  RETURN_IF_ERROR(target.Reserve(mesh.GetPolygonCount()));
   const CPolygon* polygons = polyObject->GetPolygonR();
   if (!polygons)
     return UnknownError(FormatString("@: polygon object has no polygons", function));

@@ -46,6 +46,25 @@ const Shape& RingShape()
   return shape;
 }
 
+const Shape& GridShape()
+{
+  static const Shape shape = [] {
+    Shape grid{"grid", {}, {}};
+    for (int j = 0; j <= 4; ++j)
+      for (int i = 0; i <= 4; ++i)
+        grid.points.push_back(Vector(i, j, 0));
+    for (MeshValue j = 0; j < 4; ++j)
+      for (MeshValue i = 0; i < 4; ++i)
+      {
+        const MeshValue a = j * 5 + i;
+        grid.faces.push_back(
+          ShapeFace{{{a, a + 1, a + 6, a + 5}}, {{Int32(a), Int32(a + 1), Int32(a + 6), Int32(a + 5)}}});
+      }
+    return grid;
+  }();
+  return shape;
+}
+
 namespace
 {
 

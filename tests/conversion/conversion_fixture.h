@@ -41,6 +41,7 @@ const Shape& QuadShape();
 const Shape& StripShape();    // two quads sharing the edge (1, 4)
 const Shape& PentagonShape(); // one n-gon of a triangle and a quad whose inner edge (0, 2) the mesh lacks
 const Shape& RingShape();     // a square with a square hole: four quads, the hole an outline of the n-gon
+const Shape& GridShape();     // four by four quads: 25 points, more than eight per point of a small selection
 
 // A polygon object, its mesh (with the standard selections) and a state tying them together.
 class ConversionFixture

@@ -376,6 +376,40 @@ TEST_F(StateCache, RelinkingComparesWithTheRecordsOwnType)
   DeletePolyMeshState(state);
 }
 
+TEST_F(StateCache, RecordsFindTheirTagsByPositionInAnyOrder)
+{
+  // Records name tags out of list order and one tag twice: relinking finds each by its position,
+  // reindexing each position by its tag.
+  HostPtr<PolygonObject> before = MakeQuadStrip(1);
+  HostPtr<PolygonObject> after = MakeQuadStrip(1);
+  std::vector<BaseTag*> targets;
+  for (Int32 type = 1000; type < 1005; ++type)
+  {
+    AppendTag(*before, type);
+    targets.push_back(AppendTag(*after, type));
+  }
+  PolyMeshState* state = CachedState(after.get());
+  ASSERT_NE(state, nullptr);
+  const Int32 positions[] = {3, 1, 4, 0, 4};
+  for (const Int32 position : positions)
+  {
+    MapSyncInfo* record = AllocMapSyncInfo();
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->Set(0, nullptr, position, 1000 + position, 0).IsOk());
+    ASSERT_TRUE(state->_mapSyncInfo.Append(record).IsOk());
+  }
+  ASSERT_TRUE(RelinkPolyMeshStateTags(nullptr, state, after.get()).IsOk());
+  for (Int i = 0; i < state->_mapSyncInfo.GetCount(); ++i)
+  {
+    EXPECT_EQ(state->_mapSyncInfo[i]->tagLink->GetLink(), targets[std::size_t(positions[i])]) << i;
+    state->_mapSyncInfo[i]->tagIndex = -1;
+  }
+  ASSERT_TRUE(ReindexPolyMeshStateTags(nullptr, after.get()).IsOk());
+  for (Int i = 0; i < state->_mapSyncInfo.GetCount(); ++i)
+    EXPECT_EQ(state->_mapSyncInfo[i]->tagIndex, positions[i]) << i;
+  ASSERT_TRUE(ReleasePolyMeshState(state, true).IsOk());
+}
+
 TEST_F(StateCache, ReindexingNeedsACachedState)
 {
   HostPtr<PolygonObject> object = MakeQuadStrip(1);

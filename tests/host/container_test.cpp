@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "support/host/hostfixtures.h"
 
@@ -137,4 +139,84 @@ TEST(HostAutoBreaks, ComputedLoggedAndSwitchable)
   EXPECT_EQ(calls[0].phongAngle, 0.5);
   ResetAutoEdgeBreaks();
   EXPECT_EQ(GetAutoEdgeBreakCalls().GetCount(), 0);
+}
+
+TEST(HostContainer, ManyEntriesKeepTheirOrderAndAreFoundById)
+{
+  // Enough entries for the container to find them through its index; ids scattered, none twice.
+  constexpr Int32 kCount = 1000;
+  auto idOf = [](Int32 i) { return static_cast<Int32>((i * 7919) % 100003) - 50000; };
+  BaseContainer data;
+  for (Int32 i = 0; i < kCount; ++i)
+    ASSERT_TRUE(data.SetInt32(idOf(i), i).IsOk());
+  ASSERT_EQ(data.GetCount(), kCount);
+  // Replacing an entry, of the same kind or another, keeps its place.
+  ASSERT_TRUE(data.SetInt32(idOf(10), -10).IsOk());
+  ASSERT_TRUE(data.SetString(idOf(20), "twenty").IsOk());
+  EXPECT_EQ(data.GetCount(), kCount);
+  // Removing entries moves the later ones down by one; the removed ids are gone.
+  EXPECT_TRUE(data.RemoveData(idOf(0)));
+  EXPECT_TRUE(data.RemoveData(idOf(500)));
+  EXPECT_FALSE(data.RemoveData(idOf(500)));
+  // An id added again goes to the end.
+  ASSERT_TRUE(data.SetInt32(idOf(0), 0).IsOk());
+  std::vector<Int32> order;
+  for (Int32 i = 1; i < kCount; ++i)
+  {
+    if (i != 500)
+      order.push_back(i);
+  }
+  order.push_back(0);
+  ASSERT_EQ(data.GetCount(), static_cast<Int32>(order.size()));
+  for (Int32 index = 0; index < data.GetCount(); ++index)
+  {
+    const Int32 i = order[static_cast<std::size_t>(index)];
+    SCOPED_TRACE("entry " + std::to_string(i));
+    EXPECT_EQ(data.GetIndexId(index), idOf(i));
+    if (i == 20)
+      EXPECT_EQ(data.GetString(idOf(i)), "twenty");
+    else
+      EXPECT_EQ(data.GetInt32(idOf(i), -1), i == 10 ? -10 : i);
+  }
+  EXPECT_EQ(data.GetData(idOf(500)), nullptr);
+  EXPECT_EQ(data.GetData(49999), nullptr);
+  // A copy has the same entries in the same order; an emptied container starts afresh.
+  BaseContainer copy;
+  ASSERT_TRUE(copy.CopyFrom(data).IsOk());
+  ASSERT_EQ(copy.GetCount(), data.GetCount());
+  for (Int32 index = 0; index < data.GetCount(); ++index)
+    EXPECT_EQ(copy.GetIndexId(index), data.GetIndexId(index));
+  EXPECT_EQ(copy.GetInt32(idOf(999)), 999);
+  data.FlushAll();
+  EXPECT_EQ(data.GetData(idOf(999)), nullptr);
+  ASSERT_TRUE(data.SetBool(idOf(999), true).IsOk());
+  EXPECT_EQ(data.GetCount(), 1);
+  EXPECT_TRUE(data.GetBool(idOf(999)));
+}
+
+TEST(HostContainer, AnEntryThatFindsNoMemoryLeavesTheContainerAsItWas)
+{
+  // Every allocation of a new entry in turn fails, around the count where the index is built and
+  // where it grows.
+  BaseContainer data;
+  Int32 failures = 0;
+  for (Int32 i = 0; i < 300; ++i)
+  {
+    for (Int n = 1;; ++n)
+    {
+      redov::Result<void> set = redov::OK;
+      {
+        redov::AllocFailureScope failure(n);
+        set = data.SetInt32(1000 + i, i);
+      }
+      if (set.IsOk())
+        break;
+      ++failures;
+      ASSERT_EQ(data.GetCount(), i);
+      ASSERT_EQ(data.GetData(1000 + i), nullptr);
+    }
+    for (Int32 k = 0; k <= i; ++k)
+      ASSERT_EQ(data.GetInt32(1000 + k, -1), k);
+  }
+  EXPECT_GT(failures, 0) << "no allocation failed";
 }

@@ -995,23 +995,102 @@ TEST(HostDocumentFile, AllocationFailureAtEveryStepFailsCleanly)
 
 TEST(HostDocumentFile, NestingDeeperThanTheLimitIsRefused)
 {
-  HostPtr<BaseDocument> doc = MakeDocument();
-  BaseObject* parent = nullptr;
+  // Just past the limit, and a million levels deep: refused at the limit, and freed.
+  for (const Int32 levels : {DOCUMENT_MAX_NESTING + 1, 1000000})
+  {
+    SCOPED_TRACE(std::to_string(levels) + " levels");
+    HostPtr<BaseDocument> doc = MakeDocument();
+    BaseObject* parent = nullptr;
+    for (Int32 depth = 0; depth < levels; ++depth)
+    {
+      BaseObject* object = BaseObject::Alloc(Onull);
+      ASSERT_NE(object, nullptr);
+      if (parent)
+        object->InsertUnderLast(parent);
+      else
+        doc->InsertObjectLast(object);
+      parent = object;
+    }
+    FileStream stream;
+    const redov::Result<void> written = WriteDocument(*doc, stream);
+    ASSERT_TRUE(written.IsError());
+    EXPECT_EQ(written.GetError().GetMessage(), "document file: the document nests deeper than 200 levels");
+    EXPECT_EQ(stream.GetSize(), 0);
+  }
+}
+
+TEST(HostDocumentFile, AFileNestingDeeperThanTheLimitIsRefused)
+{
+  // Null objects each under the one before, as a writer without the limit would store them; the
+  // file ends inside the deepest, which the reader never reaches.
+  FileStream stream;
+  ASSERT_TRUE(stream.WriteString("VDOC") && stream.WriteInt32(1));
+  WriteEmptyNode(stream, "");
+  ASSERT_TRUE(stream.WriteInt32(DOCUMENT_MODELINGOPTIONS) && stream.WriteInt32(0) && stream.WriteInt32(1));
+  const Matrix identity;
+  const FileStream empty;
   for (Int32 depth = 0; depth <= DOCUMENT_MAX_NESTING; ++depth)
   {
-    BaseObject* object = BaseObject::Alloc(Onull);
-    ASSERT_NE(object, nullptr);
-    if (parent)
-      object->InsertUnderLast(parent);
-    else
-      doc->InsertObjectLast(object);
-    parent = object;
+    ASSERT_TRUE(stream.WriteInt32(Onull));
+    WriteEmptyNode(stream, "level");
+    ASSERT_TRUE(stream.WriteVector(identity.off) && stream.WriteVector(identity.v1) &&
+                stream.WriteVector(identity.v2) && stream.WriteVector(identity.v3) && stream.WriteInt32(0) &&
+                stream.WriteBool(false) && stream.WriteInt32(0) && stream.WriteBlock(empty) && stream.WriteInt32(0) &&
+                stream.WriteInt32(1));
+  }
+  EXPECT_NE(ReadError(stream).find("nesting deeper than 200 levels"), String::npos) << ReadError(stream);
+}
+
+TEST(HostDocumentFile, LinksAmongManyObjectsNameTheSameObjectsWhenRead)
+{
+  // Objects at the top level and in chains below them; each links to an object far from it in
+  // tree order, and pose morphs aim at others.
+  constexpr Int32 kTop = 200;
+  constexpr Int32 kChain = 4;
+  HostPtr<BaseDocument> doc = MakeDocument();
+  std::vector<BaseObject*> objects;
+  for (Int32 t = 0; t < kTop; ++t)
+  {
+    BaseObject* parent = nullptr;
+    for (Int32 c = 0; c < kChain; ++c)
+    {
+      BaseObject* object = BaseObject::Alloc(Onull);
+      ASSERT_NE(object, nullptr);
+      object->SetName("object " + std::to_string(objects.size()));
+      if (parent)
+        object->InsertUnderLast(parent);
+      else
+        doc->InsertObjectLast(object);
+      objects.push_back(object);
+      parent = object;
+    }
+  }
+  const std::size_t count = objects.size();
+  auto target = [count](std::size_t i) { return (i * 389 + 7) % count; };
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    ASSERT_TRUE(objects[i]->GetDataInstance()->SetLink(1, objects[target(i)]).IsOk());
+    if (i % 50 == 0)
+    {
+      PoseMorphTag* morphs = static_cast<PoseMorphTag*>(objects[i]->CreateDataTag(Tposemorph, 0));
+      ASSERT_NE(morphs, nullptr);
+      morphs->AddMorph()->AddNode(objects[target(i + 1)]);
+    }
   }
   FileStream stream;
-  const redov::Result<void> written = WriteDocument(*doc, stream);
-  ASSERT_TRUE(written.IsError());
-  EXPECT_NE(written.GetError().GetMessage().find("deeper than"), String::npos);
-  EXPECT_EQ(stream.GetSize(), 0);
+  HostPtr<BaseDocument> copy = WriteAndRead(*doc, stream);
+  ASSERT_NE(copy, nullptr);
+  ExpectSameDocument(*doc, *copy);
+  for (std::size_t i = 0; i < count; i += 50)
+  {
+    SCOPED_TRACE(objects[i]->GetName());
+    BaseObject* read = FindObject(*copy, objects[i]->GetName());
+    ASSERT_NE(read, nullptr);
+    PoseMorphTag* morphs = static_cast<PoseMorphTag*>(read->GetTag(Tposemorph));
+    ASSERT_NE(morphs, nullptr);
+    EXPECT_EQ(LinkName(morphs->GetMorph(0)->GetNode(morphs, 0)->GetTargetObject(morphs, nullptr, nullptr)),
+              objects[target(i + 1)]->GetName());
+  }
 }
 
 namespace

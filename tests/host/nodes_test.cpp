@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "support/host/hostfixtures.h"
 
@@ -81,6 +82,141 @@ TEST(HostNodes, HierarchyInsertRemoveFree)
   EXPECT_EQ(link->GetLink(), nullptr);
   NodeLink::Free(link);
   EXPECT_EQ(link, nullptr);
+}
+
+namespace
+{
+// The names along a sibling list from first on, checked backwards from last as well.
+template <typename NODE>
+std::string ListNames(NODE* first, NODE* last, NODE* (NODE::*next)() const, NODE* (NODE::*previous)() const)
+{
+  std::string names;
+  NODE* end = nullptr;
+  for (NODE* node = first; node; node = (node->*next)())
+  {
+    names += node->GetName();
+    end = node;
+  }
+  EXPECT_EQ(end, last) << "the list's last member";
+  std::string backwards;
+  for (NODE* node = last; node; node = (node->*previous)())
+    backwards.insert(0, node->GetName());
+  EXPECT_EQ(backwards, names);
+  return names;
+}
+
+// A node of type named name.
+template <typename NODE>
+NODE* Named(NODE* node, const char* name)
+{
+  node->SetName(name);
+  return node;
+}
+} // namespace
+
+TEST(HostNodes, TagsChildrenAndTopObjectsKeepTheirLastThroughEveryEdit)
+{
+  HostPtr<PolygonObject> object = MakeQuadStrip(1);
+  auto tags = [&] {
+    return ListNames<BaseTag>(object->GetFirstTag(), object->GetLastTag(), &BaseTag::GetNext, &BaseTag::GetPrev);
+  };
+  BaseTag* a = Named(BaseTag::Alloc(Tphong), "a");
+  BaseTag* b = Named(BaseTag::Alloc(Tphong), "b");
+  BaseTag* c = Named(BaseTag::Alloc(Tphong), "c");
+  for (BaseTag* tag : {a, b, c})
+    object->InsertTagLast(tag);
+  EXPECT_EQ(tags(), "abc");
+  c->Remove();
+  EXPECT_EQ(tags(), "ab");
+  object->InsertTag(c, b);
+  EXPECT_EQ(tags(), "abc");
+  object->InsertTag(Named(BaseTag::Alloc(Tphong), "d"), nullptr);
+  EXPECT_EQ(tags(), "dabc");
+  object->InsertTagLast(a);
+  EXPECT_EQ(tags(), "dbca");
+  BaseTag::Free(a);
+  EXPECT_EQ(tags(), "dbc");
+  object->InsertTagLast(Named(BaseTag::Alloc(Tphong), "e"));
+  EXPECT_EQ(tags(), "dbce");
+  object->KillTag(Tphong, 3);
+  object->KillTag(Tphong, 0);
+  EXPECT_EQ(tags(), "bc");
+
+  HostPtr<BaseObject> parent(BaseObject::Alloc(Onull));
+  auto children = [&] {
+    return ListNames<BaseObject>(parent->GetDown(), parent->GetDownLast(), &BaseObject::GetNext, &BaseObject::GetPred);
+  };
+  BaseObject* x = Named(BaseObject::Alloc(Onull), "x");
+  BaseObject* y = Named(BaseObject::Alloc(Onull), "y");
+  BaseObject* z = Named(BaseObject::Alloc(Onull), "z");
+  for (BaseObject* child : {x, y, z})
+    child->InsertUnderLast(parent.get());
+  EXPECT_EQ(children(), "xyz");
+  z->Remove();
+  EXPECT_EQ(children(), "xy");
+  z->InsertAfter(y);
+  EXPECT_EQ(children(), "xyz");
+  x->InsertAfter(z);
+  EXPECT_EQ(children(), "yzx");
+  BaseObject::Free(x);
+  EXPECT_EQ(children(), "yz");
+  y->InsertUnderLast(parent.get());
+  EXPECT_EQ(children(), "zy");
+
+  HostPtr<BaseDocument> doc = testsupport::MakeDocument();
+  auto top = [&] {
+    BaseObject* last = doc->GetFirstObject();
+    while (last && last->GetNext())
+      last = last->GetNext();
+    return ListNames<BaseObject>(doc->GetFirstObject(), last, &BaseObject::GetNext, &BaseObject::GetPred);
+  };
+  BaseObject* p = Named(BaseObject::Alloc(Onull), "p");
+  BaseObject* q = Named(BaseObject::Alloc(Onull), "q");
+  BaseObject* r = Named(BaseObject::Alloc(Onull), "r");
+  doc->InsertObjectLast(p);
+  doc->InsertObjectLast(q);
+  q->Remove();
+  doc->InsertObjectLast(r);
+  EXPECT_EQ(top(), "pr");
+  doc->InsertObject(q, nullptr, r);
+  doc->InsertObjectLast(Named(BaseObject::Alloc(Onull), "s"));
+  EXPECT_EQ(top(), "prqs");
+  BaseObject* s = q->GetNext();
+  BaseObject::Free(s);
+  doc->InsertObject(Named(BaseObject::Alloc(Onull), "o"), nullptr, nullptr);
+  doc->InsertObjectLast(Named(BaseObject::Alloc(Onull), "t"));
+  EXPECT_EQ(top(), "oprqt");
+  // A child taken to the top level and one moved under another object.
+  y->Remove();
+  doc->InsertObjectLast(y);
+  r->InsertUnderLast(parent.get());
+  doc->InsertObjectLast(Named(BaseObject::Alloc(Onull), "u"));
+  EXPECT_EQ(top(), "opqtyu");
+  EXPECT_EQ(children(), "zr");
+}
+
+TEST(HostNodes, AHierarchyOfAnyDepthIsFreedWithoutRecursion)
+{
+  // A million objects each under the one before: freeing them one inside the other would need a
+  // frame per level.
+  constexpr Int32 kDepth = 1000000;
+  HostPtr<BaseDocument> doc = testsupport::MakeDocument();
+  BaseObject* parent = nullptr;
+  for (Int32 depth = 0; depth < kDepth; ++depth)
+  {
+    BaseObject* object = BaseObject::Alloc(Onull);
+    ASSERT_NE(object, nullptr);
+    if (parent)
+      object->InsertUnderLast(parent);
+    else
+      doc->InsertObjectLast(object);
+    parent = object;
+  }
+  NodeLink* deepest = NodeLink::Alloc();
+  deepest->SetLink(parent);
+  doc.reset();
+  EXPECT_EQ(deepest->GetLink(), nullptr);
+  NodeLink::Free(deepest);
 }
 
 TEST(HostNodes, WeakLinksDieWithTheirNode)

@@ -224,54 +224,72 @@ TEST(MeshEditing, RandomEditsKeepTheInvariants)
 TEST(MeshEditing, ReverseOutlinesKeepsEdgeSelectionsOnTheirVertexPairs)
 {
   // A triangle, a quad with a hole and a decagon (polygon 2, points 8..17) whose selected hull
-  // segments move between the first eight and the later ones when reversed.
-  MeshBuilder builder;
-  builder.Points({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {5, 0, 0}});
-  for (int k = 0; k < 10; ++k)
-    builder.Point(Vector(10.0 + std::cos(k * 0.6283185307), std::sin(k * 0.6283185307), 0.0));
-  MeshObjectRef mesh = *builder.Triangle(1, 7, 2)
-                          .NgonWithHoles({{0, 1, 2, 3}, {4, 6, 5}})
-                          .Ngon({8, 9, 10, 11, 12, 13, 14, 15, 16, 17})
-                          .SelectEdge(0, 0, 7, 2)
-                          .SelectEdge(0, 1, 3, 0)
-                          .SelectEdge(0, 1, 5, 4)
-                          .SelectEdge(0, 1, 6, 5)
-                          .SelectEdge(0, 1, 4, 6)
-                          .SelectEdge(0, 2, 8, 9)
-                          .SelectEdge(0, 2, 9, 10)
-                          .SelectEdge(0, 2, 16, 17)
-                          .SelectEdge(0, 2, 17, 8)
-                          .SelectEdge(1, 0, 1, 7)
-                          .SelectEdge(1, 2, 12, 13)
-                          .Build();
-  // Every selected edge as (polygon, smaller vertex, larger vertex), sorted; the selection iterates in
-  // ascending order and finds each edge it iterates.
-  auto selectedPairs = [&](Int slot) {
-    std::vector<std::tuple<MeshValue, MeshValue, MeshValue>> pairs;
-    const MeshEdgeSelection& selection = *mesh->GetEdgeSelection(slot);
-    MeshEdge previous{0, -1, 0};
-    for (const MeshEdge& edge : selection)
+  // segments move between the first eight and the later ones when reversed; in the second row also
+  // every side of the quads of a grid, so many that slot 0 keeps its hull segments in masks.
+  for (const Bool withGrid : {false, true})
+  {
+    SCOPED_TRACE(withGrid ? "with every side of a grid" : "a few edges");
+    MeshBuilder builder;
+    builder.Points({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {5, 0, 0}});
+    for (int k = 0; k < 10; ++k)
+      builder.Point(Vector(10.0 + std::cos(k * 0.6283185307), std::sin(k * 0.6283185307), 0.0));
+    builder.Triangle(1, 7, 2)
+      .NgonWithHoles({{0, 1, 2, 3}, {4, 6, 5}})
+      .Ngon({8, 9, 10, 11, 12, 13, 14, 15, 16, 17})
+      .SelectEdge(0, 0, 7, 2)
+      .SelectEdge(0, 1, 3, 0)
+      .SelectEdge(0, 1, 5, 4)
+      .SelectEdge(0, 1, 6, 5)
+      .SelectEdge(0, 1, 4, 6)
+      .SelectEdge(0, 2, 8, 9)
+      .SelectEdge(0, 2, 9, 10)
+      .SelectEdge(0, 2, 16, 17)
+      .SelectEdge(0, 2, 17, 8)
+      .SelectEdge(1, 0, 1, 7)
+      .SelectEdge(1, 2, 12, 13);
+    if (withGrid)
+      builder.Grid(10, 10);
+    MeshObjectRef mesh = *builder.Build();
+    IndexSet reversed = Set({0, 1, 2});
+    for (MeshValue p = 3; withGrid && p < 103; ++p)
     {
-      EXPECT_TRUE(previous < edge && selection.IsSelected(edge));
-      previous = edge;
-      const MeshVertexPair ends = edge.GetVertices(*mesh)->Ordered();
-      pairs.emplace_back(edge._polygon, ends._first, ends._second);
+      for (MeshValue side = 0; side < 4; ++side)
+        ASSERT_TRUE(mesh->GetEdgeSelection(0)->Select(MeshEdge{p, 0, side}).IsOk());
+      if (p % 2 == 0)
+      {
+        ASSERT_TRUE(reversed.Insert(p).IsOk());
+      }
     }
-    std::sort(pairs.begin(), pairs.end());
-    return pairs;
-  };
-  const auto before0 = selectedPairs(0);
-  const auto before1 = selectedPairs(1);
-  const Vector normalBefore = mesh->CalculatePolygonNormal(1, true);
-  ModelingContext context;
-  ASSERT_TRUE(mesh->ReverseOutlines(context, Set({0, 1, 2})).IsOk());
-  EXPECT_EQ(selectedPairs(0), before0);
-  EXPECT_EQ(selectedPairs(1), before1);
-  EXPECT_EQ(mesh->GetEdgeSelection(0)->GetCount(), 9);
-  EXPECT_EQ(mesh->CalculatePolygonNormal(1, true), -normalBefore);
-  EXPECT_EQ(mesh->CalculatePolygonNormal(1, true, 1), normalBefore);
-  EXPECT_EQ(mesh->GetPolygon(0)->operator[](3), MeshConstant::INVALID);
-  EXPECT_TRUE(mesh->ReverseOutlines(context, Set({3})).GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+    // Every selected edge as (polygon, smaller vertex, larger vertex), sorted; the selection iterates
+    // in ascending order and finds each edge it iterates.
+    auto selectedPairs = [&](Int slot) {
+      std::vector<std::tuple<MeshValue, MeshValue, MeshValue>> pairs;
+      const MeshEdgeSelection& selection = *mesh->GetEdgeSelection(slot);
+      MeshEdge previous{0, -1, 0};
+      for (const MeshEdge& edge : selection)
+      {
+        EXPECT_TRUE(previous < edge && selection.IsSelected(edge));
+        previous = edge;
+        const MeshVertexPair ends = edge.GetVertices(*mesh)->Ordered();
+        pairs.emplace_back(edge._polygon, ends._first, ends._second);
+      }
+      std::sort(pairs.begin(), pairs.end());
+      return pairs;
+    };
+    const auto before0 = selectedPairs(0);
+    const auto before1 = selectedPairs(1);
+    const Vector normalBefore = mesh->CalculatePolygonNormal(1, true);
+    ModelingContext context;
+    ASSERT_TRUE(mesh->ReverseOutlines(context, reversed).IsOk());
+    EXPECT_EQ(selectedPairs(0), before0);
+    EXPECT_EQ(selectedPairs(1), before1);
+    EXPECT_EQ(mesh->GetEdgeSelection(0)->GetCount(), withGrid ? 409 : 9);
+    EXPECT_EQ(mesh->CalculatePolygonNormal(1, true), -normalBefore);
+    EXPECT_EQ(mesh->CalculatePolygonNormal(1, true, 1), normalBefore);
+    EXPECT_EQ(mesh->GetPolygon(0)->operator[](3), MeshConstant::INVALID);
+    EXPECT_TRUE(
+      mesh->ReverseOutlines(context, Set({withGrid ? 103u : 3u})).GetError().Is(ERROR_TYPE::ILLEGAL_ARGUMENT));
+  }
 }
 
 namespace

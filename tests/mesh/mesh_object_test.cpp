@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -348,6 +350,93 @@ TEST(MeshObject, EdgeSelectionIteratesByPolygonOutlineSegment)
   ASSERT_EQ(pairs.GetCount(), 2);
   EXPECT_EQ(pairs[0], (MeshVertexPair{1, 2}));
   EXPECT_EQ(pairs[1], (MeshVertexPair{4, 5}));
+}
+
+TEST(MeshObject, EdgeSelectionAgreesWithASetOfEdgesInEveryForm)
+{
+  // Each row selects edges on polygons drawn from its ranges, one range after the other: few far
+  // apart stay a list, many close together take masks, and an edge far beyond the masks ends them.
+  struct Draw
+  {
+    Int count;
+    MeshValue firstPolygon;
+    MeshValue polygons;
+  };
+  const struct
+  {
+    const char* name;
+    std::vector<Draw> draws;
+  } rows[] = {
+    {"few edges far apart", {{40, 0, 1000000}}},
+    {"many edges close together", {{3000, 0, 300}}},
+    {"close together, then far away", {{2000, 0, 200}, {30, 500000, 500000}}},
+    {"far apart, then close together", {{30, 0, 1000000}, {3000, 100, 300}}},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::mt19937 random(7);
+    MeshEdgeSelection selection;
+    std::set<MeshEdge> model;
+    MeshValue end = 0;
+    for (const Draw& draw : row.draws)
+    {
+      for (Int i = 0; i < draw.count; ++i)
+      {
+        const MeshEdge edge{draw.firstPolygon + static_cast<MeshValue>(random() % draw.polygons),
+                            static_cast<Int32>(random() % 3 == 0 ? 1 : 0), static_cast<MeshValue>(random() % 12)};
+        ASSERT_TRUE(selection.Select(edge).IsOk());
+        model.insert(edge);
+        end = std::max(end, edge._polygon + 1);
+      }
+    }
+    auto expectSameEdges = [&](const MeshEdgeSelection& edges) {
+      EXPECT_EQ(std::vector<MeshEdge>(edges.begin(), edges.end()), std::vector<MeshEdge>(model.begin(), model.end()));
+      EXPECT_EQ(edges.GetCount(), static_cast<Int>(model.size()));
+    };
+    expectSameEdges(selection);
+    for (Int i = 0; i < 2000; ++i)
+    {
+      const MeshEdge probe{static_cast<MeshValue>(random() % end), static_cast<Int32>(random() % 2),
+                           static_cast<MeshValue>(random() % 12)};
+      ASSERT_EQ(selection.IsSelected(probe), model.count(probe) == 1);
+      const auto next = model.lower_bound(MeshEdge{probe._polygon, 0, 0});
+      ASSERT_EQ(selection.FindNextPolygon(probe._polygon), next == model.end() ? -1 : Int(next->_polygon));
+      BaseArray<MeshEdge> ofPolygon;
+      ASSERT_TRUE(selection.GetPolygonEdges(probe._polygon, ofPolygon).IsOk());
+      const auto last = model.lower_bound(MeshEdge{probe._polygon + 1, 0, 0});
+      ASSERT_EQ(std::vector<MeshEdge>(ofPolygon.begin(), ofPolygon.end()), std::vector<MeshEdge>(next, last));
+    }
+    // Every third edge deselected; a copy holds the same edges.
+    Int k = 0;
+    for (auto it = model.begin(); it != model.end(); ++k)
+    {
+      if (k % 3 != 0)
+      {
+        ++it;
+        continue;
+      }
+      selection.Deselect(*it);
+      it = model.erase(it);
+    }
+    expectSameEdges(selection);
+    MeshEdgeSelection copy;
+    ASSERT_TRUE(copy.CopyFrom(selection).IsOk());
+    expectSameEdges(copy);
+    // Every fifth polygon dropped, the others moved down.
+    std::vector<MeshValue> newPolygon(end);
+    for (MeshValue p = 0; p < end; ++p)
+      newPolygon[p] = p % 5 == 0 ? MeshConstant::INVALID : p - p / 5 - 1;
+    ASSERT_TRUE(selection.Renumber(newPolygon.data(), end).IsOk());
+    std::set<MeshEdge> renumbered;
+    for (const MeshEdge& edge : model)
+    {
+      if (newPolygon[edge._polygon] != MeshConstant::INVALID)
+        renumbered.insert(MeshEdge{newPolygon[edge._polygon], edge._outline, edge._segment});
+    }
+    model.swap(renumbered);
+    expectSameEdges(selection);
+  }
 }
 
 TEST(MeshObject, CopyFromIsDeep)

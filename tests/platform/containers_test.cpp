@@ -3,6 +3,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "redov/core/blockarray.h"
@@ -110,6 +112,95 @@ TEST(IndexSet, SmallAndDenseFormsAgree)
   EXPECT_EQ(range.GetCount(), 3 + IndexSet::SMALL_LIMIT + 1);
   EXPECT_EQ(range.GetNext(12), 100);
   EXPECT_TRUE(range.Contains(11));
+}
+
+TEST(IndexSet, EveryFormAgreesWithAnOrderedSet)
+{
+  // Each row inserts indices (and now and then a range of them) drawn from its ranges, one after
+  // the other: many far apart stay a list, many close together become a bit field, and an index far
+  // beyond a field turns it back into a list.
+  struct Draw
+  {
+    Int count;
+    UInt32 first;
+    UInt32 span;
+  };
+  const struct
+  {
+    const char* name;
+    std::vector<Draw> draws;
+  } rows[] = {
+    {"many far apart", {{3000, 0, 2000000}}},
+    {"many close together", {{3000, 0, 5000}}},
+    {"close together, then far away", {{3000, 0, 5000}, {20, 10000000, 1000000}}},
+    {"far apart, then close together", {{100, 0, 1000000}, {5000, 1000, 20000}}},
+    {"close together far from zero", {{3000, 2000000, 5000}}},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::mt19937 random(11);
+    IndexSet set;
+    std::set<UInt32> model;
+    UInt32 end = 0;
+    for (const Draw& draw : row.draws)
+    {
+      for (Int i = 0; i < draw.count; ++i)
+      {
+        const UInt32 index = draw.first + static_cast<UInt32>(random() % draw.span);
+        const UInt32 last = random() % 16 == 0 ? index + static_cast<UInt32>(random() % 100) : index;
+        ASSERT_TRUE((last == index ? set.Insert(index) : set.InsertRange(index, last)).IsOk());
+        for (UInt32 k = index; k <= last; ++k)
+          model.insert(k);
+        end = std::max(end, last + 1);
+      }
+    }
+    auto expectSameIndices = [&](const IndexSet& indices) {
+      EXPECT_EQ(Ascending(indices), std::vector<UInt32>(model.begin(), model.end()));
+      EXPECT_EQ(Descending(indices), std::vector<UInt32>(model.rbegin(), model.rend()));
+      EXPECT_EQ(indices.GetCount(), static_cast<Int>(model.size()));
+    };
+    expectSameIndices(set);
+    for (Int i = 0; i < 2000; ++i)
+    {
+      const UInt32 probe = static_cast<UInt32>(random() % (end + 10));
+      ASSERT_EQ(set.Contains(probe), model.count(probe) == 1);
+      const auto next = model.upper_bound(probe);
+      ASSERT_EQ(set.GetNext(probe), next == model.end() ? InvalidIndex : Int(*next));
+      const auto previous = model.lower_bound(probe);
+      ASSERT_EQ(set.GetPrevious(probe), previous == model.begin() ? InvalidIndex : Int(*std::prev(previous)));
+    }
+    // Every third index erased; a copy holds the same indices.
+    Int k = 0;
+    for (auto it = model.begin(); it != model.end(); ++k)
+    {
+      if (k % 3 != 0)
+      {
+        ++it;
+        continue;
+      }
+      EXPECT_TRUE(set.Erase(*it));
+      it = model.erase(it);
+    }
+    expectSameIndices(set);
+    IndexSet copy;
+    ASSERT_TRUE(copy.CopyFrom(set).IsOk());
+    EXPECT_TRUE(copy.IsEqual(set));
+    // Every fifth index dropped, the others moved down; the renumbering covers all but the last.
+    const UInt32 oldCount = end - 1;
+    std::vector<UInt32> newIndex(oldCount);
+    for (UInt32 i = 0; i < oldCount; ++i)
+      newIndex[i] = i % 5 == 0 ? IndexSet::DROPPED : i - i / 5 - 1;
+    set.Renumber(newIndex.data(), oldCount);
+    std::set<UInt32> renumbered;
+    for (const UInt32 index : model)
+    {
+      if (index < oldCount && newIndex[index] != IndexSet::DROPPED)
+        renumbered.insert(newIndex[index]);
+    }
+    model.swap(renumbered);
+    expectSameIndices(set);
+  }
 }
 
 TEST(HashMap, KeepsEntriesInPlaceAndInInsertionOrder)

@@ -21,6 +21,10 @@ namespace
 constexpr const char* kSquarePoints = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 0.5 1\n";
 // A hexagon in z = 0.
 constexpr const char* kHexagonPoints = "v 2 0 0\nv 1 1.7 0\nv -1 1.7 0\nv -2 0 0\nv -1 -1.7 0\nv 1 -1.7 0\n";
+// Faces of the hexagon's points whose groups come back between n-gons: plain faces become polygons
+// 0 to 2 in file order, the two n-gons 3 to 6 and 7 to 10 after them.
+constexpr const char* kInterleavedGroups =
+  "g a a b\nf 1 2 3 4 5 6\nf 1 2 3\ng b\nf 1 3 4\nf 2 3 4 5 6 1\ng a\nf 1 2 4\n";
 
 struct ReadCase
 {
@@ -65,6 +69,14 @@ const std::vector<ReadCase>& ReadCases()
      false,
      false,
      {{"hex", 4}, {"tri", 1}}},
+    {"groups coming back between n-gons, a name given twice",
+     std::string(kHexagonPoints) + kInterleavedGroups,
+     6,
+     11,
+     2,
+     false,
+     false,
+     {{"a", 6}, {"b", 10}}},
   };
   return cases;
 }
@@ -85,6 +97,44 @@ TEST(ObjReader, CountsNgonsCornerTagsAndGroups)
     EXPECT_EQ(object.GetTag(Tnormal) != nullptr, row.normals);
     EXPECT_EQ(testsupport::PolygonSelectionCounts(object), row.groups);
     EXPECT_EQ(object.GetName(), "mesh");
+  }
+}
+
+TEST(ObjReader, GroupsSelectThePolygonsOfTheirFaces)
+{
+  const struct
+  {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<std::string, std::vector<Int32>>> groups;
+  } rows[] = {
+    {"groups coming back between n-gons",
+     std::string(kHexagonPoints) + kInterleavedGroups,
+     {{"a", {0, 2, 3, 4, 5, 6}}, {"b", {0, 1, 3, 4, 5, 6, 7, 8, 9, 10}}}},
+    {"two groups taking turns",
+     std::string(kSquarePoints) + "g a\nf 1 2 5\ng b\nf 2 3 5\ng a\nf 3 4 5\ng b\nf 4 1 5\ng a b\nf 1 2 3 4\n",
+     {{"a", {0, 2, 4}}, {"b", {1, 3, 4}}}},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    redov::Result<PolygonObjectPtr> read = ReadObjText(row.text, "mesh.obj");
+    ASSERT_TRUE(read.IsOk()) << read.GetError().GetMessage();
+    const PolygonObject& object = *read.GetValue();
+    std::vector<std::pair<std::string, std::vector<Int32>>> groups;
+    for (const BaseTag* tag = object.GetFirstTag(); tag; tag = tag->GetNext())
+    {
+      if (tag->GetType() != Tpolygonselection)
+        continue;
+      std::vector<Int32> polygons;
+      for (Int32 p = 0; p < object.GetPolygonCount(); ++p)
+      {
+        if (static_cast<const SelectionTag*>(tag)->GetBaseSelect()->IsSelected(p))
+          polygons.push_back(p);
+      }
+      groups.emplace_back(tag->GetName(), polygons);
+    }
+    EXPECT_EQ(groups, row.groups);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <sstream>
 
 #include "chunkedtext.h"
 #include "examples.h"
@@ -35,6 +36,9 @@ const RoundTripCase kRoundTrips[] = {
   {"hexagon n-gon with uvs and a group",
    "v 2 0 0\nv 1 1.5 0\nv -1 1.5 0\nv -2 0 0\nv -1 -1.5 0\nv 1 -1.5 0\nv 0 0 3\nvt 0 0\nvt 1 0\nvt 2 0\n"
    "vt 3 0\nvt 4 0\nvt 5 0\ng cap\nf 1/1 2/2 3/3 4/4 5/5 6/6\ng side top\nf 1/1 7/2 2/3\ng \nf 2 7 3\n"},
+  {"groups coming back between n-gons and taking turns",
+   "v 2 0 0\nv 1 1.5 0\nv -1 1.5 0\nv -2 0 0\nv -1 -1.5 0\nv 1 -1.5 0\nv 0 0 3\ng a b\nf 1 2 3 4 5 6\nf 1 7 2\n"
+   "g b\nf 2 7 3\nf 3 4 5 6 1 2\ng a\nf 3 7 4\ng b\nf 4 7 5\ng \nf 5 7 6\ng a\nf 6 7 1\n"},
 };
 
 // Reads text, failing the test on error.
@@ -143,6 +147,24 @@ TEST(ObjWriter, NgonIsOneFaceAlongItsOutlineAndEqualCornerValuesAreWrittenOnce)
   for (std::size_t at = stripText.find("vt "); at != std::string::npos; at = stripText.find("vt ", at + 1))
     ++uvRecords;
   EXPECT_EQ(uvRecords, 6u) << stripText;
+}
+
+TEST(ObjWriter, AGroupLineComesWhereTheGroupsChange)
+{
+  // Faces in polygon order: the plain ones, then the two n-gons, each under its groups.
+  PolygonObjectPtr object = Read(kRoundTrips[3].text);
+  ASSERT_TRUE(object);
+  const std::string text = WriteObjText(*object).GetValue();
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+  {
+    if (line[0] == 'g' || line[0] == 'f')
+      lines.push_back(line[0] == 'f' ? "f" : line);
+  }
+  const std::vector<std::string> expected = {"g a b", "f", "g b", "f", "g a",   "f", "g b", "f",
+                                             "g ",    "f", "g a", "f", "g a b", "f", "g b", "f"};
+  EXPECT_EQ(lines, expected) << text;
 }
 
 TEST(ObjWriter, FileAppearsOnlyWhenTheWriteSucceeds)

@@ -47,6 +47,15 @@ TEST(ThickenDocument, GroupsNameTheirTagsInOrder)
   EXPECT_EQ(empty.GetError().GetMessage(), "e.obj: group 'empty' has no faces");
   const std::vector<std::string> tooMany(102, "b");
   EXPECT_TRUE(FindGroupTags(*object, tooMany, "in.obj").IsError());
+  // Groups of several tags count each tag; a missing group is named before the count.
+  std::vector<std::string> manyTags(51, "a");
+  redov::Result<std::vector<BaseTag*>> counted = FindGroupTags(*object, manyTags, "in.obj");
+  ASSERT_TRUE(counted.IsError());
+  EXPECT_EQ(counted.GetError().GetMessage(), "in.obj: 102 groups named, at most 101 can be");
+  manyTags.push_back("c");
+  EXPECT_EQ(FindGroupTags(*object, manyTags, "in.obj").GetError().GetMessage(), "in.obj: no group named 'c'");
+  manyTags.resize(50);
+  EXPECT_EQ(FindGroupTags(*object, manyTags, "in.obj").GetValue().size(), 100u);
 }
 
 TEST(ThickenDocument, OptionsBecomeGeneratorParametersAndLinks)

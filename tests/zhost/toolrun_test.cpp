@@ -117,6 +117,7 @@ TEST_F(ToolRun, TheDocumentHoldsTheActiveObjectInTheModeTheGroupsAsk)
     {"no group: the whole object", {}, DOCUMENTMODE_MODEL, {}},
     {"one group", {"b"}, DOCUMENTMODE_POLYGONS, {2}},
     {"two groups: their union", {"b", "a"}, DOCUMENTMODE_POLYGONS, {1, 2}},
+    {"a group named twice: its polygons once", {"a", "b", "a"}, DOCUMENTMODE_POLYGONS, {1, 2}},
   };
   for (const auto& row : rows)
   {
@@ -132,6 +133,40 @@ TEST_F(ToolRun, TheDocumentHoldsTheActiveObjectInTheModeTheGroupsAsk)
         selected.push_back(polygon);
     }
     EXPECT_EQ(selected, row.selected);
+  }
+}
+
+TEST(ToolDocument, TheSelectionIsTheUnionOfTheGroupsHoweverTheyInterleave)
+{
+  redov::Result<PolygonObjectPtr> object =
+    ReadObjText("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\n"
+                "g a\nf 1 2 3\ng b\nf 1 3 4\ng a\nf 2 5 6\ng b\nf 2 6 3\ng c\nf 1 2 3 4\ng a\nf 2 5 6 3\n",
+                "turns.obj");
+  ASSERT_TRUE(object.IsOk());
+  const struct
+  {
+    const char* name;
+    std::vector<std::string> groups;
+    std::vector<Int32> selected;
+  } rows[] = {
+    {"one group of ranges apart", {"b"}, {1, 3}},
+    {"two groups taking turns", {"b", "a"}, {0, 1, 2, 3, 5}},
+    {"every group", {"c", "a", "b"}, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    PolygonObject& polygons = *object.GetValue();
+    const std::vector<BaseTag*> tags = FindGroupTags(polygons, row.groups, "turns.obj").GetValue();
+    ASSERT_TRUE(SelectTagPolygons(polygons, tags).IsOk());
+    std::vector<Int32> selected;
+    for (Int32 polygon = 0; polygon < polygons.GetPolygonCount(); ++polygon)
+    {
+      if (polygons.GetPolygonS()->IsSelected(polygon))
+        selected.push_back(polygon);
+    }
+    EXPECT_EQ(selected, row.selected);
+    EXPECT_EQ(polygons.GetPolygonS()->GetCount(), static_cast<Int32>(row.selected.size()));
   }
 }
 

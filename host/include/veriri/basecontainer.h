@@ -1,4 +1,9 @@
 // Id-keyed container of typed values (parameters, preferences, settings).
+//
+// Entries are kept in an array in insertion order (GetIndexId numbers them so). A container of up
+// to INDEXED_FROM entries finds an id by walking them; a larger one also keeps an index from ids to
+// entries (open addressing, at least twice as many slots as entries), so that finding, replacing and
+// appending an entry cost constant time whatever the count. Removing an entry costs the count.
 #pragma once
 
 #include "redov/core/basearray.h"
@@ -66,10 +71,24 @@ private:
     Int32 id = 0;
     ParameterValue value;
   };
+  // Containers of up to this many entries are searched in order, without an index.
+  static constexpr Int INDEXED_FROM = 16;
+
   // The entry for id, appended (type NONE) when absent.
   redov::Result<ParameterValue&> FindOrAppend(Int32 id);
+  // Position of id's entry, or -1.
   Int FindIndex(Int32 id) const;
+  // Makes the index ready for count entries: built (or rebuilt larger) once count passes
+  // INDEXED_FROM; out of memory leaves it as it was.
+  redov::Result<void> ReserveIndex(Int count);
+  // Enters the entry at position into the index (which has room for it).
+  void IndexEntry(Int position);
+  // Enters every entry into the emptied index.
+  void RebuildIndex();
 
   Int32 _id = 0;
   redov::BaseArray<Entry> _entries;
+  // Per slot the position of an entry plus one, 0 for an empty slot; empty while the container is
+  // searched in order. Its size is a power of two.
+  redov::BaseArray<Int32> _slots;
 };

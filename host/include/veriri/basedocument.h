@@ -85,6 +85,8 @@ private:
   void FreeUndo();
 
   BaseObject* _firstObject = nullptr;
+  // The last top-level object, so that appending one costs the same however many there are.
+  BaseObject* _lastObject = nullptr;
   redov::BaseArray<UndoEntry> _undo;
   Int32 _undoFailCountdown = 0;
   BaseContainer _modelingOptions{DOCUMENT_MODELINGOPTIONS};

@@ -104,5 +104,7 @@ private:
   UInt32 _dirtySelect = 0;
   redov::BaseArray<Int32> _messageLog;
   AnimationTrack* _firstTrack = nullptr;
+  // The end of the track list, so that appending a track costs the same however many there are.
+  AnimationTrack* _lastTrack = nullptr;
   NodeLink* _firstLink = nullptr;
 };

@@ -33,7 +33,7 @@ public:
   // Previous sibling, or null.
   BaseObject* GetPred() const { return _pred; }
   // Last child, or null.
-  BaseObject* GetDownLast() const;
+  BaseObject* GetDownLast() const { return _downLast; }
   // The document holding the object's tree, or null.
   BaseDocument* GetDocument() const;
   // Inserts the (detached) object as last child of parent.
@@ -53,7 +53,7 @@ public:
   // First tag of the walked tag list, or null (the name the conversion code uses).
   BaseTag* FirstTag() const { return _firstTag; }
   // Last tag of the walked tag list, or null.
-  BaseTag* GetLastTag() const;
+  BaseTag* GetLastTag() const { return _lastTag; }
   // Number nr (from 0) of the tags of a type, or null.
   virtual BaseTag* GetTag(Int32 type, Int32 nr = 0) const;
   // Number of tags in the walked tag list.
@@ -116,6 +116,9 @@ protected:
   virtual Bool CopyDataTo(BaseObject* dest) const;
   // Frees every tag of the walked list.
   void FreeTags();
+  // Frees the children with their subtrees, every object after its own children and the children
+  // in order; a loop rather than recursion, so that a hierarchy of any depth fits the stack.
+  void FreeChildren();
   // Copies the walked tags of this object (clones, in order) to the end of dest's list; links
   // of the copies that named this object name dest.
   Bool CopyTagsTo(BaseObject* dest) const;
@@ -126,10 +129,14 @@ private:
   friend struct EvaluationAccess;
   BaseObject* _up = nullptr;
   BaseObject* _down = nullptr;
+  // The last child, so that appending a child costs the same however many there are.
+  BaseObject* _downLast = nullptr;
   BaseObject* _next = nullptr;
   BaseObject* _pred = nullptr;
   BaseDocument* _document = nullptr;
   BaseTag* _firstTag = nullptr;
+  // The end of the tag list, so that appending a tag costs the same however many there are.
+  BaseTag* _lastTag = nullptr;
   Matrix _matrix;
   Int32 _info = 0;
   Bool _active = false;

@@ -54,20 +54,66 @@ Result<void> IndexSet::MakeDense(UInt32 maxIndex)
   return OK;
 }
 
-Result<void> IndexSet::Insert(UInt32 index)
+Result<void> IndexSet::MakeSparse()
+{
+  BaseArray<UInt32> sorted;
+  RETURN_IF_ERROR(sorted.Resize(_count, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  Int at = 0;
+  for (Int w = 0; w < _words.GetCount(); ++w)
+  {
+    for (UInt64 bits = _words[w]; bits; bits &= bits - 1)
+      sorted[at++] = static_cast<UInt32>(w * WORD_BITS + std::countr_zero(bits));
+  }
+  _sorted.Swap(sorted);
+  _words.Reset();
+  _dense = false;
+  return OK;
+}
+
+Result<void> IndexSet::ChooseForm(UInt64 maxIndex, UInt64 count)
 {
   if (!_dense)
   {
-    const Int position = LowerBound(index);
-    if (position < _sorted.GetCount() && _sorted[position] == index)
-      return OK;
-    if (_count < SMALL_LIMIT)
-    {
-      RETURN_IF_ERROR(_sorted.Insert(position, index));
-      ++_count;
-      return OK;
-    }
-    RETURN_IF_ERROR(MakeDense(index));
+    const UInt64 top = _sorted.IsEmpty() ? maxIndex : std::max<UInt64>(maxIndex, *_sorted.GetLast());
+    if (count > UInt64(SMALL_LIMIT) && UInt64(WordOf(top)) + 1 <= UInt64(DENSE_WORDS) * count)
+      return MakeDense(static_cast<UInt32>(maxIndex));
+    return OK;
+  }
+  if (WordOf(maxIndex) >= _words.GetCount() && UInt64(WordOf(maxIndex)) + 1 > UInt64(SPARSE_WORDS) * count)
+    return MakeSparse();
+  return OK;
+}
+
+Result<void> IndexSet::MergeRange(UInt32 first, UInt32 last)
+{
+  const Int begin = LowerBound(first);
+  Int end = begin;
+  while (end < _sorted.GetCount() && _sorted[end] <= last)
+    ++end;
+  // The indices from begin to end are in the range: they give way to the whole range.
+  const Int length = static_cast<Int>(UInt64(last) - first + 1);
+  BaseArray<UInt32> merged;
+  RETURN_IF_ERROR(
+    merged.Resize(_sorted.GetCount() - (end - begin) + length, COLLECTION_RESIZE_FLAGS::ON_GROW_UNINITIALIZED));
+  std::copy(_sorted.begin(), _sorted.begin() + begin, merged.begin());
+  for (Int i = 0; i < length; ++i)
+    merged[begin + i] = static_cast<UInt32>(first + i);
+  std::copy(_sorted.begin() + end, _sorted.end(), merged.begin() + begin + length);
+  _sorted.Swap(merged);
+  _count = _sorted.GetCount();
+  return OK;
+}
+
+Result<void> IndexSet::Insert(UInt32 index)
+{
+  if (Contains(index))
+    return OK;
+  RETURN_IF_ERROR(ChooseForm(index, UInt64(_count) + 1));
+  if (!_dense)
+  {
+    RETURN_IF_ERROR(_sorted.Insert(LowerBound(index), index));
+    ++_count;
+    return OK;
   }
   RETURN_IF_ERROR(EnsureWords(WordOf(index) + 1));
   SetBit(index);
@@ -78,20 +124,9 @@ Result<void> IndexSet::InsertRange(UInt32 first, UInt32 last)
 {
   if (first > last)
     return OK;
+  RETURN_IF_ERROR(ChooseForm(last, UInt64(_count) + (UInt64(last) - first + 1)));
   if (!_dense)
-  {
-    if (UInt64(last) - first < UInt64(SMALL_LIMIT) && _count + (last - first + 1) <= SMALL_LIMIT)
-    {
-      // Small enough to stay a list: insert one by one (each call keeps the set unchanged on failure).
-      IndexSet grown;
-      RETURN_IF_ERROR(grown.CopyFrom(*this));
-      for (UInt64 index = first; index <= last; ++index)
-        RETURN_IF_ERROR(grown.Insert(static_cast<UInt32>(index)));
-      *this = std::move(grown);
-      return OK;
-    }
-    RETURN_IF_ERROR(MakeDense(last));
-  }
+    return MergeRange(first, last);
   RETURN_IF_ERROR(EnsureWords(WordOf(last) + 1));
   for (UInt64 index = first; index <= last; ++index)
     SetBit(index);
@@ -215,6 +250,38 @@ void IndexSet::Free()
   _words.Free();
   _dense = false;
   _count = 0;
+}
+
+void IndexSet::Renumber(const UInt32* newIndex, Int oldCount)
+{
+  if (!_dense)
+  {
+    // The list keeps its order: renamed in place and closed up.
+    Int kept = 0;
+    for (Int i = 0; i < _sorted.GetCount(); ++i)
+    {
+      const UInt32 old = _sorted[i];
+      const UInt32 renamed = Int(old) < oldCount ? newIndex[old] : DROPPED;
+      if (renamed != DROPPED)
+        _sorted[kept++] = renamed;
+    }
+    static_cast<void>(_sorted.Resize(kept));
+    _count = kept;
+    return;
+  }
+  // Each index moves down to a place the ascending walk has passed: its bit is there already.
+  for (Int index = GetFirst(); index != InvalidIndex;)
+  {
+    const UInt32 old = static_cast<UInt32>(index);
+    index = GetNext(old);
+    const UInt32 renamed = Int(old) < oldCount ? newIndex[old] : DROPPED;
+    if (renamed == old)
+      continue;
+    _words[WordOf(old)] &= ~BitOf(old);
+    --_count;
+    if (renamed != DROPPED)
+      SetBit(renamed);
+  }
 }
 
 Result<void> IndexSet::CopyFrom(const IndexSet& other)

@@ -10,17 +10,10 @@ namespace redov
 
 void MeshEdgeSelection::Reset()
 {
-  for (UChar& mask : _hullMask)
-    mask = 0;
+  _hullMask.Reset();
   _sideList.Reset();
   _maskedCount = 0;
-}
-
-Result<void> MeshEdgeSelection::Reserve(Int polygonCount)
-{
-  if (polygonCount > _hullMask.GetCount())
-    return _hullMask.Resize(polygonCount);
-  return OK;
+  _dense = false;
 }
 
 Int MeshEdgeSelection::LowerBound(const MeshEdge& edge) const
@@ -28,27 +21,96 @@ Int MeshEdgeSelection::LowerBound(const MeshEdge& edge) const
   return std::lower_bound(_sideList.begin(), _sideList.end(), edge) - _sideList.begin();
 }
 
+void MeshEdgeSelection::SetMaskBit(const MeshEdge& edge)
+{
+  UChar& mask = _hullMask[edge._polygon];
+  const UChar bit = static_cast<UChar>(1u << edge._segment);
+  if (!(mask & bit))
+  {
+    mask = static_cast<UChar>(mask | bit);
+    ++_maskedCount;
+  }
+}
+
+Result<void> MeshEdgeSelection::MakeDense()
+{
+  Int maskEnd = 0;
+  Int maskable = 0;
+  for (const MeshEdge& edge : _sideList)
+  {
+    if (IsMaskable(edge))
+    {
+      maskEnd = std::max(maskEnd, static_cast<Int>(edge._polygon) + 1);
+      ++maskable;
+    }
+  }
+  BaseArray<UChar> masks;
+  BaseArray<MeshEdge> rest;
+  RETURN_IF_ERROR(masks.Resize(maskEnd));
+  RETURN_IF_ERROR(rest.EnsureCapacity(_sideList.GetCount() - maskable));
+  for (const MeshEdge& edge : _sideList)
+  {
+    if (IsMaskable(edge))
+      masks[edge._polygon] = static_cast<UChar>(masks[edge._polygon] | (1u << edge._segment));
+    else
+      static_cast<void>(rest.Append(edge)); // the room is there
+  }
+  _hullMask.Swap(masks);
+  _sideList.Swap(rest);
+  _maskedCount = maskable;
+  _dense = true;
+  return OK;
+}
+
+Result<void> MeshEdgeSelection::MakeSparse()
+{
+  // Each polygon's masked edges come before its listed ones, which are hull segments from 8 on or
+  // hole segments.
+  BaseArray<MeshEdge> all;
+  RETURN_IF_ERROR(all.EnsureCapacity(GetCount()));
+  Int at = 0;
+  for (Int p = 0; p < _hullMask.GetCount(); ++p)
+  {
+    if (!_hullMask[p])
+      continue;
+    for (; at < _sideList.GetCount() && static_cast<Int>(_sideList[at]._polygon) < p; ++at)
+      static_cast<void>(all.Append(_sideList[at]));
+    for (UInt32 bits = _hullMask[p]; bits; bits &= bits - 1)
+      static_cast<void>(
+        all.Append(MeshEdge{static_cast<MeshValue>(p), 0, static_cast<MeshValue>(std::countr_zero(bits))}));
+  }
+  for (; at < _sideList.GetCount(); ++at)
+    static_cast<void>(all.Append(_sideList[at]));
+  _sideList.Swap(all);
+  _hullMask.Reset();
+  _maskedCount = 0;
+  _dense = false;
+  return OK;
+}
+
 Result<void> MeshEdgeSelection::Select(const MeshEdge& edge)
 {
   if (edge._polygon == MeshConstant::INVALID || edge._segment == MeshConstant::INVALID || edge._outline < 0)
     return IllegalArgumentError("MeshEdgeSelection::Select: invalid edge");
+  if (IsSelected(edge))
+    return OK;
+  // The masks are made once the selection is dense and grow with it as long as it stays so; an edge
+  // far beyond them ends them. (The last listed polygon bounds the polygons of the maskable edges.)
+  const Int count = GetCount() + 1;
+  const Int end = static_cast<Int>(edge._polygon) + 1;
+  const Int listEnd = _sideList.IsEmpty() ? 0 : static_cast<Int>(_sideList.GetLast()->_polygon) + 1;
+  if (IsMasked(edge) && end > _hullMask.GetCount() && end > SPARSE_SPAN * count)
+    RETURN_IF_ERROR(MakeSparse());
+  else if (!_dense && count > DENSE_FROM && std::max(end, listEnd) <= DENSE_SPAN * count)
+    RETURN_IF_ERROR(MakeDense());
   if (IsMasked(edge))
   {
-    if (static_cast<Int>(edge._polygon) >= _hullMask.GetCount())
-      RETURN_IF_ERROR(_hullMask.Resize(static_cast<Int>(edge._polygon) + 1));
-    UChar& mask = _hullMask[edge._polygon];
-    const UChar bit = static_cast<UChar>(1u << edge._segment);
-    if (!(mask & bit))
-    {
-      mask = static_cast<UChar>(mask | bit);
-      ++_maskedCount;
-    }
+    if (end > _hullMask.GetCount())
+      RETURN_IF_ERROR(_hullMask.Resize(end));
+    SetMaskBit(edge);
     return OK;
   }
-  const Int at = LowerBound(edge);
-  if (at < _sideList.GetCount() && _sideList[at] == edge)
-    return OK;
-  RETURN_IF_ERROR(_sideList.Insert(at, edge));
+  RETURN_IF_ERROR(_sideList.Insert(LowerBound(edge), edge));
   return OK;
 }
 
@@ -167,6 +229,7 @@ Result<void> MeshEdgeSelection::CopyFrom(const MeshEdgeSelection& other)
   RETURN_IF_ERROR(_hullMask.CopyFrom(other._hullMask));
   RETURN_IF_ERROR(_sideList.CopyFrom(other._sideList));
   _maskedCount = other._maskedCount;
+  _dense = other._dense;
   return OK;
 }
 
@@ -211,33 +274,36 @@ Result<void> MeshEdgeSelection::ReverseSegments(const MeshObjectInterface& mesh,
 {
   if (IsEmpty() || polygons.IsEmpty())
     return OK;
-  // Room first: hull segments that leave the masks gather in a list of their own, which is then merged
-  // with the renamed side list; side-list segments that enter the masks may need a longer mask array.
-  const Int maskCount = _hullMask.GetCount();
-  Int leaving = 0;
-  for (UInt32 p : polygons)
-  {
-    if (static_cast<Int>(p) >= maskCount)
-      break;
-    leaving += std::popcount(static_cast<UInt32>(_hullMask[p]));
-  }
-  Int maskNeeded = maskCount;
+  // Side-list segments may enter the masks, which may need to grow; masks that would span too many
+  // polygons for the selection are given up first.
+  Int maskNeeded = _hullMask.GetCount();
   for (const MeshEdge& edge : _sideList)
   {
-    if (edge._outline == 0 && static_cast<Int>(edge._polygon) >= maskNeeded && polygons.Contains(edge._polygon))
+    if (_dense && edge._outline == 0 && static_cast<Int>(edge._polygon) >= maskNeeded &&
+        polygons.Contains(edge._polygon))
       maskNeeded = static_cast<Int>(edge._polygon) + 1;
   }
+  if (_dense && maskNeeded > SPARSE_SPAN * GetCount())
+    RETURN_IF_ERROR(MakeSparse());
+  // Room next: hull segments that leave the masks gather in a list of their own, which is then merged
+  // with the renamed side list. Only the polygons of the set within the masks are visited.
+  const Int maskCount = _hullMask.GetCount();
+  Int leaving = 0;
+  for (Int p = maskCount > 0 ? polygons.GetFirst() : InvalidIndex; p != InvalidIndex && p < maskCount;
+       p = polygons.GetNext(static_cast<UInt32>(p)))
+    leaving += std::popcount(static_cast<UInt32>(_hullMask[p]));
   BaseArray<MeshEdge> fromMask;
   BaseArray<MeshEdge> merged;
   RETURN_IF_ERROR(fromMask.EnsureCapacity(leaving));
   RETURN_IF_ERROR(merged.EnsureCapacity(_sideList.GetCount() + leaving));
-  RETURN_IF_ERROR(Reserve(maskNeeded));
+  if (_dense && maskNeeded > maskCount)
+    RETURN_IF_ERROR(_hullMask.Resize(maskNeeded));
 
   // Masks of the polygons in the set, each polygon's leaving segments in ascending order.
-  for (UInt32 p : polygons)
+  for (Int polygon = maskCount > 0 ? polygons.GetFirst() : InvalidIndex; polygon != InvalidIndex && polygon < maskCount;
+       polygon = polygons.GetNext(static_cast<UInt32>(polygon)))
   {
-    if (static_cast<Int>(p) >= maskCount)
-      break;
+    const MeshValue p = static_cast<MeshValue>(polygon);
     UInt32 bits = _hullMask[p];
     _hullMask[p] = 0;
     const Int firstLeaving = fromMask.GetCount();

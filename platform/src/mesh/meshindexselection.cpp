@@ -27,19 +27,8 @@ Result<void> MeshIndexSelection::CopyFrom(const MeshIndexSelection& other) { ret
 
 Result<void> MeshIndexSelection::Renumber(const MeshValue* newIndex, Int oldCount)
 {
-  // New indices keep the old order and never exceed the old ones, so the set is rewritten in place
-  // without growing; indices at or beyond oldCount are dropped.
-  for (Int index = _set.GetFirst(); index != InvalidIndex;)
-  {
-    const UInt32 old = static_cast<UInt32>(index);
-    index = _set.GetNext(old);
-    const MeshValue renamed = old < static_cast<UInt32>(oldCount) ? newIndex[old] : MeshConstant::INVALID;
-    if (renamed == old)
-      continue;
-    static_cast<void>(_set.Erase(old));
-    if (renamed != MeshConstant::INVALID)
-      RETURN_IF_ERROR(_set.Insert(renamed));
-  }
+  static_assert(MeshConstant::INVALID == IndexSet::DROPPED);
+  _set.Renumber(newIndex, oldCount);
   return OK;
 }
 

@@ -1,4 +1,5 @@
-// IndexSet: an ordered set of UInt32 indices, a sorted list while small and a bit field beyond.
+// IndexSet: an ordered set of UInt32 indices, a sorted list while small or sparse and a bit field
+// once large and dense.
 #pragma once
 
 #include "redov/core/basearray.h"
@@ -9,7 +10,11 @@ namespace redov
 // Ordered set of UInt32 (polygon, vertex or edge indices), iterated in ascending order.
 // Up to SMALL_LIMIT indices live in a sorted list, so the small sets that per-vertex queries
 // return cost nothing in proportion to the mesh; a larger set switches to a bit field (one bit
-// per index up to the largest) with constant-time insertion, erasure and membership.
+// per index up to the largest) with constant-time insertion, erasure and membership once that
+// field would take at most DENSE_WORDS words per index. A sparser set stays a list (finding an
+// index costs a binary search, inserting one out of order a move of the later ones), and a field
+// that growth would stretch past SPARSE_WORDS words per index turns back into a list: a set's
+// memory, and every walk over it, stay in proportion to its indices wherever they lie.
 class IndexSet
 {
 public:
@@ -59,6 +64,12 @@ public:
   // Replaces the content by a copy of other's; out of memory leaves this set unchanged.
   Result<void> CopyFrom(const IndexSet& other);
 
+  // Renames every index i below oldCount to newIndex[i] and drops those whose new index is DROPPED,
+  // and every index at or beyond oldCount; new indices must keep the old order and not exceed the
+  // old ones. Costs the set's size and cannot fail.
+  void Renumber(const UInt32* newIndex, Int oldCount);
+  static constexpr UInt32 DROPPED = 0xFFFFFFFFu;
+
   // True when both sets hold the same indices.
   Bool IsEqual(const IndexSet& other) const;
 
@@ -69,13 +80,24 @@ public:
   // Descending iteration from the last index: for (UInt32 index : set.Backwards()).
   ReverseRange Backwards() const;
 
-  // Sets of at most this many indices stay a sorted list.
+  // Sets of at most this many indices stay a sorted list; the words per index a bit field may take
+  // when a list becomes one, and before it becomes a list again.
   static constexpr Int SMALL_LIMIT = 64;
+  static constexpr Int DENSE_WORDS = 8;
+  static constexpr Int SPARSE_WORDS = 32;
 
 private:
   Result<void> EnsureWords(Int wordCount);
   // Moves the sorted list into the bit field, making room for index maxIndex.
   Result<void> MakeDense(UInt32 maxIndex);
+  // Moves the bit field into the sorted list.
+  Result<void> MakeSparse();
+  // Chooses the form for a set that will hold at most count indices up to maxIndex: the bit field
+  // when it is dense enough, the list when the field would be too sparse; out of memory changes
+  // nothing.
+  Result<void> ChooseForm(UInt64 maxIndex, UInt64 count);
+  // Adds first to last to the sorted list (which stays one).
+  Result<void> MergeRange(UInt32 first, UInt32 last);
   // Sets the bit of index in the bit field (which must reach it), counting it when it was clear.
   void SetBit(UInt64 index);
   // Position of the first listed index not below index (small form).

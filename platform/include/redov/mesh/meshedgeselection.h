@@ -13,8 +13,12 @@ namespace redov
 class MeshEdgeSelectionIterator;
 class MeshObjectInterface;
 
-// Hull segments 0 to 7 of a polygon are bits of one byte per polygon; every other selected edge
-// (n-gon hull segments from 8 on, hole segments) sits in a sorted side list.
+// Selected edges in a sorted side list; once the selection is dense (more than DENSE_FROM edges and
+// a polygon span of at most DENSE_SPAN polygons per edge), hull segments 0 to 7 of a polygon are
+// bits of one byte per polygon instead, with constant-time selection and membership, and only the
+// other edges (n-gon hull segments from 8 on, hole segments) stay in the list. A selection whose
+// span grows past SPARSE_SPAN polygons per edge goes back to the list alone, so memory and the work
+// of every walk stay in proportion to the edges selected, wherever they lie.
 class MeshEdgeSelection
 {
 public:
@@ -24,8 +28,6 @@ public:
 
   // Deselects everything (memory kept).
   void Reset();
-  // Makes room for polygons below polygonCount without selecting anything.
-  Result<void> Reserve(Int polygonCount);
   // Selects edge (grows as needed); idempotent.
   Result<void> Select(const MeshEdge& edge);
   // Deselects edge; idempotent.
@@ -54,21 +56,38 @@ public:
   Result<void> Renumber(const MeshValue* newPolygon, Int oldPolygonCount);
   // Renames the selected segments of the given polygons of mesh as reversing their outlines moves
   // them, so they keep naming the same vertex pairs; segments an outline does not have are dropped.
-  // Linear in the selection and the set; out of memory changes nothing.
+  // Linear in the selection and in the polygons of the set its masks reach; out of memory changes
+  // nothing.
   Result<void> ReverseSegments(const MeshObjectInterface& mesh, const IndexSet& polygons);
 
   MeshEdgeSelectionIterator begin() const;
   MeshEdgeSelectionIterator end() const;
 
+  // Edges a selection holds before it may keep masks, and the polygons per edge its masks may span
+  // when they are made and before they are given up.
+  static constexpr Int DENSE_FROM = 64;
+  static constexpr Int DENSE_SPAN = 64;
+  static constexpr Int SPARSE_SPAN = 256;
+
 private:
   static constexpr Int32 MASKED_SEGMENTS = 8;
-  static Bool IsMasked(const MeshEdge& edge) { return edge._outline == 0 && edge._segment < MASKED_SEGMENTS; }
+  // True for an edge that a mask would hold: hull segments 0 to 7.
+  static Bool IsMaskable(const MeshEdge& edge) { return edge._outline == 0 && edge._segment < MASKED_SEGMENTS; }
+  // True for an edge held in the masks: a maskable edge of a dense selection.
+  Bool IsMasked(const MeshEdge& edge) const { return _dense && IsMaskable(edge); }
   // Position of the first side-list edge not less than edge.
   Int LowerBound(const MeshEdge& edge) const;
+  // Sets the mask bit of a maskable edge below the masks' end, counting it when it was clear.
+  void SetMaskBit(const MeshEdge& edge);
+  // Moves the maskable edges of the side list into masks.
+  Result<void> MakeDense();
+  // Moves every masked edge into the side list and drops the masks.
+  Result<void> MakeSparse();
 
   BaseArray<UChar> _hullMask;
   BaseArray<MeshEdge> _sideList;
   Int _maskedCount = 0;
+  Bool _dense = false;
 };
 
 // Ascending iteration over the selected edges of a MeshEdgeSelection.
