@@ -18,6 +18,7 @@
 using testsupport::AddPointAnimation;
 using testsupport::AddWeightTag;
 using testsupport::HostPtr;
+using testsupport::InsertNestedNulls;
 using testsupport::MakeDocument;
 using testsupport::MakePolygonObject;
 
@@ -1000,17 +1001,7 @@ TEST(HostDocumentFile, NestingDeeperThanTheLimitIsRefused)
   {
     SCOPED_TRACE(std::to_string(levels) + " levels");
     HostPtr<BaseDocument> doc = MakeDocument();
-    BaseObject* parent = nullptr;
-    for (Int32 depth = 0; depth < levels; ++depth)
-    {
-      BaseObject* object = BaseObject::Alloc(Onull);
-      ASSERT_NE(object, nullptr);
-      if (parent)
-        object->InsertUnderLast(parent);
-      else
-        doc->InsertObjectLast(object);
-      parent = object;
-    }
+    ASSERT_NE(InsertNestedNulls(*doc, levels), nullptr);
     FileStream stream;
     const redov::Result<void> written = WriteDocument(*doc, stream);
     ASSERT_TRUE(written.IsError());

@@ -201,17 +201,8 @@ TEST(HostNodes, AHierarchyOfAnyDepthIsFreedWithoutRecursion)
   // frame per level.
   constexpr Int32 kDepth = 1000000;
   HostPtr<BaseDocument> doc = testsupport::MakeDocument();
-  BaseObject* parent = nullptr;
-  for (Int32 depth = 0; depth < kDepth; ++depth)
-  {
-    BaseObject* object = BaseObject::Alloc(Onull);
-    ASSERT_NE(object, nullptr);
-    if (parent)
-      object->InsertUnderLast(parent);
-    else
-      doc->InsertObjectLast(object);
-    parent = object;
-  }
+  BaseObject* parent = testsupport::InsertNestedNulls(*doc, kDepth);
+  ASSERT_NE(parent, nullptr);
   NodeLink* deepest = NodeLink::Alloc();
   deepest->SetLink(parent);
   doc.reset();

@@ -98,6 +98,24 @@ HostPtr<BaseDocument> MakeDocument()
   return HostPtr<BaseDocument>(doc);
 }
 
+BaseObject* InsertNestedNulls(BaseDocument& doc, Int32 levels)
+{
+  BaseObject* parent = nullptr;
+  for (Int32 depth = 0; depth < levels; ++depth)
+  {
+    BaseObject* object = BaseObject::Alloc(Onull);
+    EXPECT_NE(object, nullptr);
+    if (!object)
+      return parent;
+    if (parent)
+      object->InsertUnderLast(parent);
+    else
+      doc.InsertObjectLast(object);
+    parent = object;
+  }
+  return parent;
+}
+
 Int32 CountChildren(const BaseObject* object)
 {
   Int32 count = 0;

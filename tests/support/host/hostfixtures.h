@@ -60,6 +60,9 @@ T* InsertUnder(BaseObject* parent, HostPtr<T> object)
 // Number of children of object.
 Int32 CountChildren(const BaseObject* object);
 
+// Puts levels null objects into doc, each under the one before; answers the deepest.
+BaseObject* InsertNestedNulls(BaseDocument& doc, Int32 levels);
+
 // Sets the debug switches of the preferences sub-container 22010.
 void SetDebugPreferences(Bool enable, Bool tags, Bool translation);
 // Removes the debug sub-container from the preferences.
